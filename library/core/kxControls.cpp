@@ -1,0 +1,96 @@
+#include "kxControls.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QWidget>
+#include <algorithm>
+
+namespace kx {
+namespace {
+const char *const kIndexProp = "index";
+const char *const kFormProp = "kxForm";
+
+QList<QPointer<QWidget>> &libForms() {
+    static QList<QPointer<QWidget>> forms;
+    return forms;
+}
+
+std::function<QList<QWidget *>()> &hostProvider() {
+    static std::function<QList<QWidget *>()> p;
+    return p;
+}
+} // namespace
+
+void setCtrlIndex(QObject *control, int index) { control->setProperty(kIndexProp, index); }
+
+bool isCtrlArray(const QObject *control) {
+    return control && control->property(kIndexProp).isValid();
+}
+
+int ctrlIndex(const QObject *control) {
+    return isCtrlArray(control) ? control->property(kIndexProp).toInt() : -1;
+}
+
+QList<QObject *> ctrlArray(const QWidget *form, const QString &name) {
+    QList<QObject *> out;
+    for (QObject *o : formControls(form))
+        if (o->objectName() == name && isCtrlArray(o))
+            out << o;
+    std::stable_sort(out.begin(), out.end(),
+                     [](QObject *a, QObject *b) { return ctrlIndex(a) < ctrlIndex(b); });
+    return out;
+}
+
+QObject *ctrlArrayElement(const QWidget *form, const QString &name, int index) {
+    for (QObject *o : formControls(form))
+        if (o->objectName() == name && isCtrlArray(o) && ctrlIndex(o) == index)
+            return o;
+    return nullptr;
+}
+
+void markForm(QWidget *form, const QString &name) {
+    form->setObjectName(name);
+    form->setProperty(kFormProp, true);
+}
+
+bool isForm(const QObject *w) { return w && w->isWidgetType() && w->property(kFormProp).toBool(); }
+
+void registerLibraryForm(QWidget *form) {
+    auto &forms = libForms();
+    forms.removeAll(QPointer<QWidget>());
+    if (!forms.contains(form))
+        forms.append(form);
+}
+
+QList<QWidget *> libraryForms() {
+    QList<QWidget *> out;
+    for (const auto &p : libForms())
+        if (p)
+            out << p.data();
+    return out;
+}
+
+void setHostForms(std::function<QList<QWidget *>()> provider) { hostProvider() = std::move(provider); }
+
+QList<QWidget *> hostForms() { return hostProvider() ? hostProvider()() : QList<QWidget *>(); }
+
+QList<QObject *> formControls(const QWidget *form) {
+    QList<QObject *> out;
+    if (!form)
+        return out;
+    // Depth-first in creation order, stopping at nested forms (they own their controls).
+    std::function<void(const QObject *)> walk = [&](const QObject *parent) {
+        for (QObject *child : parent->children()) {
+            if (isForm(child))
+                continue;
+            if ((child->isWidgetType() || qobject_cast<QAction *>(child)) && !child->objectName().isEmpty()
+                && !child->objectName().startsWith(QLatin1String("qt_")))
+                out << child;
+            walk(child);
+        }
+    };
+    walk(form);
+    return out;
+}
+
+} // namespace kx

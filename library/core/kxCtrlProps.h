@@ -1,0 +1,57 @@
+#pragma once
+// The one place that knows how a control property read or set by name (Caption,
+// Text, Value, ListIndex, List, ListCount, ItemData, ToolTipText, Enabled,
+// Checked, Visible, Tag, Name, Index) maps onto each Qt widget class, and which
+// Qt signal stands for a control's Change and Click events.
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class QObject;
+class QMetaObject;
+
+namespace kx {
+
+enum class CtrlKind {
+    Unknown,
+    Form,           // a top-level window or a widget marked as a form
+    TextBox,        // QLineEdit
+    MultiLineText,  // QPlainTextEdit / QTextEdit
+    ComboBox,       // QComboBox
+    ListBox,        // QListWidget
+    CheckBox,       // QCheckBox: Value 0, 1, 2
+    OptionButton,   // QRadioButton: Value True/False
+    CommandButton,  // QPushButton / QToolButton
+    Label,          // QLabel
+    Frame,          // QGroupBox
+    ScrollBar,      // QScrollBar / QSlider / QSpinBox
+    ProgressBar,    // QProgressBar
+    MenuItem,       // QAction
+    Timer,          // QTimer
+};
+
+CtrlKind ctrlKind(const QObject *ctl);
+QString ctrlKindName(CtrlKind kind);
+
+// Whether the control has the property (List and ItemData take an index).
+bool hasCtrlProperty(const QObject *ctl, const QString &prop);
+// Reads a property; raises error 438 when the control lacks it, 9 for a list
+// index out of range.
+QVariant getCtrlProperty(const QObject *ctl, const QString &prop, int listIndex = -1);
+// Sets a property; raises 438 when the control lacks it, 383 when it is read-only
+// (Name, Index, ListCount), 380 for an invalid value.
+void setCtrlProperty(QObject *ctl, const QString &prop, const QVariant &value, int listIndex = -1);
+
+// List boxes and combo boxes.
+int listCount(const QObject *ctl);
+void listClear(QObject *ctl);
+void listAddItem(QObject *ctl, const QString &text, int index = -1);
+void listRemoveItem(QObject *ctl, int index);
+
+// Change: text edits, combo edit text, scroll bar values. Click: buttons, check
+// and option buttons (also on changes made by code), list and combo selections,
+// menu items. Return false when the control has no such event.
+bool connectChange(QObject *ctl, QObject *context, std::function<void()> handler);
+bool connectClick(QObject *ctl, QObject *context, std::function<void()> handler);
+
+} // namespace kx

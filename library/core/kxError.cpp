@@ -1,0 +1,25 @@
+#include "kxError.h"
+
+namespace kx {
+
+QString Error::runtimeDescription(long number) {
+    switch (number) {
+    case errInvalidArgument: return QStringLiteral("Invalid procedure call or argument");
+    case errOverflow: return QStringLiteral("Overflow");
+    case errSubscriptOutOfRange: return QStringLiteral("Subscript out of range");
+    case errTypeMismatch: return QStringLiteral("Type mismatch");
+    case errBadFileNameOrNumber: return QStringLiteral("Bad file name or number");
+    case errFileNotFound: return QStringLiteral("File not found");
+    case errInputPastEnd: return QStringLiteral("Input past end of file");
+    case errNotAnArray: return QStringLiteral("Object not an array");
+    case errReadOnlyProperty: return QStringLiteral("Property is read-only");
+    case errNoSuchMember: return QStringLiteral("Object doesn't support this property or method");
+    default: return QStringLiteral("Application-defined or object-defined error");
+    }
+}
+
+void Error::raise(long number, const QString &source) {
+    throw Error(number, runtimeDescription(number), source);
+}
+
+} // namespace kx

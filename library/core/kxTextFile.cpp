@@ -1,0 +1,80 @@
+#include "kxTextFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace kx {
+
+QString fromAnsi(const QByteArray &bytes) {
+    QStringDecoder dec("windows-1252");
+    if (!dec.isValid())
+        return QString::fromLatin1(bytes);
+    return dec.decode(bytes);
+}
+
+QByteArray toAnsi(const QString &text) {
+    QStringEncoder enc("windows-1252");
+    if (!enc.isValid())
+        return text.toLatin1();
+    return enc.encode(text);
+}
+
+QStringList splitLines(const QString &text) {
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines << text.mid(start, i - start);
+            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        lines << text.mid(start);
+    return lines;
+}
+
+QString joinLines(const QStringList &lines, bool trailingNewline) {
+    QString out = lines.join(QStringLiteral("\r\n"));
+    if (trailingNewline && !lines.isEmpty())
+        out += QStringLiteral("\r\n");
+    return out;
+}
+
+QString readAnsiFile(const QString &path, TextFileResult *result) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (result)
+            *result = {false, f.errorString()};
+        return QString();
+    }
+    const QByteArray bytes = f.readAll();
+    if (result)
+        *result = {true, QString()};
+    return fromAnsi(bytes);
+}
+
+TextFileResult writeFileAtomic(const QString &path, const QByteArray &bytes) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {false, f.errorString()};
+    if (f.write(bytes) != bytes.size()) {
+        const QString err = f.errorString();
+        f.cancelWriting();
+        return {false, err};
+    }
+    if (!f.commit())
+        return {false, f.errorString()};
+    return {true, QString()};
+}
+
+TextFileResult writeAnsiFileAtomic(const QString &path, const QString &text) {
+    return writeFileAtomic(path, toAnsi(text));
+}
+
+} // namespace kx

@@ -1,0 +1,31 @@
+#pragma once
+// Text files as the bench PCs keep them: Windows-1252, one byte per character,
+// CR LF line ends. Saves go to a temporary file in the same folder and are
+// renamed over the old file, so a failed save never destroys it.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace kx {
+
+QString fromAnsi(const QByteArray &bytes);
+QByteArray toAnsi(const QString &text);
+
+// Splits at CR LF, bare LF or bare CR; a trailing line end does not add an empty line.
+QStringList splitLines(const QString &text);
+// Joins lines with CR LF; with trailingNewline every line, the last too, ends in CR LF.
+QString joinLines(const QStringList &lines, bool trailingNewline = true);
+
+struct TextFileResult {
+    bool ok = false;
+    QString error;  // the reason, for a failed read or write
+};
+
+// Reads the whole file; *result tells whether it could be read.
+QString readAnsiFile(const QString &path, TextFileResult *result = nullptr);
+// Writes the text (already carrying its line ends) atomically.
+TextFileResult writeAnsiFileAtomic(const QString &path, const QString &text);
+// Writes raw bytes atomically.
+TextFileResult writeFileAtomic(const QString &path, const QByteArray &bytes);
+
+} // namespace kx

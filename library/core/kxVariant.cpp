@@ -1,0 +1,69 @@
+#include "kxVariant.h"
+
+#include "kxError.h"
+
+#include <QLocale>
+#include <cmath>
+#include <limits>
+
+namespace kx {
+
+bool isNullValue(const QVariant &v) {
+    return v.isValid() && v.metaType() == QMetaType::fromType<std::nullptr_t>();
+}
+
+bool isNumericValue(const QVariant &v) {
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+double toNumber(const QVariant &v) {
+    if (!v.isValid())
+        return 0.0;
+    if (v.metaType().id() == QMetaType::Bool)
+        return v.toBool() ? -1.0 : 0.0;
+    if (isNumericValue(v))
+        return v.toDouble();
+    if (v.metaType().id() == QMetaType::QString || v.metaType().id() == QMetaType::QByteArray) {
+        bool ok = false;
+        const QString s = v.toString().trimmed();
+        double d = QLocale::c().toDouble(s, &ok);
+        if (!ok && (s.startsWith(QLatin1String("&H"), Qt::CaseInsensitive))) {
+            const qlonglong x = s.mid(2).toLongLong(&ok, 16);
+            d = double(x);
+        }
+        if (ok)
+            return d;
+    }
+    Error::raise(errTypeMismatch, QStringLiteral("toNumber"));
+}
+
+double roundHalfEven(double x) { return std::nearbyint(x); }
+
+qint32 toLong(const QVariant &v) {
+    const double r = roundHalfEven(toNumber(v));
+    if (!(r >= double(std::numeric_limits<qint32>::min()) && r <= double(std::numeric_limits<qint32>::max())))
+        Error::raise(errOverflow, QStringLiteral("toLong"));
+    return static_cast<qint32>(r);
+}
+
+bool equalsNumber(const QVariant &v, double n) { return toNumber(v) == n; }
+
+} // namespace kx

@@ -1,0 +1,37 @@
+#pragma once
+// Controls by name and index. A control array is a set of widgets sharing one
+// objectName, each carrying the integer dynamic property "index"; a form is a
+// widget marked with the dynamic property "kxForm".
+#include <QList>
+#include <QString>
+#include <functional>
+
+class QObject;
+class QWidget;
+
+namespace kx {
+
+// Control arrays.
+void setCtrlIndex(QObject *control, int index);
+bool isCtrlArray(const QObject *control);
+// The element's index; -1 when the control is not part of an array.
+int ctrlIndex(const QObject *control);
+// The elements of the array named `name` on `form`, ordered by index.
+QList<QObject *> ctrlArray(const QWidget *form, const QString &name);
+// The element with this index, or nullptr.
+QObject *ctrlArrayElement(const QWidget *form, const QString &name, int index);
+
+// Forms.
+void markForm(QWidget *form, const QString &name);
+bool isForm(const QObject *w);
+// Library windows register themselves so GetFormByName can find them.
+void registerLibraryForm(QWidget *form);
+QList<QWidget *> libraryForms();
+// The host program's windows, when it handed them over.
+void setHostForms(std::function<QList<QWidget *>()> provider);
+QList<QWidget *> hostForms();
+
+// The controls of a form in creation order: named widgets and actions.
+QList<QObject *> formControls(const QWidget *form);
+
+} // namespace kx

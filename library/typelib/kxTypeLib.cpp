@@ -1,0 +1,2 @@
+// Anchors the shared library; the implementation lives in the subsystem folders.
+#include "kxError.h"

@@ -1,0 +1,208 @@
+#include "kxTestFixture.h"
+
+#include "core/kxCtrlProps.h"
+#include "core/kxTextFile.h"
+#include "core/kxVariant.h"
+#include "kxClock.h"
+#include "kxControls.h"
+#include "kxError.h"
+#include "kxHostWindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTimer>
+#include <QWidget>
+#include <ctime>
+
+using namespace kx;
+
+class ServicesTest : public test::KxTest {};
+
+TEST_F(ServicesTest, EmptyValueCountsAsZeroAndTextMustBeNumeric) {
+    EXPECT_EQ(toNumber(QVariant()), 0.0);
+    EXPECT_EQ(toNumber(QVariant(true)), -1.0);
+    EXPECT_EQ(toNumber(QVariant(QStringLiteral(" 2.5 "))), 2.5);
+    EXPECT_TRUE(equalsNumber(QVariant(), 0));
+    try {
+        toNumber(QVariant(QStringLiteral("abc")));
+        FAIL();
+    } catch (const Error &e) {
+        EXPECT_EQ(e.number(), 13);
+    }
+    EXPECT_EQ(toLong(QVariant(2.5)), 2);
+    EXPECT_EQ(toLong(QVariant(3.5)), 4);
+    EXPECT_THROW(toLong(QVariant(1e12)), Error);
+}
+
+TEST_F(ServicesTest, AnsiFilesKeepBytesAndSaveAtomically) {
+    const QString path = tempPath("a.txt");
+    const QString text = QStringLiteral("caf\u00e9 \u20ac\r\nline2\r\n");
+    ASSERT_TRUE(writeAnsiFileAtomic(path, text).ok);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("caf\xe9 \x80\r\nline2\r\n"));
+    f.close();
+    EXPECT_EQ(readAnsiFile(path), text);
+    EXPECT_EQ(splitLines(text), QStringList({QStringLiteral("caf\u00e9 \u20ac"), QStringLiteral("line2")}));
+    EXPECT_EQ(splitLines(QStringLiteral("a\nb\rc")), QStringList({"a", "b", "c"}));
+    // A save into a folder that does not exist fails and says why.
+    const auto r = writeAnsiFileAtomic(tempPath("nofolder/x.txt"), text);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+}
+
+TEST_F(ServicesTest, ScriptedPrompterAnswersAndRecords) {
+    prompter.answerMsgBox(vbCancel);
+    EXPECT_EQ(kx::prompter().msgBox("Overwrite?", vbOKCancel, "WriteFile"), vbCancel);
+    EXPECT_EQ(kx::prompter().msgBox("Sure?", vbOKCancel | vbDefaultButton2, "t"), vbCancel);
+    EXPECT_EQ(kx::prompter().msgBox("Go?", vbYesNo, "t"), vbYes);
+    ASSERT_EQ(prompter.count(sim::ScriptedPrompter::Asked::MsgBox), 3);
+    EXPECT_EQ(prompter.asked()[0].title, "WriteFile");
+    EXPECT_EQ(toQtFileFilter("Logs (*.log)|*.log|All|*.*"), "Logs (*.log) (*.log);;All (*.*)");
+}
+
+TEST_F(ServicesTest, RealClockWaitBlocksWithoutSpinning) {
+    QElapsedTimer wall;
+    wall.start();
+    const std::clock_t cpu0 = std::clock();
+    bool fired = false;
+    QTimer::singleShot(100, [&] { fired = true; });
+    EXPECT_TRUE(waitUntil([&] { return fired; }, 2000));
+    EXPECT_GE(wall.elapsed(), 90);
+    EXPECT_FALSE(waitUntil([] { return false; }, 200));
+    const double cpuMs = double(std::clock() - cpu0) * 1000.0 / CLOCKS_PER_SEC;
+    EXPECT_LT(cpuMs, 0.5 * double(wall.elapsed()));
+}
+
+TEST_F(ServicesTest, VirtualClockRunsScheduledCallbacksInOrder) {
+    useVirtualClock();
+    bool done = false;
+    vclock->at(200, [&] { done = true; });
+    EXPECT_TRUE(waitUntil([&] { return done; }, 60000));
+    EXPECT_DOUBLE_EQ(currentClock().nowMs(), 200.0);
+    EXPECT_FALSE(waitUntil([] { return false; }, 60000));
+    EXPECT_DOUBLE_EQ(currentClock().nowMs(), 60200.0);
+}
+
+namespace {
+class Host : public QWidget, public HostWindow {
+public:
+    QVariant got;
+    void SetGeneratedValue(QObject *, const QVariant &v) override { got = v; }
+};
+} // namespace
+
+TEST_F(ServicesTest, HostWindowFoundOnTheControlsFormElse438) {
+    Host host;
+    markForm(&host, "frmHost");
+    auto *box = new QLineEdit(&host);
+    box->setObjectName("txtValue");
+    hostWindowOf(box).SetGeneratedValue(box, 3.5);
+    EXPECT_EQ(host.got.toDouble(), 3.5);
+    try {
+        hostWindowOf(box).GenericMeterReadout(box);
+        FAIL();
+    } catch (const Error &e) {
+        EXPECT_EQ(e.number(), 438);
+    }
+    QWidget plain;
+    auto *other = new QLineEdit(&plain);
+    EXPECT_THROW(hostWindowOf(other), Error);
+    EXPECT_EQ(formOf(box), &host);
+}
+
+TEST_F(ServicesTest, ControlArraysByNameAndIndex) {
+    QWidget form;
+    markForm(&form, "frmTest");
+    for (int i : {3, 1, 2}) {
+        auto *b = new QCheckBox(&form);
+        b->setObjectName("chkBit");
+        setCtrlIndex(b, i);
+    }
+    auto *single = new QLineEdit(&form);
+    single->setObjectName("txtOne");
+    const auto arr = ctrlArray(&form, "chkBit");
+    ASSERT_EQ(arr.size(), 3);
+    EXPECT_EQ(ctrlIndex(arr[0]), 1);
+    EXPECT_EQ(ctrlIndex(ctrlArrayElement(&form, "chkBit", 2)), 2);
+    EXPECT_EQ(ctrlIndex(single), -1);
+    EXPECT_EQ(formControls(&form).size(), 4);
+    registerLibraryForm(&form);
+    EXPECT_TRUE(libraryForms().contains(&form));
+}
+
+struct PropCase {
+    const char *kind;
+    const char *prop;
+    bool has;
+};
+
+TEST_F(ServicesTest, PropertyAdapterMapsEachControlKind) {
+    QWidget form;
+    markForm(&form, "frmProps");
+    form.setWindowTitle("Title");
+    auto *txt = new QLineEdit(&form);
+    auto *multi = new QPlainTextEdit(&form);
+    auto *cmb = new QComboBox(&form);
+    auto *lst = new QListWidget(&form);
+    auto *chk = new QCheckBox("Check", &form);
+    auto *opt = new QRadioButton("Opt", &form);
+    auto *lbl = new QLabel("Label", &form);
+    auto *mnu = new QAction("Menu", &form);
+    mnu->setCheckable(true);
+
+    const QList<std::pair<QObject *, PropCase>> table = {
+        {txt, {"TextBox", "Text", true}},       {txt, {"TextBox", "Caption", false}},
+        {multi, {"TextBox", "Text", true}},     {cmb, {"ComboBox", "ListIndex", true}},
+        {lst, {"ListBox", "ItemData", true}},   {chk, {"CheckBox", "Value", true}},
+        {chk, {"CheckBox", "Text", false}},     {opt, {"OptionButton", "Value", true}},
+        {lbl, {"Label", "Caption", true}},      {lbl, {"Label", "Value", false}},
+        {mnu, {"Menu", "Checked", true}},       {mnu, {"Menu", "Text", false}},
+        {&form, {"Form", "Caption", true}},
+    };
+    for (const auto &[ctl, c] : table) {
+        EXPECT_EQ(ctrlKindName(ctrlKind(ctl)), c.kind) << c.prop;
+        EXPECT_EQ(hasCtrlProperty(ctl, c.prop), c.has) << c.kind << " " << c.prop;
+    }
+
+    setCtrlProperty(multi, "Text", "a\r\nb");
+    EXPECT_EQ(multi->toPlainText(), "a\nb");
+    EXPECT_EQ(getCtrlProperty(multi, "Text").toString(), "a\r\nb");
+    setCtrlProperty(chk, "Value", 2);
+    EXPECT_EQ(getCtrlProperty(chk, "Value").toInt(), 2);
+    listAddItem(lst, "one");
+    listAddItem(lst, "two");
+    setCtrlProperty(lst, "ItemData", 42, 1);
+    EXPECT_EQ(getCtrlProperty(lst, "ItemData", 1).toInt(), 42);
+    EXPECT_EQ(getCtrlProperty(lst, "List", 0).toString(), "one");
+    EXPECT_EQ(getCtrlProperty(&form, "Caption").toString(), "Title");
+    setCtrlProperty(mnu, "Checked", true);
+    EXPECT_TRUE(mnu->isChecked());
+    EXPECT_TRUE(getCtrlProperty(txt, "Visible").toBool());  // its own setting, though the form is hidden
+
+    auto expectError = [](long n, auto fn) {
+        try {
+            fn();
+            ADD_FAILURE() << "no error " << n;
+        } catch (const Error &e) {
+            EXPECT_EQ(e.number(), n);
+        }
+    };
+    expectError(438, [&] { getCtrlProperty(lbl, "Value"); });
+    expectError(9, [&] { getCtrlProperty(lst, "List", 5); });
+    expectError(383, [&] { setCtrlProperty(lst, "ListCount", 1); });
+    expectError(343, [&] { getCtrlProperty(txt, "Index"); });
+
+    int clicks = 0;
+    ASSERT_TRUE(connectClick(chk, &form, [&] { ++clicks; }));
+    setCtrlProperty(chk, "Value", 0);  // a change made by code fires Click too
+    EXPECT_EQ(clicks, 1);
+}
