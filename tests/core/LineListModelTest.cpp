@@ -1,0 +1,56 @@
+#include "kxTestFixture.h"
+
+#include "core/kxLineListModel.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace kx;
+
+class LineListModelTest : public test::KxTest {};
+
+TEST_F(LineListModelTest, AppendsAreCurrentAtOnceAndReachTheViewInOneFlush) {
+    LineListModel model;
+    LineListView view;
+    view.setLineModel(&model);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    for (int i = 0; i < 1000; ++i)
+        model.append(QString::number(i));
+    EXPECT_EQ(model.count(), 1000);
+    EXPECT_EQ(model.line(999), "999");
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 1000; }, 2000));
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(view.currentRow(), 999);
+}
+
+TEST_F(LineListModelTest, CapDropsOldestLinesAcrossFlushes) {
+    LineListModel model;
+    model.setCap(5);
+    for (int i = 0; i < 4; ++i)
+        model.append(QString::number(i));
+    model.flush();
+    for (int i = 4; i < 12; ++i)
+        model.append(QString::number(i));
+    EXPECT_EQ(model.lines(), QStringList({"7", "8", "9", "10", "11"}));
+    // Before the flush the view still sees its four old rows, now gone.
+    EXPECT_EQ(model.rowCount(), 4);
+    model.flush();
+    ASSERT_EQ(model.rowCount(), 5);
+    for (int r = 0; r < 5; ++r)
+        EXPECT_EQ(model.data(model.index(r)).toString(), QString::number(7 + r));
+}
+
+TEST_F(LineListModelTest, EditsInTheMiddleFlushFirst) {
+    LineListModel model;
+    model.appendLines({"a", "b", "c"});
+    model.insert(1, "x");
+    EXPECT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.lines(), QStringList({"a", "x", "b", "c"}));
+    model.removeAt(0);
+    model.setLine(0, "y");
+    EXPECT_EQ(model.data(model.index(0)).toString(), "y");
+    model.clear();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_TRUE(model.isEmpty());
+}
