@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -136,6 +137,8 @@ bool hasCtrlProperty(const QObject *ctl, const QString &p) {
         return k == CtrlKind::MenuItem;
     if (is(p, "Interval"))
         return k == CtrlKind::Timer;
+    if (is(p, "BackColor"))
+        return k != CtrlKind::Timer && k != CtrlKind::MenuItem;
     return false;
 }
 
@@ -164,6 +167,10 @@ QVariant getCtrlProperty(const QObject *ctl, const QString &p, int listIndex) {
         if (is(p, "Interval")) return t->interval();
     }
     auto *w = static_cast<const QWidget *>(ctl);
+    if (is(p, "BackColor")) {
+        const QVariant c = w->property("kxBackColor");
+        return c.isValid() ? c.toInt() : vbButtonFace;
+    }
     if (is(p, "Enabled")) return w->isEnabled();
     // A control's own Visible setting, whether or not its window is shown.
     if (is(p, "Visible")) return !w->isHidden();
@@ -230,6 +237,23 @@ void setCtrlProperty(QObject *ctl, const QString &p, const QVariant &v, int list
         if (is(p, "Interval")) return t->setInterval(toLong(v));
     }
     auto *w = static_cast<QWidget *>(ctl);
+    if (is(p, "BackColor")) {
+        const qint32 c = toLong(v);
+        w->setProperty("kxBackColor", c);
+        QPalette pal = w->palette();
+        if (c < 0) {  // a system colour: back to the style's own
+            w->setAutoFillBackground(false);
+            w->setPalette(QPalette());
+            return;
+        }
+        const QColor color(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+        pal.setColor(QPalette::Window, color);
+        pal.setColor(QPalette::Button, color);
+        pal.setColor(QPalette::Base, color);
+        w->setPalette(pal);
+        w->setAutoFillBackground(true);
+        return;
+    }
     if (is(p, "Enabled")) return w->setEnabled(toNumber(v) != 0);
     if (is(p, "Visible")) return w->setVisible(toNumber(v) != 0);
     if (is(p, "ToolTipText")) return w->setToolTip(v.toString());

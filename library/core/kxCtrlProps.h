@@ -1,7 +1,7 @@
 #pragma once
 // The one place that knows how a control property read or set by name (Caption,
 // Text, Value, ListIndex, List, ListCount, ItemData, ToolTipText, Enabled,
-// Checked, Visible, Tag, Name, Index) maps onto each Qt widget class, and which
+// Checked, Visible, Tag, Name, Index, BackColor) maps onto each Qt widget class, and which
 // Qt signal stands for a control's Change and Click events.
 #include <QString>
 #include <QVariant>
@@ -11,6 +11,11 @@ class QObject;
 class QMetaObject;
 
 namespace kx {
+
+// BackColor values are the platform's colour numbers: 0x00BBGGRR, or a system
+// colour with the high bit set; a control whose colour was never set reads as
+// the button face.
+constexpr qint32 vbButtonFace = qint32(0x8000000F);
 
 enum class CtrlKind {
     Unknown,

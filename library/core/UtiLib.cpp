@@ -1,0 +1,724 @@
+// Text fields, filling, hexadecimal and engineering-number parsing, hex byte
+// streams. The results of the edge cases (empty texts, missing separators,
+// out-of-range values) are the ones the callers' files and frames rely on.
+#include "core/UtiLib.h"
+
+#include "core/kxVariant.h"
+#include "kxError.h"
+#include "kxPrompter.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QObject>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace UtiLib {
+namespace {
+
+const QChar kBlank(u' ');
+
+// Trimming removes blanks (U+0020) only; tabs and line ends stay.
+QString trimBlanks(const QString &s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && s.at(b) == kBlank)
+        ++b;
+    while (e > b && s.at(e - 1) == kBlank)
+        --e;
+    return s.mid(b, e - b);
+}
+
+bool sameText(const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) == 0; }
+
+int hexDigit(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') return u - u'0';
+    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+    return -1;
+}
+
+// "&H"/"&O" literals: up to 4 digits read as a signed 16-bit number, up to 8
+// (hex) or 11 (octal) as a signed 32-bit number, as the platform's literals did.
+bool readRadixLiteral(const QString &digits, int radix, bool wholeText, double *value, qsizetype *used) {
+    qsizetype n = 0;
+    quint64 v = 0;
+    while (n < digits.size()) {
+        const int d = hexDigit(digits.at(n));
+        if (d < 0 || d >= radix)
+            break;
+        v = v * radix + d;
+        if (v > 0xFFFFFFFFull)
+            return false;
+        ++n;
+    }
+    if (used)
+        *used = n;
+    if (wholeText && n != digits.size())
+        return false;
+    if (n == 0) {
+        *value = 0;
+        return !wholeText;
+    }
+    if (v <= 0xFFFF && (radix == 16 ? n <= 4 : n <= 6))
+        *value = double(qint16(quint16(v)));
+    else
+        *value = double(qint32(quint32(v)));
+    return true;
+}
+
+QLocale userLocale() {
+    QLocale loc;
+    loc.setNumberOptions(QLocale::OmitGroupSeparator);
+    return loc;
+}
+
+QString numberText(double d, int precision) {
+    const QLocale loc = userLocale();
+    if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
+        return loc.toString(qlonglong(d));
+    return loc.toString(d, 'g', precision);
+}
+
+} // namespace
+
+// ---- Fields -----------------------------------------------------------------
+
+qint32 Occurs(const QString &what, const QString &text) {
+    if (what.isEmpty() || text.isEmpty())
+        return 0;
+    qint32 n = 0;
+    qsizetype from = 0;
+    while ((from = text.indexOf(what, from, Qt::CaseSensitive)) >= 0) {
+        ++n;
+        from += what.size();
+    }
+    return n;
+}
+
+qint32 At(const QString &strVcem, const QString &strCo, qint32 intV) {
+    const qint32 count = Occurs(strCo, strVcem);
+    if (intV == 0 || count < intV)
+        return 0;
+    if (intV == 1 && strVcem.startsWith(strCo, Qt::CaseInsensitive))
+        return 1;
+    const qsizetype len = strCo.size();
+    qsizetype pos = 0;  // 0-based scan position
+    qint32 found = 0;
+    qsizetype behindLast = -1;
+    while (found < count) {
+        qsizetype occ;
+        if (sameText(strVcem.mid(pos, len), strCo))
+            occ = pos;
+        else
+            occ = strVcem.indexOf(strCo, pos, Qt::CaseSensitive);
+        if (occ < 0)
+            break;
+        ++found;
+        if (found == intV)
+            return qint32(occ + 1);
+        pos = occ + len;
+        behindLast = pos;
+    }
+    return behindLast < 0 ? 1 : qint32(behindLast + 1);
+}
+
+QString TextParser(const QString &text, const QString &Sep, qint32 kolikaty) {
+    const QString trimmed = trimBlanks(text);
+    if (trimmed.isEmpty() || kolikaty < 1)
+        return QString();
+    const qsizetype L = Sep.size();
+    QString S = text;
+    if (!sameText(trimmed.right(L), Sep))
+        S += Sep;
+    if (Sep.isEmpty() || Occurs(Sep, S) < kolikaty)
+        return QString();
+    const qint32 p2 = At(S, Sep, kolikaty);
+    const qsizetype start = kolikaty == 1 ? 1 : At(S, Sep, kolikaty - 1) + L;
+    if (start >= p2)
+        return QString();
+    return trimBlanks(S.mid(start - 1, p2 - start));
+}
+
+QVariant GetKeyedValue(const QString &line, const QString &key, const QString &separator, bool stripQuotes) {
+    if (!TextParser(line, separator, 1).contains(key, Qt::CaseInsensitive))
+        return QString();
+    QString v = TextParser(line, separator, 2);
+    if (stripQuotes)
+        v.remove(QLatin1Char('"'));
+    return v;
+}
+
+// ---- Replacing and filling --------------------------------------------------------
+
+QString Stuff(const QString &strS, qint32 intP, qint32 intD, const QString &strRS) {
+    if (intP < 1)
+        kx::Error::raise(kx::errInvalidArgument, QStringLiteral("Stuff"));
+    const qint64 tail = qMax<qint64>(qint64(strS.size()) - intP - intD + 1, 0);
+    return strS.left(intP - 1) + strRS + strS.right(qsizetype(qMin<qint64>(tail, strS.size())));
+}
+
+QString StrTran(const QString &strString, const QString &strOld, const QString &strNew) {
+    if (strOld.isEmpty())
+        return strString;
+    QString s = strString;
+    qsizetype from = 0;
+    qsizetype pos;
+    while ((pos = s.indexOf(strOld, from, Qt::CaseInsensitive)) >= 0) {
+        s = Stuff(s, qint32(pos + 1), qint32(strOld.size()), strNew);
+        from = pos + strNew.size();  // the inserted text is never searched again
+    }
+    return s;
+}
+
+QString Repl(const QString &strS, qint32 intL) {
+    if (intL < 1)
+        return QString();
+    return strS.repeated(intL);
+}
+
+QString PadL(const QString &strS, qint32 intL, const QString &strC) {
+    const qsizetype len = strS.size();
+    if (len > intL)
+        return intL <= 0 ? QString() : strS.right(intL);
+    if (len == intL)
+        return strS;
+    return Repl(strC, qint32(intL - len)) + strS;
+}
+
+QString PadR(const QString &strS, qint32 intL, const QString &strC) {
+    if (intL < 0)
+        kx::Error::raise(kx::errInvalidArgument, QStringLiteral("PadR"));
+    const qsizetype len = strS.size();
+    if (len > intL)
+        return strS.left(intL);
+    if (len == intL)
+        return strS;
+    return strS + Repl(strC, qint32(intL - len));
+}
+
+QString NBSpaces(const QString &text) {
+    QString s = text;
+    s.replace(kBlank, QChar(0x00A0));
+    return s;
+}
+
+QString XToC(const QVariant &varX) {
+    if (!varX.isValid() || kx::isNullValue(varX))
+        return QString();
+    switch (varX.metaType().id()) {
+    case QMetaType::Bool:
+        return varX.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Float:
+        return numberText(double(varX.toFloat()), 7);
+    case QMetaType::Double:
+        return numberText(varX.toDouble(), 15);
+    case QMetaType::QString:
+        return varX.toString();
+    case QMetaType::QByteArray:
+        return QString::fromLatin1(varX.toByteArray());
+    case QMetaType::QChar:
+        return QString(varX.toChar());
+    case QMetaType::QDate:
+        return userLocale().toString(varX.toDate(), QLocale::ShortFormat);
+    case QMetaType::QDateTime: {
+        const QDateTime dt = varX.toDateTime();
+        if (dt.time() == QTime(0, 0))
+            return userLocale().toString(dt.date(), QLocale::ShortFormat);
+        return userLocale().toString(dt, QLocale::ShortFormat);
+    }
+    case QMetaType::QTime:
+        return userLocale().toString(varX.toTime(), QLocale::ShortFormat);
+    default:
+        break;
+    }
+    if (kx::isNumericValue(varX))
+        return userLocale().toString(varX.toLongLong());
+    kx::Error::raise(kx::errTypeMismatch, QStringLiteral("XToC"));
+}
+
+qint32 IsNumStr(const QVariant &varS) {
+    if (kx::isNullValue(varS))
+        return -1;
+    const QString s = XToC(varS);
+    int marks = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c.unicode() >= u'0' && c.unicode() <= u'9')
+            continue;
+        if (c == QLatin1Char('-') && i == 0)
+            continue;
+        if ((c == QLatin1Char('.') || c == QLatin1Char(',')) && ++marks == 1)
+            continue;
+        return 0;
+    }
+    return -1;
+}
+
+// ---- Hexadecimal ---------------------------------------------------------------------
+
+qint32 HexToDec(const QString &Data) {
+    const QString s = trimBlanks(Data).toUpper();
+    qint64 v = 0;
+    for (const QChar c : s) {
+        const int d = hexDigit(c);
+        if (d < 0)
+            break;
+        v = v * 16 + d;
+        if (v > 0x7FFFFFFF)
+            kx::Error::raise(kx::errOverflow, QStringLiteral("HexToDec"));
+    }
+    return qint32(v);
+}
+
+QVariant HexX(const QVariant &Value, qint16 Length, bool SuppressRadix) {
+    QString hex;
+    const int type = Value.metaType().id();
+    if (!Value.isValid()) {
+        hex = QStringLiteral("0");
+    } else if (kx::isNullValue(Value)) {
+        return QVariant();
+    } else if (type == QMetaType::Short || type == QMetaType::Bool) {
+        const qint16 v = type == QMetaType::Bool ? qint16(Value.toBool() ? -1 : 0) : qint16(Value.toInt());
+        hex = QString::number(quint16(v), 16).toUpper();
+    } else if (type == QMetaType::UChar || type == QMetaType::UShort) {
+        hex = QString::number(Value.toUInt(), 16).toUpper();
+    } else {
+        double d = 0;
+        if (type == QMetaType::QString) {
+            if (!LocaleNumberReading(Value.toString(), &d))
+                return QVariant();
+        } else if (kx::isNumericValue(Value)) {
+            d = Value.toDouble();
+        } else {
+            return QVariant();
+        }
+        d = kx::roundHalfEven(d);
+        if (!(d >= double(std::numeric_limits<qint32>::min()) && d <= double(std::numeric_limits<qint32>::max())))
+            return QVariant();
+        hex = QString::number(quint32(qint32(d)), 16).toUpper();
+    }
+    QString out = PadL(hex, Length, QStringLiteral("0"));
+    if (!SuppressRadix)
+        out += QLatin1Char('h');
+    return out;
+}
+
+QString HexPad(qint32 value, quint8 digits) {
+    const QString hex = QString::number(quint32(value), 16).toUpper();
+    return hex.size() >= digits ? hex : QString(digits - hex.size(), QLatin1Char('0')) + hex;
+}
+
+// ---- Number readings -----------------------------------------------------------------
+
+bool LocaleNumberReading(const QString &text, double *value) {
+    const QString s = text.trimmed();
+    if (s.isEmpty())
+        return false;
+    double v = 0;
+    if (s.startsWith(QLatin1String("&H"), Qt::CaseInsensitive)
+        || s.startsWith(QLatin1String("&O"), Qt::CaseInsensitive)) {
+        const int radix = s.at(1).toUpper() == QLatin1Char('H') ? 16 : 8;
+        if (!readRadixLiteral(s.mid(2), radix, true, &v, nullptr))
+            return false;
+    } else {
+        bool ok = false;
+        v = QLocale().toDouble(s, &ok);
+        if (!ok || !std::isfinite(v))
+            return false;
+    }
+    if (value)
+        *value = v;
+    return true;
+}
+
+double LeadingNumberReading(const QString &text) {
+    QString s;
+    s.reserve(text.size());
+    for (const QChar c : text)
+        if (c != kBlank && c != QLatin1Char('\t') && c != QLatin1Char('\n'))
+            s += c;
+    if (s.startsWith(QLatin1String("&H"), Qt::CaseInsensitive)
+        || s.startsWith(QLatin1String("&O"), Qt::CaseInsensitive)) {
+        const int radix = s.at(1).toUpper() == QLatin1Char('H') ? 16 : 8;
+        double v = 0;
+        // A literal too long for 32 bits reads as the digits that fit.
+        QString digits = s.mid(2);
+        while (!readRadixLiteral(digits, radix, false, &v, nullptr))
+            digits.chop(1);
+        return v;
+    }
+    // Longest prefix of: sign, digits, ".", digits, E|D, sign, digits.
+    QByteArray num;
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    auto isDigit = [&](qsizetype k) { return k < n && s.at(k).unicode() >= u'0' && s.at(k).unicode() <= u'9'; };
+    if (i < n && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-')))
+        num += char(s.at(i++).unicode());
+    bool digits = false;
+    while (isDigit(i)) {
+        num += char(s.at(i++).unicode());
+        digits = true;
+    }
+    if (i < n && s.at(i) == QLatin1Char('.')) {
+        num += '.';
+        ++i;
+        while (isDigit(i)) {
+            num += char(s.at(i++).unicode());
+            digits = true;
+        }
+    }
+    if (!digits)
+        return 0.0;
+    if (i < n && QStringLiteral("EeDd").contains(s.at(i))) {
+        qsizetype j = i + 1;
+        QByteArray exp = "e";
+        if (j < n && (s.at(j) == QLatin1Char('+') || s.at(j) == QLatin1Char('-')))
+            exp += char(s.at(j++).unicode());
+        if (isDigit(j)) {
+            while (isDigit(j))
+                exp += char(s.at(j++).unicode());
+            num += exp;
+        }
+    }
+    return std::strtod(num.constData(), nullptr);
+}
+
+float XVal(const QString &x) {
+    double v = 0;
+    if (LocaleNumberReading(x, &v) && std::fabs(v) <= double(FLT_MAX))
+        return float(v);
+    const QString t = x.trimmed();
+    if (sameText(t, QStringLiteral("True")))
+        return 1.0f;
+    if (sameText(t, QStringLiteral("False")))
+        return 0.0f;
+    return float(LeadingNumberReading(x));
+}
+
+// ---- Engineering notation ------------------------------------------------------------
+
+namespace {
+// Exponent of a suffix letter, or false when c is none.
+bool suffixExponent(QChar c, int *e) {
+    switch (c.unicode()) {
+    case u'a': case u'A': *e = -18; return true;
+    case u'f': case u'F': *e = -15; return true;
+    case u'p': case u'P': *e = -12; return true;
+    case u'n': case u'N': *e = -9; return true;
+    case u'u': case u'U': *e = -6; return true;
+    case u'm': *e = -3; return true;
+    case u'M': *e = 6; return true;
+    case u'k': case u'K': *e = 3; return true;
+    case u'g': case u'G': *e = 9; return true;
+    case u't': case u'T': *e = 12; return true;
+    default: return false;
+    }
+}
+
+double scaleByPowerOfTen(double x, int e) {
+    return e < 0 ? x / std::pow(10.0, -e) : x * std::pow(10.0, e);
+}
+} // namespace
+
+QVariant ParseEngValue(const QString &text) {
+    const QString s = trimBlanks(StrTran(text, QStringLiteral("MEG"), QStringLiteral("M")));
+    double a = 0;
+    double m = 10;
+    bool fraction = false;  // b = 10 once a mark was seen, else 1
+    qsizetype k = s.size();
+    qsizetype p = 1;
+    int e = 0;
+    int g = 1;
+    for (const QChar c : s) {
+        int letterExp = 0;
+        if (c.unicode() >= u'0' && c.unicode() <= u'9') {
+            const int digit = c.unicode() - u'0';
+            a = a * m + (fraction ? scaleByPowerOfTen(digit, int(k - p)) : double(digit));
+            ++p;
+        } else if (suffixExponent(c, &letterExp) || c == QLatin1Char('.') || c == QLatin1Char(',')) {
+            m = 1;
+            fraction = true;
+            k = p;
+            e = letterExp;
+            ++p;
+        } else if (c == QLatin1Char('-')) {
+            g = -1;
+        } else if (c == QLatin1Char('+')) {
+            g = 1;
+        } else if (c == QLatin1Char('E') || c == QLatin1Char('e')) {
+            double v = 0;
+            if (!LocaleNumberReading(s, &v) || std::fabs(v) > double(FLT_MAX))
+                return QVariant();
+            return double(float(v));
+        } else {
+            break;
+        }
+        if (!std::isfinite(a))
+            return QVariant();
+    }
+    const double r = scaleByPowerOfTen(a, e) * g;
+    if (!std::isfinite(r))
+        return QVariant();
+    return r;
+}
+
+float XValEng(const QString &text) {
+    const QVariant v = ParseEngValue(text);
+    if (!v.isValid())
+        return 0.0f;
+    const double d = v.toDouble();
+    if (std::fabs(d) <= double(FLT_MAX))
+        return float(d);
+    // Beyond the single range: written in the user's locale and read back by
+    // the leading-number reading, narrowed without a range check.
+    return float(LeadingNumberReading(QLocale().toString(d, 'g', 15)));
+}
+
+// ---- Rounding, comparison, dates -------------------------------------------------------
+
+QVariant XRoundRaising(const QVariant &Number, qint16 NumberOfValidDigits) {
+    const double n = kx::toNumber(Number);
+    if (n == 0)
+        return Number;
+    const int x = int(std::floor(std::log10(std::fabs(n)))) - NumberOfValidDigits;
+    const double scaled = scaleByPowerOfTen(n, -x);
+    if (!std::isfinite(scaled) || scaled == 0)
+        kx::Error::raise(kx::errOverflow, QStringLiteral("XRound"));
+    const double r = scaleByPowerOfTen(kx::roundHalfEven(scaled), x);
+    if (!std::isfinite(r))
+        kx::Error::raise(kx::errOverflow, QStringLiteral("XRound"));
+    return r;
+}
+
+QVariant XRound(const QVariant &Number, qint16 NumberOfValidDigits) {
+    try {
+        return XRoundRaising(Number, NumberOfValidDigits);
+    } catch (const kx::Error &e) {
+        QString shown;
+        try {
+            shown = XToC(Number);
+        } catch (const kx::Error &) {
+        }
+        kx::prompter().msgBox(QStringLiteral("%1:%2\nNumber=%3\nNumberOfValidDigits=%4")
+                                  .arg(e.number())
+                                  .arg(e.description(), shown)
+                                  .arg(NumberOfValidDigits),
+                              kx::vbOKOnly, QStringLiteral("XRound(Number, NumberOfValidDigits)"));
+        return QVariant();
+    }
+}
+
+namespace {
+bool isDateValue(const QVariant &v) {
+    const int t = v.metaType().id();
+    return t == QMetaType::QDate || t == QMetaType::QDateTime;
+}
+
+// Dates count as day numbers from 30 December 1899, as the platform stored them.
+const QDate kDayZero(1899, 12, 30);
+
+enum class Cmp { Less, Equal, Greater, Unordered };
+
+Cmp compareValues(const QVariant &a, const QVariant &b) {
+    if (kx::isNullValue(a) || kx::isNullValue(b))
+        return Cmp::Unordered;
+    auto numberOf = [](const QVariant &v, double *d) {
+        if (!v.isValid()) { *d = 0; return true; }
+        if (isDateValue(v)) {
+            const QDateTime dt = v.toDateTime();
+            *d = double(kDayZero.daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0;
+            return true;
+        }
+        if (kx::isNumericValue(v)) { *d = kx::toNumber(v); return true; }
+        return false;
+    };
+    const bool aText = a.metaType().id() == QMetaType::QString;
+    const bool bText = b.metaType().id() == QMetaType::QString;
+    double x = 0, y = 0;
+    if (aText && bText) {
+        const int c = QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
+        return c < 0 ? Cmp::Less : c > 0 ? Cmp::Greater : Cmp::Equal;
+    }
+    const bool aNum = aText ? LocaleNumberReading(a.toString(), &x) : numberOf(a, &x);
+    const bool bNum = bText ? LocaleNumberReading(b.toString(), &y) : numberOf(b, &y);
+    if (aNum && bNum)
+        return x < y ? Cmp::Less : x > y ? Cmp::Greater : Cmp::Equal;
+    // A number is smaller than any text that does not read as one.
+    if (aNum && bText)
+        return Cmp::Less;
+    if (aText && bNum)
+        return Cmp::Greater;
+    throw kx::Error(kx::errTypeMismatch, kx::Error::runtimeDescription(kx::errTypeMismatch));
+}
+} // namespace
+
+QVariant Max(const QVariant &varN1, const QVariant &varN2) {
+    try {
+        return compareValues(varN1, varN2) == Cmp::Greater ? varN1 : varN2;
+    } catch (const kx::Error &) {
+        return varN1;
+    }
+}
+
+QVariant Min(const QVariant &varN1, const QVariant &varN2) {
+    try {
+        return compareValues(varN1, varN2) == Cmp::Less ? varN1 : varN2;
+    } catch (const kx::Error &) {
+        return varN1;
+    }
+}
+
+namespace {
+bool readDate(const QVariant &v, QDate *out) {
+    if (!v.isValid() || kx::isNullValue(v))
+        return false;
+    if (isDateValue(v)) {
+        *out = v.toDate();
+        return out->isValid();
+    }
+    if (kx::isNumericValue(v)) {
+        const double d = kx::toNumber(v);
+        if (!std::isfinite(d) || std::fabs(d) > 3e6)
+            return false;
+        *out = kDayZero.addDays(qint64(std::floor(d)));
+        return out->isValid();
+    }
+    if (v.metaType().id() == QMetaType::QString) {
+        const QString s = v.toString().trimmed();
+        double d = 0;
+        if (LocaleNumberReading(s, &d))
+            return readDate(d, out);
+        const QLocale loc;
+        for (const QDate &dt : {loc.toDate(s, QLocale::ShortFormat), loc.toDate(s, QLocale::LongFormat),
+                                QDate::fromString(s, Qt::ISODate),
+                                loc.toDateTime(s, QLocale::ShortFormat).date()}) {
+            if (dt.isValid()) {
+                *out = dt;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+} // namespace
+
+QVariant FDOM(const QVariant &varDT) {
+    QDate d;
+    if (!readDate(varDT, &d))
+        return QVariant();
+    return QDate(d.year(), d.month(), 1);
+}
+
+QVariant LDOPM(const QVariant &varDT) {
+    const QVariant first = FDOM(varDT);
+    if (!first.isValid())
+        return qint32(-1);
+    return first.toDate().addDays(-1);
+}
+
+// ---- Hex byte streams --------------------------------------------------------------------
+
+quint8 ParseByteFromHexStream(QString &stream, bool peekOnly, bool *refused) {
+    QString s = trimBlanks(stream);
+    if (s.contains(QLatin1Char(',')))
+        s.replace(QLatin1Char(','), kBlank);
+    s = trimBlanks(StrTran(s, QStringLiteral("  "), QStringLiteral(" ")));
+    stream = s;
+    const QString token = TextParser(s, QStringLiteral(" "), 1);
+    const qsizetype blank = s.indexOf(kBlank);
+    const QString rest = blank < 0 ? QString() : s.mid(blank + 1);
+    bool bad = false;
+    qint32 value = 0;
+    try {
+        value = HexToDec(token);
+        bad = value > 255;
+    } catch (const kx::Error &) {
+        bad = true;
+    }
+    if (bad) {
+        kx::prompter().msgBox(QStringLiteral("ParseByteFromHexStream: Incorrect data: ") + stream
+                                  + QStringLiteral("\ntwo-digit hex stream is expected\nExample: \"01 02 FF\""),
+                              kx::vbOKOnly);
+        value = 0;
+    }
+    if (refused)
+        *refused = bad;
+    if (!peekOnly)
+        stream = rest;
+    return quint8(value);
+}
+
+qint16 CountBytesInHexStream(const QString &stream, bool *refused) {
+    QString s = trimBlanks(stream);
+    qint16 n = 0;
+    bool any = false;
+    while (!s.isEmpty()) {
+        bool r = false;
+        ParseByteFromHexStream(s, false, &r);
+        any = any || r;
+        ++n;
+    }
+    if (refused)
+        *refused = any;
+    return n;
+}
+
+QString BytesToHexStream(const QByteArray &bytes, const QVariant &count) {
+    const qint64 n = count.isValid() ? kx::toLong(count) : bytes.size();
+    if (n > bytes.size())
+        kx::Error::raise(kx::errSubscriptOutOfRange, QStringLiteral("BytesToHexStream"));
+    QString out;
+    for (qint64 i = 0; i < n; ++i) {
+        if (i)
+            out += kBlank;
+        out += QStringLiteral("%1").arg(quint8(bytes.at(i)), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return out;
+}
+
+qint16 HexStreamToBytes(QString &text, QByteArray &bytes, bool *refused) {
+    text = text.toUpper();
+    qint16 stored = 0;
+    if (refused)
+        *refused = false;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        int hi = hexDigit(text.at(i));
+        if (hi < 0) {
+            ++i;
+            continue;
+        }
+        int v = hi;
+        ++i;
+        if (i < text.size() && hexDigit(text.at(i)) >= 0)
+            v = v * 16 + hexDigit(text.at(i++));
+        if (stored >= bytes.size() || stored == std::numeric_limits<qint16>::max()) {
+            // The frame does not fit: the caller must not send the part that did.
+            if (refused)
+                *refused = true;
+            break;
+        }
+        bytes[stored++] = char(v);
+    }
+    return stored;
+}
+
+qint16 HexTextToBytes(const QString &text, QByteArray &bytes) {
+    qint16 n = 0;
+    for (qsizetype pos = 0; pos < text.size(); pos += 3) {
+        if (pos + 1 >= text.size())
+            return -1;
+        const int hi = hexDigit(text.at(pos));
+        const int lo = hexDigit(text.at(pos + 1));
+        if (hi < 0 || lo < 0 || n >= bytes.size() || n == std::numeric_limits<qint16>::max())
+            return -1;
+        bytes[n++] = char(hi * 16 + lo);
+    }
+    return n;
+}
+
+} // namespace UtiLib
