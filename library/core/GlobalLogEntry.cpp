@@ -1,4 +1,5 @@
-// Placeholder until the log console lands: lines go nowhere.
 #include "GlobalLogEntry.h"
 
-void GlobalLogEntry(const QString &) {}
+#include "core/frmWinQuillCC.h"
+
+void GlobalLogEntry(const QString &text) { kx::logConsole().logentry(text); }
