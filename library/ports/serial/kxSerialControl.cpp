@@ -1,0 +1,563 @@
+#include "ports/serial/kxSerialControl.h"
+
+#include "core/kxTextFile.h"
+#include "kxError.h"
+
+#include <QCollator>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSerialPort>
+#include <QSerialPortInfo>
+#include <QSet>
+#include <QTimer>
+
+#include <cerrno>
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+
+namespace kx {
+
+namespace {
+
+const QString kSource = QStringLiteral("MSComm");
+
+// Device paths held open by controls of this process: root bypasses the tty's
+// exclusive mode, so the LIN master and the serial panel would otherwise share
+// one device without noticing.
+QSet<QString> &pathsInUse() {
+    static QSet<QString> paths;
+    return paths;
+}
+
+QString canonicalPath(const QString &path) {
+    const QString c = QFileInfo(path).canonicalFilePath();
+    return c.isEmpty() ? path : c;
+}
+
+kxSerialControl::LinesFactory &linesFactory() {
+    static kxSerialControl::LinesFactory factory;
+    return factory;
+}
+
+SerialLines::Result fromErrno(int err) {
+    // A pseudo-terminal answers modem-line requests with ENOTTY or EINVAL.
+    if (err == ENOTTY || err == EINVAL)
+        return SerialLines::Result::Unsupported;
+    return SerialLines::Result::Failed;
+}
+
+// The tty's own lines.
+class TtyLines final : public SerialLines {
+public:
+    explicit TtyLines(QSerialPort *port) : m_port(port) {}
+
+    Result setBreak(bool on) override {
+        if (!m_port)
+            return Result::Failed;
+        return m_port->setBreakEnabled(on) ? Result::Ok : Result::Failed;
+    }
+    Result setDtr(bool on) override { return setBits(TIOCM_DTR, on); }
+    Result setRts(bool on) override { return setBits(TIOCM_RTS, on); }
+
+    Result inputs(Inputs &out) override {
+        int bits = 0;
+        if (!m_port || ::ioctl(int(m_port->handle()), TIOCMGET, &bits) != 0)
+            return m_port ? fromErrno(errno) : Result::Failed;
+        out.cd = bits & TIOCM_CD;
+        out.cts = bits & TIOCM_CTS;
+        out.dsr = bits & TIOCM_DSR;
+        out.ri = bits & TIOCM_RI;
+        return Result::Ok;
+    }
+
+    Result counters(Counters &out) override {
+        serial_icounter_struct ic{};
+        if (!m_port || ::ioctl(int(m_port->handle()), TIOCGICOUNT, &ic) != 0)
+            return m_port ? fromErrno(errno) : Result::Failed;
+        out.brk = quint32(ic.brk);
+        out.frame = quint32(ic.frame);
+        out.overrun = quint32(ic.overrun);
+        out.bufOverrun = quint32(ic.buf_overrun);
+        out.parity = quint32(ic.parity);
+        return Result::Ok;
+    }
+
+private:
+    Result setBits(int bit, bool on) {
+        if (!m_port)
+            return Result::Failed;
+        if (::ioctl(int(m_port->handle()), on ? TIOCMBIS : TIOCMBIC, &bit) == 0)
+            return Result::Ok;
+        return fromErrno(errno);
+    }
+    QPointer<QSerialPort> m_port;
+};
+
+} // namespace
+
+QString serialErrorDescription(long number) {
+    switch (number) {
+    case comInvalidPropertyValue: return QStringLiteral("Invalid property value");
+    case comPortOpen: return QStringLiteral("Operation not valid while the port is opened");
+    case comPortInvalid: return QStringLiteral("Invalid port number");
+    case comPortAlreadyOpen: return QStringLiteral("Port already open");
+    case comBadComm: return QStringLiteral("The hardware is not available (locked by another device)");
+    case comNoOpen: return QStringLiteral("The device is not open");
+    case comSetCommStateFailed: return QStringLiteral("Could not set comm state");
+    case comPortNotOpen: return QStringLiteral("Operation valid only when the port is open");
+    default: return Error::runtimeDescription(number);
+    }
+}
+
+void raiseSerialError(long number) {
+    throw Error(number, serialErrorDescription(number), kSource);
+}
+
+// ---- settings text ----
+
+std::optional<SerialSettings> SerialSettings::parse(const QString &text) {
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return std::nullopt;
+    SerialSettings s;
+    bool ok = false;
+    const QString rate = parts[0].trimmed();
+    s.rate = rate.toInt(&ok);
+    if (!ok || s.rate <= 0 || rate.startsWith(QLatin1Char('+')))
+        return std::nullopt;
+    const QString parity = parts[1].trimmed().toUpper();
+    if (parity.size() != 1 || !QStringLiteral("NOEMS").contains(parity))
+        return std::nullopt;
+    s.parity = parity[0];
+    s.dataBits = parts[2].trimmed().toInt(&ok);
+    if (!ok || s.dataBits < 4 || s.dataBits > 8)
+        return std::nullopt;
+    s.stopBits = parts[3].trimmed();
+    if (s.stopBits != QLatin1String("1") && s.stopBits != QLatin1String("1.5") &&
+        s.stopBits != QLatin1String("2"))
+        return std::nullopt;
+    return s;
+}
+
+QString SerialSettings::text() const {
+    return QStringLiteral("%1,%2,%3,%4").arg(rate).arg(parity).arg(dataBits).arg(stopBits);
+}
+
+bool SerialSettings::supportedHere() const {
+    return dataBits >= 5 && stopBits != QLatin1String("1.5");
+}
+
+// ---- control ----
+
+kxSerialControl::kxSerialControl(QObject *parent) : QObject(parent) {
+    m_settings = *SerialSettings::parse(QStringLiteral("9600,N,8,1"));
+}
+
+kxSerialControl::~kxSerialControl() {
+    setPortOpen(false);
+}
+
+void kxSerialControl::setCommPort(int port) {
+    if (PortOpen())
+        raiseSerialError(comPortOpen);
+    if (port < 1 || port > 99)
+        raiseSerialError(comPortInvalid);
+    m_commPort = port;
+}
+
+QSerialPort *kxSerialControl::port() const {
+    return m_port;
+}
+
+bool kxSerialControl::PortOpen() const {
+    return m_port && m_port->isOpen();
+}
+
+void kxSerialControl::requireOpen() const {
+    if (!PortOpen())
+        raiseSerialError(comPortNotOpen);
+}
+
+QStringList kxSerialControl::orderDevicePaths(const QStringList &available) {
+    static const QStringList families = {QStringLiteral("/dev/ttyS"), QStringLiteral("/dev/ttyUSB"),
+                                         QStringLiteral("/dev/ttyACM")};
+    QStringList out;
+    for (const QString &family : families) {
+        QList<std::pair<int, QString>> found;
+        for (const QString &path : available) {
+            if (!path.startsWith(family))
+                continue;
+            bool ok = false;
+            const int n = path.mid(family.size()).toInt(&ok);
+            if (ok && n >= 0)
+                found.append({n, path});
+        }
+        std::sort(found.begin(), found.end());
+        for (const auto &f : found)
+            out.append(f.second);
+    }
+    return out;
+}
+
+QString kxSerialControl::devicePathFor(int port) {
+    const QByteArray over = qgetenv(QStringLiteral("KXLIB_COM%1").arg(port).toLatin1().constData());
+    if (!over.isEmpty())
+        return QString::fromLocal8Bit(over);
+    if (port < 1)
+        return QString();
+    // QSerialPortInfo leaves out the ttyS entries without a UART behind them.
+    QStringList available;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        available.append(info.systemLocation());
+    const QStringList ordered = orderDevicePaths(available);
+    return port <= ordered.size() ? ordered[port - 1] : QString();
+}
+
+void kxSerialControl::setPortOpen(bool open) {
+    if (!open) {
+        if (m_poll)
+            m_poll->stop();
+        if (m_port) {
+            QSerialPort *p = m_port;
+            m_port = nullptr;
+            p->disconnect(this);
+            if (p->isOpen()) {
+                if (m_break && m_lines)
+                    m_lines->setBreak(false);
+                p->close();
+            }
+            p->deleteLater();
+        }
+        if (!m_path.isEmpty())
+            pathsInUse().remove(canonicalPath(m_path));
+        m_lines.reset();
+        m_break = false;
+        m_inputsKnown = m_countersKnown = false;
+        return;
+    }
+
+    if (PortOpen())
+        raiseSerialError(comPortAlreadyOpen);
+    const QString path = devicePathFor(m_commPort);
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        raiseSerialError(comPortInvalid);
+    const QString key = canonicalPath(path);
+    if (pathsInUse().contains(key))
+        raiseSerialError(comPortAlreadyOpen);
+
+    auto *p = new QSerialPort(this);
+    p->setPortName(path);
+    if (!p->open(QIODevice::ReadWrite)) {
+        const auto err = p->error();
+        const QString detail = p->errorString();
+        delete p;
+        switch (err) {
+        case QSerialPort::DeviceNotFoundError:
+            raiseSerialError(comPortInvalid);
+        case QSerialPort::OpenError:
+            raiseSerialError(comPortAlreadyOpen);
+        case QSerialPort::PermissionError:
+            // Busy (locked or exclusive) reads as "already open"; a device the
+            // user may not open is told apart so the message does not mislead.
+            if (QFileInfo(path).isReadable() && QFileInfo(path).isWritable())
+                raiseSerialError(comPortAlreadyOpen);
+            [[fallthrough]];
+        default:
+            throw Error(comBadComm,
+                        QStringLiteral("%1 (%2: %3)").arg(serialErrorDescription(comBadComm), path, detail),
+                        kSource);
+        }
+    }
+    m_port = p;
+    m_path = path;
+    pathsInUse().insert(key);
+    m_break = false;
+    m_commEvent = 0;
+
+    try {
+        applySettings(m_settings);
+    } catch (...) {
+        setPortOpen(false);
+        throw;
+    }
+
+    // The driver keeps DTR/RTS under the control's members only.
+    p->setFlowControl(QSerialPort::NoFlowControl);
+    m_lines = m_injected;
+    if (!m_lines && linesFactory())
+        m_lines = linesFactory()(*this);
+    if (!m_lines)
+        m_lines = std::make_shared<TtyLines>(p);
+    applyOutputLines();
+
+    connect(p, &QSerialPort::readyRead, this, &kxSerialControl::onReadyRead);
+    connect(p, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) { onPortError(int(e)); });
+
+    SerialLines::Inputs in;
+    m_inputsKnown = m_lines->inputs(in) == SerialLines::Result::Ok;
+    if (m_inputsKnown)
+        m_inputs = in;
+    SerialLines::Counters c;
+    m_countersKnown = m_lines->counters(c) == SerialLines::Result::Ok;
+    if (m_countersKnown)
+        m_counters = c;
+    if (m_inputsKnown || m_countersKnown) {
+        if (!m_poll) {
+            m_poll = new QTimer(this);
+            m_poll->setInterval(kPollMs);
+            connect(m_poll, &QTimer::timeout, this, &kxSerialControl::pollLines);
+        }
+        m_poll->start();
+    }
+    // Bytes that arrived before anyone listened still count for a receive event.
+    if (p->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &kxSerialControl::onReadyRead, Qt::QueuedConnection);
+}
+
+void kxSerialControl::applySettings(const SerialSettings &s) {
+    QSerialPort *p = m_port;
+    if (!p)
+        return;
+    const QSerialPort::Parity parity = s.parity == QLatin1Char('O')   ? QSerialPort::OddParity
+                                       : s.parity == QLatin1Char('E') ? QSerialPort::EvenParity
+                                       : s.parity == QLatin1Char('M') ? QSerialPort::MarkParity
+                                       : s.parity == QLatin1Char('S') ? QSerialPort::SpaceParity
+                                                                      : QSerialPort::NoParity;
+    const auto stop = s.stopBits == QLatin1String("2") ? QSerialPort::TwoStop : QSerialPort::OneStop;
+    const bool ok = p->setBaudRate(s.rate) && p->setParity(parity) &&
+                    p->setDataBits(QSerialPort::DataBits(s.dataBits)) && p->setStopBits(stop);
+    if (!ok) {
+        p->clearError();
+        raiseSerialError(comInvalidPropertyValue);
+    }
+}
+
+void kxSerialControl::setSettings(const QString &text) {
+    const auto parsed = SerialSettings::parse(text);
+    if (!parsed || !parsed->supportedHere())
+        raiseSerialError(comInvalidPropertyValue);
+    if (PortOpen()) {
+        try {
+            applySettings(*parsed);
+        } catch (...) {
+            try {
+                applySettings(m_settings);
+            } catch (...) {
+            }
+            throw;
+        }
+    }
+    m_settings = *parsed;
+}
+
+void kxSerialControl::setInputMode(int mode) {
+    if (mode != comInputModeText && mode != comInputModeBinary)
+        raiseSerialError(comInvalidPropertyValue);
+    m_inputMode = mode;
+}
+
+void kxSerialControl::setRThreshold(int count) {
+    if (count < 0)
+        raiseSerialError(comInvalidPropertyValue);
+    m_rThreshold = count;
+    if (PortOpen() && count > 0 && m_port->bytesAvailable() >= count)
+        QMetaObject::invokeMethod(this, &kxSerialControl::onReadyRead, Qt::QueuedConnection);
+}
+
+void kxSerialControl::applyOutputLines() {
+    if (!m_lines)
+        return;
+    const auto d = m_lines->setDtr(m_dtr);
+    const auto r = m_lines->setRts(m_rts);
+    if (d == SerialLines::Result::Failed || r == SerialLines::Result::Failed)
+        raiseSerialError(comSetCommStateFailed);
+}
+
+void kxSerialControl::setDTREnable(bool on) {
+    m_dtr = on;
+    if (PortOpen() && m_lines && m_lines->setDtr(on) == SerialLines::Result::Failed)
+        raiseSerialError(comSetCommStateFailed);
+}
+
+void kxSerialControl::setRTSEnable(bool on) {
+    m_rts = on;
+    if (PortOpen() && m_lines && m_lines->setRts(on) == SerialLines::Result::Failed)
+        raiseSerialError(comSetCommStateFailed);
+}
+
+void kxSerialControl::setBreak(bool on) {
+    requireOpen();
+    if (m_lines && m_lines->setBreak(on) == SerialLines::Result::Failed)
+        raiseSerialError(comSetCommStateFailed);
+    m_break = on;
+}
+
+void kxSerialControl::Output(const QVariant &data) {
+    requireOpen();
+    QByteArray bytes;
+    if (data.typeId() == QMetaType::QByteArray) {
+        bytes = data.toByteArray();
+    } else if (data.typeId() == QMetaType::QVariantList) {
+        for (const QVariant &v : data.toList()) {
+            bool ok = false;
+            const int b = v.toInt(&ok);
+            if (!ok || b < 0 || b > 255)
+                Error::raise(errTypeMismatch, kSource);
+            bytes.append(char(b));
+        }
+    } else {
+        bytes = toAnsi(data.toString());
+    }
+    if (bytes.isEmpty())
+        return;
+    if (m_port->write(bytes) != bytes.size())
+        raiseSerialError(comPortNotOpen);
+    m_port->flush();
+}
+
+QVariant kxSerialControl::Input() {
+    requireOpen();
+    const QByteArray bytes = m_port->readAll();
+    if (m_inputMode == comInputModeBinary)
+        return bytes;
+    return fromAnsi(bytes);
+}
+
+int kxSerialControl::InBufferCount() const {
+    requireOpen();
+    return int(m_port->bytesAvailable());
+}
+
+int kxSerialControl::OutBufferCount() const {
+    requireOpen();
+    return int(m_port->bytesToWrite());
+}
+
+bool kxSerialControl::CDHolding() const {
+    requireOpen();
+    return m_inputsKnown && m_inputs.cd;
+}
+
+bool kxSerialControl::CTSHolding() const {
+    requireOpen();
+    return m_inputsKnown && m_inputs.cts;
+}
+
+bool kxSerialControl::DSRHolding() const {
+    requireOpen();
+    return m_inputsKnown && m_inputs.dsr;
+}
+
+void kxSerialControl::setLines(std::shared_ptr<SerialLines> lines) {
+    m_injected = std::move(lines);
+    if (!PortOpen())
+        return;
+    m_lines = m_injected ? m_injected : std::make_shared<TtyLines>(m_port.data());
+    applyOutputLines();
+    SerialLines::Inputs in;
+    m_inputsKnown = m_lines->inputs(in) == SerialLines::Result::Ok;
+    if (m_inputsKnown)
+        m_inputs = in;
+    SerialLines::Counters c;
+    m_countersKnown = m_lines->counters(c) == SerialLines::Result::Ok;
+    if (m_countersKnown)
+        m_counters = c;
+}
+
+void kxSerialControl::setLinesFactory(LinesFactory factory) {
+    linesFactory() = std::move(factory);
+}
+
+void kxSerialControl::raiseEvent(int code) {
+    m_commEvent = code;
+    emit OnComm();
+}
+
+void kxSerialControl::onReadyRead() {
+    if (!PortOpen() || m_rThreshold <= 0)
+        return;
+    if (m_port->bytesAvailable() >= m_rThreshold)
+        raiseEvent(comEvReceive);
+}
+
+void kxSerialControl::pollLines() {
+    if (!PortOpen() || !m_lines)
+        return;
+    // Keep a reference: an event handler may close the port (and drop m_lines).
+    const std::shared_ptr<SerialLines> lines = m_lines;
+    QPointer<kxSerialControl> self(this);
+    if (m_inputsKnown) {
+        SerialLines::Inputs now;
+        const auto r = lines->inputs(now);
+        if (r == SerialLines::Result::Failed) {
+            lose(QStringLiteral("The serial device %1 is no longer available.").arg(m_path));
+            return;
+        }
+        if (r == SerialLines::Result::Ok && !(now == m_inputs)) {
+            const SerialLines::Inputs was = m_inputs;
+            m_inputs = now;
+            if (now.cts != was.cts)
+                raiseEvent(comEvCTS);
+            if (self && PortOpen() && now.dsr != was.dsr)
+                raiseEvent(comEvDSR);
+            if (self && PortOpen() && now.cd != was.cd)
+                raiseEvent(comEvCD);
+            if (self && PortOpen() && now.ri && !was.ri)
+                raiseEvent(comEvRing);
+        }
+    }
+    if (!self || !PortOpen() || !m_countersKnown)
+        return;
+    SerialLines::Counters c;
+    if (lines->counters(c) != SerialLines::Result::Ok || c == m_counters)
+        return;
+    const SerialLines::Counters was = m_counters;
+    m_counters = c;
+    const std::pair<quint32 SerialLines::Counters::*, int> codes[] = {
+        {&SerialLines::Counters::brk, comEventBreak},
+        {&SerialLines::Counters::frame, comEventFrame},
+        {&SerialLines::Counters::overrun, comEventOverrun},
+        {&SerialLines::Counters::bufOverrun, comEventRxOver},
+        {&SerialLines::Counters::parity, comEventRxParity},
+    };
+    for (const auto &[field, code] : codes) {
+        if (!self || !PortOpen())
+            return;
+        if (c.*field != was.*field)
+            raiseEvent(code);
+    }
+}
+
+void kxSerialControl::onPortError(int error) {
+    switch (QSerialPort::SerialPortError(error)) {
+    case QSerialPort::ResourceError:
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+        break;
+    default:
+        return;
+    }
+    // Closing from inside the port's own notification is unsafe; the port is
+    // closed on the next pass of the event loop, once.
+    if (m_losing)
+        return;
+    m_losing = true;
+    const QString what = m_port ? m_port->errorString() : QString();
+    QMetaObject::invokeMethod(
+        this,
+        [this, what] {
+            m_losing = false;
+            if (PortOpen())
+                lose(QStringLiteral("The serial device %1 is no longer available (%2).").arg(m_path, what));
+        },
+        Qt::QueuedConnection);
+}
+
+void kxSerialControl::lose(const QString &description) {
+    if (!PortOpen())
+        return;
+    setPortOpen(false);
+    emit DeviceLost(description);
+}
+
+} // namespace kx

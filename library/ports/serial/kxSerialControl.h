@@ -1,0 +1,231 @@
+#pragma once
+// The serial-port control: one port over QSerialPort with the members the
+// serial panel and the LIN master rely on (CommPort, PortOpen, Settings,
+// InputMode, RThreshold, DTREnable, RTSEnable, Break, Output, Input, the
+// holding states of CD, CTS and DSR, and OnComm with its event codes).
+//
+// Port n is a device path: the environment variable KXLIB_COM<n> when set,
+// otherwise the n-th of the serial devices /dev/ttyS*, /dev/ttyUSB*,
+// /dev/ttyACM* (in that order, numbers in numeric order). Modem-line changes
+// and line errors are polled and raised as OnComm codes. A device that
+// vanishes while open closes the port and raises DeviceLost once.
+//
+// Errors are kx::Error with the control's numbers (SerialError) and texts.
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QSerialPort;
+class QTimer;
+
+namespace kx {
+
+// Event codes of OnComm (read back through CommEvent()).
+enum SerialEventCode : int {
+    comEvSend = 1,
+    comEvReceive = 2,
+    comEvCTS = 3,
+    comEvDSR = 4,
+    comEvCD = 5,
+    comEvRing = 6,
+    comEvEOF = 7,
+    comEventBreak = 1001,
+    comEventFrame = 1004,
+    comEventOverrun = 1006,
+    comEventRxOver = 1008,
+    comEventRxParity = 1009,
+    comEventTxFull = 1010,
+    comEventDCB = 1011,
+};
+
+// Error numbers the control raises.
+enum SerialError : long {
+    comInvalidPropertyValue = 380,   // a settings text the port cannot take
+    comPortOpen = 8000,              // operation not valid while the port is open
+    comPortInvalid = 8002,           // no device for this port number
+    comPortAlreadyOpen = 8005,       // held by another program (or by this control)
+    comBadComm = 8010,               // the device cannot be opened
+    comNoOpen = 8012,                // the device is not open
+    comSetCommStateFailed = 8015,
+    comPortNotOpen = 8018,           // operation valid only when the port is open
+};
+
+// The control's description of one of its error numbers.
+QString serialErrorDescription(long number);
+// Throws kx::Error(number, description, "MSComm").
+[[noreturn]] void raiseSerialError(long number);
+
+// Line settings as the "rate,P,d,s" text ("19200,N,8,1").
+struct SerialSettings {
+    int rate = 9600;
+    QChar parity = QLatin1Char('N');   // N O E M S
+    int dataBits = 8;                  // 4..8
+    QString stopBits = QStringLiteral("1");  // "1", "1.5", "2"
+
+    // Parses a settings text; nullopt when it is not of the form above.
+    static std::optional<SerialSettings> parse(const QString &text);
+    QString text() const;
+    // Whether a Linux tty can take these (no 4 data bits, no 1.5 stop bits).
+    bool supportedHere() const;
+};
+
+// The modem lines, break and line-error counters of an open port. The real
+// one works on the tty; tests put a fake in its place for the lines a
+// pseudo-terminal lacks.
+class SerialLines {
+public:
+    struct Inputs {
+        bool cd = false, cts = false, dsr = false, ri = false;
+        bool operator==(const Inputs &) const = default;
+    };
+    // Line-error counters of the driver (they only grow).
+    struct Counters {
+        quint32 brk = 0, frame = 0, overrun = 0, bufOverrun = 0, parity = 0;
+        bool operator==(const Counters &) const = default;
+    };
+    enum class Result { Ok, Unsupported, Failed };
+
+    virtual ~SerialLines() = default;
+    virtual Result setBreak(bool on) = 0;
+    virtual Result setDtr(bool on) = 0;
+    virtual Result setRts(bool on) = 0;
+    // Failed means the device is gone; Unsupported that it has no such lines.
+    virtual Result inputs(Inputs &out) = 0;
+    virtual Result counters(Counters &out) = 0;
+};
+
+class kxSerialControl : public QObject {
+    Q_OBJECT
+    // Hosts that hold the control only as a QObject set and read these by name.
+    Q_PROPERTY(int CommPort READ CommPort WRITE setCommPort)
+    Q_PROPERTY(bool PortOpen READ PortOpen WRITE setPortOpen)
+    Q_PROPERTY(QString Settings READ Settings WRITE setSettings)
+    Q_PROPERTY(int InputMode READ InputMode WRITE setInputMode)
+    Q_PROPERTY(int RThreshold READ RThreshold WRITE setRThreshold)
+    Q_PROPERTY(bool DTREnable READ DTREnable WRITE setDTREnable)
+    Q_PROPERTY(bool RTSEnable READ RTSEnable WRITE setRTSEnable)
+    Q_PROPERTY(bool Break READ Break WRITE setBreak)
+    Q_PROPERTY(bool CDHolding READ CDHolding)
+    Q_PROPERTY(bool CTSHolding READ CTSHolding)
+    Q_PROPERTY(bool DSRHolding READ DSRHolding)
+    Q_PROPERTY(int CommEvent READ CommEvent)
+
+public:
+    enum InputModeValue { comInputModeText = 0, comInputModeBinary = 1 };
+
+    explicit kxSerialControl(QObject *parent = nullptr);
+    ~kxSerialControl() override;
+
+    // Port number (1..99); 8000 while the port is open, 8002 out of range.
+    int CommPort() const { return m_commPort; }
+    void setCommPort(int port);
+
+    // Opening: 8005 when already open or held by another program, 8002 when
+    // there is no device for CommPort, 380 when the device refuses the settings.
+    // Closing never fails.
+    bool PortOpen() const;
+    void setPortOpen(bool open);
+
+    // "rate,P,d,s". 380 for a text that is malformed or that Linux cannot do, or
+    // (while open) that the device refuses; the old settings stay in force.
+    QString Settings() const { return m_settings.text(); }
+    void setSettings(const QString &text);
+
+    // 0: Input gives text; 1: Input gives bytes (QByteArray).
+    int InputMode() const { return m_inputMode; }
+    void setInputMode(int mode);
+    // OnComm(2) once at least this many bytes wait; 0 = no receive events.
+    int RThreshold() const { return m_rThreshold; }
+    void setRThreshold(int count);
+
+    // Output lines: may be set while closed (applied on opening).
+    bool DTREnable() const { return m_dtr; }
+    void setDTREnable(bool on);
+    bool RTSEnable() const { return m_rts; }
+    void setRTSEnable(bool on);
+    // TxD held in break while true; 8018 while closed.
+    bool Break() const { return m_break; }
+    void setBreak(bool on);
+
+    // Sends bytes (a QByteArray, or a text converted one byte per character);
+    // 8018 while closed. The bytes are handed to the driver before it returns.
+    void Output(const QVariant &data);
+    // All waiting input, as InputMode says; 8018 while closed.
+    QVariant Input();
+    // Bytes waiting to be read / still to be written; 8018 while closed.
+    int InBufferCount() const;
+    int OutBufferCount() const;
+
+    // Input lines as last polled; 8018 while closed.
+    bool CDHolding() const;
+    bool CTSHolding() const;
+    bool DSRHolding() const;
+    // The code of the latest OnComm.
+    int CommEvent() const { return m_commEvent; }
+
+    // The device path in use (or last used) and its lookup for a port number.
+    QString devicePath() const { return m_path; }
+    static QString devicePathFor(int port);
+    // The serial devices in port order (see above); `available` is the list of
+    // device paths found on the system.
+    static QStringList orderDevicePaths(const QStringList &available);
+
+    // Test seam: the modem lines of this control (applied at the next opening,
+    // or at once while open). nullptr returns to the real lines of the tty.
+    void setLines(std::shared_ptr<SerialLines> lines);
+    // Test seam for controls a test cannot reach: every control opened after this
+    // asks the factory for its lines (nullptr: the real lines).
+    using LinesFactory = std::function<std::shared_ptr<SerialLines>(kxSerialControl &)>;
+    static void setLinesFactory(LinesFactory factory);
+
+    // Polls the input lines and counters now (the timer does it every few ms).
+    void pollLines();
+    // The poll period in ms.
+    static constexpr int kPollMs = 20;
+
+    // The QSerialPort underneath (nullptr while closed).
+    QSerialPort *port() const;
+
+signals:
+    // The event or error code is in CommEvent().
+    void OnComm();
+    // The device vanished while open; the port is closed. Raised once.
+    void DeviceLost(const QString &description);
+
+private:
+    void applySettings(const SerialSettings &s);  // throws 380
+    void applyOutputLines();
+    void onReadyRead();
+    void onPortError(int error);
+    void raiseEvent(int code);
+    void lose(const QString &description);
+    void requireOpen() const;
+
+    int m_commPort = 1;
+    SerialSettings m_settings;
+    int m_inputMode = comInputModeText;
+    int m_rThreshold = 0;
+    bool m_dtr = false;
+    bool m_rts = false;
+    bool m_break = false;
+    int m_commEvent = 0;
+    QString m_path;
+
+    QPointer<QSerialPort> m_port;
+    std::shared_ptr<SerialLines> m_injected;
+    std::shared_ptr<SerialLines> m_lines;   // in force while open
+    QTimer *m_poll = nullptr;
+    bool m_inputsKnown = false;
+    bool m_countersKnown = false;
+    SerialLines::Inputs m_inputs;
+    SerialLines::Counters m_counters;
+    bool m_losing = false;
+};
+
+} // namespace kx
