@@ -1,5 +1,7 @@
 #include "VirtualClock.h"
 
+#include "core/kxClockTimer.h"
+
 #include <QCoreApplication>
 
 namespace kx::sim {
@@ -17,6 +19,8 @@ void VirtualClock::runDue() {
         m_scheduled.erase(m_scheduled.begin());
         fn();
     }
+    // Timers measured on this clock fire once their time has come.
+    ClockTimer::fireDue(m_now);
 }
 
 void VirtualClock::waitForEvents(int maxMs) {
@@ -25,6 +29,9 @@ void VirtualClock::waitForEvents(int maxMs) {
     qint64 target = m_now + qint64(qMax(maxMs, 0)) * 1000000;
     if (!m_scheduled.empty() && m_scheduled.begin()->first < target)
         target = qMax(m_now, m_scheduled.begin()->first);
+    const qint64 timerDue = ClockTimer::nextDueNs();
+    if (timerDue >= 0 && timerDue < target)
+        target = qMax(m_now, timerDue);
     m_now = target;
     runDue();
 }

@@ -1,0 +1,111 @@
+#include "core/kxClockTimer.h"
+
+#include "kxClock.h"
+
+#include <QList>
+
+namespace kx {
+namespace {
+
+QList<ClockTimer *> &allTimers() {
+    static QList<ClockTimer *> timers;
+    return timers;
+}
+
+} // namespace
+
+ClockTimer::ClockTimer(QObject *parent) : QObject(parent) {
+    m_wake.setSingleShot(true);
+    m_wake.setTimerType(Qt::PreciseTimer);
+    connect(&m_wake, &QTimer::timeout, this, &ClockTimer::onWake);
+    allTimers().append(this);
+}
+
+ClockTimer::~ClockTimer() { allTimers().removeAll(this); }
+
+void ClockTimer::setInterval(int ms) {
+    m_interval = ms;
+    if (m_active)
+        start();
+}
+
+void ClockTimer::start(int ms) {
+    m_interval = ms;
+    start();
+}
+
+void ClockTimer::start() {
+    m_active = true;
+    m_due = currentClock().nowNs() + qint64(m_interval) * 1000000;
+    arm();
+}
+
+void ClockTimer::stop() {
+    m_active = false;
+    m_wake.stop();
+}
+
+qint64 ClockTimer::dueNs() const { return (m_active && m_interval > 0) ? m_due : -1; }
+
+void ClockTimer::arm() {
+    m_wake.stop();
+    if (!m_active || m_interval <= 0)
+        return;
+    const qint64 left = m_due - currentClock().nowNs();
+    m_wake.start(int(qBound<qint64>(0, (left + 999999) / 1000000, 24LL * 3600 * 1000)));
+}
+
+void ClockTimer::onWake() {
+    if (!m_active || m_interval <= 0)
+        return;
+    const qint64 now = currentClock().nowNs();
+    if (now >= m_due)
+        fire(now);
+    else
+        arm();
+}
+
+void ClockTimer::fire(qint64 nowNs) {
+    // Like a window timer, a timer does not fire again while its own handler runs.
+    if (m_firing)
+        return;
+    if (m_singleShot)
+        stop();
+    else {
+        m_due = nowNs + qint64(m_interval) * 1000000;
+        arm();
+    }
+    m_firing = true;
+    emit timeout();
+    m_firing = false;
+}
+
+qint64 ClockTimer::nextDueNs() {
+    qint64 best = -1;
+    for (ClockTimer *t : allTimers()) {
+        const qint64 d = t->m_firing ? -1 : t->dueNs();
+        if (d >= 0 && (best < 0 || d < best))
+            best = d;
+    }
+    return best;
+}
+
+void ClockTimer::fireDue(qint64 nowNs) {
+    // A handler may start, stop or delete timers, so the list is searched anew
+    // after every firing; each timer fires at most once per call.
+    QList<ClockTimer *> fired;
+    for (;;) {
+        ClockTimer *next = nullptr;
+        for (ClockTimer *t : allTimers()) {
+            const qint64 d = t->m_firing ? -1 : t->dueNs();
+            if (d >= 0 && d <= nowNs && !fired.contains(t) && (!next || d < next->m_due))
+                next = t;
+        }
+        if (!next)
+            return;
+        fired.append(next);
+        next->fire(nowNs);
+    }
+}
+
+} // namespace kx

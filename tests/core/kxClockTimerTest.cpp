@@ -1,0 +1,77 @@
+// Timers measured on the clock in force: on the virtual clock they fire when a
+// wait or the test moves time past their due time, and a wait ends at them.
+#include "kxTestFixture.h"
+
+#include "core/kxClockTimer.h"
+#include "kxClock.h"
+
+using namespace kx;
+
+class ClockTimerTest : public test::KxTest {};
+
+TEST_F(ClockTimerTest, FiresOnTheVirtualClockAndEndsWaitsAtItsTime) {
+    useVirtualClock();
+    ClockTimer periodic, single;
+    QList<double> periodicAt, singleAt;
+    QObject::connect(&periodic, &ClockTimer::timeout, [&] { periodicAt << currentClock().nowMs(); });
+    QObject::connect(&single, &ClockTimer::timeout, [&] { singleAt << currentClock().nowMs(); });
+    periodic.setInterval(100);
+    periodic.start();
+    single.setSingleShot(true);
+    single.start(250);
+
+    // A long wait stops at each due time instead of jumping past it.
+    bool never = false;
+    EXPECT_FALSE(waitUntil([&] { return never; }, 420));
+    EXPECT_EQ(periodicAt, QList<double>({100, 200, 300, 400}));
+    EXPECT_EQ(singleAt, QList<double>({250}));
+    EXPECT_FALSE(single.isActive());
+
+    // Restarting counts from now; stopping silences it; advancing fires too.
+    periodic.start();
+    vclock->advanceMs(60);
+    periodic.start();
+    vclock->advanceMs(60);
+    EXPECT_EQ(periodicAt.size(), 4);
+    vclock->advanceMs(40);
+    EXPECT_EQ(periodicAt.size(), 5);
+    periodic.stop();
+    vclock->advanceMs(500);
+    EXPECT_EQ(periodicAt.size(), 5);
+
+    // Interval 0 never fires, like a window timer set to 0.
+    ClockTimer off;
+    int offFired = 0;
+    QObject::connect(&off, &ClockTimer::timeout, [&] { ++offFired; });
+    off.start(0);
+    vclock->advanceMs(100);
+    EXPECT_EQ(offFired, 0);
+    EXPECT_EQ(off.dueNs(), -1);
+}
+
+TEST_F(ClockTimerTest, HandlerThatWaitsIsNotReenteredAndOthersStillFire) {
+    useVirtualClock();
+    ClockTimer outer, inner;
+    int outerRuns = 0, innerRuns = 0;
+    inner.setInterval(10);
+    QObject::connect(&inner, &ClockTimer::timeout, [&] { ++innerRuns; });
+    QObject::connect(&outer, &ClockTimer::timeout, [&] {
+        ++outerRuns;
+        bool never = false;
+        waitUntil([&] { return never; }, 100);  // a transfer waiting inside a timer
+    });
+    outer.start(20);
+    inner.start();
+    vclock->advanceMs(20);
+    EXPECT_EQ(outerRuns, 1);
+    EXPECT_GE(innerRuns, 9);
+}
+
+TEST_F(ClockTimerTest, FiresOnTheRealClock) {
+    ClockTimer t;
+    t.setSingleShot(true);
+    bool fired = false;
+    QObject::connect(&t, &ClockTimer::timeout, [&] { fired = true; });
+    t.start(5);
+    EXPECT_TRUE(waitUntil([&] { return fired; }, 2000));
+}
