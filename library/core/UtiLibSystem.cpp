@@ -3,6 +3,7 @@
 
 #include "clsXTimer.h"
 #include "core/kxCtrlProps.h"
+#include "core/kxGlobals.h"
 #include "core/kxTextFile.h"
 #include "core/kxVariant.h"
 #include "kxClock.h"
@@ -10,7 +11,6 @@
 #include "kxError.h"
 #include "kxPrompter.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QPointer>
@@ -79,20 +79,9 @@ qint16 FindItemByCaption(const QList<QObject *> &group, const QString &caption) 
 
 // ---- Files -------------------------------------------------------------------------------
 
-namespace {
-bool fileExists(const QString &path) {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    f.close();
-    return true;
-}
-} // namespace
 
 QString ReadFile(const QString &filename) {
-    if (!fileExists(filename))
+    if (!kxGlobals::FileExists(filename))
         kx::Error::raise(kx::errBadFileNameOrNumber, QStringLiteral("ReadFile"));
     kx::TextFileResult r;
     const QString text = kx::readAnsiFile(filename, &r);
