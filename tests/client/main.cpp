@@ -1,17 +1,45 @@
 // A program that uses the library through its installed public headers only.
+#include <clskxUtiLib.h>
+#include <clsXTimer.h>
 #include <kxError.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <cstdio>
 
+namespace {
+int failures = 0;
+
+void expect(bool ok, const char *what) {
+    if (!ok) {
+        std::fprintf(stderr, "FAILED: %s\n", what);
+        ++failures;
+    }
+}
+} // namespace
+
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     try {
         kx::Error::raise(kx::errTypeMismatch, QStringLiteral("client"));
     } catch (const kx::Error &e) {
-        if (e.number() != 13)
-            return 1;
+        expect(e.number() == 13, "error number");
         std::printf("%s\n", qPrintable(e.text()));
     }
-    return 0;
+
+    clskxUtiLib util;
+    const QString version = util.GetkxLibVersion();
+    std::printf("%s\n", qPrintable(version));
+    expect(version.startsWith(QStringLiteral("kxLib ")) && version.endsWith(QStringLiteral("_RJN")), "version");
+    expect(util.HexX(255).toString() == QStringLiteral("FFh"), "HexX");
+    expect(util.PadL(QStringLiteral("5"), 3, QStringLiteral("0")) == QStringLiteral("005"), "PadL");
+    expect(util.HexToDec(QStringLiteral("1fh")) == 31, "HexToDec");
+    expect(util.TextParser(QStringLiteral("a;b;c"), QStringLiteral(";"), 2) == QStringLiteral("b"), "TextParser");
+    expect(util.GetBitsMask(0, 2, 7) == 0x85, "GetBitsMask");
+    expect(util.ImageList().count() == 28, "ImageList");
+
+    clsXTimer watch;
+    watch.StartTimer();
+    util.WAITMS(20);
+    expect(watch.LapTime().toDouble() >= 20.0, "WAITMS");
+    return failures == 0 ? 0 : 1;
 }
