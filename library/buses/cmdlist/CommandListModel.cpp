@@ -1,0 +1,483 @@
+#include "buses/cmdlist/CommandListModel.h"
+
+#include "core/UtiLib.h"
+#include "core/kxTextFile.h"
+#include "core/kxVariant.h"
+#include "kxClock.h"
+#include "kxError.h"
+#include "kxPrompter.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QItemSelection>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPrinter>
+#include <QStandardPaths>
+#include <cmath>
+#include <limits>
+
+namespace kx {
+
+using FrameLog::Dialect;
+
+namespace {
+
+bool isI2C(Dialect d) { return d == Dialect::I2C; }
+
+// Error number for a file that could not be written or read otherwise.
+constexpr long kPathFileAccessError = 75;
+
+} // namespace
+
+CommandListModel::CommandListModel(Dialect dialect, QObject *parent) : LineListModel(parent), m_dialect(dialect) {}
+
+QString CommandListModel::title(const char *op) const {
+    return (isI2C(m_dialect) ? QStringLiteral("frmI2C/") : QStringLiteral("frmLIN/")) + QLatin1String(op);
+}
+
+// ---- Appending -------------------------------------------------------------------
+
+void CommandListModel::makeRoom() {
+    if (count() < m_autoSaveAt || m_autoSaving)
+        return;
+    m_autoSaving = true;
+    append(QStringLiteral("Log listbox is getting too big!"));
+    append(QStringLiteral("This log will first be saved and cleared afterwards."));
+    const QString path =
+        QDir(autoSaveFolder()).filePath(FrameLog::autoLogFileName(m_dialect, QDateTime::currentDateTime()));
+    if (saveFile(path, false)) {
+        emit fileSpecUsed(path);
+        clear();
+        m_sel.clear();
+        m_caret = -1;
+        m_coverEnd = -1;
+        m_autoSaveAt = kMaxLines;
+        append(QStringLiteral("Log listbox was getting too big so was cleared."));
+        append(QStringLiteral("Previous log was saved to ") + path);
+        emit selectionChanged();
+    } else {
+        // Never drop lines that are not on disk: keep them and try again later.
+        append(QStringLiteral("Log listbox was not cleared: the log could not be saved to ") + path);
+        m_autoSaveAt = count() + 1000;
+    }
+    m_autoSaving = false;
+}
+
+void CommandListModel::addToLog(const QString &text) {
+    makeRoom();
+    append(text);
+}
+
+void CommandListModel::logEntry(const QString &tag, const QString &text) {
+    addToLog(FrameLog::listLine(tag, text));
+    selectLastLine();
+}
+
+void CommandListModel::selectLastLine() { selectLine(count() - 1); }
+
+// ---- Current line and selection ---------------------------------------------------
+
+void CommandListModel::setCurrentLine(int lineIndex) {
+    if (m_current == lineIndex)
+        return;
+    m_current = lineIndex;
+    emit currentLineChanged(m_current);
+}
+
+void CommandListModel::setSel(int row, bool on) {
+    if (row < 0 || row >= count())
+        return;
+    if (m_sel.size() < size_t(count()))
+        m_sel.resize(size_t(count()), 0);
+    m_sel[size_t(row)] = on ? 1 : 0;
+}
+
+QList<int> CommandListModel::selectedLines() const {
+    QList<int> out;
+    const size_t n = std::min(m_sel.size(), size_t(count()));
+    for (size_t i = 0; i < n; ++i)
+        if (m_sel[i])
+            out << int(i);
+    return out;
+}
+
+void CommandListModel::selectLine(int row) {
+    std::fill(m_sel.begin(), m_sel.end(), 0);
+    if (row >= 0 && row < count()) {
+        setSel(row, true);
+        m_caret = row;
+    } else {
+        m_caret = -1;
+    }
+    if (!m_runActive)
+        applyClickRule(m_caret, true);
+    emit selectionChanged();
+}
+
+void CommandListModel::clickLine(int row, const QList<int> &extendedRows) {
+    std::fill(m_sel.begin(), m_sel.end(), 0);
+    for (int r : extendedRows)
+        setSel(r, true);
+    const bool single = extendedRows.size() <= 1;
+    if (row >= 0 && row < count()) {
+        setSel(row, true);
+        m_caret = row;
+    } else {
+        m_caret = -1;
+    }
+    applyClickRule(m_caret, single);
+    emit selectionChanged();
+}
+
+void CommandListModel::applyClickRule(int row, bool singleSelection) {
+    int cur = row;
+    const int last = count() - 1;
+    while (!FrameLog::isExecutable(lineAt(cur)) && cur < last)
+        ++cur;
+    setCurrentLine(cur);
+    if (cur >= 0 && cur <= last && cur != m_caret) {
+        if (singleSelection && m_caret >= 0)
+            setSel(m_caret, false);
+        setSel(cur, true);
+        m_caret = cur;
+    }
+}
+
+void CommandListModel::addToSelection(int row, bool makeCaret) {
+    setSel(row, true);
+    if (makeCaret && row >= 0 && row < count())
+        m_caret = row;
+    emit selectionChanged();
+}
+
+void CommandListModel::removeFromSelection(int row) {
+    setSel(row, false);
+    emit selectionChanged();
+}
+
+// ---- Commands -----------------------------------------------------------------------
+
+void CommandListModel::waitCommand(const QString &waitBoxText) {
+    const double ms = roundHalfEven(double(UtiLib::XValEng(waitBoxText)));
+    if (!std::isfinite(ms) || ms < double(std::numeric_limits<qint32>::min()) ||
+        ms > double(std::numeric_limits<qint32>::max()))
+        return;
+    insertWaitms(qint32(ms));
+}
+
+void CommandListModel::insertAtCurrent(const QString &text) {
+    makeRoom();
+    if (m_current < 0 || m_current >= count()) {
+        // No current line inside the list: the line goes to the end and becomes current.
+        append(text);
+        setCurrentLine(count() - 1);
+        return;
+    }
+    // Lines move down under the selection, which stays on its indexes.
+    insert(m_current, text);
+    if (m_sel.size() > size_t(m_current))
+        m_sel.push_back(0);
+    if (m_coverEnd >= 0 && m_current < m_coverEnd)
+        ++m_coverEnd;
+    emit selectionChanged();
+}
+
+void CommandListModel::removeAtCurrent() {
+    removeAt(m_current);
+    if (m_sel.size() > size_t(count()))
+        m_sel.resize(size_t(count()));
+    if (m_caret >= count())
+        m_caret = count() - 1;
+    if (m_coverEnd > m_current)
+        --m_coverEnd;
+    emit selectionChanged();
+}
+
+void CommandListModel::insertWaitms(qint32 waitMs) {
+    if (FrameLog::kindOf(lineAt(m_current)) == FrameLog::LineKind::Wait)
+        removeAtCurrent();
+    else
+        insertAtCurrent(FrameLog::listLine(FrameLog::kTagWait, FrameLog::waitText(waitMs)));
+}
+
+void CommandListModel::toggleBreakpoint() {
+    if (FrameLog::kindOf(lineAt(m_current)) == FrameLog::LineKind::Breakpoint)
+        removeAtCurrent();
+    else
+        insertAtCurrent(FrameLog::kBreakpointLine);
+}
+
+void CommandListModel::clearList() {
+    clear();
+    m_sel.clear();
+    m_caret = -1;
+    m_coverEnd = -1;
+    m_autoSaveAt = kMaxLines;
+    emit selectionChanged();
+}
+
+QString CommandListModel::copySelection() {
+    QStringList parts;
+    for (int r : selectedLines())
+        parts << line(r);
+    const QString text = parts.join(QStringLiteral("\r\n"));
+    if (QClipboard *cb = QGuiApplication::clipboard()) {
+        cb->clear();
+        cb->setText(text);
+    }
+    return text;
+}
+
+void CommandListModel::print() {
+    QPrinter printer;
+    printer.setPrintRange(QPrinter::AllPages);
+    if (!prompter().printDialog(printer, QString()))
+        return;
+    const bool selectionOnly = printer.printRange() == QPrinter::Selection;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return;
+    painter.setFont(QFont(QStringLiteral("Courier New"), 10));
+    const int lineHeight = painter.fontMetrics().height();
+    const int pageHeight = painter.viewport().height();
+    int y = lineHeight;
+    for (int i = 0; i < count(); ++i) {
+        if (selectionOnly && !isSelected(i))
+            continue;
+        if (y > pageHeight) {
+            printer.newPage();
+            y = lineHeight;
+        }
+        painter.drawText(0, y, line(i));
+        y += lineHeight;
+    }
+    painter.end();
+}
+
+bool CommandListModel::editLine(int row) {
+    if (row < 0 || row >= count())
+        return false;
+    bool cancelled = false;
+    const QString old = line(row);
+    const QString answer = prompter().inputBox(old, QString(), old, &cancelled);
+    if (cancelled || answer.isEmpty())
+        return false;
+    // A delay of a million ms or more keeps all its digits.
+    QString f2 = FrameLog::field(answer, 2);
+    if (f2.size() < 6)
+        f2 = f2.rightJustified(6, QLatin1Char('0'));
+    setLine(row, FrameLog::field(answer, 1) + QLatin1Char(':') + f2 + QLatin1Char(':') + FrameLog::field(answer, 3));
+    return true;
+}
+
+// ---- Files -------------------------------------------------------------------------------
+
+QString CommandListModel::autoSaveFolder() const {
+    if (!m_autoSaveFolder.isEmpty())
+        return m_autoSaveFolder;
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+bool CommandListModel::saveFile(const QString &fileSpecIn, bool txOnly) {
+    const QString fileSpec = FrameLog::withDefaultExtension(m_dialect, fileSpecIn);
+    if (QFileInfo::exists(fileSpec)) {
+        const int answer = prompter().msgBox(fileSpec + QStringLiteral("\nFile exists. Overwrite?"), vbOKCancel | vbQuestion,
+                                             isI2C(m_dialect) ? QStringLiteral("Save I2C log file")
+                                                              : QStringLiteral("Save LiN log file"));
+        if (answer != vbOK)
+            return false;
+    }
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    const TextFileResult r =
+        writeAnsiFileAtomic(fileSpec, FrameLog::fileText(m_dialect, lines(), txOnly, FrameLog::headerDateText()));
+    QGuiApplication::restoreOverrideCursor();
+    if (!r.ok) {
+        prompter().msgBox(QString::number(kPathFileAccessError) + QStringLiteral(": ") + r.error, vbOKOnly,
+                          isI2C(m_dialect) ? QString() : title("SaveFile"));
+        return false;
+    }
+    return true;
+}
+
+bool CommandListModel::loadFile(const QString &fileSpec) {
+    TextFileResult r;
+    const QString text = readAnsiFile(fileSpec, &r);
+    if (!r.ok) {
+        const long number = QFileInfo::exists(fileSpec) ? kPathFileAccessError : long(errFileNotFound);
+        const QString desc = number == errFileNotFound ? Error::runtimeDescription(number) : r.error;
+        prompter().msgBox(QString::number(number) + QStringLiteral(": ") + desc, vbOKOnly, title("LoadFile"));
+        return false;
+    }
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    // Loaded lines are new script: a kept run range no longer applies.
+    m_coverEnd = -1;
+    FrameLog::FileReader reader(m_dialect);
+    const QStringList raw = splitLines(text);
+    QPointer<CommandListModel> self(this);
+    for (const QString &l : raw) {
+        if (const auto listLine = reader.take(l))
+            addToLog(*listLine);
+        if (reader.finished())
+            break;
+        // The panel stays usable while a long file loads.
+        currentClock().waitForEvents(0);
+        if (!self)
+            return false;
+    }
+    setCurrentLine(0);
+    QGuiApplication::restoreOverrideCursor();
+    return true;
+}
+
+void CommandListModel::loadCommand() {
+    const bool i2c = isI2C(m_dialect);
+    if (m_cmdFileSpec.isEmpty())
+        m_cmdFileSpec = QDir(autoSaveFolder()).filePath(i2c ? QStringLiteral("*.*") : QStringLiteral("*.l*"));
+    FileDialogRequest req;
+    req.save = false;
+    req.title = i2c ? QStringLiteral("Load log to I2C") : QStringLiteral("Load log to LiN");
+    req.initialDir = QFileInfo(m_cmdFileSpec).path();
+    req.fileName = i2c ? QStringLiteral("*.*") : QStringLiteral("*.l*");
+    req.filter = i2c ? QStringLiteral("I2C cmd files (*.I2C)|*.I2C|I2C log files (*.Log)|*.log|"
+                                      "Text Files & (*.txt)|*.txt| All Files (*.*)|*.*|")
+                     : QStringLiteral("LIN cmd files (*.Lin)|*.lin|LIN log files (*.Log)|*.log|"
+                                      "LabView log files (*.Log)|*.log|Text Files & (*.txt)|*.txt| "
+                                      "All Files (*.*)|*.*|");
+    req.fileMustExist = true;
+    const QString chosen = prompter().fileDialog(req);
+    if (chosen.isEmpty())
+        return;
+    m_cmdFileSpec = chosen;
+    emit fileSpecUsed(chosen);
+    loadFile(chosen);
+}
+
+void CommandListModel::saveCommand() {
+    const bool i2c = isI2C(m_dialect);
+    if (m_logFileSpec.isEmpty())
+        m_logFileSpec = QDir(autoSaveFolder()).filePath(QStringLiteral("*.log"));
+    FileDialogRequest req;
+    req.save = true;
+    req.title = i2c ? QStringLiteral("Save I2C log to file") : QStringLiteral("Save LIN log to file");
+    req.initialDir = QFileInfo(m_logFileSpec).path();
+    req.fileName = QFileInfo(m_logFileSpec).fileName();
+    req.filter = (i2c ? QStringLiteral("I2C log files (*.log)|*.log|") : QStringLiteral("LIN log files (*.log)|*.log|")) +
+                 QStringLiteral("Text Files & (*.txt)|*.txt|All Files (*.*)|*.*|");
+    // The writer asks before replacing a file.
+    req.overwritePrompt = false;
+    const QString chosen = prompter().fileDialog(req);
+    if (chosen.isEmpty())
+        return;
+    m_logFileSpec = chosen;
+    m_cmdFileSpec = chosen;
+    if (saveFile(chosen, false))
+        emit fileSpecUsed(FrameLog::withDefaultExtension(m_dialect, chosen));
+}
+
+void CommandListModel::saveTxCommand() {
+    const bool i2c = isI2C(m_dialect);
+    if (m_cmdFileSpec.isEmpty())
+        m_cmdFileSpec = QDir(autoSaveFolder()).filePath(i2c ? QStringLiteral("*.I2C") : QStringLiteral("*.lin"));
+    FileDialogRequest req;
+    req.save = true;
+    req.title = i2c ? QStringLiteral("Save I2C commands to file (Tx commands only)")
+                    : QStringLiteral("Save LIN commands to file (Tx commands only)");
+    req.initialDir = QFileInfo(m_cmdFileSpec).path();
+    req.fileName = QFileInfo(m_cmdFileSpec).fileName();
+    req.filter = i2c ? QStringLiteral("I2C command files (*.I2C)|*.I2C|Text Files & (*.txt)|*.txt|All Files (*.*)|*.*|")
+                     : QStringLiteral("LIN command files (*.lin)|*.lin|Text Files & (*.txt)|*.txt| All Files (*.*)|*.*|");
+    req.overwritePrompt = false;
+    const QString chosen = prompter().fileDialog(req);
+    if (chosen.isEmpty())
+        return;
+    m_cmdFileSpec = chosen;
+    m_logFileSpec = chosen;
+    if (saveFile(chosen, true))
+        emit fileSpecUsed(FrameLog::withDefaultExtension(m_dialect, chosen));
+}
+
+// ---- View ---------------------------------------------------------------------------------
+
+CommandListView::CommandListView(QWidget *parent) : LineListView(parent) {
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setFollowNewest(false);
+    setFont(QFont(QStringLiteral("Courier New")));
+    setToolTip(QStringLiteral("List of commands to be sent (Only T-lines are treated as commands)"));
+    m_applyTimer.setSingleShot(true);
+    m_applyTimer.setInterval(16);
+    connect(&m_applyTimer, &QTimer::timeout, this, &CommandListView::applySelection);
+}
+
+void CommandListView::setCommandList(CommandListModel *model) {
+    if (m_list)
+        disconnect(m_list, nullptr, this, nullptr);
+    m_list = model;
+    setLineModel(model);
+    if (!model)
+        return;
+    connect(model, &CommandListModel::selectionChanged, this, &CommandListView::scheduleApply);
+    connect(model, &LineListModel::flushed, this, &CommandListView::scheduleApply);
+    connect(model, &QAbstractItemModel::modelReset, this, &CommandListView::scheduleApply);
+    // Only user input runs the click rule; rows moving under the view do not.
+    connect(this, &QAbstractItemView::clicked, this, &CommandListView::onUserSelection);
+    scheduleApply();
+}
+
+void CommandListView::scheduleApply() {
+    if (!m_applyTimer.isActive())
+        m_applyTimer.start();
+}
+
+void CommandListView::applySelection() {
+    if (!m_list)
+        return;
+    m_list->flush();
+    m_applying = true;
+    QItemSelection sel;
+    const int rows = m_list->rowCount();
+    int runStart = -1;
+    for (int r = 0; r <= rows; ++r) {
+        const bool on = r < rows && m_list->isSelected(r);
+        if (on && runStart < 0)
+            runStart = r;
+        else if (!on && runStart >= 0) {
+            sel.select(m_list->index(runStart), m_list->index(r - 1));
+            runStart = -1;
+        }
+    }
+    selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+    const int caret = m_list->selectedLine();
+    if (caret >= 0 && caret < rows) {
+        selectionModel()->setCurrentIndex(m_list->index(caret), QItemSelectionModel::NoUpdate);
+        scrollTo(m_list->index(caret));
+    } else {
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+    m_applying = false;
+}
+
+void CommandListView::keyPressEvent(QKeyEvent *event) {
+    const QModelIndex before = currentIndex();
+    LineListView::keyPressEvent(event);
+    if (currentIndex() != before)
+        onUserSelection();
+}
+
+void CommandListView::onUserSelection() {
+    if (m_applying || !m_list)
+        return;
+    QList<int> rows;
+    for (const QModelIndex &i : selectionModel()->selectedIndexes())
+        rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    const QModelIndex cur = selectionModel()->currentIndex();
+    m_list->clickLine(cur.isValid() ? cur.row() : -1, rows);
+}
+
+} // namespace kx

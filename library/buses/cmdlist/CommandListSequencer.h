@@ -1,0 +1,100 @@
+#pragma once
+// Replays a master's command list: sends the frame of every transmit line with
+// the gap its recording shows (the first line of a run at once), waits on wait
+// lines, stops at breakpoints, after one line in single-step mode, at the end
+// of the lines present when the run started, or on pause or stop from the
+// panel's run/halt control. Waits read the clock in force and let events run.
+//
+// How a master panel plugs in:
+//   - implement SequencerMaster (usually the panel itself): replayFrame calls
+//     the master's FrameTransferStr, recordWait raises the panel's log event
+//     with the wait record, singleStep reads the "Step" box; the LIN panel also
+//     answers sendChecksum ("Send Check Sum") and holdDummyFrames;
+//   - own one CommandListSequencer over the panel's CommandListModel and call
+//     attachControl(cmdCtrlRun): events 9, 10 and 11 then run, pause/resume and
+//     stop, and the sequencer switches the control's buttons.
+#include "buses/cmdlist/FrameLog.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class RunHaltCtrl;
+
+namespace kx {
+
+class CommandListModel;
+
+// One recorded frame to send again.
+struct ReplayFrame {
+    QString frame;           // the hex-text frame as recorded
+    int bytesToReceive = 0;  // I2C: bytes to read after the frame
+    int checkSum = -2;       // LIN: -1 calculate, -2 omit (the recorded bytes as they stand)
+    QString description;
+};
+
+class SequencerMaster {
+public:
+    virtual ~SequencerMaster() = default;
+    // I2C: FrameTransferStr(frame, bytesToReceive, description).
+    // LIN: FrameTransferStr(frame, frame time-out box, false, checkSum, description).
+    // Transfer errors are the master's to report; the run goes on.
+    virtual void replayFrame(const ReplayFrame &frame) = 0;
+    // The record of an executed wait line (tag "W=:"), raised as the panel's
+    // private log event so the master writes it and raises its public event.
+    virtual void recordWait(const QString &tag, const QString &text) = 0;
+    // The "Step" box: one executed line per run, no waiting on wait lines.
+    virtual bool singleStep() const = 0;
+    // LIN "Send Check Sum" box.
+    virtual bool sendChecksum() const { return false; }
+    // LIN: no dummy frame during a wait line (true at its start, false after).
+    virtual void holdDummyFrames(bool hold) { Q_UNUSED(hold) }
+};
+
+class CommandListSequencer : public QObject {
+    Q_OBJECT
+public:
+    CommandListSequencer(CommandListModel *list, SequencerMaster *master, QObject *parent = nullptr);
+    ~CommandListSequencer() override;
+
+    // Connects the control's three events and drives its buttons.
+    void attachControl(RunHaltCtrl *control);
+    RunHaltCtrl *control() const { return m_control; }
+
+    // RunState: 1 lets a run go on, 0 makes it end at its next check.
+    qint16 runState() const { return m_runState; }
+    bool isRunning() const { return m_running; }
+
+    // RunCommandList: replays from the current line.
+    void runCommandList();
+    // The control's events.
+    void runEvent();
+    void pauseResumeEvent();
+    void stopEvent();
+
+    // The checksum mode for a recorded LIN frame: a frame that already ends in
+    // its classic checksum is sent as it stands; other frames get one computed
+    // when "Send Check Sum" is ticked.
+    static int linChecksumMode(const QString &frame, bool sendChecksum);
+
+signals:
+    void runStarted();
+    void runFinished();
+
+private:
+    enum class Outcome { Next, Stop };
+    Outcome executeLine(const QString &rawLine, bool firstLine);
+    bool waitMs(qint64 ms);
+    void positionForNextRun(int executedLast);
+    void showRunning(bool running);
+    QString errorTitle() const;
+
+    QPointer<CommandListModel> m_list;
+    SequencerMaster *m_master;
+    QPointer<RunHaltCtrl> m_control;
+    qint16 m_runState = 0;
+    bool m_running = false;
+    bool m_stopped = false;
+};
+
+} // namespace kx

@@ -1,0 +1,218 @@
+#include "buses/cmdlist/FrameLog.h"
+
+#include "core/UtiLib.h"
+#include "core/kxTextFile.h"
+#include "core/kxVariant.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace FrameLog {
+
+namespace {
+const QString kSixBlanks = QStringLiteral("      ");
+const QChar kApostrophe = QLatin1Char('\'');
+const QChar kColon = QLatin1Char(':');
+} // namespace
+
+QString listLine(const QString &tag, const QString &text) {
+    return tag.leftJustified(3, QLatin1Char(' '), true) + text;
+}
+
+QString msField(qint64 ms) {
+    if (ms < 0)
+        return QLatin1Char('-') + QString::number(-ms).rightJustified(5, QLatin1Char('0'));
+    return QString::number(ms).rightJustified(6, QLatin1Char('0'));
+}
+
+QString hexByte(int value) {
+    return QString::number(value & 0xFF, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+}
+
+QString hexBytes(const QByteArray &bytes) {
+    QStringList parts;
+    parts.reserve(bytes.size());
+    for (char b : bytes)
+        parts << hexByte(quint8(b));
+    return parts.join(QLatin1Char(' '));
+}
+
+QString i2cTransmitText(qint64 ms, const QString &address, const QStringList &data, int bytesToReceive,
+                        const QString &description) {
+    return msField(ms) + kColon + address + QLatin1Char(' ') + data.join(QLatin1Char(' ')) + kColon +
+           QString::number(bytesToReceive) + QStringLiteral(" '") + description;
+}
+
+QString linTransmitText(qint64 ms, const QString &bytes, const QString &description) {
+    return msField(ms) + kColon + bytes + kApostrophe + description;
+}
+
+QString receiveText(const QString &bytes) { return kSixBlanks + kColon + bytes; }
+
+QString separatorText() { return QStringLiteral("======:").leftJustified(25, QLatin1Char(' ')); }
+
+QString waitText(qint64 ms) { return msField(ms) + QStringLiteral(":*** WAIT ***"); }
+
+QString checksumErrorText() { return kSixBlanks + QStringLiteral(":Checksum error"); }
+
+QString errorSummaryText(int count) {
+    return QString::number(count) + QStringLiteral(" errors counted during data transfer");
+}
+
+QString nackText(int byteValue) {
+    return QStringLiteral("Slave didn't acknowledge byte ") + QString::number(byteValue, 16).toUpper() +
+           QStringLiteral(" of the frame");
+}
+
+QString errorText(long number, const QString &source, const QString &description) {
+    return QString::number(number) + kColon + source + kColon + description;
+}
+
+QString clockLowText(const QString &timeMs) {
+    return QStringLiteral("I2C slave holds SCL down for longer than ") + timeMs + QStringLiteral("[ms]");
+}
+
+QString failureText(const QString &description) { return kApostrophe + description; }
+
+QString field(const QString &line, int n) { return UtiLib::TextParser(line, QStringLiteral(":"), n); }
+
+QString lastField(const QString &line, int n) {
+    if (n < 1)
+        return QString();
+    qsizetype start = 0;
+    for (int k = 1; k < n; ++k) {
+        const qsizetype c = line.indexOf(kColon, start);
+        if (c < 0)
+            return QString();
+        start = c + 1;
+    }
+    const qsizetype end = line.indexOf(kColon, start);
+    const qsizetype apo = line.indexOf(kApostrophe);
+    if (end < 0 || (apo >= 0 && apo < end))
+        return line.mid(start).trimmed();
+    return line.mid(start, end - start).trimmed();
+}
+
+QString description(const QString &line) {
+    const qsizetype a = line.indexOf(kApostrophe);
+    if (a < 0)
+        return QString();
+    const qsizetype b = line.indexOf(kApostrophe, a + 1);
+    return (b < 0 ? line.mid(a + 1) : line.mid(a + 1, b - a - 1)).trimmed();
+}
+
+QString beforeDescription(const QString &line) {
+    const qsizetype a = line.indexOf(kApostrophe);
+    return (a < 0 ? line : line.left(a)).trimmed();
+}
+
+LineKind kindOf(const QString &line) {
+    if (line.isEmpty())
+        return LineKind::Other;
+    switch (line.at(0).toUpper().unicode()) {
+    case 'T':
+        return LineKind::Transmit;
+    case 'W':
+        return LineKind::Wait;
+    case 'B':
+        return LineKind::Breakpoint;
+    default:
+        return LineKind::Other;
+    }
+}
+
+bool isCommandLine(const QString &line) {
+    const LineKind k = kindOf(line);
+    return k == LineKind::Transmit || k == LineKind::Wait;
+}
+
+QString withDefaultExtension(Dialect dialect, const QString &fileSpec) {
+    if (fileSpec.contains(QLatin1Char('.')))
+        return fileSpec;
+    return fileSpec + (dialect == Dialect::I2C ? QStringLiteral(".I2C") : QStringLiteral(".lin"));
+}
+
+QStringList headerLines(Dialect dialect, const QString &dateText) {
+    const bool i2c = dialect == Dialect::I2C;
+    return {(i2c ? QStringLiteral("'kxLib I2C master log file ") : QStringLiteral("'kxLib LiN master log file ")) +
+                dateText,
+            i2c ? QStringLiteral("'(Can be reload to I2C via kxLib/I2C/Load)")
+                : QStringLiteral("'(Can be reload to LiN via kxLib/LiN/Load)"),
+            QLatin1Char('\'') + QString(41, QLatin1Char('-'))};
+}
+
+QString headerDateText(const QDateTime &when) {
+    const QLocale loc = QLocale::system();
+    return loc.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           when.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString fileLine(Dialect dialect, const QString &listLine) {
+    const QChar tab = QLatin1Char('\t');
+    if (dialect == Dialect::I2C)
+        return field(listLine, 1) + tab + field(listLine, 2) + tab + field(listLine, 3) + tab +
+               lastField(listLine, 4);
+    return field(listLine, 1) + tab + field(listLine, 2) + tab + lastField(listLine, 3) + kApostrophe;
+}
+
+QString fileText(Dialect dialect, const QStringList &listLines, bool txOnly, const QString &dateText) {
+    QString out;
+    out.reserve(listLines.size() * 40 + 200);
+    auto put = [&out](const QString &s) {
+        out += QLatin1Char('"');
+        out += s;
+        out += QStringLiteral("\"\r\n");
+    };
+    for (const QString &h : headerLines(dialect, dateText))
+        put(h);
+    for (const QString &l : listLines)
+        if (!txOnly || isCommandLine(l))
+            put(fileLine(dialect, l));
+    return out;
+}
+
+QString autoLogFileName(Dialect dialect, const QDateTime &when) {
+    return (dialect == Dialect::I2C ? QStringLiteral("I2CMasterLog_D") : QStringLiteral("LinMasterLog_D")) +
+           when.toString(QStringLiteral("MMddyyyy")) + QStringLiteral("_T") +
+           when.toString(QStringLiteral("HHmmss")) + QStringLiteral(".log");
+}
+
+std::optional<QString> FileReader::take(const QString &rawLine) {
+    if (m_finished)
+        return std::nullopt;
+    QString line = rawLine;
+    line.remove(QLatin1Char('"'));
+    if (line.trimmed().compare(QLatin1String("Commands Sent"), Qt::CaseInsensitive) == 0) {
+        m_inSent = true;
+        return std::nullopt;
+    }
+    if (m_inSent) {
+        if (line.trimmed().compare(QLatin1String("Commands Received"), Qt::CaseInsensitive) == 0) {
+            m_finished = true;
+            return std::nullopt;
+        }
+        if (line.isEmpty())
+            return std::nullopt;
+        // LabVIEW lines are taken whole, TABs included.
+        return QStringLiteral("T<:") + kSixBlanks + kColon + line;
+    }
+    line.replace(QLatin1Char('\t'), kColon);
+    QString out = ordinaryLine(line);
+    m_firstLine = false;
+    return out;
+}
+
+QString FrameLog::FileReader::ordinaryLine(const QString &line) {
+    if (!line.isEmpty() && line.at(0).toUpper() == QLatin1Char('L')) {
+        // Lines of the commanders ("Lid:", "L :"); never executed.
+        return field(line, 1) + kColon + field(line, 2) + kColon + description(line);
+    }
+    // Computed in double: the value only decides whether the field is blanked.
+    const double d = m_firstLine ? 0.0 : kx::roundHalfEven(double(UtiLib::XValEng(field(line, 2))));
+    const QString f2 = d == 0.0 ? kSixBlanks : field(line, 2);
+    if (m_dialect == Dialect::I2C)
+        return field(line, 1) + kColon + f2 + kColon + field(line, 3) + kColon + lastField(line, 4);
+    return field(line, 1) + kColon + f2 + kColon + lastField(line, 3);
+}
+
+} // namespace FrameLog

@@ -1,0 +1,71 @@
+#include "RunHaltCtrl.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+
+QToolButton *makeButton(QWidget *parent, const char *name, QStyle::StandardPixmap icon, const QString &tip) {
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setToolTip(tip);
+    b->setAutoRaise(false);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    return b;
+}
+
+} // namespace
+
+RunHaltCtrl::RunHaltCtrl(QWidget *parent) : QWidget(parent) {
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    m_run = makeButton(this, "cmdRun", QStyle::SP_MediaPlay, tr("Run"));
+    m_pause = makeButton(this, "cmdPause", QStyle::SP_MediaPause, tr("Pause / resume"));
+    m_stop = makeButton(this, "cmdStop", QStyle::SP_MediaStop, tr("Stop"));
+    layout->addWidget(m_run);
+    layout->addWidget(m_pause);
+    layout->addWidget(m_stop);
+    connect(m_run, &QToolButton::clicked, this, [this] {
+        emit ControlEvent(EventRun);
+        emit Run();
+    });
+    connect(m_pause, &QToolButton::clicked, this, [this] {
+        emit ControlEvent(EventPause);
+        emit PauseResume();
+    });
+    connect(m_stop, &QToolButton::clicked, this, [this] {
+        emit ControlEvent(EventStop);
+        emit Stop();
+    });
+    // Idle: only run is available.
+    PauseOff();
+    StopOff();
+}
+
+RunHaltCtrl::~RunHaltCtrl() = default;
+
+void RunHaltCtrl::RunOn() { m_run->setEnabled(true); }
+void RunHaltCtrl::RunOff() { m_run->setEnabled(false); }
+void RunHaltCtrl::PauseOn() { m_pause->setEnabled(true); }
+void RunHaltCtrl::PauseOff() { m_pause->setEnabled(false); }
+void RunHaltCtrl::StopOn() { m_stop->setEnabled(true); }
+void RunHaltCtrl::StopOff() { m_stop->setEnabled(false); }
+
+bool RunHaltCtrl::RunEnabled() const { return m_run->isEnabled(); }
+bool RunHaltCtrl::PauseEnabled() const { return m_pause->isEnabled(); }
+bool RunHaltCtrl::StopEnabled() const { return m_stop->isEnabled(); }
+
+QSize RunHaltCtrl::sizeHint() const { return QSize(3 * 24 + 2, 24); }
+
+void RunHaltCtrl::mousePressEvent(QMouseEvent *event) {
+    // Presses on switched-off buttons and on the gaps arrive here.
+    if (event->button() == Qt::LeftButton) {
+        const QPoint p = mapToParent(event->position().toPoint());
+        emit Click(p.x(), p.y());
+    }
+    QWidget::mousePressEvent(event);
+}
