@@ -1,0 +1,407 @@
+#include "clsIntelHex.h"
+
+#include "core/UtiLib.h"
+#include "core/kxTextFile.h"
+#include "core/kxVariant.h"
+#include "kxError.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+const QString kSource = QStringLiteral("clsIntelHex");
+
+[[noreturn]] void fail(int code, const QString &text) {
+    throw kx::Error(kx::kObjectErrorBase + 512 + code, text, kSource);
+}
+
+const char *const kAddrWrite = "Cannot write address in different addressing space";
+const char *const kDataWrite = "Cannot write data in different addressing space";
+const char *const kAddrRead = "Cannot compute address in different addressing space";
+
+quint8 recordCheckSum(std::initializer_list<int> numbers, const QByteArray &bytes = QByteArray(),
+                      int count = -1) {
+    int sum = 0;
+    for (int n : numbers)
+        sum = (sum + n) % 256;
+    const int k = count < 0 ? int(bytes.size()) : count;
+    for (int i = 0; i < k; ++i)
+        sum = (sum + quint8(bytes[i])) % 256;
+    return quint8((256 - sum) % 256);
+}
+
+bool isHexDigit(QChar c) {
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+        || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+void checkWord(qint32 v) {
+    if (v < 0 || v > 0xFFFF)
+        kx::Error::raise(kx::errOverflow, kSource);
+}
+
+} // namespace
+
+clsIntelHex::clsIntelHex(QObject *parent) : QObject(parent), m_data(16, '\0') { ResetState(); }
+
+clsIntelHex::~clsIntelHex() {
+    // Released without CloseFile: what was written is kept, without an end record.
+    if (m_out)
+        m_out->commit();
+}
+
+void clsIntelHex::ResetState() {
+    m_linAddrHi = 0;
+    m_segAddrSeg = 0;
+    m_recordsProcessed = 0;
+    m_recordNumber = 0;
+    m_position = 0;
+    m_startProcessed = false;
+    m_eof = false;
+    m_space = 1;
+    m_pending.clear();
+}
+
+void clsIntelHex::OpenFile(const QString &FName) {
+    ResetState();
+    QFile f(FName);
+    if (!f.exists())
+        kx::Error::raise(kx::errFileNotFound, kSource);
+    if (!f.open(QIODevice::ReadOnly))
+        throw kx::Error(75, QStringLiteral("Path/File access error"), kSource);
+    m_text = kx::fromAnsi(f.readAll());
+    m_textPos = 0;
+    m_reading = true;
+    m_out.reset();
+    m_fileName = FName;
+}
+
+void clsIntelHex::CreateFile(const QString &FName) {
+    ResetState();
+    m_lastLinHiWritten = 0;
+    m_lastSegWritten = 0;
+    auto out = std::make_unique<QSaveFile>(FName);
+    if (!out->open(QIODevice::WriteOnly))
+        throw kx::Error(75, QStringLiteral("Path/File access error: ") + out->errorString(), kSource);
+    m_out = std::move(out);
+    m_reading = false;
+    m_text.clear();
+    m_fileName = FName;
+}
+
+void clsIntelHex::CloseFile() {
+    if (!m_eof) {
+        if (m_out) {
+            try {
+                WriteRecord(0, 1, QByteArray(), 0);
+            } catch (const kx::Error &) {
+            }
+        }
+        m_eof = true;
+    }
+    if (m_out) {
+        const bool ok = m_out->commit();
+        const QString err = m_out->errorString();
+        m_out.reset();
+        if (!ok)
+            throw kx::Error(75, QStringLiteral("Path/File access error: ") + err, kSource);
+    }
+    m_reading = false;
+    m_text.clear();
+}
+
+// Lines end at CR or CR LF; a bare LF stays inside the line.
+bool clsIntelHex::nextLine(QString &line) {
+    if (!m_reading || m_textPos >= m_text.size())
+        return false;
+    const qsizetype cr = m_text.indexOf(QLatin1Char('\r'), m_textPos);
+    if (cr < 0) {
+        line = m_text.mid(m_textPos);
+        m_textPos = m_text.size();
+    } else {
+        line = m_text.mid(m_textPos, cr - m_textPos);
+        m_textPos = cr + 1;
+        if (m_textPos < m_text.size() && m_text.at(m_textPos) == QLatin1Char('\n'))
+            ++m_textPos;
+    }
+    return true;
+}
+
+int clsIntelHex::hexField(int chars) {
+    if (m_col + chars > m_rec.size())
+        kx::Error::raise(kx::errTypeMismatch, kSource);
+    int v = 0;
+    for (int i = 0; i < chars; ++i) {
+        const QChar c = m_rec.at(m_col + i);
+        if (!isHexDigit(c))
+            kx::Error::raise(kx::errTypeMismatch, kSource);
+        v = v * 16 + QString(c).toInt(nullptr, 16);
+    }
+    m_col += chars;
+    return v;
+}
+
+void clsIntelHex::parseRecord(int &callSpace, bool &isData, bool &isStart) {
+    if (m_pending.isEmpty()) {
+        QString line;
+        if (!nextLine(line))
+            kx::Error::raise(kx::errInputPastEnd, kSource);
+        m_pending = line;
+    }
+    m_rec = m_pending;
+    m_col = 0;
+    ++m_recordNumber;
+    m_position = 1;
+    if (m_rec.isEmpty() || m_rec.at(0) != QLatin1Char(':'))
+        fail(1, QStringLiteral("Syntax Error: Expected ':'"));
+    m_col = 1;
+    m_position = 2;
+    const int count = hexField(2);
+    m_position = 3;
+    const int address = hexField(4);
+    m_position = 5;
+    const int type = hexField(2);
+    m_position = 6;
+    const int ah = address / 256, al = address % 256;
+    m_recordAddress = address;
+    quint8 computed = 0;
+    isData = isStart = false;
+    switch (type) {
+    case 0: {
+        if (count == 0)
+            kx::Error::raise(kx::errSubscriptOutOfRange, kSource);
+        QByteArray bytes(count, '\0');
+        for (int i = 0; i < count; ++i) {
+            bytes[i] = char(hexField(2));
+            ++m_position;
+        }
+        m_data = bytes;
+        computed = recordCheckSum({count, ah, al, type}, m_data);
+        isData = true;
+        break;
+    }
+    case 1:
+        m_eof = true;
+        computed = recordCheckSum({count, ah, al, type});
+        break;
+    case 2:
+        m_segAddrSeg = hexField(4);
+        m_position += 2;
+        computed = recordCheckSum({count, ah, al, type, m_segAddrSeg / 256, m_segAddrSeg % 256});
+        callSpace = 3;
+        break;
+    case 3:
+        m_segCS = hexField(4);
+        m_position += 2;
+        m_segIP = hexField(4);
+        m_position += 2;
+        computed = recordCheckSum({count, ah, al, type, m_segCS / 256, m_segCS % 256, m_segIP / 256, m_segIP % 256});
+        callSpace = 3;
+        isStart = true;
+        break;
+    case 4:
+        m_linAddrHi = hexField(4);
+        m_position += 2;
+        computed = recordCheckSum({count, ah, al, type, m_linAddrHi / 256, m_linAddrHi % 256});
+        callSpace = 4;
+        break;
+    case 5:
+        m_linEIPhi = hexField(4);
+        m_position += 2;
+        m_linEIPlo = hexField(4);
+        m_position += 2;
+        computed = recordCheckSum(
+            {count, ah, al, type, m_linEIPhi / 256, m_linEIPhi % 256, m_linEIPlo / 256, m_linEIPlo % 256});
+        callSpace = 4;
+        isStart = true;
+        break;
+    default:
+        fail(3, QStringLiteral("Unknown record number: ") + UtiLib::HexPad(type, 2) + QLatin1Char('H'));
+    }
+    const int sum = hexField(2);
+    qsizetype rest = m_col;
+    while (rest < m_rec.size() && (m_rec.at(rest) == QLatin1Char('\r') || m_rec.at(rest) == QLatin1Char('\n')))
+        ++rest;
+    m_pending = m_rec.mid(rest);
+    if (sum != computed)
+        fail(2, QStringLiteral("CRC check failed"));
+    if (m_space == 1) {
+        if (callSpace > 1)
+            m_space = callSpace;
+    } else if (callSpace != m_space) {
+        fail(4, QStringLiteral("The addressing has been changed from Segmented to Linear (or vice versa)"));
+    }
+    if (isStart) {
+        if (m_startProcessed)
+            fail(6, QStringLiteral("Multiple start address record detected"));
+        m_startProcessed = true;
+    }
+}
+
+quint8 clsIntelHex::ReadData() {
+    if (m_eof)
+        return 0;
+    int callSpace = m_space;
+    int records = 0;
+    try {
+        for (;;) {
+            bool isData = false, isStart = false;
+            parseRecord(callSpace, isData, isStart);
+            ++records;
+            if (isData) {
+                m_recordsProcessed += records;
+                return quint8(m_data.size());
+            }
+            if (m_eof) {
+                m_recordsProcessed += records;
+                return 0;
+            }
+        }
+    } catch (const kx::Error &e) {
+        throw kx::Error(e.number(),
+                        e.description() + QStringLiteral("\r\nFile: ") + m_fileName + QStringLiteral("\r\nLine: ")
+                            + QString::number(m_recordNumber) + QStringLiteral(", Position: ")
+                            + QString::number(m_position),
+                        e.source());
+    }
+}
+
+void clsIntelHex::requireSpaceNot(int space, const char *what) const {
+    if (m_space == space)
+        fail(5, QString::fromLatin1(what));
+}
+
+qint32 clsIntelHex::LinAddrHi() const {
+    requireSpaceNot(3, kAddrRead);
+    return m_space == 4 ? m_linAddrHi : 0;
+}
+
+void clsIntelHex::setLinAddrHi(qint32 value) {
+    requireSpaceNot(3, kAddrWrite);
+    if (m_space == 1)
+        m_space = 4;
+    m_linAddrHi = value;
+}
+
+qint32 clsIntelHex::LinEIPhi() const {
+    if (m_space != 4)
+        fail(5, QString::fromLatin1(kAddrRead));
+    return m_linEIPhi;
+}
+
+qint32 clsIntelHex::LinEIPlo() const {
+    if (m_space != 4)
+        fail(5, QString::fromLatin1(kAddrRead));
+    return m_linEIPlo;
+}
+
+qint32 clsIntelHex::SegAddrSeg() const {
+    requireSpaceNot(4, kAddrRead);
+    return m_space == 3 ? m_segAddrSeg : 0;
+}
+
+qint32 clsIntelHex::SegAddrOffs() const {
+    requireSpaceNot(4, kAddrRead);
+    return m_recordAddress;
+}
+
+qint32 clsIntelHex::SegAddrAbs() const { return SegAddrSeg() * 16 + SegAddrOffs(); }
+
+qint32 clsIntelHex::SegCS() const {
+    requireSpaceNot(4, kAddrRead);
+    return m_segCS;
+}
+
+qint32 clsIntelHex::SegIP() const {
+    requireSpaceNot(4, kAddrRead);
+    return m_segIP;
+}
+
+int clsIntelHex::writeCount(const QByteArray &stream, const QVariant &dataBytes) const {
+    const qint32 n = dataBytes.isValid() ? kx::toLong(dataBytes) : qint32(stream.size());
+    if (n > stream.size())
+        kx::Error::raise(kx::errSubscriptOutOfRange, kSource);
+    if (n < 1 || n > 255)
+        kx::Error::raise(kx::errOverflow, kSource);
+    return n;
+}
+
+void clsIntelHex::WriteRecord(qint32 address, int type, const QByteArray &bytes, int count) {
+    if (!m_out)
+        kx::Error::raise(kx::errBadFileNameOrNumber, kSource);
+    // A larger offset would need more than four digits and corrupt the file.
+    checkWord(address);
+    QString line = QStringLiteral(":") + UtiLib::HexPad(count, 2) + UtiLib::HexPad(address, 4)
+        + UtiLib::HexPad(type, 2);
+    for (int i = 0; i < count; ++i)
+        line += UtiLib::HexPad(quint8(bytes[i]), 2);
+    line += UtiLib::HexPad(recordCheckSum({count, address / 256, address % 256, type}, bytes, count), 2);
+    line += QStringLiteral("\r\n");
+    const QByteArray raw = line.toLatin1();
+    if (m_out->write(raw) != raw.size())
+        throw kx::Error(75, QStringLiteral("Path/File access error: ") + m_out->errorString(), kSource);
+    ++m_recordsProcessed;
+}
+
+void clsIntelHex::LinWriteData(qint32 AddrLo, const QByteArray &ByteStream, const QVariant &dataBytes) {
+    requireSpaceNot(3, kDataWrite);
+    const int n = writeCount(ByteStream, dataBytes);
+    checkWord(AddrLo);
+    if (m_linAddrHi != m_lastLinHiWritten) {
+        checkWord(m_linAddrHi);
+        QByteArray hi;
+        hi.append(char(m_linAddrHi / 256)).append(char(m_linAddrHi % 256));
+        WriteRecord(0, 4, hi, 2);
+        m_lastLinHiWritten = m_linAddrHi;
+    }
+    m_data = ByteStream.left(n);
+    WriteRecord(AddrLo, 0, m_data, n);
+}
+
+void clsIntelHex::SegWriteData(qint32 AddrSeg, qint32 AddrOffs, const QByteArray &ByteStream,
+                               const QVariant &dataBytes) {
+    requireSpaceNot(4, kDataWrite);
+    const int n = writeCount(ByteStream, dataBytes);
+    checkWord(AddrOffs);
+    if (AddrSeg != m_lastSegWritten) {
+        checkWord(AddrSeg);
+        m_segAddrSeg = AddrSeg;
+        QByteArray seg;
+        seg.append(char(AddrSeg / 256)).append(char(AddrSeg % 256));
+        WriteRecord(0, 2, seg, 2);
+        m_space = 3;
+        m_lastSegWritten = AddrSeg;
+    }
+    m_data = ByteStream.left(n);
+    WriteRecord(AddrOffs, 0, m_data, n);
+    m_data = ByteStream;
+}
+
+void clsIntelHex::LinWriteStartAddress(qint32 aEIPhi, qint32 aEIPlo) {
+    requireSpaceNot(3, kAddrWrite);
+    if (m_startProcessed)
+        fail(6, QStringLiteral("Writing multiple start address record is not allowed"));
+    checkWord(aEIPhi);
+    checkWord(aEIPlo);
+    m_linEIPhi = aEIPhi;
+    m_linEIPlo = aEIPlo;
+    QByteArray b;
+    b.append(char(aEIPhi / 256)).append(char(aEIPhi % 256)).append(char(aEIPlo / 256)).append(char(aEIPlo % 256));
+    WriteRecord(0, 5, b, 4);
+    m_startProcessed = true;
+}
+
+void clsIntelHex::SegWriteStartAddress(qint32 aCS, qint32 aIP) {
+    requireSpaceNot(4, kAddrWrite);
+    if (m_startProcessed)
+        fail(6, QStringLiteral("Writing multiple start address record is not allowed"));
+    checkWord(aCS);
+    checkWord(aIP);
+    m_segCS = aCS;
+    m_segIP = aIP;
+    QByteArray b;
+    b.append(char(aCS / 256)).append(char(aCS % 256)).append(char(aIP / 256)).append(char(aIP % 256));
+    WriteRecord(0, 3, b, 4);
+    m_startProcessed = true;
+}
