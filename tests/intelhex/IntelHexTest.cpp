@@ -148,7 +148,7 @@ TEST_F(IntelHexTest, MalformedFilesEndInTheirErrorWithPlace) {
         {"start of each family", ":0400000300000000F9\r\n:0400000500000000F7\r\n", kHexError + 4, "Line: 2"},
         {"bad hex digit", ":0G010000010203F6\r\n", 13, "Line: 1, Position: 2"},
         {"truncated", ":0301000001\r\n", 13, "Line: 1, Position: 7"},
-        {"no end record", ":0100000001FE\r\n", 62, "Line: 2"},
+        {"no end record", ":0100000001FE\r\n", 62, "Line: 1"},
         {"zero-length data", ":0000000000\r\n", 9, "Line: 1"},
         {"binary", QByteArray("\x00\xff\x3a\x01", 4), kHexError + 1, "Line: 1"},
     };
