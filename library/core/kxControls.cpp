@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
@@ -83,7 +84,8 @@ QList<QObject *> formControls(const QWidget *form) {
         for (QObject *child : parent->children()) {
             if (isForm(child))
                 continue;
-            if ((child->isWidgetType() || qobject_cast<QAction *>(child)) && !child->objectName().isEmpty()
+            const bool control = child->isWidgetType() || qobject_cast<QAction *>(child) || qobject_cast<QTimer *>(child);
+            if (control && !child->objectName().isEmpty()
                 && !child->objectName().startsWith(QLatin1String("qt_")))
                 out << child;
             walk(child);

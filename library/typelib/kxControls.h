@@ -31,7 +31,7 @@ QList<QWidget *> libraryForms();
 void setHostForms(std::function<QList<QWidget *>()> provider);
 QList<QWidget *> hostForms();
 
-// The controls of a form in creation order: named widgets and actions.
+// The controls of a form in creation order: named widgets, actions and timers.
 QList<QObject *> formControls(const QWidget *form);
 
 } // namespace kx

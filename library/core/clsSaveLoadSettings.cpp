@@ -1,0 +1,142 @@
+#include "clsSaveLoadSettings.h"
+
+#include "core/GlobalLogEntry.h"
+#include "core/kxGlobals.h"
+#include "core/kxSettingsIO.h"
+#include "kxPrompter.h"
+
+#include <QDir>
+
+namespace {
+
+const QString kExt = QStringLiteral(".kxC");
+constexpr int errCancel = 32755;
+constexpr int errObjectNotSet = 91;
+
+// Characters that no file name can hold, on any of the bench PCs' systems; the
+// dialog refuses a proposal holding one of them.
+bool holdsBadFileNameChar(const QString &name) {
+    for (const QChar c : name)
+        if (c.unicode() < 32 || QStringLiteral("/\\:\"<>|").contains(c))
+            return true;
+    return false;
+}
+
+} // namespace
+
+clsSaveLoadSettings::clsSaveLoadSettings(QObject *parent) : QObject(parent) {}
+clsSaveLoadSettings::~clsSaveLoadSettings() = default;
+
+void clsSaveLoadSettings::Init(QWidget *Frm, QObject *, QObject *) {
+    m_appFolder = kxGlobals::GetAppPath();
+    if (m_appFolder.isEmpty())
+        m_appFolder = QDir::currentPath();
+    m_form = Frm;
+    if (!Frm) {
+        kx::prompter().msgBox(QStringLiteral("Error occured!"), kx::vbOKOnly, QStringLiteral("kxLib"));
+        kx::prompter().msgBox(QStringLiteral("%1:Object variable or With block variable not set").arg(errObjectNotSet),
+                              kx::vbOKOnly, QStringLiteral("clsSaveLoadSettings.Init"));
+        return;
+    }
+    const QString name = Frm->objectName();
+    m_dlgFilter = QStringLiteral("kxLib current Form settings file (") + name + QStringLiteral("_*") + kExt
+                  + QStringLiteral(")|") + name + QStringLiteral("_*") + kExt + QStringLiteral("|")
+                  + QStringLiteral("All kxLib settings files (*") + kExt + QStringLiteral(")|*") + kExt
+                  + QStringLiteral("|") + QStringLiteral("Text files (*.txt)|*.txt|")
+                  + QStringLiteral("All files (*.*)|*.*");
+    m_dlgFileName = name + QLatin1Char('_') + Frm->windowTitle();
+}
+
+QString clsSaveLoadSettings::DefaultFileSpec() const {
+    const QString name = m_form ? m_form->objectName() : QString();
+    return QDir(m_appFolder).filePath(QLatin1Char('.') + name + QStringLiteral("_default") + kExt);
+}
+
+QString clsSaveLoadSettings::showFileDialog(bool save, bool *cancelled) {
+    // A proposal the dialog would refuse becomes "<name>_*" and the dialog opens with it.
+    if (holdsBadFileNameChar(m_dlgFileName))
+        m_dlgFileName = (m_form ? m_form->objectName() : QString()) + QStringLiteral("_*");
+    kx::FileDialogRequest req;
+    req.save = save;
+    req.title = save ? QStringLiteral("Save Form Settings to a file") : QStringLiteral("Load Form Settings from a file");
+    req.initialDir = m_appFolder;
+    req.fileName = m_dlgFileName;
+    req.filter = m_dlgFilter;
+    req.overwritePrompt = false;  // SaveForm asks itself, after fixing the name
+    req.fileMustExist = !save;
+    const QString path = kx::prompter().fileDialog(req);
+    *cancelled = path.isEmpty();
+    if (!path.isEmpty())
+        m_dlgFileName = path;  // the next dialog proposes the file chosen last
+    return path;
+}
+
+void clsSaveLoadSettings::SaveForm2(const QString &) {}
+void clsSaveLoadSettings::LoadForm2(const QString &) {}
+
+void clsSaveLoadSettings::SaveForm(const QVariantList &Items) {
+    if (!m_form)
+        return;
+    bool cancelled = false;
+    QString path = showFileDialog(true, &cancelled);
+    if (cancelled) {
+        kx::prompter().msgBox(QStringLiteral("%1:Cancel was selected.").arg(errCancel), kx::vbOKOnly,
+                              QStringLiteral("clsSaveLoadSettings.SaveForm"));
+        return;
+    }
+    const QString prefix = m_form->objectName() + QLatin1Char('_');
+    if (!path.contains(prefix, Qt::CaseInsensitive)) {
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        path.insert(slash + 1, prefix);
+    }
+    if (!path.endsWith(kExt, Qt::CaseInsensitive))
+        path += kExt;
+    if (kxGlobals::FileExists(path)) {
+        const int answer = kx::prompter().msgBox(QStringLiteral("File exists. Overwrite?\r\n") + path,
+                                                 kx::vbYesNo | kx::vbQuestion, QStringLiteral("kxLib Save Settings"));
+        if (answer != kx::vbYes)
+            return;
+    }
+    m_form->setCursor(Qt::BusyCursor);
+    const qint16 n = SaveItems(path, Items.isEmpty() ? QVariant() : QVariant(Items));
+    m_form->setCursor(Qt::ArrowCursor);
+    if (n > 0)
+        kx::prompter().msgBox(QStringLiteral("ERROR (%1) \r\n").arg(n) + m_lastError, kx::vbOKOnly | kx::vbCritical,
+                              QStringLiteral("kxLib Save Settings"));
+}
+
+void clsSaveLoadSettings::LoadForm(bool RestoreWindowPosition) {
+    if (!m_form)
+        return;
+    bool cancelled = false;
+    const QString path = showFileDialog(false, &cancelled);
+    m_form->setCursor(Qt::BusyCursor);
+    if (!cancelled)
+        LoadItems(path, RestoreWindowPosition);  // the reader's own log lines are the report
+    m_form->setCursor(Qt::ArrowCursor);
+}
+
+void clsSaveLoadSettings::DefaultSaveForm() {
+    if (!m_form)
+        return;
+    // The window stays under its parent while saving: a control's Visible is read
+    // from its own setting, so the window need not be shown to save it truly.
+    const qint16 n = SaveItems(DefaultFileSpec());
+    if (n > 0)
+        GlobalLogEntry(QStringLiteral("Default Save Settings: ERROR (%1) - File not saved!").arg(n));
+    m_form->hide();
+}
+
+void clsSaveLoadSettings::DefaultLoadForm() {
+    const qint16 n = LoadItems(DefaultFileSpec(), false);
+    if (n > 0)
+        GlobalLogEntry(QStringLiteral("Default Load Settings: ERROR (%1) - File not loaded!").arg(n));
+}
+
+qint16 clsSaveLoadSettings::SaveItems(const QString &FilePath, const QVariant &Items, const QString &) {
+    return kxSettingsIO::save(*this, FilePath, Items);
+}
+
+qint16 clsSaveLoadSettings::LoadItems(const QString &FilePath, bool RestoreWPos, const QString &) {
+    return kxSettingsIO::load(*this, FilePath, RestoreWPos);
+}

@@ -1,0 +1,516 @@
+#include "kxSettingsIO.h"
+
+#include "clsSaveLoadSettings.h"
+#include "core/GlobalLogEntry.h"
+#include "core/UtiLib.h"
+#include "core/kxCtrlProps.h"
+#include "core/kxTextFile.h"
+#include "core/kxVariant.h"
+#include "kxControls.h"
+#include "kxError.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+const QString kQuote = QStringLiteral("\"");
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Numbers of the platform's run-time errors met here beside those of kxError.h.
+constexpr long errObjectNotSet = 91;
+constexpr long errPathFileAccess = 75;
+
+// Errors of the reader's own.
+enum LoadError : long {
+    errSyntax = 1001,
+    errValueMismatch = 1002,
+    errUnsupported = 1003,
+    errFileId = 1004,
+    errNameMismatch = 1005,
+    errHeader = 1006,
+};
+
+QString describe(long n) {
+    switch (n) {
+    case errObjectNotSet: return QStringLiteral("Object variable or With block variable not set");
+    case errPathFileAccess: return QStringLiteral("Path/File access error");
+    case errSyntax: return QStringLiteral("Syntax error");
+    case errValueMismatch: return QStringLiteral("Minor value mismatch");
+    case errUnsupported: return QStringLiteral("Unsupported property/syntax");
+    case errFileId: return QStringLiteral("File ID mismatch");
+    case errNameMismatch: return QStringLiteral("Form name mismatch");
+    case errHeader: return QStringLiteral("Name or Caption missing");
+    default: return kx::Error::runtimeDescription(n);
+    }
+}
+
+[[noreturn]] void raise(long n) { throw kx::Error(n, describe(n), QStringLiteral("clsSaveLoadSettings")); }
+
+bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+QString trimBlanks(const QString &s) {
+    qsizetype a = 0, b = s.size();
+    while (a < b && s.at(a) == QLatin1Char(' '))
+        ++a;
+    while (b > a && s.at(b - 1) == QLatin1Char(' '))
+        --b;
+    return s.mid(a, b - a);
+}
+
+// Everything after the first "=", so a caption or text holding "=" reads back whole.
+QString valueOf(const QString &line) {
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    return eq < 0 ? QString() : trimBlanks(line.mid(eq + 1));
+}
+
+// A property value in the system's default text form.
+QString formatValue(const QVariant &v) {
+    switch (v.typeId()) {
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+    case QMetaType::Float: return QLocale::c().toString(v.toDouble(), 'g', 15);
+    default: return v.toString();
+    }
+}
+
+// A text from the file as the control would take it: "True"/"False" become flags,
+// anything else stays text for the control to convert.
+QVariant fileValue(const QString &text) {
+    if (same(text, QStringLiteral("True")))
+        return true;
+    if (same(text, QStringLiteral("False")))
+        return false;
+    return text;
+}
+
+qint32 rounded(double x) { return qint32(kx::roundHalfEven(x)); }
+
+} // namespace
+
+const QString &kxSettingsIO::fileId() {
+    static const QString id = QStringLiteral("[kxLib Form Settings Configuration File]");
+    return id;
+}
+
+QVariant kxSettingsIO::StripLineComment(QString &line) {
+    const qsizetype q = line.indexOf(QLatin1Char('"')) + 1;
+    const qsizetype a = line.indexOf(QLatin1Char('\'')) + 1;
+    if (!(q > 0 && a > q))
+        line = UtiLib::TextParser(line, QStringLiteral("'"), 1);
+    return line;
+}
+
+// ---- Writer ------------------------------------------------------------------------
+
+qint16 kxSettingsIO::save(clsSaveLoadSettings &s, const QString &path, const QVariant &items) {
+    auto logError = [&](long n, const QString &desc) {
+        s.m_lastError = desc;
+        GlobalLogEntry(QStringLiteral("Save Settings: ERROR (%1:%2) - file name: %3").arg(n).arg(desc, path));
+    };
+    QWidget *form = s.m_form;
+    if (!form) {
+        logError(errObjectNotSet, describe(errObjectNotSet));
+        return qint16(errObjectNotSet);
+    }
+
+    kxSettingsFile fh;
+    fh.writeLine(fileId());
+    fh.writeLine(QStringLiteral("'File written: ")
+                 + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char('\''));
+    fh.writeLine(QStringLiteral("'This file stores configuration/settings of most Conrol objects of a Form in a file'"));
+    fh.writeLine(QStringLiteral("'It can be reloaded by the appopriate Form to reproduce the state of the Controls'"));
+    fh.writeLine(QStringLiteral("Name=") + form->objectName());
+    fh.writeLine(QStringLiteral("Caption=") + kQuote + form->windowTitle() + kQuote);
+    fh.writeLine(QString());
+
+    QList<QObject *> controls;
+    if (!items.isValid()) {
+        controls = kx::formControls(form);
+    } else {
+        const QVariantList list = items.typeId() == QMetaType::QVariantList ? items.toList() : QVariantList{items};
+        for (const QVariant &it : list) {
+            // An element that is a control array contributes its members in order.
+            if (it.metaType() == QMetaType::fromType<QList<QObject *>>())
+                controls += it.value<QList<QObject *>>();
+            else if (QObject *o = it.value<QObject *>())
+                controls << o;
+        }
+    }
+
+    // A line is written only when its property can be read; a control that lacks
+    // it is no error worth a log line.
+    auto tryLine = [&](const std::function<QString()> &make) {
+        try {
+            fh.writeLine(make());
+        } catch (const kx::Error &e) {
+            static const long silent[] = {92, kx::errNotAnArray, 381, 393, kx::errNoSuchMember, 6160};
+            if (std::find(std::begin(silent), std::end(silent), e.number()) == std::end(silent))
+                logError(e.number(), e.description());
+        }
+    };
+
+    for (QObject *ctl : controls) {
+        if (!ctl)
+            continue;
+        const kx::CtrlKind kind = kx::ctrlKind(ctl);
+        if (kind == kx::CtrlKind::CommandButton)
+            continue;
+        const QString name = ctl->objectName();
+        if (ctl->inherits("QChartView") || name.startsWith(QLatin1String("dgr"), Qt::CaseInsensitive)) {
+            QVariant obj = QVariant::fromValue(ctl);
+            QString dir = QStringLiteral("SAVE");
+            emit s.HandleUnknownObject(fh, obj, dir);
+            continue;
+        }
+        QString msg = QStringLiteral("Saving ") + name;
+        emit s.Progress(msg);
+        fh.writeLine(kx::isCtrlArray(ctl) ? QStringLiteral("[%1(%2)]").arg(name).arg(kx::ctrlIndex(ctl))
+                                          : QStringLiteral("[%1]").arg(name));
+        if (kx::hasCtrlProperty(ctl, QStringLiteral("ListCount"))) {
+            const int n = kx::listCount(ctl);
+            for (int i = 0; i < n; ++i) {
+                tryLine([&] {
+                    return QStringLiteral(".List(%1) = ").arg(i) + kQuote
+                           + kx::getCtrlProperty(ctl, QStringLiteral("List"), i).toString() + kQuote;
+                });
+                tryLine([&] {
+                    return QStringLiteral(".ItemData(%1) = ").arg(i) + kQuote
+                           + formatValue(kx::getCtrlProperty(ctl, QStringLiteral("ItemData"), i)) + kQuote;
+                });
+            }
+        }
+        auto quoted = [&](const char *prop) {
+            tryLine([&] {
+                return QLatin1String(prop) + QLatin1Char('=') + kQuote
+                       + kx::getCtrlProperty(ctl, QLatin1String(prop)).toString() + kQuote;
+            });
+        };
+        auto plain = [&](const char *prop) {
+            tryLine([&] {
+                return QLatin1String(prop) + QLatin1Char('=')
+                       + formatValue(kx::getCtrlProperty(ctl, QLatin1String(prop)));
+            });
+        };
+        quoted("Caption");
+        quoted("ToolTipText");
+        plain("Value");
+        quoted("Text");
+        plain("ListIndex");
+        plain("Enabled");
+        plain("Checked");
+        plain("Visible");
+        fh.writeLine(QString());
+    }
+
+    const kx::TextFileResult r = kx::writeAnsiFileAtomic(path, kx::joinLines(fh.lines(), true));
+    if (!r.ok) {
+        // Nothing was written and the previous file, if any, is untouched.
+        logError(errPathFileAccess, describe(errPathFileAccess));
+        return qint16(errPathFileAccess);
+    }
+    s.m_lastSaved = path;
+    s.m_lastError.clear();
+    return 0;
+}
+
+// ---- Reader ------------------------------------------------------------------------
+
+namespace {
+
+struct LoadEnded {
+    long number;
+};
+
+class Reader {
+public:
+    Reader(QString &lastError, qint16 &lineNoField, QWidget *form, QString path)
+        : m_lastError(lastError), m_lineNoField(lineNoField), m_form(form), m_path(std::move(path)) {}
+
+    // Returns 0 when the end of the file was reached, else the number that ended the load.
+    long run(bool restorePos, const std::function<void(kxSettingsFile &, QVariant &, QString &)> &handOver,
+             const std::function<void(QString &)> &progress);
+
+private:
+    QString next() {
+        QString l = m_fh.readLine();
+        ++m_lineNo;
+        m_lineNoField = qint16(qMin(m_lineNo, 32767));
+        return l;
+    }
+    // Reads at least one line, then up to a section line or the end of the file.
+    void skipBlock() {
+        do
+            m_held = next();
+        while (!m_held.startsWith(QLatin1Char('[')) && !m_fh.atEnd());
+    }
+    // Logs the error as the reader's table says; false when it ends the load.
+    bool report(const kx::Error &e);
+    void log(const QString &text) { GlobalLogEntry(text); }
+    QString onLine() const { return QStringLiteral("on line %1").arg(m_lineNo); }
+    void headerLine(bool restorePos, bool &nameSeen, bool &captionSeen);
+    void applyBlock(const std::function<void(QString &)> &progress);
+    void applyLine(const std::function<void(QString &)> &progress);
+    // Runs one step; an error that lets the load go on is reported and swallowed.
+    template <typename F>
+    void step(F &&f) {
+        try {
+            f();
+        } catch (const kx::Error &e) {
+            if (!report(e))
+                throw LoadEnded{e.number()};
+        }
+    }
+
+    QString &m_lastError;
+    qint16 &m_lineNoField;
+    QWidget *m_form;
+    QString m_path;
+    kxSettingsFile m_fh;
+    QString m_held;
+    QObject *m_ctl = nullptr;
+    int m_lineNo = 0;
+};
+
+bool Reader::report(const kx::Error &e) {
+    const long n = e.number();
+    m_lastError = e.description();
+    const QString inFile = QStringLiteral(" - in file ") + m_path + onLine();
+    const QString other = QStringLiteral("Load Settings: ERROR (%1:%2) - file name: %3").arg(n).arg(e.description(), m_path);
+    switch (n) {
+    case errSyntax:
+        log(QStringLiteral("Load Settings: ERROR: Syntax error") + inFile);
+        m_lastError = describe(n);
+        return false;
+    case errValueMismatch:
+        log(QStringLiteral("Load Settings: WARNING: Value mismatch") + inFile);
+        m_lastError = describe(n);
+        return true;
+    case errUnsupported:
+        log(QStringLiteral("Load Settings: WARNING: Unsupported property/syntax") + inFile);
+        m_lastError = describe(n);
+        return true;
+    case errFileId:
+        log(QStringLiteral("Load Settings: ERROR: File ID mismatch (not a kxLib Settings Configuration File) - file ")
+            + m_path + onLine());
+        m_lastError = describe(n);
+        return false;
+    case errNameMismatch:
+        log(QStringLiteral("Load Settings: ERROR: Name mismatch (the configuration file cannot be used by this form) - file ")
+            + m_path + onLine());
+        m_lastError = describe(n);
+        return false;
+    case errHeader:
+        log(QStringLiteral("Load Settings: ERROR: The file cannot be identified (corrupted header) - file ") + m_path);
+        m_lastError = describe(n);
+        return false;
+    case kx::errTypeMismatch:
+        log(QStringLiteral("Load Settings: WARNING: Type mismatch") + inFile);
+        return true;
+    case kx::errReadOnlyProperty:
+        log(QStringLiteral("Load Settings: WARNING: ") + e.description() + QStringLiteral(" - file ") + m_path);
+        return true;
+    case kx::errBadFileNameOrNumber:
+    case kx::errFileNotFound:
+    case errPathFileAccess:
+    case errObjectNotSet:
+        log(other);
+        return false;
+    case kx::errInputPastEnd:
+        log(QStringLiteral("Load Settings: ERROR: File empty (File does not contain any useful data) - file ") + m_path);
+        return false;
+    case kx::errNotAnArray:
+    case 393:
+    case kx::errNoSuchMember:
+        return true;
+    default:
+        // Without a control in hand (the header) the line number stands in for its name.
+        log(other + kCrLf + (m_ctl ? m_ctl->objectName() + QLatin1Char('.') + m_held : onLine() + QStringLiteral(": ") + m_held));
+        return true;
+    }
+}
+
+void Reader::headerLine(bool restorePos, bool &nameSeen, bool &captionSeen) {
+    QString line = m_held;
+    kxSettingsIO::StripLineComment(line);
+    if (line.isEmpty())
+        return;
+    const QString key = UtiLib::TextParser(line, QStringLiteral("="), 1).toUpper();
+    const QString value = valueOf(line);
+    if (key == QLatin1String("NAME")) {
+        if (!same(value, m_form->objectName()))
+            raise(errNameMismatch);
+        nameSeen = true;
+    } else if (key == QLatin1String("CAPTION")) {
+        captionSeen = true;  // the window's own caption stays
+    } else if (key == QLatin1String("POSITION")) {
+        if (restorePos) {
+            const double left = UtiLib::LeadingNumberReading(UtiLib::TextParser(value, QStringLiteral(","), 1));
+            const double top = UtiLib::LeadingNumberReading(UtiLib::TextParser(value, QStringLiteral(","), 2));
+            m_form->move(rounded(left / 15.0), rounded(top / 15.0));
+        }
+    } else {
+        raise(line.contains(QLatin1Char('=')) ? errUnsupported : errSyntax);
+    }
+}
+
+void Reader::applyLine(const std::function<void(QString &)> &progress) {
+    const QString line = m_held;
+    const QString key = UtiLib::TextParser(line, QStringLiteral("="), 1);
+    QString value = valueOf(line);
+    QString msg = QStringLiteral("Loading ") + m_ctl->objectName() + QLatin1Char('.') + key + QLatin1Char('=') + value;
+    progress(msg);
+    if (value.startsWith(kQuote) && !value.mid(1).contains(kQuote)) {
+        // A text with line breaks goes on up to the line that closes its quote.
+        for (;;) {
+            const QString more = next();
+            value += kCrLf + more;
+            if (more.contains(kQuote))
+                break;
+        }
+    }
+    const QString k = key.toUpper();
+    if (k == QLatin1String("CAPTION") || k == QLatin1String("TOOLTIPTEXT") || k == QLatin1String("TEXT")) {
+        const QString inner = value.size() >= 2 ? value.mid(1, value.size() - 2) : QString();
+        kx::setCtrlProperty(m_ctl, key, inner);
+    } else if (k == QLatin1String("VALUE") || k == QLatin1String("ENABLED") || k == QLatin1String("CHECKED")
+               || k == QLatin1String("VISIBLE")) {
+        kx::setCtrlProperty(m_ctl, key, fileValue(value));
+    } else if (k == QLatin1String("LISTINDEX")) {
+        kx::setCtrlProperty(m_ctl, key, UtiLib::LeadingNumberReading(value));
+    } else {
+        const QString prop = UtiLib::TextParser(key, QStringLiteral("("), 1);
+        const QString quotedText = UtiLib::TextParser(value, kQuote, 2);
+        if (same(prop, QStringLiteral(".List"))) {
+            // Items are appended in file order; the index in the key is not used.
+            kx::listAddItem(m_ctl, quotedText);
+        } else if (same(prop, QStringLiteral(".ItemData"))) {
+            const qsizetype open = key.indexOf(QLatin1Char('('));
+            const qsizetype close = key.indexOf(QLatin1Char(')'), open + 1);
+            const QString idx = open < 0 ? QString() : key.mid(open + 1, close < 0 ? -1 : close - open - 1);
+            kx::setCtrlProperty(m_ctl, QStringLiteral("ItemData"), quotedText, rounded(UtiLib::XValEng(idx)));
+        } else {
+            // An unknown key only warns: its value is not forced into the control.
+            raise(line.contains(QLatin1Char('=')) ? errUnsupported : errSyntax);
+        }
+    }
+}
+
+void Reader::applyBlock(const std::function<void(QString &)> &progress) {
+    // Only the block's first line is comment-stripped.
+    do {
+        m_held = next();
+        kxSettingsIO::StripLineComment(m_held);
+    } while (m_held.isEmpty());
+    while (!m_held.startsWith(QLatin1Char('['))) {
+        // The file's last line is applied too, trailing empty line or not.
+        if (!(m_fh.atEnd() && trimBlanks(m_held).isEmpty()))
+            step([&] { applyLine(progress); });
+        if (m_fh.atEnd())
+            return;
+        m_held = next();
+        while (m_held.isEmpty() && !m_fh.atEnd())
+            m_held = next();
+    }
+}
+
+long Reader::run(bool restorePos, const std::function<void(kxSettingsFile &, QVariant &, QString &)> &handOver,
+                 const std::function<void(QString &)> &progress) {
+    try {
+        if (!m_form)
+            raise(errObjectNotSet);
+        if (m_path.isEmpty())
+            raise(kx::errBadFileNameOrNumber);
+        if (!QFileInfo(m_path).isFile())
+            raise(kx::errFileNotFound);
+        kx::TextFileResult r;
+        const QString text = kx::readAnsiFile(m_path, &r);
+        if (!r.ok)
+            raise(errPathFileAccess);
+        m_fh = kxSettingsFile(kx::splitLines(text));
+
+        m_held = next();
+        if (!same(m_held, kxSettingsIO::fileId()))
+            raise(errFileId);
+
+        bool nameSeen = false, captionSeen = false;
+        m_held = next();
+        while (!m_held.startsWith(QLatin1Char('['))) {
+            step([&] { headerLine(restorePos, nameSeen, captionSeen); });
+            m_held = next();
+        }
+        if (!(nameSeen && captionSeen))
+            raise(errHeader);
+
+        for (;;) {
+            // Section lines are taken as they stand: nothing may follow the "]".
+            if (!(m_held.startsWith(QLatin1Char('[')) && m_held.endsWith(QLatin1Char(']'))))
+                raise(errSyntax);
+            const QString inner = m_held.mid(1, m_held.size() - 2);
+            QString name = inner;
+            int index = -1;
+            const qsizetype open = inner.indexOf(QLatin1Char('('));
+            if (inner.endsWith(QLatin1Char(')')) && open >= 0) {
+                index = rounded(UtiLib::LeadingNumberReading(inner.mid(open + 1, inner.size() - open - 2)));
+                name = trimBlanks(inner.left(open));
+            }
+
+            if (m_held.startsWith(QLatin1String("[#"))) {
+                QVariant section = m_held;
+                QString dir = QStringLiteral("LOAD");
+                handOver(m_fh, section, dir);
+                skipBlock();
+            } else {
+                QObject *match = nullptr;
+                for (QObject *c : kx::formControls(m_form)) {
+                    if (!same(c->objectName(), name))
+                        continue;
+                    const bool inArray = kx::isCtrlArray(c);
+                    const bool isMember = inArray && kx::ctrlIndex(c) == index;
+                    if (index == -1 || isMember || !inArray)
+                        step([&] { kx::listClear(c); });
+                    if (!inArray || (index >= 0 && isMember)) {
+                        match = c;
+                        break;
+                    }
+                }
+                if (match) {
+                    m_ctl = match;
+                    applyBlock(progress);
+                    m_ctl = nullptr;
+                } else {
+                    log(QStringLiteral("Load Settings: ERROR: No such device(The device of the specified name does not exist: ")
+                        + name + QStringLiteral(") - in file ") + m_path + onLine());
+                    skipBlock();
+                }
+            }
+            if (m_fh.atEnd())
+                break;
+        }
+    } catch (const LoadEnded &e) {
+        return e.number;
+    } catch (const kx::Error &e) {
+        report(e);
+        return e.number();
+    }
+    return 0;
+}
+
+} // namespace
+
+qint16 kxSettingsIO::load(clsSaveLoadSettings &s, const QString &path, bool restoreWPos) {
+    Reader reader(s.m_lastError, s.m_lineNo, s.m_form, path);
+    const long n = reader.run(
+        restoreWPos,
+        [&s](kxSettingsFile &fh, QVariant &obj, QString &dir) { emit s.HandleUnknownObject(fh, obj, dir); },
+        [&s](QString &msg) { emit s.Progress(msg); });
+    if (n != 0)
+        return qint16(n);
+    s.m_lastLoaded = path;
+    s.m_lastError.clear();
+    return 0;
+}

@@ -1,0 +1,408 @@
+#include "kxTestFixture.h"
+
+#include "clsSaveLoadSettings.h"
+#include "core/frmWinQuillCC.h"
+#include "core/kxLineListModel.h"
+#include "core/kxSettingsIO.h"
+#include "core/kxTextFile.h"
+#include "kxControls.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+
+using namespace kx;
+
+namespace {
+
+// A small window with a control array, a list with item data, a multi-line
+// text box, a menu item, a command button and a one-line text box.
+struct SampleForm {
+    std::unique_ptr<QWidget> form = std::make_unique<QWidget>();
+    QCheckBox *bit0, *bit1;
+    QListWidget *lst;
+    QPlainTextEdit *notes;
+    QAction *mnuAuto;
+    QPushButton *cmdGo;
+    QLineEdit *txtName;
+
+    SampleForm() {
+        markForm(form.get(), "frmSample");
+        form->setWindowTitle("Sample Form");
+        bit0 = new QCheckBox("Bit 0", form.get());
+        bit0->setObjectName("chkBit");
+        setCtrlIndex(bit0, 0);
+        bit0->setToolTip("Lowest bit");
+        bit0->setChecked(true);
+        bit1 = new QCheckBox("Bit 1", form.get());
+        bit1->setObjectName("chkBit");
+        setCtrlIndex(bit1, 1);
+        bit1->setEnabled(false);
+        lst = new QListWidget(form.get());
+        lst->setObjectName("lstItems");
+        lst->addItem("alpha");
+        lst->item(0)->setData(Qt::UserRole, 10);
+        lst->addItem("beta");
+        lst->item(1)->setData(Qt::UserRole, -7);
+        lst->setCurrentRow(1);
+        notes = new QPlainTextEdit(form.get());
+        notes->setObjectName("txtNotes");
+        notes->setPlainText("first line\nsecond line");
+        mnuAuto = new QAction("&Auto", form.get());
+        mnuAuto->setObjectName("mnuAuto");
+        mnuAuto->setToolTip("Automatic");
+        mnuAuto->setCheckable(true);
+        mnuAuto->setChecked(true);
+        cmdGo = new QPushButton("Go", form.get());
+        cmdGo->setObjectName("cmdGo");
+        txtName = new QLineEdit("name", form.get());
+        txtName->setObjectName("txtName");
+    }
+};
+
+QString goldenPath(const QString &name) {
+    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("golden/") + name);
+}
+
+QByteArray readBytes(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Line 2 carries the time of writing.
+QByteArray maskWrittenLine(QByteArray bytes) {
+    const qsizetype a = bytes.indexOf("\r\n") + 2;
+    const qsizetype b = bytes.indexOf("\r\n", a);
+    if (a >= 2 && b > a)
+        bytes.replace(a, b - a, "'File written: *'");
+    return bytes;
+}
+
+} // namespace
+
+class SettingsFileTest : public test::KxTest {
+protected:
+    void SetUp() override {
+        logConsole().setLogEnabled(true);
+        logConsole().window(true)->lines().clear();
+        settings.Init(sample.form.get());
+    }
+    void TearDown() override { logConsole().setLogEnabled(false); }
+    QStringList log() const { return logConsole().window()->lines().lines(); }
+    void clearLog() { logConsole().window()->lines().clear(); }
+
+    SampleForm sample;
+    clsSaveLoadSettings settings;
+};
+
+TEST_F(SettingsFileTest, WriterMatchesTheGoldenFileByteForByte) {
+    const QString path = tempPath("frmSample_golden.kxC");
+    QStringList progress;
+    QObject::connect(&settings, &clsSaveLoadSettings::Progress, [&](QString &m) { progress << m; });
+    ASSERT_EQ(settings.SaveItems(path), 0);
+    const QByteArray golden = readBytes(goldenPath("frmSample.kxC"));
+    ASSERT_FALSE(golden.isEmpty());
+    EXPECT_EQ(maskWrittenLine(readBytes(path)).toStdString(), maskWrittenLine(golden).toStdString());
+    EXPECT_TRUE(readBytes(path).contains("'File written: "));
+    EXPECT_EQ(settings.LastFileSpecSaved(), path);
+    EXPECT_EQ(progress, QStringList({"Saving chkBit", "Saving chkBit", "Saving lstItems", "Saving txtNotes",
+                                     "Saving mnuAuto", "Saving txtName"}));
+    // The golden file is also a valid file to read.
+    EXPECT_EQ(settings.LoadItems(goldenPath("frmSample.kxC"), false), 0);
+}
+
+TEST_F(SettingsFileTest, RoundTripRestoresEveryControl) {
+    const QString path = tempPath("rt.kxC");
+    sample.txtName->setText("x = y \"quoted\"");
+    sample.bit1->setTristate(true);
+    sample.bit1->setCheckState(Qt::PartiallyChecked);
+    auto *timer = new QTimer(sample.form.get());
+    timer->setObjectName("tmrPoll");
+    timer->start(1000);
+    ASSERT_EQ(settings.SaveItems(path), 0);
+
+    sample.bit0->setChecked(false);
+    sample.bit0->setText("changed");
+    sample.bit0->setToolTip("");
+    sample.bit1->setCheckState(Qt::Unchecked);
+    sample.bit1->setEnabled(true);
+    sample.lst->clear();
+    sample.lst->addItem("filled by the window");
+    sample.notes->setPlainText("");
+    sample.mnuAuto->setChecked(false);
+    sample.mnuAuto->setText("Manual");
+    sample.cmdGo->setText("Stop");
+    sample.txtName->setText("");
+    timer->stop();
+
+    ASSERT_EQ(settings.LoadItems(path, false), 0) << settings.LastError().toStdString();
+    EXPECT_TRUE(sample.bit0->isChecked());
+    EXPECT_EQ(sample.bit0->text(), "Bit 0");
+    EXPECT_EQ(sample.bit0->toolTip(), "Lowest bit");
+    EXPECT_EQ(sample.bit1->checkState(), Qt::PartiallyChecked);
+    EXPECT_FALSE(sample.bit1->isEnabled());
+    ASSERT_EQ(sample.lst->count(), 2);
+    EXPECT_EQ(sample.lst->item(1)->text(), "beta");
+    EXPECT_EQ(sample.lst->item(0)->data(Qt::UserRole).toInt(), 10);
+    EXPECT_EQ(sample.lst->item(1)->data(Qt::UserRole).toInt(), -7);
+    EXPECT_EQ(sample.lst->currentRow(), 1);
+    EXPECT_EQ(sample.notes->toPlainText(), "first line\nsecond line");
+    EXPECT_TRUE(sample.mnuAuto->isChecked());
+    EXPECT_EQ(sample.mnuAuto->text(), "&Auto");
+    EXPECT_EQ(sample.cmdGo->text(), "Stop") << "command buttons are neither written nor changed";
+    EXPECT_EQ(sample.txtName->text(), "x = y \"quoted\"");
+    EXPECT_TRUE(timer->isActive()) << "a timer that ran when saved runs again";
+    EXPECT_EQ(settings.LastFileSpecLoaded(), path);
+    EXPECT_TRUE(log().isEmpty()) << log().join("\n").toStdString();
+}
+
+TEST_F(SettingsFileTest, SavesOnlyTheGivenItemsAndArrays) {
+    const QString path = tempPath("items.kxC");
+    QVariantList items{QVariant::fromValue(ctrlArray(sample.form.get(), "chkBit")),
+                       QVariant::fromValue<QObject *>(sample.txtName)};
+    ASSERT_EQ(settings.SaveItems(path, items), 0);
+    const QString text = readAnsiFile(path);
+    EXPECT_TRUE(text.contains("[chkBit(0)]\r\n") && text.contains("[chkBit(1)]\r\n") && text.contains("[txtName]\r\n"));
+    EXPECT_FALSE(text.contains("[lstItems]"));
+}
+
+TEST_F(SettingsFileTest, OwnerBlocksTravelThroughTheSameStream) {
+    auto *grid = new QListWidget(sample.form.get());
+    grid->setObjectName("dgrSweeper");
+    QStringList ownerRead;
+    QObject::connect(&settings, &clsSaveLoadSettings::HandleUnknownObject,
+                     [&](kxSettingsFile &fh, QVariant &obj, QString &dir) {
+                         if (dir == "SAVE") {
+                             EXPECT_EQ(obj.value<QObject *>(), grid);
+                             fh.writeLine("[#dgrSweeper]");
+                             fh.writeLine("Row=1;2;3");
+                             fh.writeLine("");
+                         } else {
+                             EXPECT_EQ(obj.toString(), "[#dgrSweeper]");
+                             for (QString l = fh.readLine(); !l.isEmpty(); l = fh.readLine())
+                                 ownerRead << l;
+                         }
+                     });
+    const QString path = tempPath("owner.kxC");
+    ASSERT_EQ(settings.SaveItems(path, QVariantList{QVariant::fromValue<QObject *>(grid),
+                                                    QVariant::fromValue<QObject *>(sample.txtName)}),
+              0);
+    EXPECT_TRUE(readAnsiFile(path).endsWith("Caption=\"Sample Form\"\r\n\r\n[#dgrSweeper]\r\nRow=1;2;3\r\n\r\n"
+                                            "[txtName]\r\nToolTipText=\"\"\r\nText=\"name\"\r\nEnabled=True\r\nVisible=True\r\n\r\n"))
+        << readAnsiFile(path).toStdString();
+    sample.txtName->setText("");
+    ASSERT_EQ(settings.LoadItems(path, false), 0);
+    EXPECT_EQ(ownerRead, QStringList{"Row=1;2;3"});
+    EXPECT_EQ(sample.txtName->text(), "name") << "sections after the owner's block are applied";
+}
+
+TEST_F(SettingsFileTest, AFailedSaveReportsAndKeepsThePreviousFile) {
+    const QString bad = tempPath("no/such/folder/x.kxC");
+    EXPECT_EQ(settings.SaveItems(bad), 75);
+    EXPECT_EQ(settings.LastError(), "Path/File access error");
+    ASSERT_FALSE(log().isEmpty());
+    EXPECT_EQ(log().first(), "Save Settings: ERROR (75:Path/File access error) - file name: " + bad);
+    EXPECT_TRUE(settings.LastFileSpecSaved().isEmpty());
+
+    // A file that exists stays whole when the save cannot complete: a folder in
+    // the way of the temporary file stands for a full disk or a lost share.
+    const QString path = tempPath("keep.kxC");
+    ASSERT_EQ(settings.SaveItems(path), 0);
+    const QByteArray before = readBytes(path);
+    QDir(tempDir.path()).mkdir("blocked.kxC");
+    EXPECT_EQ(settings.SaveItems(tempPath("blocked.kxC")), 75);
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(settings.SaveItems(path), 0);
+    EXPECT_TRUE(settings.LastError().isEmpty());
+}
+
+TEST_F(SettingsFileTest, StripLineCommentCases) {
+    struct Case { QString in, out; } cases[] = {
+        {"'File written: x'", ""},
+        {"   ", ""},
+        {"Name=frmSample ' note", "Name=frmSample"},
+        {"Caption=\"it's here\"", "Caption=\"it's here\""},
+        {"Text=\"v\" ' trailing", "Text=\"v\" ' trailing"},
+        {"  Value=1  ", "Value=1"},
+    };
+    for (const Case &c : cases) {
+        QString line = c.in;
+        const QVariant r = kxSettingsIO::StripLineComment(line);
+        EXPECT_EQ(line, c.out) << c.in.toStdString();
+        EXPECT_EQ(r.toString(), c.out);
+    }
+}
+
+// ---- The reader, case by case ------------------------------------------------------------
+
+namespace {
+const QString kHeader = "[kxLib Form Settings Configuration File]\r\n"
+                        "'File written: 2024-01-01 10:00:00'\r\n"
+                        "Name=frmSample\r\n"
+                        "Caption=\"whatever\"\r\n"
+                        "\r\n";
+
+struct ReaderCase {
+    const char *name;
+    QString content;                           // the whole file
+    int result;
+    QString lastError;
+    QStringList logHas;                        // "%1" stands for the file's path
+    std::function<void(SampleForm &)> check;   // the window afterwards
+    bool restorePos = false;
+};
+} // namespace
+
+TEST_F(SettingsFileTest, ReaderCases) {
+    const QList<ReaderCase> cases = {
+        {"comments in header and before a block's first line",
+         "[kxLib Form Settings Configuration File]\r\n'c1'\r\n  ' c2\r\nName=frmSample ' its name\r\nCaption=\"x\"\r\n\r\n"
+         "[txtName]\r\n' first line of block is a comment\r\nText=\"hello\"\r\n\r\n",
+         0, "", {}, [](SampleForm &f) { EXPECT_EQ(f.txtName->text(), "hello"); }},
+        {"POSITION moves the window when asked",
+         "[kxLib Form Settings Configuration File]\r\nName=frmSample\r\nCaption=\"x\"\r\nPOSITION=1500,3000\r\n\r\n"
+         "[txtName]\r\nText=\"p\"\r\n\r\n",
+         0, "", {}, [](SampleForm &f) { EXPECT_EQ(f.form->pos(), QPoint(100, 200)); }, true},
+        {"POSITION ignored without RestoreWPos",
+         "[kxLib Form Settings Configuration File]\r\nName=frmSample\r\nCaption=\"x\"\r\nPOSITION=1500,3000\r\n\r\n"
+         "[txtName]\r\nText=\"p\"\r\n\r\n",
+         0, "", {}, [](SampleForm &f) { EXPECT_EQ(f.form->pos(), QPoint(0, 0)); }},
+        {"continuation lines make one text",
+         kHeader + "[txtNotes]\r\nText=\"one\r\ntwo = 2\r\nthree\"\r\nEnabled=False\r\n\r\n",
+         0, "", {}, [](SampleForm &f) {
+             EXPECT_EQ(f.notes->toPlainText(), "one\ntwo = 2\nthree");
+             EXPECT_FALSE(f.notes->isEnabled());
+         }},
+        {"a caption holding = reads back whole",
+         kHeader + "[chkBit(1)]\r\nCaption=\"a=b=c\"\r\n\r\n",
+         0, "", {}, [](SampleForm &f) { EXPECT_EQ(f.bit1->text(), "a=b=c"); }},
+        {"an unknown key with = only warns",
+         kHeader + "[txtName]\r\nColour=\"red\"\r\nEnabled=False\r\n\r\n",
+         0, "", {"Load Settings: WARNING: Unsupported property/syntax - in file %1on line 7"},
+         [](SampleForm &f) {
+             EXPECT_EQ(f.txtName->text(), "name") << "the value is not forced into the control";
+             EXPECT_FALSE(f.txtName->isEnabled());
+         }},
+        {"an unknown key without = ends the load",
+         kHeader + "[txtName]\r\nnonsense\r\nEnabled=False\r\n\r\n",
+         1001, "Syntax error", {"Load Settings: ERROR: Syntax error - in file %1on line 7"},
+         [](SampleForm &f) { EXPECT_TRUE(f.txtName->isEnabled()); }},
+        {"an unknown header key only warns",
+         "[kxLib Form Settings Configuration File]\r\nName=frmSample\r\nCaption=\"x\"\r\nFoo=1\r\n\r\n[txtName]\r\nText=\"h\"\r\n\r\n",
+         0, "", {"Load Settings: WARNING: Unsupported property/syntax - in file %1on line 4"},
+         [](SampleForm &f) { EXPECT_EQ(f.txtName->text(), "h"); }},
+        {"1004 not a settings file",
+         "[Some Other File]\r\nName=frmSample\r\n",
+         1004, "File ID mismatch",
+         {"Load Settings: ERROR: File ID mismatch (not a kxLib Settings Configuration File) - file %1on line 1"}, {}},
+        {"1005 a file of another window changes nothing",
+         "[kxLib Form Settings Configuration File]\r\nName=frmOther\r\nCaption=\"x\"\r\n\r\n[txtName]\r\nText=\"z\"\r\n\r\n",
+         1005, "Form name mismatch",
+         {"Load Settings: ERROR: Name mismatch (the configuration file cannot be used by this form) - file %1on line 2"},
+         [](SampleForm &f) { EXPECT_EQ(f.txtName->text(), "name"); }},
+        {"1006 header without caption",
+         "[kxLib Form Settings Configuration File]\r\nName=frmSample\r\n\r\n[txtName]\r\nText=\"z\"\r\n\r\n",
+         1006, "Name or Caption missing",
+         {"Load Settings: ERROR: The file cannot be identified (corrupted header) - file %1"}, {}},
+        {"the last line applies without a trailing line end",
+         kHeader + "[txtName]\r\nEnabled=False\r\nText=\"end\"",
+         0, "", {}, [](SampleForm &f) {
+             EXPECT_EQ(f.txtName->text(), "end");
+             EXPECT_FALSE(f.txtName->isEnabled());
+         }},
+        {"a missing control is logged and skipped",
+         kHeader + "[nosuch]\r\nText=\"x\"\r\n\r\n[txtName]\r\nText=\"y\"\r\n\r\n",
+         0, "",
+         {"Load Settings: ERROR: No such device(The device of the specified name does not exist: nosuch) - in file %1on line 6"},
+         [](SampleForm &f) { EXPECT_EQ(f.txtName->text(), "y"); }},
+        {"a section without index never matches an array member",
+         kHeader + "[chkBit]\r\nCaption=\"no\"\r\n\r\n",
+         0, "", {"does not exist: chkBit)"},
+         [](SampleForm &f) { EXPECT_EQ(f.bit0->text(), "Bit 0"); }},
+        {"a section with index matches a control outside an array",
+         kHeader + "[txtName(3)]\r\nText=\"idx\"\r\n\r\n",
+         0, "", {}, [](SampleForm &f) { EXPECT_EQ(f.txtName->text(), "idx"); }},
+        {"a comment after a section line is a syntax error",
+         kHeader + "[txtName] ' note\r\nText=\"c\"\r\n\r\n",
+         1001, "Syntax error", {}, [](SampleForm &f) { EXPECT_EQ(f.txtName->text(), "name"); }},
+        {"list lines replace the window's items in file order",
+         kHeader + "[lstItems]\r\n.List(5) = \" one \"\r\n.ItemData(0) = \"42\"\r\n.List(0) = \"two\"\r\nListIndex=1\r\n\r\n",
+         0, "", {}, [](SampleForm &f) {
+             ASSERT_EQ(f.lst->count(), 2);
+             EXPECT_EQ(f.lst->item(0)->text(), "one");
+             EXPECT_EQ(f.lst->item(0)->data(Qt::UserRole).toInt(), 42);
+             EXPECT_EQ(f.lst->currentRow(), 1);
+         }},
+        {"a value the control cannot take is a type-mismatch warning",
+         kHeader + "[chkBit(0)]\r\nEnabled=maybe\r\nCaption=\"after\"\r\n\r\n",
+         0, "", {"Load Settings: WARNING: Type mismatch - in file %1on line 7"},
+         [](SampleForm &f) { EXPECT_EQ(f.bit0->text(), "after"); }},
+        {"a refused value is logged with the control and goes on",
+         kHeader + "[chkBit(0)]\r\nValue=7\r\nCaption=\"after\"\r\n\r\n",
+         0, "", {"Load Settings: ERROR (380:Invalid property value) - file name: %1", "chkBit.Value=7"},
+         [](SampleForm &f) { EXPECT_EQ(f.bit0->text(), "after"); }},
+        {"an owner section that the owner leaves alone is skipped",
+         kHeader + "[#dgrSweeper]\r\nRow=1\r\n\r\n[txtName]\r\nText=\"o\"\r\n\r\n",
+         0, "", {}, [](SampleForm &f) { EXPECT_EQ(f.txtName->text(), "o"); }},
+        {"an empty file",
+         "", 62, "Input past end of file",
+         {"Load Settings: ERROR: File empty (File does not contain any useful data) - file %1"}, {}},
+        {"only a header",
+         kHeader, 62, "Input past end of file", {}, {}},
+        {"a section followed by nothing but comments",
+         kHeader + "[txtName]\r\nText=\"a\"\r\n\r\n[chkBit(0)]\r\n' c\r\n\r\n",
+         62, "Input past end of file", {}, [](SampleForm &f) { EXPECT_EQ(f.txtName->text(), "a"); }},
+        {"a file cut inside a multi-line text",
+         kHeader + "[txtName]\r\nText=\"a\"\r\n\r\n[txtNotes]\r\nText=\"open\r\nno close",
+         62, "Input past end of file", {}, [](SampleForm &f) { EXPECT_EQ(f.txtName->text(), "a"); }},
+        {"binary content loads without a crash",
+         QString::fromLatin1(QByteArray("\x00\xff\x01[\r]\n=\"\"'\x80\x9d", 14)), 1004, "File ID mismatch", {}, {}},
+    };
+    for (const ReaderCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        SampleForm f;
+        clsSaveLoadSettings s;
+        s.Init(f.form.get());
+        clearLog();
+        const QString path = tempPath("case.kxC");
+        ASSERT_TRUE(writeAnsiFileAtomic(path, c.content).ok);
+        EXPECT_EQ(s.LoadItems(path, c.restorePos), c.result);
+        EXPECT_EQ(s.LastError(), c.lastError);
+        const QString all = log().join("\n");
+        for (const QString &want : c.logHas)
+            EXPECT_TRUE(all.contains(QString(want).replace("%1", path))) << all.toStdString();
+        if (c.result == 0)
+            EXPECT_EQ(s.LastFileSpecLoaded(), path);
+        else
+            EXPECT_TRUE(s.LastFileSpecLoaded().isEmpty());
+        if (c.check)
+            c.check(f);
+    }
+}
+
+TEST_F(SettingsFileTest, OwnerReadingToTheEndMeetsTheEndOfFile) {
+    QObject::connect(&settings, &clsSaveLoadSettings::HandleUnknownObject,
+                     [](kxSettingsFile &fh, QVariant &, QString &) {
+                         while (!fh.atEnd())
+                             fh.readLine();
+                     });
+    const QString path = tempPath("tail.kxC");
+    ASSERT_TRUE(writeAnsiFileAtomic(path, kHeader + "[txtName]\r\nText=\"first\"\r\n\r\n[#dgrX]\r\na\r\nb\r\n").ok);
+    EXPECT_EQ(settings.LoadItems(path, false), 62);
+    EXPECT_EQ(sample.txtName->text(), "first");
+}
+
+TEST_F(SettingsFileTest, AMissingFileIsErrorFiftyThree) {
+    const QString path = tempPath("absent.kxC");
+    EXPECT_EQ(settings.LoadItems(path, false), 53);
+    EXPECT_EQ(settings.LastError(), "File not found");
+    EXPECT_EQ(log(), QStringList{"Load Settings: ERROR (53:File not found) - file name: " + path});
+}
