@@ -1,0 +1,137 @@
+#include "kxTestFixture.h"
+
+#include "clsSaveLoadSettings.h"
+#include "core/frmWinQuillCC.h"
+#include "core/kxGlobals.h"
+#include "core/kxLineListModel.h"
+#include "core/kxTextFile.h"
+#include "kxControls.h"
+
+#include <QFile>
+#include <QLineEdit>
+
+using namespace kx;
+using Asked = sim::ScriptedPrompter::Asked;
+
+class SettingsDialogsTest : public test::KxTest {
+protected:
+    void SetUp() override {
+        kxGlobals::SetAppPath(tempDir.path());
+        markForm(&form, "frmPanel");
+        form.setWindowTitle("Panel");
+        txt = new QLineEdit("saved", &form);
+        txt->setObjectName("txtValue");
+        settings.Init(&form);
+        logConsole().setLogEnabled(true);
+        logConsole().window(true)->lines().clear();
+    }
+    void TearDown() override {
+        logConsole().setLogEnabled(false);
+        kxGlobals::SetAppPath(QString());
+    }
+    QStringList log() const { return logConsole().window()->lines().lines(); }
+
+    QWidget form;
+    QLineEdit *txt = nullptr;
+    clsSaveLoadSettings settings;
+};
+
+TEST_F(SettingsDialogsTest, InitPreparesTheDialog) {
+    EXPECT_EQ(settings.DialogFilter(),
+              "kxLib current Form settings file (frmPanel_*.kxC)|frmPanel_*.kxC|All kxLib settings files (*.kxC)|*.kxC|"
+              "Text files (*.txt)|*.txt|All files (*.*)|*.*");
+    EXPECT_EQ(settings.DialogFileName(), "frmPanel_Panel");
+    EXPECT_EQ(settings.DefaultFileSpec(), tempPath(".frmPanel_default.kxC"));
+}
+
+TEST_F(SettingsDialogsTest, SaveFormFixesTheChosenName) {
+    struct Case { QString chosen, written; } cases[] = {
+        {"preset", "frmPanel_preset.kxC"},
+        {"preset.txt", "frmPanel_preset.txt.kxC"},
+        {"frmPanel_a.KXC", "frmPanel_a.KXC"},
+        {"FRMPANEL_b", "FRMPANEL_b.kxC"},
+    };
+    for (const Case &c : cases) {
+        prompter.answerFile(tempPath(c.chosen));
+        settings.SaveForm();
+        EXPECT_TRUE(QFile::exists(tempPath(c.written))) << c.chosen.toStdString();
+        EXPECT_EQ(settings.LastFileSpecSaved(), tempPath(c.written));
+    }
+    const Asked *dlg = nullptr;
+    for (const Asked &a : prompter.asked())
+        if (a.kind == Asked::FileDialog)
+            dlg = &a;
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->title, "Save Form Settings to a file");
+    EXPECT_EQ(prompter.count(Asked::MsgBox), 0);
+}
+
+TEST_F(SettingsDialogsTest, SaveFormAsksBeforeOverwritingAndReportsCancel) {
+    const QString path = tempPath("frmPanel_x.kxC");
+    ASSERT_TRUE(writeAnsiFileAtomic(path, "old\r\n").ok);
+    prompter.answerFile(path);
+    prompter.answerMsgBox(vbNo);
+    settings.SaveForm();
+    EXPECT_EQ(readAnsiFile(path), "old\r\n");
+    ASSERT_NE(prompter.last(), nullptr);
+    EXPECT_EQ(prompter.last()->prompt, "File exists. Overwrite?\r\n" + path);
+    EXPECT_EQ(prompter.last()->title, "kxLib Save Settings");
+    EXPECT_EQ(prompter.last()->style, vbYesNo | vbQuestion);
+
+    prompter.clear();
+    settings.SaveForm();  // no file queued: the dialog is cancelled
+    EXPECT_EQ(prompter.msgBoxTexts(), QStringList{"32755:Cancel was selected."});
+    EXPECT_EQ(prompter.last()->title, "clsSaveLoadSettings.SaveForm");
+
+    prompter.clear();
+    settings.LoadForm();  // a cancelled load says nothing
+    EXPECT_EQ(prompter.count(Asked::MsgBox), 0);
+    EXPECT_EQ(prompter.count(Asked::FileDialog), 1);
+}
+
+TEST_F(SettingsDialogsTest, AProposalTheDialogWouldRefuseBecomesNameStar) {
+    form.setWindowTitle("A/B: ratio");
+    settings.Init(&form);
+    prompter.answerFile(QString());
+    settings.SaveForm();
+    EXPECT_EQ(settings.DialogFileName(), "frmPanel_*");
+}
+
+TEST_F(SettingsDialogsTest, LoadFormRestoresPositionOnlyWhenAsked) {
+    const QString path = tempPath("frmPanel_pos.kxC");
+    ASSERT_TRUE(writeAnsiFileAtomic(path, "[kxLib Form Settings Configuration File]\r\nName=frmPanel\r\nCaption=\"P\"\r\n"
+                                          "POSITION=300,450\r\n\r\n[txtValue]\r\nText=\"loaded\"\r\n\r\n").ok);
+    form.move(5, 5);
+    prompter.answerFile(path);
+    settings.LoadForm();
+    EXPECT_EQ(form.pos(), QPoint(5, 5));
+    EXPECT_EQ(txt->text(), "loaded");
+    prompter.answerFile(path);
+    settings.LoadForm(true);
+    EXPECT_EQ(form.pos(), QPoint(20, 30));
+    EXPECT_EQ(settings.LastFileSpecLoaded(), path);
+}
+
+TEST_F(SettingsDialogsTest, DefaultFilesRoundTripAndAFirstStartLogs) {
+    settings.DefaultLoadForm();
+    const QString file = tempPath(".frmPanel_default.kxC");
+    EXPECT_EQ(log(), QStringList({"Load Settings: ERROR (53:File not found) - file name: " + file,
+                                  "Default Load Settings: ERROR (53) - File not loaded!"}));
+    EXPECT_EQ(txt->text(), "saved");
+
+    form.show();
+    settings.DefaultSaveForm();
+    EXPECT_FALSE(form.isVisible()) << "the window is hidden after its default save";
+    ASSERT_TRUE(QFile::exists(file));
+    txt->setText("changed");
+    settings.DefaultLoadForm();
+    EXPECT_EQ(txt->text(), "saved");
+}
+
+TEST_F(SettingsDialogsTest, DefaultSaveThatFailsIsLogged) {
+    kxGlobals::SetAppPath(tempPath("missing/folder"));
+    settings.Init(&form);
+    settings.DefaultSaveForm();
+    ASSERT_EQ(log().size(), 2);
+    EXPECT_EQ(log().at(1), "Default Save Settings: ERROR (75) - File not saved!");
+}
