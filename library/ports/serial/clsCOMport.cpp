@@ -1,0 +1,124 @@
+#include "clsCOMport.h"
+
+#include "core/kxCtrlProps.h"
+#include "core/kxVariant.h"
+#include "kxControls.h"
+#include "kxError.h"
+#include "ports/serial/frmCOMPort.h"
+#include "ports/serial/kxSerialControl.h"
+
+#include <QComboBox>
+
+clsCOMport::clsCOMport(QObject *parent) : QObject(parent) {}
+
+clsCOMport::~clsCOMport() {
+    if (frmCOMPort *f = mvarfrmCOM) {
+        f->disconnect(this);
+        try {
+            f->Port()->setPortOpen(false);
+        } catch (...) {
+        }
+        f->hide();
+        f->deleteLater();
+    }
+}
+
+frmCOMPort *clsCOMport::panel() const {
+    if (!mvarfrmCOM)
+        throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"),
+                        QStringLiteral("clsCOMport"));
+    return mvarfrmCOM;
+}
+
+qint16 clsCOMport::H() const { return mvarfrmCOM ? qint16(mvarfrmCOM->height()) : 0; }
+qint16 clsCOMport::W() const { return mvarfrmCOM ? qint16(mvarfrmCOM->width()) : 0; }
+qint16 clsCOMport::Top() const { return mvarfrmCOM ? qint16(mvarfrmCOM->y()) : 0; }
+
+void clsCOMport::setTop(qint16 top) {
+    frmCOMPort *f = panel();
+    f->move(f->x(), top);
+}
+
+QVariant clsCOMport::MSComm() const {
+    return QVariant::fromValue<QObject *>(panel()->Port());
+}
+
+void clsCOMport::Init(enumComPorts Port, QWidget *ParentFormhWnd) {
+    Q_UNUSED(Port);   // the panel always starts with "None"
+    if (!mvarfrmCOM) {
+        mvarfrmCOM = new frmCOMPort(ParentFormhWnd);
+        connect(mvarfrmCOM, &frmCOMPort::CommEvent, this, [this](int port, qint16 &ev, QVariant &data) {
+            qint16 e = ev;
+            QVariant d = data;
+            emit CommEvent(enumComPorts(port), e, d);
+        });
+        connect(mvarfrmCOM, &frmCOMPort::UnloadRequest, this, &clsCOMport::UnloadRequest);
+    } else if (mvarfrmCOM->parentWidget() != ParentFormhWnd) {
+        mvarfrmCOM->setParent(ParentFormhWnd, ParentFormhWnd ? Qt::Widget : Qt::Window);
+    }
+    mvarfrmCOM->Init();
+}
+
+void clsCOMport::SetPosition(const QVariant &Top, const QVariant &Leftt) {
+    frmCOMPort *f = panel();
+    f->move(f->x(), int(float(kx::toNumber(Top))));
+    f->move(int(float(kx::toNumber(Leftt))), f->y());
+}
+
+void clsCOMport::Show() { panel()->show(); }
+void clsCOMport::Hide() { panel()->hide(); }
+void clsCOMport::Send(const QString &Data) { panel()->Send(Data); }
+
+void clsCOMport::SetSignal(enumCommSignalsOut Signal, enumBitValue Value) {
+    panel()->SetSignal(Signal, Value);
+}
+
+namespace {
+
+// Makes entry `position` the selection of a selector as the user's choice
+// does; choosing the entry already selected applies it again.
+void reselect(QComboBox *c, int position, const std::function<void()> &apply) {
+    if (position < 0 || position >= c->count())
+        throw kx::Error(380, QStringLiteral("Invalid property value"), QStringLiteral("clsCOMport"));
+    if (c->currentIndex() == position)
+        apply();
+    else
+        c->setCurrentIndex(position);
+}
+
+} // namespace
+
+void clsCOMport::SetComPortAgain(qint16 Port) {
+    frmCOMPort *f = panel();
+    auto *c = f->findChild<QComboBox *>(QStringLiteral("cmbPort"));
+    QPointer<QComboBox> guard(c);
+    reselect(c, Port, [f, guard] {
+        if (guard)
+            f->SelectPort(guard->currentData().toInt());
+    });
+}
+
+void clsCOMport::SetBaudrateAgain(qint16 BaudRate) {
+    frmCOMPort *f = panel();
+    auto *c = f->findChild<QComboBox *>(QStringLiteral("cmbBaud"));
+    reselect(c, BaudRate, [f, c] {
+        // Re-applying the current rate goes through the same handler as a change.
+        emit c->currentIndexChanged(c->currentIndex());
+        Q_UNUSED(f);
+    });
+}
+
+QVariant clsCOMport::GetCtrl(const QString &Name, enumCommSignals Index) const {
+    frmCOMPort *f = panel();
+    for (QObject *ctl : kx::formControls(f)) {
+        if (ctl->objectName() != Name)
+            continue;
+        if (Index == comSignal_NoSignal)
+            return QVariant::fromValue(ctl);
+        if (!kx::isCtrlArray(ctl))
+            kx::Error::raise(kx::errNotAnArray, QStringLiteral("clsCOMport"));
+        if (kx::ctrlIndex(ctl) == int(Index))
+            return QVariant::fromValue(ctl);
+    }
+    return QVariant();
+}
