@@ -188,6 +188,12 @@ TEST_F(SerialControlTest, VanishedLinesCloseThePort) {
     ctl.pollLines();
     EXPECT_FALSE(ctl.PortOpen());
     EXPECT_EQ(lost.count(), 1);
+
+    // Lines that fail at opening leave the port closed and free.
+    EXPECT_EQ(errorOf([&] { ctl.setPortOpen(true); }), 8015);
+    EXPECT_FALSE(ctl.PortOpen());
+    lines->gone = false;
+    EXPECT_EQ(errorOf([&] { ctl.setPortOpen(true); }), 0);
 }
 
 TEST(SerialPortMap, DevicesInFamilyAndNumericOrder) {

@@ -1,6 +1,7 @@
 #include "clsCOMport.h"
 
 #include "core/kxCtrlProps.h"
+#include "core/kxGlobals.h"
 #include "core/kxVariant.h"
 #include "kxControls.h"
 #include "kxError.h"
@@ -109,16 +110,6 @@ void clsCOMport::SetBaudrateAgain(qint16 BaudRate) {
 }
 
 QVariant clsCOMport::GetCtrl(const QString &Name, enumCommSignals Index) const {
-    frmCOMPort *f = panel();
-    for (QObject *ctl : kx::formControls(f)) {
-        if (ctl->objectName() != Name)
-            continue;
-        if (Index == comSignal_NoSignal)
-            return QVariant::fromValue(ctl);
-        if (!kx::isCtrlArray(ctl))
-            kx::Error::raise(kx::errNotAnArray, QStringLiteral("clsCOMport"));
-        if (kx::ctrlIndex(ctl) == int(Index))
-            return QVariant::fromValue(ctl);
-    }
-    return QVariant();
+    QObject *ctl = kxGlobals::GetCtrlByName(panel(), Name, qint16(Index));
+    return ctl ? QVariant::fromValue(ctl) : QVariant();
 }

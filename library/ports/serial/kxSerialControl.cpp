@@ -276,19 +276,18 @@ void kxSerialControl::setPortOpen(bool open) {
 
     try {
         applySettings(m_settings);
+        // The driver keeps DTR/RTS under the control's members only.
+        p->setFlowControl(QSerialPort::NoFlowControl);
+        m_lines = m_injected;
+        if (!m_lines && linesFactory())
+            m_lines = linesFactory()(*this);
+        if (!m_lines)
+            m_lines = std::make_shared<TtyLines>(p);
+        applyOutputLines();
     } catch (...) {
         setPortOpen(false);
         throw;
     }
-
-    // The driver keeps DTR/RTS under the control's members only.
-    p->setFlowControl(QSerialPort::NoFlowControl);
-    m_lines = m_injected;
-    if (!m_lines && linesFactory())
-        m_lines = linesFactory()(*this);
-    if (!m_lines)
-        m_lines = std::make_shared<TtyLines>(p);
-    applyOutputLines();
 
     connect(p, &QSerialPort::readyRead, this, &kxSerialControl::onReadyRead);
     connect(p, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) { onPortError(int(e)); });
