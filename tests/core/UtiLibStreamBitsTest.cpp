@@ -1,0 +1,232 @@
+// Hex byte streams and bit helpers of UtiLib.
+#include "QtPrinters.h"
+#include "kxTestFixture.h"
+
+#include "core/UtiLib.h"
+#include "core/kxCtrlProps.h"
+#include "kxControls.h"
+#include "kxError.h"
+
+#include <QCheckBox>
+#include <QWidget>
+
+using namespace UtiLib;
+
+namespace {
+long errorOf(const std::function<void()> &fn) {
+    try {
+        fn();
+    } catch (const kx::Error &e) {
+        return e.number();
+    }
+    return 0;
+}
+} // namespace
+
+class HexStreams : public kx::test::KxTest {};
+
+TEST_F(HexStreams, ParseByteConsumesOrPeeks) {
+    struct Case { const char *in; bool peek; int want; const char *left; bool refused; };
+    const Case cases[] = {
+        {"01,02 FF", false, 1, "02 FF", false},
+        {"01,02 FF", true, 1, "01 02 FF", false},   // peek leaves the cleaned stream
+        {"  0a   0b ", false, 10, " 0b", false},    // one pass over blank pairs
+        {"ZZ 01", false, 0, "01", false},           // no hex at all reads 0 quietly
+        {"1G", false, 1, "", false},
+        {"FF", false, 255, "", false},
+        {"100 01", false, 0, "01", true},           // above FF: refused, still consumed
+        {"100 01", true, 0, "100 01", true},
+        {"FFFFFFFFFF 02", false, 0, "02", true},    // hex overflow
+        {"", false, 0, "", false},
+        {",", false, 0, "", false},
+    };
+    for (const Case &c : cases) {
+        prompter.clear();
+        QString s = c.in;
+        bool refused = !c.refused;
+        EXPECT_EQ(ParseByteFromHexStream(s, c.peek, &refused), c.want) << c.in;
+        EXPECT_EQ(s, QString(c.left)) << c.in;
+        EXPECT_EQ(refused, c.refused) << c.in;
+        EXPECT_EQ(prompter.asked().size(), c.refused ? 1 : 0) << c.in;
+    }
+}
+
+TEST_F(HexStreams, RefusedTokenShowsTheMessage) {
+    QString s = "100 01";
+    ParseByteFromHexStream(s);
+    ASSERT_EQ(prompter.asked().size(), 1);
+    EXPECT_EQ(prompter.last()->prompt,
+              "ParseByteFromHexStream: Incorrect data: 100 01\ntwo-digit hex stream is expected\n"
+              "Example: \"01 02 FF\"");
+    EXPECT_EQ(prompter.last()->style, kx::vbOKOnly);
+}
+
+TEST_F(HexStreams, CountBytes) {
+    bool refused = true;
+    EXPECT_EQ(CountBytesInHexStream("01 02  03", &refused), 3);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(CountBytesInHexStream(""), 0);
+    EXPECT_EQ(CountBytesInHexStream(","), 1);  // a lone separator counts
+    EXPECT_EQ(CountBytesInHexStream("01 100 02", &refused), 3);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(prompter.asked().size(), 1);
+}
+
+TEST_F(HexStreams, BytesToHexStream) {
+    const QByteArray b("\x01\x02\xff", 3);
+    EXPECT_EQ(BytesToHexStream(b), "01 02 FF");
+    EXPECT_EQ(BytesToHexStream(b, 2), "01 02");
+    EXPECT_EQ(BytesToHexStream(b, 0), "");
+    EXPECT_EQ(BytesToHexStream(QByteArray()), "");
+    EXPECT_EQ(errorOf([&] { BytesToHexStream(b, 4); }), 9);
+}
+
+TEST_F(HexStreams, HexStreamToBytes) {
+    struct Case { const char *in; int capacity; QByteArray want; bool refused; };
+    const Case cases[] = {
+        {"x1,22;333", 8, QByteArray("\x01\x22\x33\x03", 4), false},
+        {"ABC", 8, QByteArray("\xab\x0c", 2), false},
+        {"01 02 ff", 8, QByteArray("\x01\x02\xff", 3), false},
+        {"", 8, QByteArray(), false},
+        {"xyz ;-+", 8, QByteArray(), false},
+        {"01 02 03", 2, QByteArray("\x01\x02", 2), true},   // the array is too small
+        {"01", 0, QByteArray(), true},
+    };
+    for (const Case &c : cases) {
+        QString text = c.in;
+        QByteArray bytes(c.capacity, '\0');
+        bool refused = !c.refused;
+        const qint16 n = HexStreamToBytes(text, bytes, &refused);
+        EXPECT_EQ(n, c.want.size()) << c.in;
+        EXPECT_EQ(bytes.left(n), c.want) << c.in;
+        EXPECT_EQ(refused, c.refused) << c.in;
+        EXPECT_EQ(text, QString(c.in).toUpper());
+    }
+}
+
+TEST_F(HexStreams, HexTextToBytesIsStrict) {
+    struct Case { const char *in; int capacity; int want; };
+    const Case cases[] = {
+        {"01 02 FF", 8, 3}, {"01:02:ff", 8, 3}, {"01 02 F", 8, -1}, {"01 0G", 8, -1},
+        {"", 8, 0},         {"01 02 03", 2, -1}, {"0", 8, -1},      {"0102", 8, -1},
+    };
+    for (const Case &c : cases) {
+        QByteArray bytes(c.capacity, '\0');
+        EXPECT_EQ(HexTextToBytes(c.in, bytes), c.want) << c.in;
+    }
+    QByteArray bytes(3, '\0');
+    HexTextToBytes("0a-Bc-FF", bytes);
+    EXPECT_EQ(bytes, QByteArray("\x0a\xbc\xff", 3));
+}
+
+class Bits : public kx::test::KxTest {};
+
+TEST_F(Bits, GetBitFields) {
+    struct Case { float data; int msb; QVariant lsb; int want; };
+    const Case cases[] = {
+        {0xA5, 7, 4, 10}, {0xA5, 0, QVariant(), 1}, {0xA5, 1, QVariant(), 0}, {2.5f, 1, QVariant(), 1},
+        {5, 0, 3, 0},     {0x40000000, 30, QVariant(), 1}, {-1, 3, 0, 15},     {0xA5, 2, -1, 10},  // a negative bit reads 0
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(GetBit(c.data, quint8(c.msb), c.lsb), c.want) << c.data << " " << c.msb;
+    EXPECT_EQ(errorOf([] { GetBit(1, 31); }), 6);
+    EXPECT_EQ(errorOf([] { GetBit(1e10f, 0); }), 6);
+}
+
+TEST_F(Bits, MasksAndSetReset) {
+    EXPECT_EQ(SetResetBit(0x0F, msk_7, bit_Set).toInt(), 0x8F);
+    EXPECT_EQ(SetResetBit(0x0F, msk_0).toInt(), 0x0E);      // an omitted value clears
+    EXPECT_EQ(SetResetBit(0x0F, msk_All, enumBitValue(5)).toInt(), 0xFF);  // any non-zero sets
+    EXPECT_EQ(SetBit(0, 9).toInt(), 0);
+    EXPECT_EQ(SetBit(0, 3).toInt(), 8);
+    EXPECT_EQ(ResetBit(0xFF, 7).toInt(), 0x7F);
+    EXPECT_EQ(GetBitMask(7), msk_7);
+    EXPECT_EQ(GetBitMask(-1), msk_No);
+    EXPECT_EQ(GetBitsMask(0, 2, 7), 0x85);
+    EXPECT_EQ(GetBitsMask(8), 0);
+    EXPECT_EQ(GetBitsMask(0, 1, 2, 3, 4, 5, 6, 7), 0xFF);
+}
+
+TEST_F(Bits, BinaryTexts) {
+    struct Case { qint16 d; const char *text; };
+    const Case cases[] = {{5, "101"}, {0, "0"}, {6, "110"}, {-1, "1"}, {-2, "0"}, {32767, "111111111111111"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(BinToChar(c.d), QString(c.text)) << c.d;
+    EXPECT_EQ(CharToBin("101"), 5);
+    EXPECT_EQ(CharToBin(""), 0);
+    EXPECT_EQ(CharToBin("1x1"), 5);
+    EXPECT_EQ(CharToBin("2"), 2);
+    EXPECT_EQ(CharToBin(QString(15, '1')), 32767);
+    EXPECT_EQ(errorOf([] { CharToBin(QString(16, '1')); }), 6);
+}
+
+namespace {
+// Two groups of check boxes on one form, as a register panel has them.
+struct BitForm {
+    QWidget form;
+    QList<QObject *> src, dst;
+    BitForm() {
+        kx::markForm(&form, "frmBits");
+        for (int i = 0; i < 4; ++i) {
+            auto *a = new QCheckBox(&form);
+            a->setObjectName("chkSrc");
+            kx::setCtrlIndex(a, i);
+            src << a;
+            auto *b = new QCheckBox(&form);
+            b->setObjectName("chkDst");
+            kx::setCtrlIndex(b, i);
+            dst << b;
+        }
+    }
+    int value(QObject *o) { return kx::getCtrlProperty(o, "Value").toInt(); }
+};
+} // namespace
+
+TEST_F(Bits, MapByIndexCopiesValues) {
+    BitForm f;
+    kx::setCtrlProperty(f.src[1], "Value", 1);
+    kx::setCtrlProperty(f.src[3], "Value", 1);
+    kx::setCtrlProperty(f.dst[0], "Value", 1);
+    // A target group without index 3 skips that element.
+    QList<QObject *> shortTarget = f.dst.mid(0, 3);
+    MapBitArray(f.src, shortTarget, maplink_Index);
+    EXPECT_EQ(f.value(f.dst[0]), 0);
+    EXPECT_EQ(f.value(f.dst[1]), 1);
+    EXPECT_EQ(f.value(f.dst[3]), 0);
+    EXPECT_TRUE(prompter.asked().isEmpty());
+}
+
+TEST_F(Bits, MapByTagMarksSourcesGreenThenRed) {
+    BitForm f;
+    const char *tags[] = {"A", "b", "", "zz"};
+    const char *dtags[] = {"", "a", "B", "c"};
+    for (int i = 0; i < 4; ++i) {
+        kx::setCtrlProperty(f.src[i], "Tag", tags[i]);
+        kx::setCtrlProperty(f.dst[i], "Tag", dtags[i]);
+        kx::setCtrlProperty(f.src[i], "Value", 1);
+    }
+    MapBitArray(f.src, f.dst, maplink_Tag);
+    EXPECT_EQ(f.value(f.dst[1]), 1);  // "A" found "a"
+    EXPECT_EQ(f.value(f.dst[2]), 1);  // "b" found "B"
+    EXPECT_EQ(f.value(f.dst[0]), 0);
+    EXPECT_EQ(f.value(f.dst[3]), 0);
+    auto color = [&](int i) { return kx::getCtrlProperty(f.src[i], "BackColor").toInt(); };
+    EXPECT_EQ(color(0), 0xC000);
+    EXPECT_EQ(color(1), 0xC000);
+    EXPECT_EQ(color(3), kx::vbButtonFace);  // no partner: left alone
+    MapBitArray(f.src, f.dst, maplink_Tag);
+    EXPECT_EQ(color(0), 0xFF);
+    EXPECT_EQ(color(1), 0xFF);
+    EXPECT_EQ(color(3), kx::vbButtonFace);
+}
+
+TEST_F(Bits, MapByCaptionOrToolTipIsNotImplemented) {
+    BitForm f;
+    kx::setCtrlProperty(f.src[0], "Value", 1);
+    MapBitArray(f.src, f.dst, maplink_Caption);
+    MapBitArray(f.src, f.dst, maplink_ToolTiptext);
+    ASSERT_EQ(prompter.asked().size(), 2);
+    EXPECT_EQ(prompter.asked()[0].prompt, "Not yet implemented");
+    EXPECT_EQ(prompter.asked()[0].title, "kxlib3.MapBitArraByCaption(SourceBitArray, TargetBitArray)");
+    EXPECT_EQ(f.value(f.dst[0]), 0);
+}
