@@ -660,6 +660,8 @@ qint16 CountBytesInHexStream(const QString &stream, bool *refused) {
         bool r = false;
         ParseByteFromHexStream(s, false, &r);
         any = any || r;
+        if (n == std::numeric_limits<qint16>::max())
+            kx::Error::raise(kx::errOverflow, QStringLiteral("CountBytesInHexStream"));
         ++n;
     }
     if (refused)

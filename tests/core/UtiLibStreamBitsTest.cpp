@@ -230,3 +230,14 @@ TEST_F(Bits, MapByCaptionOrToolTipIsNotImplemented) {
     EXPECT_EQ(prompter.asked()[0].title, "kxlib3.MapBitArraByCaption(SourceBitArray, TargetBitArray)");
     EXPECT_EQ(f.value(f.dst[0]), 0);
 }
+
+TEST_F(Bits, BackColorPaintsTheControl) {
+    QCheckBox box;
+    EXPECT_EQ(kx::getCtrlProperty(&box, "BackColor").toInt(), kx::vbButtonFace);
+    kx::setCtrlProperty(&box, "BackColor", 0xFF);  // red in the platform's BGR order
+    EXPECT_EQ(kx::getCtrlProperty(&box, "BackColor").toInt(), 0xFF);
+    EXPECT_EQ(box.palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_TRUE(box.autoFillBackground());
+    kx::setCtrlProperty(&box, "BackColor", kx::vbButtonFace);
+    EXPECT_FALSE(box.autoFillBackground());
+}
