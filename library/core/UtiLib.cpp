@@ -80,7 +80,8 @@ QString numberText(double d, int precision) {
     const QLocale loc = userLocale();
     if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
         return loc.toString(qlonglong(d));
-    return loc.toString(d, 'g', precision);
+    // The platform wrote exponents as "1E+20".
+    return loc.toString(d, 'g', precision).replace(QLatin1Char('e'), QLatin1Char('E'));
 }
 
 } // namespace

@@ -288,3 +288,14 @@ TEST_F(Globals, ListBoxFollowsItsWidestLine) {
     h.AddItem(wide + "W");
     EXPECT_NE(list.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 }
+
+TEST_F(Globals, ClassTwinsDifferOnlyWhereTheyShould) {
+    clskxUtiLib util;
+    EXPECT_EQ(errorOf([&] { util.XRound(QString("abc"), 2); }), 13);  // the class raises
+    EXPECT_TRUE(prompter.asked().isEmpty());
+    EXPECT_DOUBLE_EQ(util.XRound(1234.5, 3).toDouble(), 1234);
+    EXPECT_EQ(util.GetBitsMask(0, 2, 7), enumBitMask(0x85));
+    EXPECT_EQ(util.HexX(10, 4, true).toString(), "000A");
+    EXPECT_FLOAT_EQ(util.XVal("10m"), 10.0f);  // no suffixes in XVal
+    EXPECT_EQ(util.XToC(1e20), "1E+20");
+}
