@@ -20,6 +20,9 @@ public:
     // Called after each change of the break state (e.g. a simulated LIN slave
     // that echoes a break as a 0 byte).
     std::function<void(bool on)> onBreak;
+    // Called after every set of DTR, RTS or break (e.g. a loopback that wires
+    // the outputs to the inputs).
+    std::function<void()> onOutput;
     int breakChanges = 0;
 
     Result setBreak(bool on) override {
@@ -31,12 +34,24 @@ public:
             if (onBreak)
                 onBreak(on);
         }
+        if (onOutput)
+            onOutput();
         return Result::Ok;
     }
-    Result setDtr(bool on) override { return gone ? Result::Failed : (dtr = on, Result::Ok); }
-    Result setRts(bool on) override { return gone ? Result::Failed : (rts = on, Result::Ok); }
+    Result setDtr(bool on) override { return setOutput(dtr, on); }
+    Result setRts(bool on) override { return setOutput(rts, on); }
     Result inputs(Inputs &out) override { return gone ? Result::Failed : (out = in, Result::Ok); }
     Result counters(Counters &out) override { return gone ? Result::Failed : (out = count, Result::Ok); }
+
+private:
+    Result setOutput(bool &line, bool on) {
+        if (gone)
+            return Result::Failed;
+        line = on;
+        if (onOutput)
+            onOutput();
+        return Result::Ok;
+    }
 };
 
 } // namespace kx::sim

@@ -288,6 +288,25 @@ TEST_F(COMportTest, InputLineChangesShowInTheBoxesAndRaiseCommEvent) {
     EXPECT_EQ(chk(8), ringBox);
 }
 
+TEST_F(COMportTest, AnOutputWiredBackToAnInputShowsAtOnce) {
+    // A bit-banged bus: RTS drives the line that CTS reads, DTR the one DSR reads.
+    lines->onOutput = [this] {
+        lines->in.cts = lines->rts;
+        lines->in.dsr = lines->dtr;
+    };
+    com->SetComPortAgain(1);
+    auto *rtsBox = ctrl("chkD", 6);
+    auto *ctsBox = ctrl("chkD", 7);
+    setCtrlProperty(rtsBox, "Value", 1);   // the box now shows the line as it is (off)
+    for (int level : {0, 1, 0, 1}) {
+        setCtrlProperty(rtsBox, "Value", level);
+        EXPECT_EQ(getCtrlProperty(ctsBox, "Value").toInt(), level);
+    }
+    com->SetSignal(comSignalOut_DTR, bit_Set);
+    com->SetSignal(comSignalOut_DTR, bit_Reset);
+    EXPECT_EQ(chk(5), 0);
+}
+
 TEST_F(COMportTest, GetCtrlByNameAndIndex) {
     auto *dtr = ctrl<QCheckBox>("chkD", 3);
     ASSERT_NE(dtr, nullptr);

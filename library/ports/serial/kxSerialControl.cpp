@@ -374,14 +374,20 @@ void kxSerialControl::applyOutputLines() {
 
 void kxSerialControl::setDTREnable(bool on) {
     m_dtr = on;
-    if (PortOpen() && m_lines && m_lines->setDtr(on) == SerialLines::Result::Failed)
+    if (!PortOpen() || !m_lines)
+        return;
+    if (m_lines->setDtr(on) == SerialLines::Result::Failed)
         raiseSerialError(comSetCommStateFailed);
+    pollLines();
 }
 
 void kxSerialControl::setRTSEnable(bool on) {
     m_rts = on;
-    if (PortOpen() && m_lines && m_lines->setRts(on) == SerialLines::Result::Failed)
+    if (!PortOpen() || !m_lines)
+        return;
+    if (m_lines->setRts(on) == SerialLines::Result::Failed)
         raiseSerialError(comSetCommStateFailed);
+    pollLines();
 }
 
 void kxSerialControl::setBreak(bool on) {
@@ -389,6 +395,7 @@ void kxSerialControl::setBreak(bool on) {
     if (m_lines && m_lines->setBreak(on) == SerialLines::Result::Failed)
         raiseSerialError(comSetCommStateFailed);
     m_break = on;
+    pollLines();
 }
 
 void kxSerialControl::Output(const QVariant &data) {

@@ -144,7 +144,9 @@ public:
     int RThreshold() const { return m_rThreshold; }
     void setRThreshold(int count);
 
-    // Output lines: may be set while closed (applied on opening).
+    // Output lines: may be set while closed (applied on opening). While open,
+    // a change reads the input lines at once, so a line wired back to an input
+    // (a bit-banged bus) is seen without waiting for the next poll.
     bool DTREnable() const { return m_dtr; }
     void setDTREnable(bool on);
     bool RTSEnable() const { return m_rts; }
