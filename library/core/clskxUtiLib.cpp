@@ -1,17 +1,25 @@
 #include "clskxUtiLib.h"
 
 #include "clsXTimer.h"
+#include "core/GlobalLogEntry.h"
 #include "core/UtiLib.h"
+#include "core/frmAbout.h"
+#include "core/frmDisplay.h"
 #include "core/kxCtrlProps.h"
 #include "core/kxGlobals.h"
 #include "kxControls.h"
+#include "kxClock.h"
 #include "kxError.h"
 
 #include <QWidget>
 
 clskxUtiLib::clskxUtiLib(QObject *parent) : QObject(parent) {}
 
-clskxUtiLib::~clskxUtiLib() = default;
+clskxUtiLib::~clskxUtiLib() {
+    // Releasing the object releases its own viewer and the selector it held.
+    delete m_viewer.data();
+    delete m_selector.data();
+}
 
 kx::ImageList &clskxUtiLib::ImageList() const { return kxGlobals::GetIconImageList(); }
 
@@ -94,6 +102,33 @@ QVariant clskxUtiLib::HexX(const QVariant &Value, qint16 Length, bool SuppressRa
 QVariant clskxUtiLib::XRound(const QVariant &Number, qint16 NumberOfValidDigits) const {
     return UtiLib::XRoundRaising(Number, NumberOfValidDigits);
 }
+
+void clskxUtiLib::ShowAbout(enumkxLibAbouts aboutKey) const { UtiLib::ShowAboutBox(aboutKey); }
+
+QString clskxUtiLib::GetAbout(enumkxLibAbouts aboutKey) const { return kx::frmAbout::GetDescription(qint16(aboutKey), false); }
+
+void clskxUtiLib::Display(const QString &text, const QString &Keyword) {
+    if (!m_viewer)
+        m_viewer = new kx::frmDisplay;
+    auto *viewer = static_cast<kx::frmDisplay *>(m_viewer.data());
+    viewer->setContent(text);
+    viewer->show();
+    viewer->Locate(Keyword);
+}
+
+QString clskxUtiLib::Edit(const QString &text, const QString &Keyword) {
+    QPointer<kx::frmDisplay> viewer = &kx::sharedViewer();
+    viewer->setContent(text);
+    viewer->Locate(Keyword);
+    viewer->setWindowModality(Qt::ApplicationModal);
+    viewer->show();
+    // Modal without blocking: events (the user's typing, other handlers) run until the viewer closes.
+    while (viewer && viewer->isVisible())
+        kx::currentClock().waitForEvents(100);
+    return kx::frmDisplay::lastClosedText();
+}
+
+void clskxUtiLib::logentry(const QString &Msg) const { GlobalLogEntry(Msg); }
 
 void clskxUtiLib::SetAppForms(std::function<QList<QWidget *>()> ptrcolForms) {
     kx::setHostForms(std::move(ptrcolForms));

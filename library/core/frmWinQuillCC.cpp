@@ -1,8 +1,10 @@
 #include "frmWinQuillCC.h"
 
 #include "core/kxGPIBResetter.h"
+#include "core/kxGlobals.h"
 #include "core/kxLineListModel.h"
 #include "kxControls.h"
+#include "kxImageList.h"
 #include "kxPrompter.h"
 
 #include <QAction>
@@ -65,6 +67,7 @@ frmWinQuillCC::frmWinQuillCC(LogConsole &owner) : m_owner(owner) {
     // Fixed start position and client size of the design.
     const int menuH = menuBar()->sizeHint().height();
     setGeometry(tw(3720), tw(4080), tw(7965), tw(4860) + menuH);
+    setWindowIcon(kxGlobals::GetIconImageList().icon(QStringLiteral("pencil_yellow")));
     applyResizeRule();
 }
 

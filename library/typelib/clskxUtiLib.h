@@ -2,11 +2,13 @@
 // The library's common services for other programs: text fields, fixed-width
 // filling, hex and number parsing, bit helpers, the wait routine, files, the
 // application path, window and control look-ups, the icon list and the version.
+#include "enumkxLibAbouts.h"
 #include "kxEnums.h"
 #include "kxImageList.h"
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -25,6 +27,10 @@ public:
     kx::ImageList &ImageList() const;
     // "kxLib 4.0.0_RJN"; IncludeDescription has no effect.
     QString GetkxLibVersion(bool IncludeDescription = false) const;
+    // Shows the library's about box (modeless) on the topic.
+    void ShowAbout(enumkxLibAbouts aboutKey = about_kxLib) const;
+    // The topic's text without details: "kxLib <version>".
+    QString GetAbout(enumkxLibAbouts aboutKey = about_kxLib) const;
 
     qint32 GetBit(float Data, quint8 bitMSB, const QVariant &bitLSB = QVariant()) const;
     QVariant SetResetBit(quint8 D7D0, enumBitMask BitMask, enumBitValue BitValue = bit_Reset) const;
@@ -50,6 +56,11 @@ public:
     // Waits on this object's own stopwatch while letting events run; with
     // AllowDoEvents a Status that reads 0 ends the wait early.
     void WAITMS(qint32 DelayMs, bool AllowDoEvents = false, const QVariant *Status = nullptr);
+    // Shows the text in this object's own viewer (modeless), at the keyword.
+    void Display(const QString &text, const QString &Keyword);
+    // Shows the text in the library-wide viewer, modally, at the keyword; returns
+    // the text as the user left it when the viewer was closed.
+    QString Edit(const QString &text, const QString &Keyword = QString());
     QString TextParser(const QString &text, const QString &Sep, qint32 kolikaty) const;
     qint32 At(const QString &strVcem, const QString &strCo, qint32 intV) const;
     QVariant LDOPM(const QVariant &varDT) const;
@@ -70,6 +81,8 @@ public:
     QVariant XRound(const QVariant &Number, qint16 NumberOfValidDigits) const;
     // Hands over the host program's windows, searched first by GetFormByName.
     void SetAppForms(std::function<QList<QWidget *>()> ptrcolForms);
+    // Hands the line to the library-wide log console, as GlobalLogEntry does.
+    void logentry(const QString &Msg) const;
     // Names compare case-insensitively here.
     QWidget *GetFormByName(const QString &FormName) const;
     QObject *GetCtrlByName(const QWidget *F, const QString &Name, qint16 Index = -1) const;
@@ -83,4 +96,6 @@ public:
 
 private:
     std::unique_ptr<clsXTimer> m_stopwatch;
+    QPointer<QWidget> m_viewer;    // this object's own text viewer
+    QPointer<QWidget> m_selector;  // a selector whose picks this object would receive; nothing fills it
 };
