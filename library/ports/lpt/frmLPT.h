@@ -1,0 +1,133 @@
+#pragma once
+// The parallel port's panel: the three registers as rows of bit boxes with
+// decimal and hexadecimal boxes, the port menu with its address boxes, the
+// options, the inversion-mask editor and the status read-out timer. It never
+// touches the port: every user action becomes a request to its owner, which
+// calls back to show the result.
+#include "kxHostWindow.h"
+
+#include <QList>
+#include <QVariant>
+#include <QWidget>
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QPushButton;
+class QTimer;
+
+class frmLPT : public QWidget, public kx::HostWindow {
+    Q_OBJECT
+public:
+    explicit frmLPT(QWidget *parent = nullptr);
+    ~frmLPT() override;
+
+    // Operations of the owner.
+    void InitPanel(bool Enabled, bool IsNT, bool DLPortUsed);
+    void UpdateReg(int RegOffset, quint8 D7D0, bool InSync);
+    void ShowAllRegisters(quint8 Data, quint8 Ctrl, quint8 Status);
+    void GetPortAddress(qint16 Port, qint32 &Address);
+    void ShowPort(qint16 Port, qint32 Address);
+    QString PortCaption() const;
+    // Raises error 380 for a negative period, which the timer cannot take.
+    void SetAutoReadOutPeriod(qint16 Period);
+    void SetAutoReadOut(bool Enabled);
+    void SetInversionMaskEnabled(bool Value);
+    void SetDirectOutput(bool Value);
+    void SetSuppressLog(bool Value);
+    void SetSuppressEcho(bool Value);
+    void SetDLPortUsed(bool Value);
+    // Leaves the mask editor when it is on (the toggle's release handling runs).
+    void UncheckMaskToggle();
+    // The owner is about to release the panel: its controls are saved.
+    void Unload();
+
+    // Called by name from other subsystems on the window of one of its controls.
+    void SetGeneratedValue(QObject *targetControl, const QVariant &value) override;
+    QVariant GenericMeterReadout(QObject *sourceControl) override;
+    void I2CCallback(QObject *&control, QVariant &signal, QVariant &direction, QVariant &value) override;
+    // One line per enabled element: "===>" for the element Index, two blanks, its tooltip.
+    static QString ToolTipList(const QList<QObject *> &Ctrls, int Index);
+
+    // State the tests and the owner look at.
+    int timerInterval() const;
+    bool timerRunning() const;
+    quint8 dataMask() const { return m_dataMask; }
+    quint8 ctrlMask() const { return m_ctrlMask; }
+    quint8 statusMask() const { return m_statusMask; }
+    static const QColor &yellow();
+
+signals:
+    void DataChangeRequest(quint8 RegOffset, quint8 D7D0, bool ApplyStrobePulse);
+    void EnableChangeRequest(bool Enable);
+    void LPTPortChangeRequest(qint16 Port);
+    void AccessMethodChangeRequest(bool UseDLPort);
+    void DirectOutputChangeRequest(bool DirectOutput);
+    void SuppressLog(bool Suppress);
+    void NoEchoToObjects(bool NoEcho);
+    void ScanStatusRequest();
+    void GetRegInversionMasks(QVariant &InversionEnabled, quint8 &DataMask, quint8 &CtrlMask, quint8 &StatusMask);
+    void GetRegisterContent(quint8 &Data, quint8 &Ctrl, quint8 &Status);
+    void InversionMaskChangeRequest(quint8 RegOffset, quint8 D7D0);
+    void InversionEnabledChangeRequest(bool Enable);
+    void AutoReadoutChangeRequest(bool Enable, qint16 Period);
+    // Control, direction, line, result.
+    void ExternalI2CCallback(QObject *&Ctrl, QVariant &Direction, QVariant &Line, QVariant &Result);
+    void UnloadRequest();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void build();
+    void setBoxes(const QList<QCheckBox *> &boxes, quint8 value);
+    static quint8 boxesValue(const QList<QCheckBox *> &boxes);
+    void paintBits(const QList<QCheckBox *> &boxes, quint8 mask);
+    static bool isYellow(const QCheckBox *box);
+    static void setYellow(QCheckBox *box, bool yellow);
+    void sendRegister(int regOffset, bool strobe);
+    void onBitClick(int regOffset, int index);
+    void onDecimalEdit(int regOffset);
+    void onStrobe();
+    void onMaskToggle(bool down);
+    void sendInversionMask(int regOffset);
+    void onMaskDefault();
+    void refreshRegisters();
+    void onPortItem(int index);
+    void onOption(int index, bool checkedNow);
+    void onTimerTick();
+    void setOptionChecks();
+    void updateToolTips();
+    void applyTimer();
+    QList<QCheckBox *> &boxesOf(int regOffset);
+    QLineEdit *addressBox(int port) const;
+
+    QMenuBar *m_menu = nullptr;
+    QGroupBox *m_frData = nullptr;
+    QGroupBox *m_frCtrl = nullptr;
+    QGroupBox *m_frStatus = nullptr;
+    QList<QCheckBox *> m_chkD, m_chkC, m_chkS;
+    QLineEdit *m_txtD = nullptr, *m_txtDhex = nullptr, *m_txtC = nullptr, *m_txtS = nullptr, *m_txtShex = nullptr;
+    QCheckBox *m_chkOutOfSync = nullptr;
+    QPushButton *m_cmdStrobe = nullptr;
+    QCheckBox *m_chkSetInversionMask = nullptr;
+    QPushButton *m_cmdInvMaskDefault = nullptr;
+    QList<QLineEdit *> m_txtPortAdr;  // indexes 1 to 4 at positions 0 to 3
+    QList<QAction *> m_mnuLPTs;
+    QList<QAction *> m_mnuOptions;
+    QAction *m_mnuAbout = nullptr;
+    QAction *m_mnuGuide = nullptr;
+    QTimer *m_tmrReadOut = nullptr;
+    bool m_timerOn = false;
+
+    quint8 m_dataMask = 0, m_ctrlMask = 0, m_statusMask = 0;
+    bool m_busy = false;
+    bool m_inOptions = false, m_inToggle = false, m_inStrobe = false;
+    bool m_inBits[3] = {false, false, false};
+    bool m_savedInvEnabled = false, m_savedAutoReadout = false;
+    bool m_unloading = false;
+};

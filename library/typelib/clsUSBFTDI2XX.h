@@ -1,0 +1,51 @@
+#pragma once
+// The USB parallel-port adapter: a USB FIFO chip with an FPGA behind it that
+// holds the data, status and control registers. Requests are two bytes, the
+// command and one data byte; status and version requests answer one byte.
+// Every failure is logged and swallowed: no member raises an error.
+#include <QObject>
+#include <QVariant>
+#include <memory>
+
+namespace kx::ftdi {
+class FtdiDevice;
+}
+
+// The command byte of the adapter protocol; 0, 1 and 2 equal the register offsets.
+enum enumFTDIcommands : int {
+    ftdicmd_lptWRITEDATA = 0,
+    ftdicmd_lptREADSTATUS = 1,
+    ftdicmd_lptWRITECTRL = 2,
+    ftdicmd_lptVERSION = 7,
+};
+
+class clsUSBFTDI2XX : public QObject {
+    Q_OBJECT
+public:
+    explicit clsUSBFTDI2XX(QObject *parent = nullptr);
+    ~clsUSBFTDI2XX() override;
+
+    // 0 while the device is not open.
+    qint32 FTDI_Handle() const;
+    qint32 FTDI_Open();
+    qint32 FTDI_Close();
+    QVariant FTDI_SetTimeouts(qint32 RxTimeout, const QVariant &TxTimeout);
+    QVariant FTDI_FPGAversion();
+    void FTDI_Write(enumFTDIcommands FTDIcmd, quint8 Data);
+    // 0 after any failure.
+    quint8 FTDI_Read(enumFTDIcommands FTDIcmd);
+
+    // The driver's text of a status code; empty outside 0 to 17.
+    static QString StatusText(qint32 status);
+    // The longest a read waits for the adapter's answer, whatever the driver's time-out.
+    static constexpr int kReadWaitBoundMs = 500;
+
+private:
+    qint32 openDevice();
+    void logEeprom();
+    void log(const QString &line);
+
+    std::unique_ptr<kx::ftdi::FtdiDevice> m_dev;
+    qint32 m_handle = 0;
+    qint32 m_lastStatus = 0;
+};
