@@ -194,6 +194,19 @@ TEST_F(COMportTest, SettingsTextForSelectorCombinations) {
             EXPECT_EQ(control()->Settings(), c.text);
         }
     }
+
+    // Settings the device refuses at opening (a pseudo-terminal only carries 8
+    // data bits): reported, the port stays closed and the selector shows "None".
+    ctrl<QComboBox>("cmbDatabits")->setCurrentIndex(3);
+    prompter.clear();
+    com->SetComPortAgain(1);
+    EXPECT_FALSE(control()->PortOpen());
+    EXPECT_EQ(selection("cmbPort"), "None");
+    ASSERT_EQ(prompter.asked().size(), 1);
+    EXPECT_TRUE(prompter.asked()[0].prompt.endsWith(",7,1"));
+    ctrl<QComboBox>("cmbDatabits")->setCurrentIndex(4);
+    com->SetComPortAgain(1);
+    EXPECT_TRUE(control()->PortOpen());
 }
 
 TEST_F(COMportTest, OutputSignalsFollowTheCheckBoxConvention) {
@@ -349,11 +362,13 @@ TEST_F(COMportTest, APortHeldElsewhereIsReportedAndTheSelectorGoesBackToNone) {
     EXPECT_TRUE(control()->PortOpen());
 }
 
-TEST_F(COMportTest, AMissingDeviceEndsTheSelectionSilently) {
+TEST_F(COMportTest, AMissingDeviceIsReportedAndTheSelectorGoesBackToNone) {
     qputenv("KXLIB_COM2", "/dev/kx-no-such-device");
     com->SetComPortAgain(2);
     EXPECT_FALSE(control()->PortOpen());
-    EXPECT_TRUE(prompter.asked().isEmpty());
+    EXPECT_EQ(selection("cmbPort"), "None");
+    ASSERT_EQ(prompter.asked().size(), 1);
+    EXPECT_TRUE(prompter.asked()[0].prompt.startsWith("Invalid port number\r\nCOM2 has no serial device"));
     qunsetenv("KXLIB_COM2");
 }
 

@@ -241,8 +241,20 @@ void frmCOMPort::SelectPort(int port) {
             if (self)
                 cmbPort->setCurrentIndex(0);
         } else if (e.number() == kx::comInvalidPropertyValue) {
-            // Opening applies the settings in force; the device refused them.
+            // Opening applies the settings in force; the device refused them
+            // and the port stayed closed.
             showSettingsError(e.description());
+            if (self)
+                cmbPort->setCurrentIndex(0);
+        } else if (e.number() == kx::comPortInvalid || e.number() == kx::comBadComm) {
+            // No device, or one that cannot be opened: a selector left at "COMn"
+            // would claim an open port.
+            QString text = e.description();
+            if (e.number() == kx::comPortInvalid)
+                text += QStringLiteral("\r\nCOM%1 has no serial device (KXLIB_COM%1 can name its path)").arg(port);
+            kx::prompter().msgBox(text, kx::vbOKOnly | kx::vbExclamation, QString::fromLatin1(kCaption));
+            if (self)
+                cmbPort->setCurrentIndex(0);
         }
         return;
     }
