@@ -133,6 +133,7 @@ void frmCOMPort::buildControls() {
     auto *lblRxDhex = makeLabel(frSettings, QStringLiteral("H"), "lblRxDhex");
     lstCmd = new QListWidget(frSettings);
     lstCmd->setObjectName(QStringLiteral("lstCmd"));
+    lstCmd->setMaximumHeight(90);
     for (QLineEdit *e : {txtTxD, txtTxDhex, txtRxD, txtRxDhex}) {
         e->setAcceptDrops(true);
         e->installEventFilter(this);
