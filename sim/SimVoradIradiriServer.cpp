@@ -59,26 +59,26 @@ void SimVoradIradiriServer::RizIra_Get_Status(QVariant &v, QVariant &f, QVariant
     i = i2cRate;
 }
 
-void SimVoradIradiriServer::Rizira_Transmit_Frame_Raw(qint16 mode, qint32 countLessOne, const QVariant *slots,
+void SimVoradIradiriServer::Rizira_Transmit_Frame_Raw(qint16 mode, qint32 countLessOne, const QVariant *frameSlots,
                                                       QVariant &errorCode) {
     QStringList s;
     for (int k = 0; k < 10; ++k)
-        s << slots[k].toString();
+        s << frameSlots[k].toString();
     calls << QStringLiteral("Rizira_Transmit_Frame_Raw(%1,%2,%3)").arg(mode).arg(countLessOne).arg(s.join(QLatin1Char(',')));
     finish(QStringLiteral("Rizira_Transmit_Frame_Raw"), errorCode);
 }
 
 void SimVoradIradiriServer::Rizira_Receive_Frame_Raw(const QVariant &timeoutMs, const QVariant &bytesExpected,
-                                                     const QVariant &address, QVariant &count, QVariant *slots,
+                                                     const QVariant &address, QVariant &count, QVariant *frameSlots,
                                                      QVariant &errorCode) {
     QStringList s;
     for (int k = 0; k < 9; ++k)
-        s << slots[k].toString();
+        s << frameSlots[k].toString();
     calls << QStringLiteral("Rizira_Receive_Frame_Raw(%1,%2,%3,%4)")
                  .arg(timeoutMs.toString(), bytesExpected.toString(), address.toString(), s.join(QLatin1Char(',')));
     finish(QStringLiteral("Rizira_Receive_Frame_Raw"), errorCode);
     for (int k = 0; k < receiveAnswer.size() && 1 + k < 9; ++k)
-        slots[1 + k] = receiveAnswer.at(k);
+        frameSlots[1 + k] = receiveAnswer.at(k);
     count = receiveCount;
 }
 

@@ -29,7 +29,7 @@ public:
     void throwFrom(const QString &method, long number) { m_throws[method] = number; }
 
     QVariant version = 20, flags = 1, linRate = 19200, i2cRate = 100000;
-    QVariantList receiveAnswer;   // bytes written into slots 1.. by a receive
+    QVariantList receiveAnswer;   // bytes written into frameSlots 1.. by a receive
     QVariant receiveCount = 2;
     QVariantList fullStatus1 = {1, 2, 3, 4, 5, 6, 7, 8, 0xAB};
     QVariantList fullStatus2 = {0x1234, 0xBEEF, 7};
@@ -40,10 +40,10 @@ public:
     void Rizira_Select_Channel(qint32 &channel, QVariant &errorCode) override;
     void RizIra_Get_Status(QVariant &version, QVariant &flags, QVariant &linRate, QVariant &i2cRate,
                            QVariant &errorCode) override;
-    void Rizira_Transmit_Frame_Raw(qint16 mode, qint32 countLessOne, const QVariant *slots,
+    void Rizira_Transmit_Frame_Raw(qint16 mode, qint32 countLessOne, const QVariant *frameSlots,
                                    QVariant &errorCode) override;
     void Rizira_Receive_Frame_Raw(const QVariant &timeoutMs, const QVariant &bytesExpected, const QVariant &address,
-                                  QVariant &count, QVariant *slots, QVariant &errorCode) override;
+                                  QVariant &count, QVariant *frameSlots, QVariant &errorCode) override;
     void GetFullStatus1(qint16 address, QVariant *values, QVariant &errorCode) override;
     void GetFullStatus2(qint16 address, QVariant *values, QVariant &errorCode) override;
 

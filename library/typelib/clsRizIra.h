@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <QWidget>
 
 class frmSetRizIra;
 class VoradIradiriServer;
@@ -134,7 +135,7 @@ public:
     // The active back end: 1 server, 2 HID, -1 none, 0 before initialisation.
     int controller() const { return m_controller; }
     // The set-up window, once InitHID created it.
-    frmSetRizIra *setupForm() const { return m_setupForm; }
+    frmSetRizIra *setupForm() const;
 
 signals:
     void eventRizIra(eRizIraEvents RizIraEvent);
@@ -159,7 +160,7 @@ private:
     QVariant m_fullStatus[10];
     RizIraStatus m_status;
     RizIraError m_error;
-    QPointer<frmSetRizIra> m_setupForm;
+    QPointer<QWidget> m_setupForm;
     qint16 m_timeout = 0;
     EnumRizIraCheckSumModes m_checkSumMode = RizIra_CheckSum_No;
     EnumRizIraChannels m_channel = RizIra_channel_LiN;

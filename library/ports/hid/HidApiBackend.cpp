@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <hidapi/hidapi.h>
@@ -15,21 +16,13 @@ namespace {
 
 QString fromWide(const wchar_t *w) { return w ? QString::fromWCharArray(w) : QString(); }
 
-// Report lengths (report id byte included) from the hidraw device's report
-// descriptor: the largest input and output report, by summing report size ×
-// report count of the main items per report id.
-struct ReportLengths {
-    int input = 0;
-    int output = 0;
-    int feature = 0;
-};
+} // namespace
 
-ReportLengths parseReportDescriptor(const QByteArray &d) {
+ReportLengths parseReportLengths(const QByteArray &d) {
     ReportLengths r;
     quint32 reportSize = 0, reportCount = 0;
     int reportId = 0;
     QHash<int, int> inBits, outBits, featBits;
-    bool usesIds = false;
     int i = 0;
     while (i < d.size()) {
         const quint8 prefix = quint8(d.at(i));
@@ -51,7 +44,7 @@ ReportLengths parseReportDescriptor(const QByteArray &d) {
         switch (tag) {
         case 0x74: reportSize = value; break;   // Report Size
         case 0x94: reportCount = value; break;  // Report Count
-        case 0x84: reportId = int(value); usesIds = true; break;  // Report ID
+        case 0x84: reportId = int(value); break;  // Report ID
         case 0x80: inBits[reportId] += int(reportSize * reportCount); break;   // Input
         case 0x90: outBits[reportId] += int(reportSize * reportCount); break;  // Output
         case 0xB0: featBits[reportId] += int(reportSize * reportCount); break; // Feature
@@ -59,7 +52,6 @@ ReportLengths parseReportDescriptor(const QByteArray &d) {
         }
         i += 1 + size;
     }
-    Q_UNUSED(usesIds);
     auto maxBytes = [](const QHash<int, int> &bits) {
         int m = 0;
         for (int b : bits)
@@ -72,13 +64,15 @@ ReportLengths parseReportDescriptor(const QByteArray &d) {
     return r;
 }
 
+namespace {
+
 ReportLengths lengthsForPath(const QString &path) {
     // /dev/hidrawN -> /sys/class/hidraw/hidrawN/device/report_descriptor
     const QString node = QFileInfo(path).fileName();
     QFile f(QStringLiteral("/sys/class/hidraw/%1/device/report_descriptor").arg(node));
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return parseReportDescriptor(f.readAll());
+    return parseReportLengths(f.readAll());
 }
 
 class HidApiDevice final : public Device {

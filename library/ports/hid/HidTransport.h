@@ -51,6 +51,15 @@ public:
     virtual bool watching() const = 0;
 };
 
+// Report lengths (report id byte included) declared by a HID report
+// descriptor: the largest input, output and feature report; 0 when none.
+struct ReportLengths {
+    int input = 0;
+    int output = 0;
+    int feature = 0;
+};
+ReportLengths parseReportLengths(const QByteArray &descriptor);
+
 // The hidapi/udev back end of the product.
 std::unique_ptr<Backend> createHidApiBackend();
 

@@ -21,12 +21,12 @@ public:
     virtual void Rizira_Select_Channel(qint32 &channel, QVariant &errorCode) = 0;
     virtual void RizIra_Get_Status(QVariant &version, QVariant &flags, QVariant &linRate, QVariant &i2cRate,
                                    QVariant &errorCode) = 0;
-    // slots: the ten frame slots 0 to 9.
-    virtual void Rizira_Transmit_Frame_Raw(qint16 mode, qint32 countLessOne, const QVariant *slots,
+    // slots: the ten frame frameSlots 0 to 9.
+    virtual void Rizira_Transmit_Frame_Raw(qint16 mode, qint32 countLessOne, const QVariant *frameSlots,
                                            QVariant &errorCode) = 0;
-    // slots: frame slots 0 to 8, out with the query and back with the answer.
+    // frameSlots: frame frameSlots 0 to 8, out with the query and back with the answer.
     virtual void Rizira_Receive_Frame_Raw(const QVariant &timeoutMs, const QVariant &bytesExpected,
-                                          const QVariant &address, QVariant &count, QVariant *slots,
+                                          const QVariant &address, QVariant &count, QVariant *frameSlots,
                                           QVariant &errorCode) = 0;
     // values: full-status values 1 to 9.
     virtual void GetFullStatus1(qint16 address, QVariant *values, QVariant &errorCode) = 0;

@@ -4,7 +4,7 @@
 #include "core/UtiLib.h"
 #include "kxError.h"
 #include "kxPrompter.h"
-#include "kxVariant.h"
+#include "core/kxVariant.h"
 #include "ports/hid/UsbHid.h"
 #include "ports/rizira/RizIraShared.h"
 #include "ports/rizira/VoradIradiriServer.h"
@@ -84,6 +84,8 @@ clsRizIra::~clsRizIra() {
     delete m_setupForm.data();
     delete m_serverObject;
 }
+
+frmSetRizIra *clsRizIra::setupForm() const { return static_cast<frmSetRizIra *>(m_setupForm.data()); }
 
 VoradIradiriServer *clsRizIra::server() const { return qobject_cast<VoradIradiriServer *>(m_serverObject); }
 
@@ -199,7 +201,7 @@ void clsRizIra::InitHID() {
             throw kx::Error(1002, QStringLiteral("Application-defined or object-defined error"),
                             QStringLiteral("clsRizIra.InitHID"));
         }
-        UsbHid::HookDeviceChange(m_setupForm);
+        UsbHid::HookDeviceChange(m_setupForm.data());
         m_controller = RizIra_Controller_HID;
         const QStringList t = UsbHid::HidGetStatus();
         auto at = [&](int i) { return i < t.size() ? t.at(i) : QString(); };
@@ -225,16 +227,16 @@ void clsRizIra::RefreshSetupForm() {
         emit eventRizIra(RizIraEvent_HID_NotPresent);
         m_controller = -1;
         if (m_setupForm)
-            m_setupForm->setPortText(QStringLiteral("NONE"));
+            setupForm()->setPortText(QStringLiteral("NONE"));
         throw kx::Error(1002, QStringLiteral("Application-defined or object-defined error"),
                         QStringLiteral("clsRizIra.RefreshSetupForm"));
     }
     if (m_setupForm)
-        m_setupForm->setPortText(QStringLiteral("USB"));
+        setupForm()->setPortText(QStringLiteral("USB"));
     const QStringList t = UsbHid::HidGetStatus();
     if (m_setupForm)
         for (int i = 0; i < 6 && i < t.size(); ++i)
-            m_setupForm->setStatusText(i, t.at(i));
+            setupForm()->setStatusText(i, t.at(i));
 }
 
 // ---- Channel and speeds -----------------------------------------------------

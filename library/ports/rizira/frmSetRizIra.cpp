@@ -4,7 +4,7 @@
 #include "core/kxCtrlProps.h"
 #include "kxControls.h"
 #include "kxPrompter.h"
-#include "kxVariant.h"
+#include "core/kxVariant.h"
 #include "ports/hid/UsbHid.h"
 
 #include <QComboBox>
