@@ -6,7 +6,17 @@
 #include "kxError.h"
 
 using namespace kx;
-using kx::test::errorOf;
+
+namespace {
+long errorOf(const std::function<void()> &fn) {
+    try {
+        fn();
+    } catch (const Error &e) {
+        return e.number();
+    }
+    return 0;
+}
+} // namespace
 
 TEST(Containers, StackIsLastInFirstOut) {
     clsStack s;

@@ -1,0 +1,65 @@
+// 200 LIN frames (a master frame and a header with its answer, in turn) through
+// a pseudo-terminal to the simulated LIN slave; prints the process CPU time over
+// the wall time. Each frame waits for its frame time-out in the event
+// dispatcher, so apart from the short calibrated breaks the ratio stays low.
+#include "SimLinSlave.h"
+#include "buses/lin/frmLIN.h"
+#include "clsLIN.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+double processCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+void BM_LinFrames200(benchmark::State &state) {
+    kx::sim::SimLinSlave slave;
+    slave.installOnPort(1);
+    slave.setResponse(0x3D, QByteArray("\x11\x22\x33", 3));
+    clsLIN lin;
+    lin.Init(nullptr, false);
+    auto *panel = static_cast<frmLIN *>(lin.F());
+    panel->chkSendDummyFrames->setChecked(false);
+    panel->cmbPort->setCurrentIndex(1);
+    double cpu = 0, wall = 0;
+    int answered = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        const double c0 = processCpuSeconds();
+        t.start();
+        for (int i = 0; i < 200; ++i) {
+            if (i % 2)
+                answered += lin.FrameTransferStr(QStringLiteral("3D"), 20, true, int(linSum_Omit)).size() > 2;
+            else
+                lin.FrameTransferStr(QStringLiteral("3C 01 02 03"), 20, false, int(linSum_Calculate));
+        }
+        wall += double(t.nsecsElapsed()) / 1e9;
+        cpu += processCpuSeconds() - c0;
+    }
+    const double ratio = wall > 0 ? cpu / wall : 0;
+    state.counters["cpu_over_wall"] = ratio;
+    state.counters["answered"] = answered;
+    std::printf("200 LIN frames: cpu %.3f s over wall %.3f s, ratio %.4f, headers answered %d\n", cpu, wall, ratio,
+                answered);
+}
+BENCHMARK(BM_LinFrames200)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

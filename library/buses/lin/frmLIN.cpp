@@ -1,0 +1,844 @@
+#include "buses/lin/frmLIN.h"
+
+#include "RunHaltCtrl.h"
+#include "buses/cmdlist/CommandListModel.h"
+#include "clsLIN.h"
+#include "clsSaveLoadSettings.h"
+#include "core/UtiLib.h"
+#include "core/kxCtrlProps.h"
+#include "core/kxVariant.h"
+#include "kxClock.h"
+#include "kxControls.h"
+#include "kxError.h"
+#include "kxPrompter.h"
+#include "ports/hid/UsbHid.h"
+#include "ports/serial/kxSerialControl.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSerialPort>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+constexpr int px(int twips) { return twips / kTwipsPerPixel; }
+constexpr int kTransferWidth = 2835;
+constexpr int kEasyHeight = 1445;
+constexpr int kProHeight = 6405;
+constexpr int kSettingsHeight = 765;
+
+double engValue(const QLineEdit *box) { return double(UtiLib::XValEng(box->text())); }
+qint32 engLong(const QLineEdit *box) {
+    const double v = kx::roundHalfEven(engValue(box));
+    return qint32(qBound(double(INT_MIN), v, double(INT_MAX)));
+}
+
+QLabel *label(QWidget *parent, const QString &text, int x, int y, int w, int h = 18) {
+    auto *l = new QLabel(text, parent);
+    l->setGeometry(x, y, w, h);
+    return l;
+}
+
+QLineEdit *textBox(QWidget *parent, const char *name, const QString &text, int x, int y, int w,
+                   const QString &tip = QString()) {
+    auto *e = new QLineEdit(text, parent);
+    e->setObjectName(QLatin1String(name));
+    e->setGeometry(x, y, w, 20);
+    if (!tip.isEmpty())
+        e->setToolTip(tip);
+    return e;
+}
+
+QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption, int x, int y, int w,
+                    const QString &tip = QString()) {
+    auto *c = new QCheckBox(caption, parent);
+    c->setObjectName(QLatin1String(name));
+    c->setGeometry(x, y, w, 20);
+    if (!tip.isEmpty())
+        c->setToolTip(tip);
+    return c;
+}
+
+void setTextColour(QWidget *w, bool red) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Text, red ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    w->setPalette(p);
+}
+
+} // namespace
+
+frmLIN::frmLIN(QWidget *parent) : QWidget(parent) {
+    kx::markForm(this, QStringLiteral("frmLIN"));
+    kx::registerLibraryForm(this);
+    setWindowTitle(QStringLiteral("LIN master (Easy)"));
+    m_comm = new kx::kxSerialControl(this);
+    m_comm->setObjectName(QStringLiteral("MSComm"));
+    connect(m_comm, &kx::kxSerialControl::OnComm, this, &frmLIN::onComm);
+    m_tmrFrameTimeout.setObjectName(QStringLiteral("tmrFrameTimeout"));
+    m_tmrDummy.setObjectName(QStringLiteral("tmrDummy"));
+    connect(&m_tmrFrameTimeout, &kx::ClockTimer::timeout, this, &frmLIN::onFrameTimeoutTimer);
+    connect(&m_tmrDummy, &kx::ClockTimer::timeout, this, &frmLIN::onDummyTimer);
+    buildUi();
+    // Form load: the dummy timer follows its check box.
+    if (chkSendDummyFrames->isChecked())
+        m_tmrDummy.start(engLong(txtDummyInterval));
+}
+
+frmLIN::~frmLIN() { Unload(); }
+
+void frmLIN::buildUi() {
+    auto *top = new QVBoxLayout(this);
+    top->setContentsMargins(4, 4, 4, 4);
+    auto *bar = new QMenuBar(this);
+    top->setMenuBar(bar);
+    auto *row = new QHBoxLayout;
+    top->addLayout(row, 1);
+
+    // Left column: the settings of the current target above the command sequencer.
+    auto *left = new QVBoxLayout;
+    row->addLayout(left, 1);
+    auto *settingsPlace = new QWidget(this);
+    settingsPlace->setFixedHeight(px(kSettingsHeight));
+    auto *settingsGrid = new QGridLayout(settingsPlace);
+    settingsGrid->setContentsMargins(0, 0, 0, 0);
+    left->addWidget(settingsPlace);
+
+    frRizIra = new QGroupBox(QStringLiteral("USB-to-LIN settings"), settingsPlace);
+    frRizIra->setObjectName(QStringLiteral("frRizIra"));
+    {
+        auto *h = new QHBoxLayout(frRizIra);
+        h->addWidget(new QLabel(QStringLiteral("Baud rate:")));
+        cmbUSBLiNrate = new QComboBox;
+        cmbUSBLiNrate->setObjectName(QStringLiteral("cmbUSBLiNrate"));
+        cmbUSBLiNrate->addItems({QStringLiteral("9600"), QStringLiteral("19200")});
+        cmbUSBLiNrate->setCurrentIndex(-1);
+        h->addWidget(cmbUSBLiNrate);
+        h->addWidget(new QLabel(QStringLiteral("bps")));
+        h->addStretch();
+    }
+    frSettings = new QGroupBox(QStringLiteral("COM-to-LIN settings"), settingsPlace);
+    frSettings->setObjectName(QStringLiteral("frSettings"));
+    {
+        auto *h = new QHBoxLayout(frSettings);
+        h->addWidget(new QLabel(QStringLiteral("Port:")));
+        cmbPort = new QComboBox;
+        cmbPort->setObjectName(QStringLiteral("cmbPort"));
+        cmbPort->setToolTip(QStringLiteral("Serial port selection"));
+        cmbPort->addItem(QStringLiteral("None"), 0);
+        cmbPort->addItem(QStringLiteral("COM1"), 1);
+        cmbPort->addItem(QStringLiteral("COM2"), 2);
+        cmbPort->setCurrentIndex(-1);
+        h->addWidget(cmbPort);
+        h->addWidget(new QLabel(QStringLiteral("Baud rate:")));
+        cmbBaud = new QComboBox;
+        cmbBaud->setObjectName(QStringLiteral("cmbBaud"));
+        cmbBaud->addItems({QStringLiteral("9600"), QStringLiteral("19200")});
+        cmbBaud->setCurrentIndex(-1);
+        h->addWidget(cmbBaud);
+        h->addWidget(new QLabel(QStringLiteral("bps")));
+        h->addWidget(new QLabel(QStringLiteral("Syncbreak duration:")));
+        txtSyncCountDown = new QLineEdit(QStringLiteral("100"));
+        txtSyncCountDown->setObjectName(QStringLiteral("txtSyncCountDown"));
+        txtSyncCountDown->setToolTip(QStringLiteral(
+            "Count down constant for Syncbreak signal timing. Bigger constant, longer Syncbreak duration Can "
+            "vary on different CPU's frequency"));
+        h->addWidget(txtSyncCountDown);
+        cmdCalibration = new QPushButton(QStringLiteral("Calc"));
+        cmdCalibration->setObjectName(QStringLiteral("cmdCalibration"));
+        cmdCalibration->setToolTip(QStringLiteral("Recalculate syncbreak timing calibration constant"));
+        h->addWidget(cmdCalibration);
+    }
+    settingsGrid->addWidget(frRizIra, 0, 0);
+    settingsGrid->addWidget(frSettings, 0, 0);
+    frRizIra->hide();
+
+    frLiNCmd = new QGroupBox(QStringLiteral("Command sequencer"), this);
+    frLiNCmd->setObjectName(QStringLiteral("frLiNCmd"));
+    left->addWidget(frLiNCmd, 1);
+    {
+        auto *v = new QVBoxLayout(frLiNCmd);
+        auto *buttons = new QHBoxLayout;
+        cmdCtrlRun = new RunHaltCtrl;
+        cmdCtrlRun->setObjectName(QStringLiteral("cmdCtrlRun"));
+        buttons->addWidget(cmdCtrlRun);
+        chkSingleStep = new QCheckBox(QStringLiteral("Step"));
+        chkSingleStep->setObjectName(QStringLiteral("chkSingleStep"));
+        buttons->addWidget(chkSingleStep);
+        cmdBreakpoint = new QPushButton(QStringLiteral("Break"));
+        cmdBreakpoint->setObjectName(QStringLiteral("cmdBreakpoint"));
+        cmdBreakpoint->setToolTip(QStringLiteral("Inserts/removes breakpoint @ current position"));
+        buttons->addWidget(cmdBreakpoint);
+        cmdLogWait = new QPushButton(QStringLiteral("Wait"));
+        cmdLogWait->setObjectName(QStringLiteral("cmdLogWait"));
+        cmdLogWait->setToolTip(
+            QStringLiteral("Insert wait [ms] into log protocol (No Dummy frame is sent during wait)"));
+        buttons->addWidget(cmdLogWait);
+        txtWaitms = new QLineEdit(QStringLiteral("100"));
+        txtWaitms->setObjectName(QStringLiteral("txtWaitms"));
+        txtWaitms->setMaximumWidth(50);
+        buttons->addWidget(txtWaitms);
+        lblMs = new QLabel(QStringLiteral("ms"));
+        buttons->addWidget(lblMs);
+        auto *bin0 = new QPushButton(QStringLiteral("Bin"));
+        bin0->setObjectName(QStringLiteral("cmdBin"));
+        kx::setCtrlIndex(bin0, 0);
+        bin0->setToolTip(QStringLiteral("Delete content of command area"));
+        buttons->addWidget(bin0);
+        buttons->addStretch();
+        v->addLayout(buttons);
+        cmbFileSpec = new QComboBox;
+        cmbFileSpec->setObjectName(QStringLiteral("cmbFileSpec"));
+        cmbFileSpec->setToolTip(QStringLiteral("Reloads one of recently handled files"));
+        v->addWidget(cmbFileSpec);
+        m_cmdList = new kx::CommandListModel(FrameLog::Dialect::LIN, this);
+        m_cmdView = new kx::CommandListView;
+        m_cmdView->setObjectName(QStringLiteral("lstLiNCmd"));
+        m_cmdView->setToolTip(QStringLiteral("List of commands to be sent (Only T-lines are treated as commands)"));
+        m_cmdView->setFont(QFont(QStringLiteral("Courier New")));
+        m_cmdView->setCommandList(m_cmdList);
+        v->addWidget(m_cmdView, 1);
+        connect(bin0, &QPushButton::clicked, this, [this] { m_cmdList->clearList(); });
+        connect(cmdBreakpoint, &QPushButton::clicked, this, [this] { m_cmdList->toggleBreakpoint(); });
+        connect(cmdLogWait, &QPushButton::clicked, this, [this] { m_cmdList->waitCommand(txtWaitms->text()); });
+        connect(m_cmdView, &QAbstractItemView::doubleClicked, this,
+                [this](const QModelIndex &index) { m_cmdList->editLine(index.row()); });
+        connect(m_cmdList, &kx::CommandListModel::fileSpecUsed, this, &frmLIN::AddFileSpec);
+        connect(cmbFileSpec, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+            if (i >= 0)
+                m_cmdList->loadFile(cmbFileSpec->itemText(i));
+        });
+        m_sequencer = new kx::CommandListSequencer(m_cmdList, this, this);
+        m_sequencer->attachControl(cmdCtrlRun);
+    }
+
+    // Middle: the frame operation area, laid out by position so that Easy mode
+    // (a lower height) shows only the dummy-frame row and the status box.
+    frTransfer = new QGroupBox(QStringLiteral("Frame operation"), this);
+    frTransfer->setObjectName(QStringLiteral("frTransfer"));
+    frTransfer->setFixedWidth(px(kTransferWidth));
+    row->addWidget(frTransfer, 0, Qt::AlignTop);
+    {
+        QWidget *f = frTransfer;
+        label(f, QStringLiteral("Dummy frame"), 6, 16, 100);
+        label(f, QStringLiteral("Every [ms]"), 116, 16, 60);
+        txtDummyFrame = textBox(f, "txtDummyFrame", QStringLiteral("3C 80 81 80"), 6, 34, 106);
+        txtDummyInterval = textBox(f, "txtDummyInterval", QStringLiteral("400"), 116, 34, 44);
+        chkSendDummyFrames = checkBox(f, "chkSendDummyFrames", QString(), 166, 34, 20,
+                                      QStringLiteral("if checked, then send dummy frames every X ms"));
+        chkSendDummyFrames->setChecked(true);
+        txtMsg = textBox(f, "txtMsg", QString(), 6, 60, 176, QStringLiteral("Status of COM port"));
+        txtMsg->setEnabled(false);
+        auto *line = new QFrame(f);
+        line->setFrameShape(QFrame::HLine);
+        line->setGeometry(2, px(1440), 184, 2);
+
+        label(f, QStringLiteral("Bytes to send"), 6, 100, 120);
+        cmbPatternToSend = new QComboBox(f);
+        cmbPatternToSend->setObjectName(QStringLiteral("cmbPatternToSend"));
+        cmbPatternToSend->setEditable(true);
+        cmbPatternToSend->setInsertPolicy(QComboBox::NoInsert);
+        cmbPatternToSend->setGeometry(6, 116, 176, 22);
+        cmbPatternToSend->addItem(QStringLiteral("3C 80 81 80 FF FF FF FF FF"));
+        cmbPatternToSend->setEditText(QStringLiteral("3C 80 81 80 FF FF FF FF FF"));
+        cmbPatternToSend->installEventFilter(this);
+        cmbPatternToSend->lineEdit()->installEventFilter(this);
+        chk7DRequests = checkBox(f, "chk7DRequests", QStringLiteral("Send number of requests after send data"), 6,
+                                 142, 180,
+                                 QStringLiteral("If checked, then required number of request frames is sent when "
+                                                "data are transfered clicking Data Transfer button"));
+        lblCount = label(f, QStringLiteral("Count:"), 6, 166, 40);
+        txtRequestsCount = textBox(f, "txtRequestsCount", QStringLiteral("2"), 46, 164, 30,
+                                   QStringLiteral("Number of requests sent immediatelly after frame data are "
+                                                  "transferred clicking Data Transfer button"));
+        lblData = label(f, QStringLiteral("Data:"), 84, 166, 32);
+        txtRequestFrame = textBox(f, "txtRequestFrame", QStringLiteral("7D"), 118, 164, 64,
+                                  QStringLiteral("Request sent immediatelly after frame data are transferred "
+                                                 "clicking Data Transfer button"));
+        lblCount->setEnabled(false);
+        txtRequestsCount->setEnabled(false);
+        lblData->setEnabled(false);
+        txtRequestFrame->setEnabled(false);
+        label(f, QStringLiteral("Bytes received"), 6, 190, 120);
+        txtPatternReceived = textBox(f, "txtPatternReceived", QString(), 6, 206, 176,
+                                     QStringLiteral("Result of last data transfer"));
+        txtPatternReceived->setEnabled(false);
+        label(f, QStringLiteral("ChkSum:"), 6, 234, 50);
+        txtSumReceived = textBox(f, "txtSumReceived", QString(), 56, 232, 32, QStringLiteral("Hexadecimal byte"));
+        txtSumReceived->setEnabled(false);
+        cmdLIN = new QPushButton(QStringLiteral("Data transfer"), f);
+        cmdLIN->setObjectName(QStringLiteral("cmdLIN"));
+        kx::setCtrlIndex(cmdLIN, 1);
+        cmdLIN->setGeometry(96, 230, 86, 24);
+        chkParity = checkBox(f, "chkParity", QStringLiteral("Calculate Id byte parity"), 6, 258, 176,
+                             QStringLiteral("If checked, parity bits of Id byte are calculated"));
+        chkParity->setEnabled(false);
+        chkSum = checkBox(f, "chkSum", QStringLiteral("Send Check Sum"), 6, 280, 176,
+                          QStringLiteral("If checked, Checksum byte is sent (except of 7D request frame)"));
+        chkSum->setChecked(true);
+        chkForsed = checkBox(f, "chkForsed", QStringLiteral("Checksum forced to:"), 6, 302, 124,
+                             QStringLiteral("If checked, Checksum byte is forced to defined value instead of "
+                                            "calculated"));
+        txtSum = textBox(f, "txtSum", QStringLiteral("0"), 134, 302, 48, QStringLiteral("Hexadecimal byte"));
+        lblSyncField = label(f, QStringLiteral("Sync Field"), 6, 328, 120);
+        txtSyncField = textBox(f, "txtSyncField", QStringLiteral("0"), 134, 326, 48,
+                               QStringLiteral("Sync field sent after syncbreak (default 55h)"));
+        label(f, QStringLiteral("Frame timeout [ms]"), 6, 352, 124);
+        txtFrameTimeout = textBox(f, "txtFrameTimeout", QStringLiteral("50"), 134, 350, 48,
+                                  QStringLiteral("After this time [ms] the frame is considered completed (No "
+                                                 "more wait for slave response)"));
+        lblIntercharDelay = label(f, QStringLiteral("Intercharacter delay [ms]"), 6, 376, 126);
+        txtIntercharDelay = textBox(f, "txtIntercharDelay", QStringLiteral("0"), 134, 374, 48,
+                                    QStringLiteral("Delay between characters sent [ms] (not accurate)"));
+        lblSum = label(f, QString(), 0, 0, 0, 0);
+        lblSum->hide();
+        txtDummyInterval->installEventFilter(this);
+        txtFrameTimeout->installEventFilter(this);
+    }
+
+    frLINlog = new QGroupBox(QStringLiteral("LiN log"), this);
+    frLINlog->setObjectName(QStringLiteral("frLINlog"));
+    row->addWidget(frLINlog, 1);
+    {
+        auto *v = new QVBoxLayout(frLINlog);
+        auto *h = new QHBoxLayout;
+        h->addWidget(new QLabel(QStringLiteral("Op  Data")));
+        auto *bin1 = new QPushButton(QStringLiteral("Bin"));
+        bin1->setObjectName(QStringLiteral("cmdBin"));
+        kx::setCtrlIndex(bin1, 1);
+        bin1->setToolTip(QStringLiteral("Delete content of log area"));
+        h->addWidget(bin1);
+        v->addLayout(h);
+        lstLINlog = new QListWidget;
+        lstLINlog->setObjectName(QStringLiteral("lstLINlog"));
+        lstLINlog->setFont(QFont(QStringLiteral("Courier New")));
+        v->addWidget(lstLINlog, 1);
+        connect(bin1, &QPushButton::clicked, lstLINlog, &QListWidget::clear);
+    }
+
+    buildMenus(bar);
+    setMode(false);
+
+    // Control rules.
+    connect(cmdLIN, &QPushButton::clicked, this, &frmLIN::cmdLIN_Click);
+    kx::connectClick(chk7DRequests, this, [this] {
+        const bool on = chk7DRequests->isChecked();
+        txtRequestsCount->setEnabled(on);
+        lblCount->setEnabled(on);
+        lblData->setEnabled(on);
+    });
+    kx::connectClick(chkForsed, this, [this] {
+        if (chkForsed->isChecked())
+            chkSum->setChecked(true);
+        chkSum->setEnabled(!chkForsed->isChecked());
+    });
+    kx::connectClick(chkSum, this, [this] {
+        if (!chkSum->isChecked())
+            chkForsed->setChecked(false);
+    });
+    kx::connectClick(chkSendDummyFrames, this, [this] { chkSendDummyFrames_Click(); });
+    kx::connectChange(cmbPatternToSend, this, [this] { setTextColour(cmbPatternToSend->lineEdit(), true); });
+    kx::connectChange(txtSumReceived, this, [this] {
+        const bool right = UtiLib::HexToDec(txtSumReceived->text()) == 255;
+        setTextColour(txtSumReceived, !right);
+    });
+    connect(cmbUSBLiNrate, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) {
+        if (m_panelTarget != lintarget_COM && Owner)
+            Owner->LinTarget(Owner->LinTargetCurrent());
+    });
+    connect(cmbBaud, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) {
+        try {
+            SetPort(cmbBaud->currentText().toInt(), 1, 8, 1);
+        } catch (const kx::Error &) {
+            // The port keeps its old settings; the next frame reports a closed or refused port.
+        }
+    });
+    connect(cmbPort, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int i) {
+        if (i >= 0)
+            SelectPort(cmbPort->itemData(i).toInt());
+    });
+    connect(cmdCalibration, &QPushButton::clicked, this, [this] { Calibrate(m_calibLoops); });
+    setTextColour(txtSumReceived, true);
+}
+
+void frmLIN::buildMenus(QMenuBar *bar) {
+    auto named = [](QAction *a, const char *name) {
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    QMenu *file = bar->addMenu(QStringLiteral("File"));
+    file->setObjectName(QStringLiteral("mnuLiN"));
+    connect(named(file->addAction(QStringLiteral("Load command or log file")), "mnuLiN_Load"), &QAction::triggered,
+            this, [this] { m_cmdList->loadCommand(); });
+    file->addSeparator();
+    connect(named(file->addAction(QStringLiteral("Save Log")), "mnuLiN_Save"), &QAction::triggered, this,
+            [this] { m_cmdList->saveCommand(); });
+    connect(named(file->addAction(QStringLiteral("Save Commands (Tx only)")), "mnuLiN_SaveTx"),
+            &QAction::triggered, this, [this] { m_cmdList->saveTxCommand(); });
+    file->addSeparator();
+    connect(named(file->addAction(QStringLiteral("Print")), "mnuLiN_Print"), &QAction::triggered, this,
+            [this] { m_cmdList->print(); });
+    file->addSeparator();
+    connect(named(file->addAction(QStringLiteral("Exit")), "mnuLiN_Exit"), &QAction::triggered, this, [this] {
+        hide();
+        emit UnloadRequest();
+    });
+    QMenu *edit = bar->addMenu(QStringLiteral("Edit"));
+    edit->setObjectName(QStringLiteral("mnuEdit"));
+    connect(named(edit->addAction(QStringLiteral("Copy")), "mnuEdit_Copy"), &QAction::triggered, this,
+            [this] { m_cmdList->copySelection(); });
+
+    QMenu *options = bar->addMenu(QStringLiteral("Options"));
+    options->setObjectName(QStringLiteral("mnuOptions"));
+    QMenu *target = options->addMenu(QStringLiteral("LIN Target"));
+    target->setObjectName(QStringLiteral("mnuLINTarget"));
+    mnuLinTargetCOM = named(target->addAction(QStringLiteral("COM")), "mnuLinTargets");
+    kx::setCtrlIndex(mnuLinTargetCOM, 1);
+    mnuLinTargetUSB = named(target->addAction(QStringLiteral("USB")), "mnuLinTargets");
+    kx::setCtrlIndex(mnuLinTargetUSB, 3);
+    for (QAction *a : {mnuLinTargetCOM, mnuLinTargetUSB}) {
+        a->setCheckable(true);
+        const int index = kx::ctrlIndex(a);
+        connect(a, &QAction::triggered, this, [this, index] { onTargetMenu(index); });
+    }
+    mnuLinTargetCOM->setChecked(true);
+
+    QMenu *mode = bar->addMenu(QStringLiteral("GUI Mode"));
+    mode->setObjectName(QStringLiteral("mnuMode"));
+    mnuMode_Easy = named(mode->addAction(QStringLiteral("Easy")), "mnuMode_Easy");
+    mnuMode_Pro = named(mode->addAction(QStringLiteral("Pro")), "mnuMode_Pro");
+    mnuMode_Easy->setCheckable(true);
+    mnuMode_Pro->setCheckable(true);
+    mnuMode_Easy->setChecked(true);
+    connect(mnuMode_Easy, &QAction::triggered, this, [this] { setMode(false); });
+    connect(mnuMode_Pro, &QAction::triggered, this, [this] { setMode(true); });
+}
+
+// ---- Init, close and unload ---------------------------------------------------------
+
+void frmLIN::Init(clsLIN *owner, bool LoadSettings) {
+    Owner = owner;
+    if (cmbPort->currentIndex() < 0)
+        cmbPort->setCurrentIndex(0);
+    if (cmbBaud->currentIndex() < 0)
+        cmbBaud->setCurrentIndex(1);
+    if (cmbUSBLiNrate->currentIndex() < 0)
+        cmbUSBLiNrate->setCurrentIndex(1);
+    m_tmrDummy.setInterval(engLong(txtDummyInterval));
+    if (chkSendDummyFrames->isChecked())
+        m_tmrDummy.start();
+    else
+        m_tmrDummy.stop();
+
+    // From here on a failing step is skipped and the next one runs.
+    try {
+        if (!m_objSaveLoad)
+            m_objSaveLoad = new clsSaveLoadSettings(this);
+        m_objSaveLoad->Init(this);
+        if (LoadSettings)
+            m_objSaveLoad->DefaultLoadForm();
+    } catch (const kx::Error &) {
+    }
+    if (mnuMode_Pro->isChecked()) {
+        // A panel restored in Pro mode shows the break and wait buttons; the rest
+        // of the sequencer controls wait until Pro is chosen from the menu.
+        frTransfer->setFixedHeight(px(kProHeight));
+        setWindowTitle(QStringLiteral("LIN master (Pro)"));
+        cmdBreakpoint->show();
+        cmdLogWait->show();
+    }
+    if (Owner)
+        Owner->LinTarget(GetCheckedIndex());
+    m_cmdList->clear();
+}
+
+void frmLIN::closeEvent(QCloseEvent *event) {
+    // Closing only asks the owner to hide the panel.
+    if (event->spontaneous())
+        event->ignore();
+    hide();
+    emit UnloadRequest();
+}
+
+void frmLIN::Unload() {
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    m_tmrDummy.stop();
+    m_tmrFrameTimeout.stop();
+    try {
+        m_comm->setPortOpen(false);
+    } catch (const kx::Error &) {
+    }
+    try {
+        m_cmdList->clear();
+        lstLINlog->clear();
+        cmbFileSpec->setEditText(QString());
+        if (m_objSaveLoad) {
+            m_objSaveLoad->Init(this);
+            m_objSaveLoad->DefaultSaveForm();
+        }
+    } catch (const kx::Error &) {
+    }
+    UsbHid::CloseHidHandles();
+    Owner = nullptr;
+}
+
+void frmLIN::setMode(bool pro) {
+    mnuMode_Easy->setChecked(!pro);
+    mnuMode_Pro->setChecked(pro);
+    frTransfer->setFixedHeight(px(pro ? kProHeight : kEasyHeight));
+    setWindowTitle(pro ? QStringLiteral("LIN master (Pro)") : QStringLiteral("LIN master (Easy)"));
+    for (QWidget *w : std::initializer_list<QWidget *>{cmdCtrlRun, chkSingleStep, cmdBreakpoint, cmdLogWait,
+                                                       txtWaitms, lblMs})
+        w->setVisible(pro);
+}
+
+bool frmLIN::isProMode() const { return mnuMode_Pro->isChecked(); }
+
+// ---- Target ---------------------------------------------------------------------------
+
+void frmLIN::onTargetMenu(int index) {
+    mnuLinTargetCOM->setChecked(false);
+    mnuLinTargetUSB->setChecked(false);
+    (index == 1 ? mnuLinTargetCOM : mnuLinTargetUSB)->setChecked(true);
+    if (Owner)
+        Owner->LinTarget(index);
+}
+
+void frmLIN::SetTarget(qint32 Target) {
+    m_panelTarget = Target;
+    frRizIra->setVisible(Target != lintarget_COM);
+    frSettings->setVisible(Target == lintarget_COM);
+    SetCheckedIndex(Target);
+}
+
+int frmLIN::GetCheckedIndex() const {
+    for (QAction *a : {mnuLinTargetCOM, mnuLinTargetUSB})
+        if (a->isChecked())
+            return kx::ctrlIndex(a);
+    return 0;
+}
+
+void frmLIN::SetCheckedIndex(int index) {
+    for (QAction *a : {mnuLinTargetCOM, mnuLinTargetUSB})
+        a->setChecked(kx::ctrlIndex(a) == index);
+}
+
+// ---- Display writes ---------------------------------------------------------------------
+
+void frmLIN::setPatternToSend(const QString &text) {
+    if (!m_dummyActive)
+        cmbPatternToSend->setEditText(text);
+}
+
+void frmLIN::setPatternReceived(const QString &text) {
+    if (!m_dummyActive)
+        txtPatternReceived->setText(text);
+}
+
+void frmLIN::setSumReceived(const QString &text) {
+    if (!m_dummyActive)
+        txtSumReceived->setText(text);
+}
+
+void frmLIN::DisplayMsg(const QString &Text) { txtMsg->setText(Text); }
+
+void frmLIN::LiNLogEntry(const QString &Tag, const QString &Text) {
+    if (m_dummyActive && Tag.compare(QStringLiteral("!!!"), Qt::CaseInsensitive) != 0)
+        return;
+    m_cmdList->logEntry(Tag, Text);
+}
+
+void frmLIN::InsertWaitms(qint32 WaitMs) { m_cmdList->insertWaitms(WaitMs); }
+
+// ---- Manual frames ---------------------------------------------------------------------
+
+void frmLIN::cmdLIN_Click() {
+    if (!Owner)
+        return;
+    try {
+        AddPatternToSend(cmbPatternToSend->currentText());
+        qint16 checkSum = linSum_Omit;
+        if (chkSum->isChecked())
+            checkSum = chkForsed->isChecked() ? qint16(UtiLib::HexToDec(txtSum->text())) : qint16(linSum_Calculate);
+        Owner->FrameTransferStr(cmbPatternToSend->currentText(), engValue(txtFrameTimeout), chkParity->isChecked(),
+                                checkSum, QString());
+        const double count = engValue(txtRequestsCount);
+        if (chk7DRequests->isChecked() && count > 0 && !txtRequestFrame->text().isEmpty()) {
+            const QString remembered = cmbPatternToSend->currentText();
+            const int n = int(kx::roundHalfEven(count));
+            for (int i = 0; i < n && Owner; ++i) {
+                // Each request starts once the previous frame's time-out has passed.
+                kx::waitUntil([this] { return !m_tmrFrameTimeout.isActive(); }, INT_MAX);
+                Owner->FrameTransferStr(txtRequestFrame->text(), engValue(txtFrameTimeout), chkParity->isChecked(),
+                                        int(linSum_Omit), QString());
+            }
+            cmbPatternToSend->setEditText(remembered);
+        }
+        setTextColour(cmbPatternToSend->lineEdit(), false);
+    } catch (const kx::Error &e) {
+        kx::prompter().msgBox(QStringLiteral("%1:%2").arg(e.number()).arg(e.description()), kx::vbOKOnly);
+    }
+}
+
+void frmLIN::AddPatternToSend(const QString &pattern) {
+    if (cmbPatternToSend->findText(pattern, Qt::MatchFixedString) < 0)
+        cmbPatternToSend->addItem(pattern);
+    cmbPatternToSend->setEditText(pattern);
+}
+
+void frmLIN::AddFileSpec(const QString &fileSpec) {
+    if (cmbFileSpec->findText(fileSpec, Qt::MatchFixedString) < 0)
+        cmbFileSpec->addItem(fileSpec);
+    cmbFileSpec->setEditText(fileSpec);
+}
+
+void frmLIN::StorePattern() {
+    const QString text = cmbPatternToSend->currentText();
+    if (cmbPatternToSend->findText(text, Qt::MatchFixedString) < 0)
+        cmbPatternToSend->addItem(text);
+    cmbPatternToSend->setEditText(text);
+    setTextColour(cmbPatternToSend->lineEdit(), false);
+}
+
+void frmLIN::RemovePattern() {
+    const QString text = cmbPatternToSend->currentText();
+    const int i = cmbPatternToSend->currentIndex();
+    if (i < 0)
+        return;
+    cmbPatternToSend->removeItem(i);
+    cmbPatternToSend->setEditText(text);
+}
+
+bool frmLIN::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress &&
+        (watched == cmbPatternToSend || watched == cmbPatternToSend->lineEdit())) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            StorePattern();
+            return true;
+        }
+        if (key->key() == Qt::Key_Backspace)
+            RemovePattern();  // the key still edits the text
+    }
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == txtDummyInterval)
+            checkDummyInterval();
+        else if (watched == txtFrameTimeout)
+            checkFrameTimeout();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Timers -------------------------------------------------------------------------------
+
+double frmLIN::frameTimeoutMs() const { return engValue(txtFrameTimeout); }
+double frmLIN::dummyIntervalMs() const { return engValue(txtDummyInterval); }
+
+void frmLIN::ResetFrameTimeout() {
+    const double ft = frameTimeoutMs();
+    const double di = dummyIntervalMs();
+    m_tmrFrameTimeout.stop();
+    m_tmrFrameTimeout.setInterval(qMax(10, int(kx::roundHalfEven(qMin(ft, double(INT_MAX))))));
+    m_tmrDummy.stop();
+    m_tmrDummy.setInterval(ft < di ? int(kx::roundHalfEven(qMin(di - ft, double(INT_MAX)))) : 10);
+    m_dummyWanted = chkSendDummyFrames->isChecked();
+    m_tmrFrameTimeout.start();
+}
+
+void frmLIN::onFrameTimeoutTimer() {
+    m_tmrFrameTimeout.stop();
+    if (m_dummyWanted && !m_dummyHeld)
+        m_tmrDummy.start();
+    emit FrameTimeout();
+    m_dummyActive = false;
+}
+
+void frmLIN::onDummyTimer() {
+    if (!Owner)
+        return;
+    m_dummyActive = true;
+    bool sent = false;
+    const QString text = txtDummyFrame->text();
+    if (mnuLinTargetCOM->isChecked()) {
+        sent = true;
+        Owner->FrameTransferStr(text, frameTimeoutMs(), false, int(linSum_Omit), QString());
+    } else if (mnuLinTargetUSB->isChecked()) {
+        const QStringList pieces = text.split(QLatin1Char(' '));
+        int k = int(pieces.size()) - 1;
+        while (k > 0 && pieces.at(k).isEmpty())
+            --k;
+        if (k < 3) {
+            LiNLogEntry(QStringLiteral("!!!"), QStringLiteral("'Dummy frame must contain at least 4 bytes!"));
+            LiNLogEntry(QStringLiteral("!!!"), QStringLiteral("'No dummy frame will be send!"));
+        } else {
+            // The last byte is the frame's checksum: it goes out once, as the
+            // forced checksum, not also as a data byte.
+            const int checkSum = UtiLib::HexToDec(pieces.at(k));
+            sent = true;
+            Owner->FrameTransferStr(pieces.mid(0, k).join(QLatin1Char(' ')), frameTimeoutMs(), false, checkSum,
+                                    QString());
+        }
+    }
+    if (!sent)
+        m_dummyActive = false;
+}
+
+void frmLIN::chkSendDummyFrames_Click() {
+    m_cmdList->addToLog(QStringLiteral("chksenddummyframes_click"));
+    // Switched off means off now, not after one more dummy frame at the end of
+    // the frame under way.
+    m_dummyWanted = chkSendDummyFrames->isChecked();
+    if (chkSendDummyFrames->isChecked())
+        m_tmrDummy.start();
+    else
+        m_tmrDummy.stop();
+}
+
+void frmLIN::holdDummyFrames(bool hold) {
+    m_dummyHeld = hold;
+    if (hold)
+        m_tmrDummy.stop();
+    else if (chkSendDummyFrames->isChecked())
+        m_tmrDummy.start();
+}
+
+void frmLIN::checkDummyInterval() {
+    const double di = dummyIntervalMs();
+    const double ft = frameTimeoutMs();
+    if (di < 100)
+        kx::prompter().msgBox(QStringLiteral("Depending on Operation System and PC it's possible that a dummy frame "
+                                             "interval lower than 100ms can not be obtained!"),
+                              kx::vbCritical | kx::vbOKOnly, QStringLiteral("Dummy interval to low?"));
+    if (ft > di)
+        kx::prompter().msgBox(QStringLiteral("If you set dummy frame interval lower than frame timeout interval, "
+                                             "dummy frame interval will be equal to frametimeout interval!"),
+                              kx::vbCritical | kx::vbOKOnly,
+                              QStringLiteral("Dummy frame interval lower than frame timeout interval?"));
+}
+
+void frmLIN::checkFrameTimeout() {
+    if (dummyIntervalMs() < frameTimeoutMs())
+        kx::prompter().msgBox(QStringLiteral("If you set frame timeout larger than dummy frame interval, dummy frame "
+                                             "interval will be equal to frame timeout interval!"),
+                              kx::vbCritical | kx::vbOKOnly,
+                              QStringLiteral("Frame timeout interval larger than dumme frame interval?"));
+}
+
+// ---- Serial path -----------------------------------------------------------------------------
+
+void frmLIN::WriteByte(quint8 Data) {
+    // The output buffer is normally empty: the control hands bytes to the driver
+    // at once. Should it hold some, wait for the driver (at most 1000 ms)
+    // without spinning.
+    if (m_comm->PortOpen() && m_comm->OutBufferCount() > 0 && m_comm->port())
+        m_comm->port()->waitForBytesWritten(1000);
+    m_comm->Output(QByteArray(1, char(Data)));
+}
+
+void frmLIN::BusyLoop(qint32 Loops) {
+    for (qint32 i = 1; i <= Loops; ++i)
+        m_busySink = 1;
+}
+
+qint32 frmLIN::BreakRounds(double calibLoops, double calibMs, qint32 baud) {
+    if (calibMs <= 0 || baud == 0)
+        return 0;
+    return qint32(qMin(calibLoops * 15.0 / (calibMs * double(baud)) * 1000.0, double(INT_MAX)));
+}
+
+void frmLIN::Calibrate(qint32 Loops) {
+    // The busy loop's speed is a property of the CPU, so it is measured in real
+    // time, and finer than whole milliseconds: a fast CPU runs the calibration
+    // in well under 1 ms, and counting that as 1 ms would cut the break short.
+    QElapsedTimer t;
+    t.start();
+    BusyLoop(Loops);
+    const qint64 ns = qMax<qint64>(t.nsecsElapsed(), 1000);
+    m_calibMs = double(ns) / 1e6;
+    m_calibLoops = Loops;
+    try {
+        SetPort(cmbBaud->currentText().toInt(), 1, 8, 1);
+    } catch (const kx::Error &) {
+        // A port that refuses the settings keeps its old ones; the break count is set anyway.
+    }
+}
+
+double frmLIN::LoopsPerMs() const { return m_calibMs > 0 ? double(m_calibLoops) / m_calibMs : 0.0; }
+
+void frmLIN::SetPort(qint32 Baud, qint32 Parity, qint32 DataBits, qint32 StopBits) {
+    static const char *parities[] = {"N", "O", "E", "M", "S"};
+    static const char *stops[] = {"1", "1.5", "2"};
+    if (m_calibMs > 0)
+        txtSyncCountDown->setText(QString::number(BreakRounds(m_calibLoops, m_calibMs, Baud)));
+    const QString settings = QStringLiteral("%1,%2,%3,%4")
+                                 .arg(Baud)
+                                 .arg(QLatin1String(parities[qBound(1, Parity, 5) - 1]))
+                                 .arg(DataBits)
+                                 .arg(QLatin1String(stops[qBound(1, StopBits, 3) - 1]));
+    m_comm->setInputMode(kx::kxSerialControl::comInputModeBinary);
+    m_comm->setRThreshold(1);
+    m_comm->setRTSEnable(true);
+    m_comm->setDTREnable(false);
+    m_comm->setSettings(settings);
+}
+
+void frmLIN::SelectPort(qint32 Port) {
+    try {
+        m_comm->setPortOpen(false);
+        if (Port == 0)
+            return;
+        QCoreApplication::processEvents();
+        m_comm->setCommPort(Port);
+        m_comm->setPortOpen(true);
+        SetPort(cmbBaud->currentText().toInt(), 1, 8, 1);
+    } catch (const kx::Error &e) {
+        if (e.number() == kx::comPortAlreadyOpen) {
+            kx::prompter().msgBox(e.description() + QStringLiteral("\nCheck if other COM clients has released required port"),
+                                  kx::vbOKOnly, windowTitle());
+            const QSignalBlocker block(cmbPort);
+            cmbPort->setCurrentIndex(0);
+        }
+        // Other errors leave the port closed; the next frame reports it.
+    }
+}
+
+void frmLIN::onComm() {
+    const int ev = m_comm->CommEvent();
+    QByteArray data;
+    if (ev == kx::comEvReceive) {
+        try {
+            data = m_comm->Input().toByteArray();
+        } catch (const kx::Error &) {
+            return;
+        }
+    }
+    emit CommEvent(m_comm->CommPort(), ev, data);
+}
+
+// ---- Sequencer --------------------------------------------------------------------------------
+
+void frmLIN::replayFrame(const kx::ReplayFrame &frame) {
+    if (Owner)
+        Owner->FrameTransferStr(frame.frame, frameTimeoutMs(), false, frame.checkSum, frame.description);
+}
+
+void frmLIN::recordWait(const QString &tag, const QString &text) { emit LinLog(tag, text); }
+bool frmLIN::singleStep() const { return chkSingleStep->isChecked(); }
+bool frmLIN::sendChecksum() const { return chkSum->isChecked(); }

@@ -1,0 +1,155 @@
+#pragma once
+// The LIN master's panel: the serial control, the frame time-out and dummy-frame
+// timers, the settings boxes, manual frames, and the command list with its
+// sequencer. Its owner (clsLIN) writes into it through the members below and
+// handles its events.
+#include "RunHaltCtrl.h"
+#include "buses/cmdlist/CommandListSequencer.h"
+#include "clsSaveLoadSettings.h"
+#include "core/kxClockTimer.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class clsLIN;
+
+namespace kx {
+class CommandListModel;
+class CommandListView;
+class kxSerialControl;
+} // namespace kx
+
+class frmLIN : public QWidget, public kx::SequencerMaster {
+    Q_OBJECT
+public:
+    explicit frmLIN(QWidget *parent = nullptr);
+    ~frmLIN() override;
+
+    void Init(clsLIN *Owner, bool LoadSettings);
+    void DisplayMsg(const QString &Text);
+    // One character to the serial control once its output buffer is empty.
+    void WriteByte(quint8 Data);
+    // Every frame restarts the frame time-out and re-times the dummy timer.
+    void ResetFrameTimeout();
+    void InsertWaitms(qint32 WaitMs);
+    // 0 closes the port; n opens port n with the baud box's rate.
+    void SelectPort(qint32 Port);
+    void SetPort(qint32 Baud, qint32 Parity, qint32 DataBits, qint32 StopBits);
+    // One frame-log line into the command list (dummy frames list only "!!!").
+    void LiNLogEntry(const QString &Tag, const QString &Text);
+
+    clsSaveLoadSettings *objSaveLoad() const { return m_objSaveLoad; }
+    void setObjSaveLoad(clsSaveLoadSettings *s) { m_objSaveLoad = s; }
+
+    // Display writes of the master; all are skipped during a dummy frame.
+    void setPatternToSend(const QString &text);
+    void setPatternReceived(const QString &text);
+    void setSumReceived(const QString &text);
+
+    bool DummyActive() const { return m_dummyActive; }
+    double LoopsPerMs() const;
+    void SetTarget(qint32 Target);
+    // Measures the busy loop and recomputes the break length for the baud rate.
+    void Calibrate(qint32 Loops);
+    // The break and the intercharacter pauses are counted in these rounds.
+    void BusyLoop(qint32 Loops);
+    // Busy-loop rounds that last 15 bit times at baud.
+    static qint32 BreakRounds(double calibLoops, double calibMs, qint32 baud);
+
+    kx::kxSerialControl &MSComm() const { return *m_comm; }
+    kx::CommandListModel &commandList() const { return *m_cmdList; }
+    qint32 PanelTarget() const { return m_panelTarget; }
+    bool isProMode() const;
+    // The two panel timers, for the master and for tests.
+    kx::ClockTimer &tmrFrameTimeout() { return m_tmrFrameTimeout; }
+    kx::ClockTimer &tmrDummy() { return m_tmrDummy; }
+    // Releases everything the master's release must undo (settings saved).
+    void Unload();
+
+    // kx::SequencerMaster
+    void replayFrame(const kx::ReplayFrame &frame) override;
+    void recordWait(const QString &tag, const QString &text) override;
+    bool singleStep() const override;
+    bool sendChecksum() const override;
+    void holdDummyFrames(bool hold) override;
+
+signals:
+    void CommEvent(int Port, int Ev, const QByteArray &Data);
+    void FrameTimeout();
+    void UnloadRequest();
+    void LinLog(const QString &Tag, const QString &Text);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildUi();
+    void buildMenus(QMenuBar *bar);
+    void setMode(bool pro);
+    void cmdLIN_Click();
+    void chkSendDummyFrames_Click();
+    void onFrameTimeoutTimer();
+    void onDummyTimer();
+    void onComm();
+    void AddPatternToSend(const QString &pattern);
+    void AddFileSpec(const QString &fileSpec);
+    void StorePattern();
+    void RemovePattern();
+    void onTargetMenu(int index);
+    int GetCheckedIndex() const;
+    void SetCheckedIndex(int index);
+    void checkDummyInterval();
+    void checkFrameTimeout();
+    double frameTimeoutMs() const;
+    double dummyIntervalMs() const;
+
+    QPointer<clsLIN> Owner;
+    QPointer<clsSaveLoadSettings> m_objSaveLoad;
+    kx::kxSerialControl *m_comm = nullptr;
+    kx::ClockTimer m_tmrFrameTimeout;
+    kx::ClockTimer m_tmrDummy;
+    kx::CommandListModel *m_cmdList = nullptr;
+    kx::CommandListView *m_cmdView = nullptr;
+    kx::CommandListSequencer *m_sequencer = nullptr;
+    qint32 m_panelTarget = 0;
+    bool m_dummyActive = false;
+    bool m_dummyWanted = false;
+    bool m_dummyHeld = false;
+    qint32 m_calibLoops = 0;
+    double m_calibMs = 0;   // duration of the last calibration, at least 1 µs
+    volatile qint32 m_busySink = 0;
+    bool m_unloaded = false;
+
+public:
+    // Controls, named as the panel's settings file and the tests know them.
+    QGroupBox *frRizIra = nullptr, *frSettings = nullptr, *frTransfer = nullptr, *frLiNCmd = nullptr,
+              *frLINlog = nullptr;
+    QComboBox *cmbUSBLiNrate = nullptr, *cmbPort = nullptr, *cmbBaud = nullptr, *cmbPatternToSend = nullptr,
+              *cmbFileSpec = nullptr;
+    QLineEdit *txtSyncCountDown = nullptr, *txtDummyFrame = nullptr, *txtDummyInterval = nullptr,
+              *txtMsg = nullptr, *txtRequestsCount = nullptr, *txtRequestFrame = nullptr,
+              *txtPatternReceived = nullptr, *txtSumReceived = nullptr, *txtSum = nullptr,
+              *txtSyncField = nullptr, *txtFrameTimeout = nullptr, *txtIntercharDelay = nullptr,
+              *txtWaitms = nullptr;
+    QCheckBox *chkSendDummyFrames = nullptr, *chk7DRequests = nullptr, *chkParity = nullptr, *chkSum = nullptr,
+              *chkForsed = nullptr, *chkSingleStep = nullptr;
+    QPushButton *cmdCalibration = nullptr, *cmdLIN = nullptr, *cmdBreakpoint = nullptr, *cmdLogWait = nullptr;
+    QLabel *lblCount = nullptr, *lblData = nullptr, *lblSyncField = nullptr, *lblIntercharDelay = nullptr,
+           *lblMs = nullptr, *lblSum = nullptr;
+    QListWidget *lstLINlog = nullptr;
+    RunHaltCtrl *cmdCtrlRun = nullptr;
+    QAction *mnuLinTargetCOM = nullptr, *mnuLinTargetUSB = nullptr, *mnuMode_Easy = nullptr, *mnuMode_Pro = nullptr;
+};

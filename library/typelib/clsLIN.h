@@ -1,0 +1,141 @@
+#pragma once
+// The LIN master: carries LIN frames (break, sync byte, protected identifier,
+// data, checksum) through a serial LIN transceiver or the RizIra interface box,
+// logs every frame as frame-log lines, sends dummy frames to keep the bus busy,
+// and owns its panel.
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+
+class QWidget;
+class clsRizIra;
+class clsSaveLoadSettings;
+class frmLIN;
+class LinReceiver;
+
+enum enumLiNtargets : int {
+    lintarget_COM = 1,
+    lintarget_USBrudedu = 2,
+    lintarget_USBhid = 3,
+};
+
+enum enumLiNCheckSumMode : int {
+    linSum_Calculate = -1,
+    linSum_Omit = -2,
+};
+
+enum enumLiNOptions : int {
+    linOpt_Port = 1,
+    linOpt_Baud = 2,
+    linOpt_DataBits = 3,
+    linOpt_StopBits = 4,
+};
+
+class clsLIN : public QObject {
+    Q_OBJECT
+public:
+    explicit clsLIN(QObject *parent = nullptr);
+    ~clsLIN() override;
+
+    // The panel's geometry.
+    int H() const;
+    int W() const;
+    int Top() const;
+    void setTop(int top);
+
+    clsSaveLoadSettings *objSaveLoad() const;
+    void setObjSaveLoad(clsSaveLoadSettings *settings);
+
+    // The panel form itself.
+    QWidget *F() const;
+
+    // The panel's frame time-out (ms) and dummy-frame settings.
+    qint32 FrameTimeout() const;
+    void setFrameTimeout(qint32 ms);
+    bool SendDummyFrames() const;
+    void setSendDummyFrames(bool on);
+    qint32 DummyFrameInterval() const;
+    void setDummyFrameInterval(qint32 ms);
+
+    // Errors of the last frame.
+    qint32 ErrCount() const { return m_errCount; }
+    enumLiNtargets LinTargetCurrent() const { return enumLiNtargets(m_linTargetCurrent); }
+
+    // Creates the panel (docked into ParentForm when given), loads its settings
+    // when asked, chooses the target checked in its menu and calibrates the break.
+    void Init(QWidget *ParentForm = nullptr, bool LoadSettings = false);
+    // 1 serial port, 2 box through the maker's server, 3 box through HID; box
+    // failures fall back towards the serial port and are never raised.
+    void LinTarget(int Target);
+
+    // Serial path: break, one byte, bytes with the intercharacter delay.
+    void SyncBreak(bool Value, qint32 Duration = 0);
+    void WriteByte(quint8 Data);
+    void WriteArray(const QByteArray &Data);
+
+    // One frame, identifier first. CheckSum: linSum_Calculate, linSum_Omit or a
+    // forced checksum byte. The result is the received text ("XX XX"), empty
+    // when nothing was received, the call failed or another transfer runs.
+    QString FrameTransfer(qint32 FrameTimeout, bool CalculateParity, qint16 CheckSum,
+                          const QString &Description, QVariantList &Data);
+    QString FrameTransferArray(QByteArray &Data, qint32 FrameTimeout, bool CalculateParity, qint16 CheckSum,
+                               const QString &Description);
+    QString FrameTransferArrayUSB(QByteArray &Data, qint32 FrameTimeout, bool CalculateParity, qint16 CheckSum,
+                                  const QString &Description);
+    QString FrameTransferArrayCOM(QByteArray &Data, qint32 FrameTimeout, bool CalculateParity, qint16 CheckSum,
+                                  const QString &Description);
+    // Frame as hex text ("3C 80 81"); FrameTimeout in ms (0 or less keeps the
+    // panel's); CheckSum as above (a value that is no 16-bit number fails with
+    // its message box).
+    QString FrameTransferStr(const QString &Frame, const QVariant &FrameTimeout, bool CalculateParity,
+                             const QVariant &CheckSum, const QString &Description = QString());
+
+    void Show();
+    // Saves the panel's controls to its settings file, then hides it.
+    void Hide();
+
+signals:
+    void CharReceived(qint16 Port, const QVariant &Data);
+    void UnloadRequest();
+    void LiNLogEntry(const QVariant &LogStream);
+
+private:
+    friend class frmLIN;
+    frmLIN &panel() const;
+    void WriteLinLog(const QString &tag, const QString &text);
+    void startFrameTiming(bool dummy);
+    void writeSeparatorIfIdle();
+    void setSerialControlsEnabled(bool enabled);
+    void LinTargetBox(int target);
+    void onBoxEvent(int event);
+    // Panel events.
+    void onCommEvent(int port, int ev, const QByteArray &data);
+    void OnReceive(int port, const QByteArray &data);
+    void onFrameTimeout();
+    bool WaitUntil(const bool &flag, int ms);
+    void failTransfer(long number, const QString &description, const QString &source, bool usbPath);
+
+    QPointer<frmLIN> mvarfrmLIN;
+    clsRizIra *mvarUSBRizIra = nullptr;
+    std::unique_ptr<LinReceiver> m_rx;
+    qint32 m_linTargetCurrent = 0;
+    qint32 m_errCount = 0;
+    qint32 m_syncByte = 0x55;
+    quint32 m_lastFrameTick = 0;
+    qint64 m_msSincePrevious = 0;
+    QString m_sentText;
+    QString m_frameDescription;
+    qint32 m_checksum = 0;
+    bool m_frameComplete = true;
+    bool m_inTransfer = false;
+    bool m_strBusy = false;
+    bool m_comBusy = false;
+    bool m_usbBusy = false;
+    int m_targetDepth = 0;
+    qint32 m_disconnectCount = 0;
+    qint32 m_reconnectCount = 0;
+};

@@ -1,0 +1,167 @@
+// The LIN master panel driven by clicks: the checksum boxes, the follow-up
+// requests of "Data transfer", the list of frames and the received-sum colour.
+#include "kxTestFixture.h"
+
+#include "SimLinSlave.h"
+#include "buses/cmdlist/CommandListModel.h"
+#include "buses/lin/frmLIN.h"
+#include "clsLIN.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using kx::sim::SimLinSlave;
+
+class LinPanelTest : public kx::test::KxTest {
+protected:
+    std::unique_ptr<SimLinSlave> slave;
+    std::unique_ptr<clsLIN> lin;
+
+    void SetUp() override {
+        slave = std::make_unique<SimLinSlave>();
+        slave->installOnPort(1);
+        lin = std::make_unique<clsLIN>();
+        lin->Init(nullptr, false);
+        panel().chkSendDummyFrames->setChecked(false);
+        panel().cmbPort->setCurrentIndex(1);
+        // Room for a loaded machine: the echo must arrive before the frame completes.
+        panel().txtFrameTimeout->setText(QStringLiteral("250"));
+        panel().txtDummyInterval->setText(QStringLiteral("1000"));
+        panel().show();
+    }
+    void TearDown() override {
+        lin.reset();
+        processEvents();
+    }
+    frmLIN &panel() { return *static_cast<frmLIN *>(lin->F()); }
+    void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
+    void transfer() {
+        slave->clearRecords();
+        click(panel().cmdLIN);
+        kx::waitUntil([] { return false; }, 20);
+    }
+    static QByteArray bytes(std::initializer_list<int> v) {
+        QByteArray a;
+        for (int b : v)
+            a.append(char(b));
+        return a;
+    }
+};
+
+TEST_F(LinPanelTest, ChecksumBoxesChooseWhatIsSent) {
+    frmLIN &p = panel();
+    p.cmbPatternToSend->setEditText(QStringLiteral("3C 01 02"));
+    const struct { bool sum, forced; const char *value; QByteArray wire; } cases[] = {
+        {false, false, "0", bytes({0x00, 0x55, 0x3C, 0x01, 0x02})},
+        {true, false, "0", bytes({0x00, 0x55, 0x3C, 0x01, 0x02, 0xFC})},
+        {true, true, "a5", bytes({0x00, 0x55, 0x3C, 0x01, 0x02, 0xA5})},
+    };
+    for (const auto &c : cases) {
+        p.chkForsed->setChecked(false);
+        p.chkSum->setChecked(c.sum);
+        if (c.forced)
+            click(p.chkForsed);
+        p.txtSum->setText(QLatin1String(c.value));
+        transfer();
+        EXPECT_EQ(slave->received(), c.wire) << c.value;
+    }
+    // Checking "forced" always checks "Send Check Sum" and locks it; unchecking
+    // "Send Check Sum" drops "forced".
+    p.chkForsed->setChecked(false);
+    p.chkSum->setChecked(false);
+    click(p.chkForsed);
+    EXPECT_TRUE(p.chkSum->isChecked());
+    EXPECT_FALSE(p.chkSum->isEnabled());
+    click(p.chkForsed);
+    EXPECT_TRUE(p.chkSum->isEnabled());
+    click(p.chkForsed);
+    p.chkSum->setChecked(false);
+    EXPECT_FALSE(p.chkForsed->isChecked());
+}
+
+TEST_F(LinPanelTest, FollowUpRequestsAfterTheFrame) {
+    frmLIN &p = panel();
+    p.chkSum->setChecked(false);
+    p.cmbPatternToSend->setEditText(QStringLiteral("3C 80 81 80"));
+    click(p.chk7DRequests);
+    EXPECT_TRUE(p.txtRequestsCount->isEnabled());
+    EXPECT_FALSE(p.txtRequestFrame->isEnabled());
+    const struct { const char *count, *frame; int headers; } cases[] = {
+        {"2", "7D", 2}, {"0", "7D", 0}, {"-1", "7D", 0}, {"2", "", 0}, {"2.5", "7D", 2}, {"3.5", "7D", 4},
+    };
+    for (const auto &c : cases) {
+        p.txtRequestsCount->setText(QLatin1String(c.count));
+        p.txtRequestFrame->setText(QLatin1String(c.frame));
+        transfer();
+        QByteArray expected = bytes({0x00, 0x55, 0x3C, 0x80, 0x81, 0x80});
+        for (int i = 0; i < c.headers; ++i)
+            expected += bytes({0x00, 0x55, 0x7D});
+        EXPECT_EQ(slave->received(), expected) << c.count << " " << c.frame;
+        // Every header started after the previous frame had completed.
+        EXPECT_EQ(slave->breaks(), 1 + c.headers);
+        EXPECT_EQ(p.cmbPatternToSend->currentText(), QStringLiteral("3C 80 81 80"));
+    }
+    // Each request is logged as a frame of its own.
+    const QStringList lines = p.commandList().lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const QString &l) { return l.endsWith(":7D'"); }), 8);
+}
+
+TEST_F(LinPanelTest, FrameListAndReceivedSumColour) {
+    frmLIN &p = panel();
+    QComboBox *box = p.cmbPatternToSend;
+    const int before = box->count();
+    box->setEditText(QStringLiteral("3c 80"));
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    box->setEditText(QStringLiteral("3C 80"));
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(box->count(), before + 1);
+    EXPECT_EQ(box->lineEdit()->palette().color(QPalette::Text), QColor(0, 0, 0));
+    box->setEditText(QStringLiteral("3C 81"));
+    EXPECT_EQ(box->lineEdit()->palette().color(QPalette::Text), QColor(255, 0, 0));
+    // Backspace with no entry selected only edits the text.
+    box->setCurrentIndex(-1);
+    box->setEditText(QStringLiteral("3C 81"));
+    QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(box->count(), before + 1);
+    EXPECT_EQ(box->currentText(), QStringLiteral("3C 8"));
+
+    const struct { const char *text; bool red; } sums[] = {{"FF", false}, {"ff", false}, {"FE", true}, {"", true}};
+    for (const auto &s : sums) {
+        p.txtSumReceived->setText(QStringLiteral("x"));
+        p.txtSumReceived->setText(QLatin1String(s.text));
+        EXPECT_EQ(p.txtSumReceived->palette().color(QPalette::Text), s.red ? QColor(255, 0, 0) : QColor(0, 0, 0))
+            << s.text;
+    }
+    // A frame with a right checksum shows FF in black.
+    p.chkSum->setChecked(true);
+    box->setEditText(QStringLiteral("3C 01 02"));
+    transfer();
+    EXPECT_EQ(p.txtSumReceived->text(), QStringLiteral("FF"));
+    EXPECT_EQ(p.txtSumReceived->palette().color(QPalette::Text), QColor(0, 0, 0));
+}
+
+TEST_F(LinPanelTest, ModesAndCloseRequest) {
+    frmLIN &p = panel();
+    EXPECT_EQ(p.windowTitle(), QStringLiteral("LIN master (Easy)"));
+    EXPECT_EQ(p.frTransfer->height(), 1445 / 15);
+    EXPECT_TRUE(p.cmdLogWait->isHidden());
+    p.mnuMode_Pro->trigger();
+    EXPECT_EQ(p.windowTitle(), QStringLiteral("LIN master (Pro)"));
+    EXPECT_EQ(p.frTransfer->height(), 6405 / 15);
+    EXPECT_FALSE(p.cmdLogWait->isHidden());
+    EXPECT_FALSE(p.cmdCtrlRun->isHidden());
+    EXPECT_TRUE(p.mnuMode_Pro->isChecked());
+    EXPECT_FALSE(p.mnuMode_Easy->isChecked());
+
+    int unloadRequests = 0;
+    QObject::connect(lin.get(), &clsLIN::UnloadRequest, [&] { ++unloadRequests; });
+    p.close();
+    EXPECT_EQ(unloadRequests, 1);
+    EXPECT_TRUE(p.isHidden());
+    EXPECT_NE(lin->F(), nullptr);
+}

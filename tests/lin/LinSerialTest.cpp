@@ -1,0 +1,172 @@
+// Frames through a real pseudo-terminal to the simulated LIN slave: the bytes
+// on the wire, the answer in the result whatever its chunking, and what a
+// wrong checksum, a silent slave, a dead bus or a refused frame log.
+#include "kxTestFixture.h"
+
+#include "SimLinSlave.h"
+#include "buses/cmdlist/CommandListModel.h"
+#include "buses/lin/frmLIN.h"
+#include "clsLIN.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+using kx::sim::SimLinSlave;
+
+namespace {
+
+QByteArray bytes(std::initializer_list<int> v) {
+    QByteArray a;
+    for (int b : v)
+        a.append(char(b));
+    return a;
+}
+
+} // namespace
+
+class LinSerialTest : public kx::test::KxTest {
+protected:
+    std::unique_ptr<SimLinSlave> slave;
+    std::unique_ptr<clsLIN> lin;
+    QStringList events;
+
+    void SetUp() override {
+        slave = std::make_unique<SimLinSlave>();
+        slave->installOnPort(1);
+        lin = std::make_unique<clsLIN>();
+        QObject::connect(lin.get(), &clsLIN::LiNLogEntry, [this](const QVariant &v) { events << v.toString(); });
+        lin->Init(nullptr, false);
+        panel().chkSendDummyFrames->setChecked(false);
+        panel().cmbPort->setCurrentIndex(1);  // COM1 = the slave's pseudo-terminal
+        ASSERT_EQ(lin->LinTargetCurrent(), lintarget_COM);
+        panel().commandList().clear();
+        events.clear();
+    }
+    void TearDown() override {
+        lin.reset();
+        processEvents();
+    }
+
+    frmLIN &panel() { return *static_cast<frmLIN *>(lin->F()); }
+    QStringList listLines() { return panel().commandList().lines(); }
+    // Lets the slave read what is still on its way.
+    void settle() { kx::waitUntil([] { return false; }, 20); }
+    // A frame time-out with room for a loaded machine: the slave's chunks must
+    // all arrive before the frame completes.
+    static constexpr int kFrameTimeoutMs = 250;
+    QString send(const QString &frame, bool parity, int checkSum) {
+        const QString r = lin->FrameTransferStr(frame, kFrameTimeoutMs, parity, checkSum, QStringLiteral("d"));
+        settle();
+        return r;
+    }
+};
+
+TEST_F(LinSerialTest, MasterFrameExactBytesEchoAndLogLines) {
+    const QString result = send(QStringLiteral("3C 01 02"), false, linSum_Calculate);
+    EXPECT_EQ(slave->received(), bytes({0x00, 0x55, 0x3C, 0x01, 0x02, 0xFC}));
+    ASSERT_EQ(slave->frames().size(), 1);
+    const auto f = slave->frames().first();
+    EXPECT_TRUE(f.syncOk);
+    EXPECT_TRUE(f.pidOk);
+    EXPECT_TRUE(f.checksumOk());
+    // The echo read back: identifier and data without the checksum byte.
+    EXPECT_EQ(result, QStringLiteral("3C 01 02"));
+    EXPECT_EQ(panel().txtSumReceived->text(), QStringLiteral("FF"));
+    EXPECT_EQ(lin->ErrCount(), 0);
+    const QStringList lines = listLines();
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("T<:"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(":3C 01 02 FC'd"))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("R>:      :3C 01 02"));
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_TRUE(events[0].startsWith(QStringLiteral("T<:")));
+}
+
+TEST_F(LinSerialTest, HeaderAnswerIsTheSameWhateverTheChunking) {
+    slave->setResponse(0x3D, bytes({0x11, 0x00, 0x33}));
+    const QList<QList<int>> cuttings = {{}, {1}, {2}, {3, 1}, {5, 2}};
+    for (const auto &cutting : cuttings) {
+        slave->setChunks(cutting);
+        slave->clearRecords();
+        const QString result = send(QStringLiteral("3D"), true, linSum_Omit);
+        EXPECT_EQ(slave->received(), bytes({0x00, 0x55, 0x7D})) << cutting.size();
+        EXPECT_EQ(result, QStringLiteral("7D 11 00 33")) << cutting.size();
+        EXPECT_EQ(panel().txtSumReceived->text(), QStringLiteral("FF"));
+        EXPECT_EQ(lin->ErrCount(), 0);
+        EXPECT_EQ(listLines().last(), QStringLiteral("R>:      :7D 11 00 33"));
+    }
+}
+
+TEST_F(LinSerialTest, BadAnswersEndInTheirLogLines) {
+    const struct {
+        const char *name;
+        std::function<void(SimLinSlave &)> setup;
+        QString result;
+    } cases[] = {
+        {"wrong checksum", [](SimLinSlave &s) { s.setResponse(0x3D, bytes({1, 2, 3})); s.setWrongChecksum(true); },
+         QStringLiteral("7D 01 02 03")},
+        {"silent slave", [](SimLinSlave &s) { s.setSilent(true); }, QStringLiteral("7D")},
+        {"no transceiver", [](SimLinSlave &s) { s.setEcho(false); }, QString()},
+        {"too few bytes", [](SimLinSlave &s) { s.setRawResponse(0x3D, bytes({0x42})); }, QStringLiteral("7D")},
+    };
+    for (const auto &c : cases) {
+        slave->clearResponses();
+        slave->setWrongChecksum(false);
+        slave->setSilent(false);
+        slave->setEcho(true);
+        c.setup(*slave);
+        panel().commandList().clear();
+        events.clear();
+        const QString result = send(QStringLiteral("3D"), true, linSum_Omit);
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(lin->ErrCount(), 1) << c.name;
+        const QStringList lines = listLines();
+        EXPECT_TRUE(lines.contains(QStringLiteral("E!:      :Checksum error"))) << c.name;
+        EXPECT_EQ(lines.last(), QStringLiteral("!  1 errors counted during data transfer")) << c.name;
+        EXPECT_NE(panel().txtSumReceived->text(), QStringLiteral("FF")) << c.name;
+    }
+}
+
+TEST_F(LinSerialTest, ForcedChecksumAboveAByteIsRefusedAndNothingSent) {
+    for (int forced : {300, 0x1A5}) {
+        slave->clearRecords();
+        prompter.clear();
+        EXPECT_TRUE(send(QStringLiteral("3C 01"), false, forced).isEmpty());
+        EXPECT_TRUE(slave->received().isEmpty());
+        EXPECT_EQ(lin->ErrCount(), 1);
+        ASSERT_EQ(prompter.msgBoxTexts().size(), 1);
+        EXPECT_TRUE(prompter.msgBoxTexts().first().startsWith(QStringLiteral("6:")));
+        EXPECT_TRUE(prompter.msgBoxTexts().first().endsWith(QStringLiteral("clsLIN.FrameTransferArrayCOM(???)")));
+    }
+    // A forced checksum that is a byte goes out in place of the computed one.
+    slave->clearRecords();
+    send(QStringLiteral("3C 01"), false, 0xA5);
+    EXPECT_EQ(slave->received(), bytes({0x00, 0x55, 0x3C, 0x01, 0xA5}));
+    // Identifier 3D in calculate mode gets no checksum byte.
+    slave->clearRecords();
+    send(QStringLiteral("3D 01"), true, linSum_Calculate);
+    EXPECT_EQ(slave->received(), bytes({0x00, 0x55, 0x7D, 0x01}));
+}
+
+TEST_F(LinSerialTest, ClosedPortLogsTheFailureAndNestedCallsAreRefused) {
+    panel().cmbPort->setCurrentIndex(0);  // "None"
+    EXPECT_TRUE(send(QStringLiteral("3C 01"), false, linSum_Calculate).isEmpty());
+    const QStringList lines = listLines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("!!!'"))) << lines.first().toStdString();
+    EXPECT_GE(lin->ErrCount(), 1);
+    EXPECT_TRUE(slave->received().isEmpty());
+
+    // A transfer started while one waits for its completion returns empty at once.
+    panel().cmbPort->setCurrentIndex(1);
+    QString nested = QStringLiteral("not run");
+    kx::ClockTimer inside;
+    inside.setSingleShot(true);
+    QObject::connect(&inside, &kx::ClockTimer::timeout,
+                     [&] { nested = lin->FrameTransferStr(QStringLiteral("3C 02"), 50, false, -1); });
+    inside.start(10);
+    send(QStringLiteral("3C 01"), false, linSum_Calculate);
+    EXPECT_TRUE(nested.isEmpty());
+    EXPECT_EQ(slave->breaks(), 1);
+}

@@ -1,0 +1,258 @@
+// The frame time-out and dummy-frame timers on the virtual clock, the break
+// calibration, the choice of target with its fall-backs, and frames through
+// the simulated interface box.
+#include "kxTestFixture.h"
+
+#include "SimRizIraBox.h"
+#include "buses/cmdlist/CommandListModel.h"
+#include "buses/lin/frmLIN.h"
+#include "clsLIN.h"
+#include "ports/rizira/RizIraShared.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLineEdit>
+
+class LinTimersTargetsTest : public kx::test::KxTest {
+protected:
+    std::unique_ptr<clsLIN> lin;
+    QStringList events;
+
+    void makeMaster() {
+        lin = std::make_unique<clsLIN>();
+        QObject::connect(lin.get(), &clsLIN::LiNLogEntry, [this](const QVariant &v) { events << v.toString(); });
+        lin->Init(nullptr, false);
+        panel().commandList().clear();
+    }
+    void TearDown() override {
+        lin.reset();
+        processEvents();
+        kx::internal::resetSharedRizIra();
+    }
+    frmLIN &panel() { return *static_cast<frmLIN *>(lin->F()); }
+    QStringList listLines() { return panel().commandList().lines(); }
+    void idle(int ms) { kx::waitUntil([] { return false; }, ms); }
+    static int transmitReports(const kx::sim::SimRizIraBox &box) {
+        int n = 0;
+        for (const QByteArray &r : box.written())
+            if (r.size() > 2 && quint8(r.at(1)) == 0x5A && quint8(r.at(2)) == 0x10)
+                ++n;
+        return n;
+    }
+};
+
+TEST_F(LinTimersTargetsTest, FrameTimeoutRestartsAndRetimesTheDummyTimer) {
+    useVirtualClock();
+    makeMaster();
+    frmLIN &p = panel();
+    p.chkSendDummyFrames->setChecked(false);
+    const struct { const char *ft, *di; int ftInterval, dummyInterval; } cases[] = {
+        {"50", "400", 50, 350},
+        {"500", "400", 500, 10},   // time-out beyond the interval: the dummy follows after 10 ms
+        {"5", "400", 10, 395},     // never below 10 ms
+        {"abc", "400", 10, 400},   // no number reads as 0
+        {"1k", "2k", 1000, 1000},  // engineering notation
+    };
+    for (const auto &c : cases) {
+        p.txtFrameTimeout->setText(QLatin1String(c.ft));
+        p.txtDummyInterval->setText(QLatin1String(c.di));
+        p.chkSendDummyFrames->setChecked(true);
+        int timeouts = 0;
+        auto conn = QObject::connect(&p, &frmLIN::FrameTimeout, [&] { ++timeouts; });
+        p.ResetFrameTimeout();
+        EXPECT_EQ(p.tmrFrameTimeout().interval(), c.ftInterval) << c.ft;
+        EXPECT_TRUE(p.tmrFrameTimeout().isActive());
+        EXPECT_FALSE(p.tmrDummy().isActive());
+        EXPECT_EQ(p.tmrDummy().interval(), c.dummyInterval) << c.ft;
+        vclock->advanceMs(c.ftInterval - 1);
+        EXPECT_EQ(timeouts, 0);
+        vclock->advanceMs(1);
+        EXPECT_EQ(timeouts, 1) << c.ft;
+        EXPECT_FALSE(p.tmrFrameTimeout().isActive());
+        EXPECT_TRUE(p.tmrDummy().isActive());  // wanted: the box was checked at the frame start
+        QObject::disconnect(conn);
+        p.chkSendDummyFrames->setChecked(false);
+        EXPECT_FALSE(p.tmrDummy().isActive());
+    }
+}
+
+TEST_F(LinTimersTargetsTest, IntervalBoxesWarnOnLeaving) {
+    makeMaster();
+    frmLIN &p = panel();
+    const struct { const char *ft, *di; QLineEdit *frmLIN::*box; QStringList titles; } cases[] = {
+        {"50", "50", &frmLIN::txtDummyInterval, {QStringLiteral("Dummy interval to low?")}},
+        {"500", "400", &frmLIN::txtDummyInterval,
+         {QStringLiteral("Dummy frame interval lower than frame timeout interval?")}},
+        {"500", "400", &frmLIN::txtFrameTimeout,
+         {QStringLiteral("Frame timeout interval larger than dumme frame interval?")}},
+        {"50", "400", &frmLIN::txtFrameTimeout, {}},
+        {"50", "400", &frmLIN::txtDummyInterval, {}},
+    };
+    for (const auto &c : cases) {
+        p.txtFrameTimeout->setText(QLatin1String(c.ft));
+        p.txtDummyInterval->setText(QLatin1String(c.di));
+        prompter.clear();
+        QFocusEvent out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(p.*c.box, &out);
+        QStringList titles;
+        for (const auto &a : prompter.asked())
+            titles << a.title;
+        EXPECT_EQ(titles, c.titles) << c.ft << " " << c.di;
+        // The values stand whatever the warning.
+        EXPECT_EQ(p.txtDummyInterval->text(), QLatin1String(c.di));
+    }
+}
+
+TEST_F(LinTimersTargetsTest, BreakLengthFromTheCalibration) {
+    EXPECT_EQ(frmLIN::BreakRounds(2000000, 40, 19200), 39062);
+    EXPECT_EQ(frmLIN::BreakRounds(2000000, 40, 9600), 78125);
+    makeMaster();
+    frmLIN &p = panel();
+    // The calibration is measured finer than milliseconds (a fast CPU runs it
+    // in under 1 ms), and a measurement of nothing counts as 1 µs.
+    p.Calibrate(1);
+    EXPECT_GT(p.LoopsPerMs(), 0.0);
+    EXPECT_LE(p.LoopsPerMs(), 1000.0);
+    EXPECT_EQ(p.txtSyncCountDown->text().toInt(), frmLIN::BreakRounds(p.LoopsPerMs(), 1.0, 19200));
+    p.Calibrate(200000);
+    EXPECT_EQ(p.txtSyncCountDown->text().toInt(), frmLIN::BreakRounds(p.LoopsPerMs(), 1.0, 19200));
+    // After Init the sync field shows 55 whatever was there.
+    EXPECT_EQ(p.txtSyncField->text(), QStringLiteral("55"));
+}
+
+TEST_F(LinTimersTargetsTest, TargetChoiceAndFallBacks) {
+    kx::sim::SimRizIraBox box;
+    makeMaster();
+    frmLIN &p = panel();
+    EXPECT_EQ(lin->LinTargetCurrent(), lintarget_COM);
+
+    lin->LinTarget(lintarget_USBhid);
+    EXPECT_EQ(lin->LinTargetCurrent(), lintarget_USBhid);
+    EXPECT_TRUE(p.mnuLinTargetUSB->isChecked());
+    EXPECT_FALSE(p.mnuLinTargetCOM->isChecked());
+    EXPECT_FALSE(p.frRizIra->isHidden());
+    EXPECT_TRUE(p.frSettings->isHidden());
+    EXPECT_FALSE(p.txtSyncField->isEnabled());
+    EXPECT_TRUE(p.chkSum->isChecked());
+    EXPECT_EQ(box.linRate(), 19200u);
+
+    // Out-of-range targets mean the serial port, without touching the controls.
+    for (int t : {0, 7}) {
+        lin->LinTarget(t);
+        EXPECT_EQ(lin->LinTargetCurrent(), lintarget_COM);
+        EXPECT_FALSE(p.txtSyncField->isEnabled()) << t;
+        EXPECT_TRUE(p.mnuLinTargetCOM->isChecked());
+    }
+    lin->LinTarget(lintarget_COM);
+    EXPECT_TRUE(p.txtSyncField->isEnabled());
+
+    // No box at all: the user is told, and the serial target is used.
+    box.unplug();
+    kx::internal::resetSharedRizIra();
+    for (int t : {lintarget_USBhid, lintarget_USBrudedu}) {
+        prompter.clear();
+        lin->LinTarget(t);
+        EXPECT_EQ(lin->LinTargetCurrent(), lintarget_COM) << t;
+        EXPECT_TRUE(p.mnuLinTargetCOM->isChecked());
+        EXPECT_FALSE(p.frSettings->isHidden());
+        ASSERT_FALSE(prompter.asked().isEmpty()) << t;
+        EXPECT_TRUE(prompter.asked().last().prompt.startsWith(QStringLiteral("Rizira doesn't respond!")));
+        EXPECT_EQ(prompter.asked().last().title, QStringLiteral("LinMaster"));
+    }
+}
+
+TEST_F(LinTimersTargetsTest, FramesThroughTheBox) {
+    kx::sim::SimRizIraBox box;
+    makeMaster();
+    panel().chkSendDummyFrames->setChecked(false);
+    lin->LinTarget(lintarget_USBhid);
+    ASSERT_EQ(lin->LinTargetCurrent(), lintarget_USBhid);
+    panel().commandList().clear();
+    events.clear();
+
+    // A master frame: sent as it stands, no answer.
+    box.clearRecords();
+    EXPECT_TRUE(lin->FrameTransferStr(QStringLiteral("3C 80 81 80"), 50, false, linSum_Omit).isEmpty());
+    EXPECT_EQ(transmitReports(box), 1);
+    ASSERT_EQ(listLines().size(), 1);
+    EXPECT_TRUE(listLines()[0].endsWith(QStringLiteral(":3C 80 81 80'"))) << listLines()[0].toStdString();
+
+    // A header: the box is asked for the answer, which is the result.
+    box.queueFrameAnswer(QByteArray("\x11\x22\x33", 3));
+    panel().commandList().clear();
+    const QString answer = lin->FrameTransferStr(QStringLiteral("3D"), 50, true, linSum_Omit);
+    EXPECT_FALSE(answer.trimmed().isEmpty());
+    EXPECT_TRUE(answer.contains(QStringLiteral("11 22 33"))) << answer.toStdString();
+    ASSERT_EQ(listLines().size(), 2);
+    EXPECT_TRUE(listLines()[0].contains(QStringLiteral(":7D'"))) << listLines()[0].toStdString();
+    EXPECT_EQ(listLines()[1], QStringLiteral("R>:      :") + answer.trimmed());
+
+    // A box that fails is logged and counted, not reported as sent.
+    panel().commandList().clear();
+    box.failWrites(1);
+    lin->FrameTransferStr(QStringLiteral("3C 01 02"), 50, false, linSum_Calculate);
+    EXPECT_EQ(lin->ErrCount(), 1);
+    const QStringList lines = listLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString &l) { return l.startsWith("!!!'"); }))
+        << lines.join('|').toStdString();
+    EXPECT_EQ(lines.last(), QStringLiteral("!  1 errors counted during data transfer"));
+
+    // A forced checksum that is no byte sends nothing.
+    box.clearRecords();
+    prompter.clear();
+    lin->FrameTransferStr(QStringLiteral("3C 01"), 50, false, 0x1A5);
+    EXPECT_EQ(transmitReports(box), 0);
+    EXPECT_EQ(lin->ErrCount(), 1);
+    ASSERT_EQ(prompter.msgBoxTexts().size(), 2);
+    EXPECT_EQ(prompter.msgBoxTexts()[0], QStringLiteral("Error: 6"));
+    EXPECT_TRUE(prompter.msgBoxTexts()[1].endsWith(QStringLiteral("clsLIN.FrameTransferArrayUSB(???)")));
+}
+
+TEST_F(LinTimersTargetsTest, DummyFramesOnTheBoxLeaveNoTrace) {
+    useVirtualClock();
+    kx::sim::SimRizIraBox box;
+    makeMaster();
+    frmLIN &p = panel();
+    p.chkSendDummyFrames->setChecked(false);
+    lin->LinTarget(lintarget_USBhid);
+    ASSERT_EQ(lin->LinTargetCurrent(), lintarget_USBhid);
+    p.commandList().clear();
+    events.clear();
+    box.clearRecords();
+
+    lin->setSendDummyFrames(true);
+    EXPECT_TRUE(p.tmrDummy().isActive());
+    idle(2010);
+    // Every 400 ms of silence: at 400, 800, 1200, 1600 and 2000 ms.
+    EXPECT_EQ(transmitReports(box), 5);
+    EXPECT_EQ(listLines(), QStringList({QStringLiteral("chksenddummyframes_click")}));
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_TRUE(p.txtPatternReceived->text().isEmpty());
+
+    // The frame's last byte goes out once, as the forced checksum.
+    const QByteArray last = box.written().last();
+    EXPECT_EQ(quint8(last.at(3)), 1) << last.toHex().constData();  // one data byte before the checksum slot
+
+    // Switching them off through the master stops the timer at once.
+    lin->setSendDummyFrames(false);
+    EXPECT_FALSE(p.tmrDummy().isActive());
+    box.clearRecords();
+    idle(1000);
+    EXPECT_EQ(transmitReports(box), 0);
+
+    // Too short a dummy frame: two "!!!" lines every interval, nothing sent.
+    p.txtDummyFrame->setText(QStringLiteral("3C 80"));
+    p.commandList().clear();
+    lin->setSendDummyFrames(true);
+    idle(810);
+    EXPECT_EQ(transmitReports(box), 0);
+    EXPECT_EQ(listLines().count(QStringLiteral("!!!'Dummy frame must contain at least 4 bytes!")), 2);
+    EXPECT_EQ(listLines().count(QStringLiteral("!!!'No dummy frame will be send!")), 2);
+    // The next real frame's lines are not lost.
+    lin->setSendDummyFrames(false);
+    lin->FrameTransferStr(QStringLiteral("3C 01 02"), 50, false, linSum_Calculate);
+    EXPECT_TRUE(listLines().last().endsWith(QStringLiteral("3C 01 02 FC'"))) << listLines().last().toStdString();
+}
