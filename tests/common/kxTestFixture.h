@@ -3,13 +3,27 @@
 // can block), a temporary folder, and an optional virtual clock.
 #include "ScriptedPrompter.h"
 #include "VirtualClock.h"
+#include "kxError.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace kx::test {
+
+// The number of the kx::Error that fn raises, 0 when it raises none.
+inline long errorOf(const std::function<void()> &fn, QString *description = nullptr) {
+    try {
+        fn();
+    } catch (const Error &e) {
+        if (description)
+            *description = e.description();
+        return e.number();
+    }
+    return 0;
+}
 
 class KxTest : public ::testing::Test {
 protected:

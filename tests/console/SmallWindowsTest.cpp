@@ -3,6 +3,8 @@
 #include "core/frmAbout.h"
 #include "core/frmDisplay.h"
 #include "core/frmFind.h"
+#include "core/frmOptions.h"
+#include "core/frmSelector.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -189,4 +191,70 @@ TEST_F(AboutTest, ResizeRuleTable) {
     EXPECT_EQ(l.ok.topLeft(), QPoint(261, 304));
     EXPECT_EQ(l.sysInfo.topLeft(), QPoint(163, 304));
     EXPECT_FALSE(frmAbout::layoutFor(QSize(10, 10), &l));
+}
+
+// ---- Selector and options template -------------------------------------------------------
+
+class SelectorTest : public test::KxTest {
+protected:
+    void SetUp() override {
+        sel = new frmSelector;
+        sel->setHeader("Pick one");
+        sel->AddItem("first");
+        sel->AddItem("second");
+        QObject::connect(sel.data(), &frmSelector::SelectionDone, [this](qint16 s) { picks << s; });
+        sel->show();
+    }
+    void TearDown() override { delete sel.data(); }
+    bool closed() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return sel.isNull();
+    }
+    QPointer<frmSelector> sel;
+    QList<qint16> picks;
+};
+
+TEST_F(SelectorTest, StartsWithoutSelectionAndEscWithoutPickSaysNothing) {
+    EXPECT_EQ(sel->Header(), "Pick one");
+    EXPECT_EQ(sel->GetSelection(), 0);
+    QTest::keyClick(sel->cmbSelector(), Qt::Key_Escape);
+    EXPECT_TRUE(picks.isEmpty());
+    EXPECT_TRUE(closed());
+}
+
+TEST_F(SelectorTest, EscAfterAPickReportsThePickThenZero) {
+    sel->cmbSelector()->setCurrentIndex(1);
+    EXPECT_EQ(sel->GetSelection(), 2);
+    QTest::keyClick(sel->cmbSelector(), Qt::Key_Escape);
+    EXPECT_EQ(picks, QList<qint16>({2, 0}));
+    EXPECT_TRUE(closed());
+}
+
+TEST_F(SelectorTest, EnterReportsOnceMore) {
+    QTest::keyClick(sel->cmbSelector(), Qt::Key_Return);
+    EXPECT_EQ(picks, QList<qint16>{0});
+    EXPECT_TRUE(closed());
+}
+
+class OptionsTest : public test::KxTest {};
+
+TEST_F(OptionsTest, TabsShowTheirPanelAndCtrlTabWraps) {
+    QPointer<frmOptions> dlg = new frmOptions;
+    dlg->show();
+    EXPECT_TRUE(dlg->picOptions(0)->isEnabled());
+    EXPECT_FALSE(dlg->picOptions(1)->isEnabled());
+    EXPECT_LT(dlg->picOptions(1)->x(), -1000);
+    dlg->tbsOptions()->setCurrentIndex(3);
+    EXPECT_TRUE(dlg->picOptions(3)->isEnabled());
+    EXPECT_EQ(dlg->picOptions(3)->x(), 14);
+    EXPECT_FALSE(dlg->picOptions(0)->isEnabled());
+    QTest::keyClick(dlg.data(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(dlg->tbsOptions()->currentIndex(), 0);
+    dlg->findChild<QPushButton *>("cmdApply")->click();
+    EXPECT_FALSE(dlg.isNull());
+    dlg->findChild<QPushButton *>("cmdOK")->click();
+    EXPECT_EQ(prompter.msgBoxTexts(), QStringList({"Place code here to set options w/o closing dialog!",
+                                                   "Place code here to set options and close dialog!"}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dlg.isNull());
 }

@@ -6,17 +6,7 @@
 #include "kxError.h"
 
 using namespace kx;
-
-namespace {
-long errorOf(const std::function<void()> &fn) {
-    try {
-        fn();
-    } catch (const Error &e) {
-        return e.number();
-    }
-    return 0;
-}
-} // namespace
+using kx::test::errorOf;
 
 TEST(Containers, StackIsLastInFirstOut) {
     clsStack s;

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 
 using namespace kx;
+using kx::test::errorOf;
 
 namespace {
 
@@ -46,16 +47,6 @@ QMap<qint64, quint8> readImage(const QString &path) {
     return image;
 }
 
-long errorOf(const std::function<void()> &fn, QString *text = nullptr) {
-    try {
-        fn();
-    } catch (const Error &e) {
-        if (text)
-            *text = e.description();
-        return e.number();
-    }
-    return 0;
-}
 
 QString srecCat() { return QStandardPaths::findExecutable("srec_cat"); }
 

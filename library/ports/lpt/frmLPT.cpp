@@ -1,14 +1,24 @@
 #include "ports/lpt/frmLPT.h"
 
+#include "clsSaveLoadSettings.h"
 #include "core/UtiLib.h"
+#include "core/frmAbout.h"
+#include "core/frmDisplay.h"
+#include "core/kxCtrlProps.h"
+#include "core/kxDragDropShared.h"
 #include "core/kxGlobals.h"
 #include "core/kxVariant.h"
 #include "kxControls.h"
 #include "kxError.h"
+#include "kxImageList.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,6 +83,8 @@ void frmLPT::build() {
     kx::markForm(this, QStringLiteral("frmLPT"));
     kx::registerLibraryForm(this);
     setWindowTitle(QStringLiteral("LPT control"));
+    skipFailure([&] { setWindowIcon(kxGlobals::GetIconImageList().icon(QStringLiteral("kxLib"))); });
+    setAcceptDrops(true);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -105,6 +117,7 @@ void frmLPT::build() {
             kx::setCtrlIndex(box, i);
             place(box, 120, 240 + 240 * i, width, 255);
             box->setAutoFillBackground(true);
+            box->setAcceptDrops(true);
             box->installEventFilter(this);
             connect(box, &QCheckBox::toggled, this, [this, regOffset, i] { onBitClick(regOffset, i); });
             out.append(box);
@@ -149,6 +162,10 @@ void frmLPT::build() {
     auto *label1 = new QLabel(QStringLiteral("H"), m_frStatus);
     label1->setObjectName(QStringLiteral("Label1"));
     place(label1, 990, 2220, 150, 255);
+    for (QLineEdit *e : {m_txtD, m_txtC, m_txtS}) {
+        e->setAcceptDrops(true);
+        e->installEventFilter(this);
+    }
     connect(m_txtD, &QLineEdit::textChanged, this, [this] { onDecimalEdit(0); });
     connect(m_txtC, &QLineEdit::textChanged, this, [this] { onDecimalEdit(2); });
     connect(m_txtS, &QLineEdit::textChanged, this, [this] { onDecimalEdit(1); });
@@ -254,6 +271,7 @@ void frmLPT::build() {
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
     m_mnuAbout = mnuHelp->addAction(QStringLiteral("About"));
     m_mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
+    connect(m_mnuAbout, &QAction::triggered, this, [] { UtiLib::ShowAboutBox(about_LPT); });
     m_mnuGuide = mnuHelp->addAction(QStringLiteral("User's guide"));
     m_mnuGuide->setObjectName(QStringLiteral("mnuGuide"));
 
@@ -268,6 +286,13 @@ void frmLPT::InitPanel(bool Enabled, bool /*IsNT*/, bool DLPortUsed) {
     m_mnuOptions[3]->setChecked(DLPortUsed);
     SetAutoReadOutPeriod(0);
     SetAutoReadOut(false);
+    // Restored values reach the handlers as the user's edits would.
+    skipFailure([&] {
+        if (!m_settings)
+            m_settings = std::make_unique<clsSaveLoadSettings>();
+        m_settings->Init(this);
+        m_settings->DefaultLoadForm();
+    });
     for (int k = 0; k < m_mnuLPTs.size(); ++k)
         if (m_mnuLPTs[k]->isChecked())
             skipFailure([&] { onPortItem(k); });
@@ -399,6 +424,13 @@ void frmLPT::UncheckMaskToggle() {
 void frmLPT::Unload() {
     m_unloading = true;
     m_tmrReadOut->stop();
+    skipFailure([&] {
+        if (!m_settings)
+            m_settings = std::make_unique<clsSaveLoadSettings>();
+        m_settings->Init(this);
+        m_settings->DefaultSaveForm();
+    });
+    m_settings.reset();
 }
 
 int frmLPT::timerInterval() const {
@@ -651,6 +683,11 @@ void frmLPT::onOption(int index, bool checkedNow) {
 
 void frmLPT::onTimerTick() {
     m_tmrReadOut->stop();
+    // A timer switched on by restored settings waits for the owner's period.
+    if (m_tmrReadOut->interval() <= 0) {
+        m_timerOn = true;
+        return;
+    }
     emit ScanStatusRequest();
     applyTimer();
 }
@@ -671,21 +708,118 @@ void frmLPT::updateToolTips() {
 // ---- Window events -----------------------------------------------------------------------
 
 void frmLPT::closeEvent(QCloseEvent *event) {
-    // The owner decides; the panel only hides.
-    event->ignore();
+    // The user's close only hides; the owner decides whether the panel goes.
+    if (event->spontaneous())
+        event->ignore();
     hide();
     emit UnloadRequest();
 }
 
+bool frmLPT::isBitBox(const QObject *o) const {
+    for (const QList<QCheckBox *> *boxes : {&m_chkD, &m_chkC, &m_chkS})
+        for (const QCheckBox *b : *boxes)
+            if (b == o)
+                return true;
+    return false;
+}
+
+bool frmLPT::isDragBox(const QObject *o) const {
+    return isBitBox(o) || o == m_txtD || o == m_txtC || o == m_txtS;
+}
+
+void frmLPT::DragOverPanel(QObject *source) {
+    skipFailure([&] { kxGlobals::SetDragDropCtrl(source); });
+    if (auto *w = qobject_cast<QWidget *>(source))
+        w->setFocus();
+}
+
+void frmLPT::DragOverCtrl(QWidget *target) {
+    if (target && isDragBox(target))
+        target->setFocus();
+}
+
+void frmLPT::DropOnCtrl(QWidget *target) {
+    auto *box = qobject_cast<QCheckBox *>(target);
+    if (!box || !isBitBox(box))
+        return;
+    skipFailure([&] {
+        const int v = kx::getCtrlProperty(box, QStringLiteral("Value")).toInt();
+        kx::setCtrlProperty(box, QStringLiteral("Value"), v == 1 ? 0 : 1);
+    });
+}
+
+void frmLPT::dragEnterEvent(QDragEnterEvent *event) {
+    if (event->source()) {
+        event->acceptProposedAction();
+        DragOverPanel(event->source());
+    }
+}
+
+void frmLPT::dragMoveEvent(QDragMoveEvent *event) {
+    if (event->source()) {
+        event->acceptProposedAction();
+        DragOverPanel(event->source());
+    }
+}
+
+void frmLPT::startDrag(QWidget *source) {
+    auto *drag = new QDrag(source);
+    auto *mime = new QMimeData;
+    mime->setText(source->objectName());
+    drag->setMimeData(mime);
+    skipFailure([&] { drag->setPixmap(kxGlobals::GetIconImageList().picture(QStringLiteral("drag"))); });
+    drag->exec(Qt::LinkAction | Qt::CopyAction | Qt::MoveAction);
+}
+
 bool frmLPT::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::MouseButtonPress) {
+    auto *target = qobject_cast<QWidget *>(watched);
+    if (!target || !isDragBox(watched))
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *de = static_cast<QDragMoveEvent *>(event);
+        if (!de->source())
+            return false;
+        de->acceptProposedAction();
+        DragOverCtrl(target);
+        return true;
+    }
+    case QEvent::Drop: {
+        auto *de = static_cast<QDropEvent *>(event);
+        if (!de->source() || de->source() == watched)
+            return false;
+        de->acceptProposedAction();
+        DropOnCtrl(target);
+        return true;
+    }
+    case QEvent::MouseButtonPress: {
         auto *me = static_cast<QMouseEvent *>(event);
-        auto *box = qobject_cast<QCheckBox *>(watched);
-        if (box && me->button() == Qt::RightButton) {
-            const QString list = ToolTipList(kx::ctrlArray(this, box->objectName()), kx::ctrlIndex(box));
-            Q_UNUSED(list);
+        if (me->button() == Qt::RightButton && isBitBox(target)) {
+            const QString list = ToolTipList(kx::ctrlArray(this, target->objectName()), kx::ctrlIndex(target));
+            skipFailure([&] { UtiLib::Display(list, QStringLiteral("===>")); });
             return true;
         }
+        if (me->button() == Qt::LeftButton)
+            target->setProperty("kxPressPos", me->position().toPoint());
+        return false;
     }
-    return QWidget::eventFilter(watched, event);
+    case QEvent::MouseMove: {
+        // The boxes can be dragged onto an instrument panel as its target or source.
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (!(me->buttons() & Qt::LeftButton) || !target->property("kxPressPos").isValid())
+            return false;
+        const QPoint start = target->property("kxPressPos").toPoint();
+        if ((me->position().toPoint() - start).manhattanLength() < QApplication::startDragDistance())
+            return false;
+        target->setProperty("kxPressPos", QVariant());
+        startDrag(target);
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        target->setProperty("kxPressPos", QVariant());
+        return false;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
 }

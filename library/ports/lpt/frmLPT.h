@@ -9,6 +9,7 @@
 #include <QList>
 #include <QVariant>
 #include <QWidget>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -18,6 +19,7 @@ class QLineEdit;
 class QMenuBar;
 class QPushButton;
 class QTimer;
+class clsSaveLoadSettings;
 
 class frmLPT : public QWidget, public kx::HostWindow {
     Q_OBJECT
@@ -60,6 +62,13 @@ public:
     quint8 statusMask() const { return m_statusMask; }
     static const QColor &yellow();
 
+    // Drag and drop: something dragged over the background goes to the
+    // library-wide holder; over a bit or decimal box it gives that box the focus;
+    // dropped on a bit box it toggles the box, which then acts as clicked.
+    void DragOverPanel(QObject *source);
+    void DragOverCtrl(QWidget *target);
+    void DropOnCtrl(QWidget *target);
+
 signals:
     void DataChangeRequest(quint8 RegOffset, quint8 D7D0, bool ApplyStrobePulse);
     void EnableChangeRequest(bool Enable);
@@ -80,6 +89,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -105,6 +116,9 @@ private:
     void applyTimer();
     QList<QCheckBox *> &boxesOf(int regOffset);
     QLineEdit *addressBox(int port) const;
+    bool isBitBox(const QObject *o) const;
+    bool isDragBox(const QObject *o) const;
+    void startDrag(QWidget *source);
 
     QMenuBar *m_menu = nullptr;
     QGroupBox *m_frData = nullptr;
@@ -130,4 +144,5 @@ private:
     bool m_inBits[3] = {false, false, false};
     bool m_savedInvEnabled = false, m_savedAutoReadout = false;
     bool m_unloading = false;
+    std::unique_ptr<clsSaveLoadSettings> m_settings;
 };
