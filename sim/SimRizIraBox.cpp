@@ -99,7 +99,7 @@ void SimRizIraBox::notifyChange() {
     if (!m_onChange)
         return;
     auto cb = m_onChange;
-    QTimer::singleShot(0, QCoreApplication::instance(), cb);
+    QTimer::singleShot(0, &m_context, cb);
 }
 
 void SimRizIraBox::unplug() {

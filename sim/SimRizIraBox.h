@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <deque>
 
 namespace kx::sim {
@@ -110,6 +111,7 @@ private:
     int m_live = 0;
     int m_enumerations = 0;
     std::function<void()> m_onChange;
+    QObject m_context;   // posted notices die with the box
 };
 
 } // namespace kx::sim

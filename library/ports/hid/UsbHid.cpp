@@ -234,6 +234,10 @@ bool WriteHidReport(const QByteArray &command) {
     QByteArray report(outLen, '\0');
     std::memcpy(report.data() + 1, s.outData.constData(), size_t(outLen - 1));
 
+    // Handles closed by a panel while the box is believed present: open it again
+    // rather than fail the other master's next frame.
+    if (!s.device && s.connected)
+        FindRizIraDevice();
     int written = -1;
     if (s.device) {
         written = s.device->write(report);
@@ -250,7 +254,8 @@ bool WriteHidReport(const QByteArray &command) {
     addTraffic(QStringLiteral("= SEND ======================"));
     addTraffic(line);
     if (written != outLen) {
-        noteFailure(Transfer_WriteError);
+        // A box that has left the system is "no box", not a write error.
+        noteFailure(s.device && !stillPresent(s.devicePath) ? Transfer_NoBox : Transfer_WriteError);
         return false;
     }
     return true;
