@@ -1,6 +1,7 @@
 #include "clskxUtiLib.h"
 
 #include "clsXTimer.h"
+#include "ports/rizira/RizIraShared.h"
 #include "core/GlobalLogEntry.h"
 #include "core/UtiLib.h"
 #include "core/frmAbout.h"
@@ -22,6 +23,8 @@ clskxUtiLib::~clskxUtiLib() {
 }
 
 kx::ImageList &clskxUtiLib::ImageList() const { return kxGlobals::GetIconImageList(); }
+
+clsRizIra *clskxUtiLib::RizIra() const { return GetSharedRizIra(); }
 
 QString clskxUtiLib::GetkxLibVersion(bool) const { return UtiLib::GetLibVersionText() + QStringLiteral("_RJN"); }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class clsRizIra;
 class clsXTimer;
 class QWidget;
 
@@ -25,6 +26,9 @@ public:
 
     // The library's icon image list ("wrench", "trash", "info", ...).
     kx::ImageList &ImageList() const;
+    // The library-wide interface box; its first use creates it and runs its
+    // Init, whose error (1002, no box) reaches this caller once.
+    clsRizIra *RizIra() const;
     // "kxLib 4.0.0_RJN"; IncludeDescription has no effect.
     QString GetkxLibVersion(bool IncludeDescription = false) const;
     // Shows the library's about box (modeless) on the topic.

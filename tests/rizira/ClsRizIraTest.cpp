@@ -2,6 +2,7 @@
 // simulated server (server back end) and no box at all.
 #include "RizIraFixture.h"
 
+#include "clskxUtiLib.h"
 #include "kxError.h"
 #include "core/kxCtrlProps.h"
 #include "ports/rizira/frmSetRizIra.h"
@@ -420,6 +421,20 @@ TEST_F(ServerPathTest, ServerCodesAndErrors) {
     srv->setErrorCode(QStringLiteral("GetFullStatus1"), 100);
     EXPECT_EQ(riz->M80x_GetFullStatus(1).toString(), QString());
     EXPECT_EQ(riz->Error().Code.toInt(), 100);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ClsRizIraTest, UtilityClassHandsOutTheSharedBox) {
+    clskxUtiLib a;
+    clskxUtiLib b;
+    clsRizIra *first = a.RizIra();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->ControllerStr(), QStringLiteral("HID"));
+    EXPECT_EQ(b.RizIra(), first);
+    EXPECT_EQ(GetSharedRizIra(), first);
 }
 
 } // namespace
