@@ -224,4 +224,15 @@ TEST_F(SetupWindowTest, RefreshWritesPortAndStatus) {
     EXPECT_TRUE(form->isHidden());
 }
 
+TEST_F(SetupWindowTest, ClosingOnlyHides) {
+    pickPort(1);
+    form->close();
+    processEvents();
+    ASSERT_NE(riz->setupForm(), nullptr);
+    EXPECT_TRUE(form->isHidden());
+    EXPECT_EQ(UsbHid::HookedWindow(), form);
+    riz.reset();   // releasing the box unloads the window and unhooks it
+    EXPECT_EQ(UsbHid::HookedWindow(), nullptr);
+}
+
 } // namespace

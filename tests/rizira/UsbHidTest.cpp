@@ -270,4 +270,16 @@ TEST(HidReportDescriptor, LengthsIncludeTheReportId) {
     (void)kx::hid::parseReportLengths(QByteArray(7, char(0xFE)));
 }
 
+TEST(HidApiBackend, EnumeratesOpensAndWatchesSafely) {
+    // Whatever HID devices this machine has; no box is needed.
+    auto b = kx::hid::createHidApiBackend();
+    for (const auto &d : b->enumerate())
+        EXPECT_FALSE(d.path.isEmpty());
+    EXPECT_EQ(b->open(QStringLiteral("/dev/no-such-hidraw")), nullptr);
+    EXPECT_FALSE(b->lastError().isEmpty());
+    b->startWatching([] {});
+    b->stopWatching();
+    EXPECT_FALSE(b->watching());
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/kxVariant.h"
 #include "ports/hid/UsbHid.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -138,6 +139,11 @@ frmSetRizIra::frmSetRizIra(QWidget *parent) : QWidget(parent) {
 frmSetRizIra::~frmSetRizIra() {
     if (UsbHid::HookedWindow() == this)
         UsbHid::UnhookDeviceChange();
+}
+
+void frmSetRizIra::closeEvent(QCloseEvent *event) {
+    event->ignore();
+    hide();
 }
 
 void frmSetRizIra::setPortText(const QString &text) { m_port->setEditText(text); }

@@ -21,6 +21,11 @@ public:
     void setStatusText(int index, const QString &text);
     QString statusText(int index) const;
 
+protected:
+    // A close by the user only hides the window: the box object owns it and the
+    // device-change hook stays on it.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void onPortSelected();
     void onGetStatus();
