@@ -353,7 +353,7 @@ QVariant clsRizIra::GetStatus(RizIraStatus &Status) {
             step();
         } catch (const kx::Error &e) {
             if (e.number() >= 1000 && e.number() <= 1999) {
-                log(ListErr(MakeErrorRecord(qint64(e.number() % 1000))).toString());
+                MakeErrorRecord(qint64(e.number() % 1000));   // logs it; Error stays
             } else {
                 kx::prompter().msgBox(QStringLiteral("%1:%2").arg(e.number()).arg(e.description()), kx::vbOKOnly,
                                       QStringLiteral("clsRizIra.Init()"));
