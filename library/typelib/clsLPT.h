@@ -187,7 +187,8 @@ signals:
 
 private:
     quint8 iOut(int regOffset, quint8 value, int mode, int bitMask, bool noEcho, bool strobe);
-    void writePortRegister(qint64 address, quint8 &value, bool noEcho);
+    // False when no driver took the write.
+    bool writePortRegister(qint64 address, quint8 &value, bool noEcho);
     bool output(qint64 address, int offset, quint8 hw);
     bool writeVia(kx::lpt::PortIo &driver, qint64 address, quint8 hw);
     void setStrobeLine(int level);

@@ -196,7 +196,8 @@ TEST_F(LptRegistersTest, WriteThatReachesNoDriverIsReported) {
     LptEvents events(lpt);
     clearLog();
     lpt.OutRegData(0x42);
-    EXPECT_EQ(events.text(), "PV0=42 NT T=42");
+    EXPECT_EQ(events.text(), "PV0=42 NT");
+    EXPECT_TRUE(panel->findChild<QCheckBox *>(QStringLiteral("chkOutOfSync"))->isChecked());
     EXPECT_EQ(logLines(), QStringList({"ERROR: Write.LPT 1 + 0 <- 42h not transferred (no port driver)"}));
     EXPECT_TRUE(port.trace().isEmpty());
     // A read without a driver ends silently with 0.

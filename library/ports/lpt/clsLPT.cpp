@@ -312,15 +312,17 @@ quint8 clsLPT::iOut(int regOffset, quint8 value, int mode, int bitMask, bool noE
     case modlpt_XOR: value = quint8(value ^ bitMask); break;
     default: break;
     }
-    writePortRegister(address, value, noEcho);
+    const bool reached = writePortRegister(address, value, noEcho);
     if (pulse) {
         setStrobeLine(1);
         setStrobeLine(0);
     }
-    if (echo(noEcho))
+    // A value that reached no port is not reported as transferred, and the
+    // panel marks it out of sync.
+    if (reached && echo(noEcho))
         emit DataTransfered(value);
     if (m_panel)
-        m_panel->UpdateReg(regOffset, value, true);
+        m_panel->UpdateReg(regOffset, value, reached);
     return value;
 }
 
@@ -348,7 +350,7 @@ QString clsLPT::portCaption() const {
     return m_panel ? m_panel->PortCaption() : QString();
 }
 
-void clsLPT::writePortRegister(qint64 address, quint8 &value, bool noEcho) {
+bool clsLPT::writePortRegister(qint64 address, quint8 &value, bool noEcho) {
     if (!m_inPanelMaskRequest && m_panel)
         m_panel->UncheckMaskToggle();
     const int offset = int(address - m_portAdr);
@@ -385,6 +387,7 @@ void clsLPT::writePortRegister(qint64 address, quint8 &value, bool noEcho) {
     }
     value = logical;
     m_driverProbed = true;
+    return reached;
 }
 
 bool clsLPT::output(qint64 address, int offset, quint8 hw) {
