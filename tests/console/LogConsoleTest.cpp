@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 
 using namespace kx;
 
@@ -195,4 +196,14 @@ TEST_F(LogConsoleTest, ResizeRuleIsATable) {
     struct Case { QSize outer, list; } cases[] = {{{531, 324}, {528, 318}}, {{100, 100}, {97, 94}}};
     for (const Case &c : cases)
         EXPECT_EQ(frmWinQuillCC::listSizeFor(c.outer), c.list);
+}
+
+TEST_F(LogConsoleTest, ALineFromAnotherThreadReachesTheConsole) {
+    enableByMenu();
+    std::unique_ptr<QThread> t(QThread::create([] { GlobalLogEntry("from a worker"); }));
+    t->start();
+    t->wait();
+    EXPECT_TRUE(lines().isEmpty()) << "the line waits for the UI thread";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lines(), QStringList{"from a worker"});
 }

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QRandomGenerator>
 #include <functional>
 
 using namespace kx;
@@ -405,4 +406,29 @@ TEST_F(SettingsFileTest, AMissingFileIsErrorFiftyThree) {
     EXPECT_EQ(settings.LoadItems(path, false), 53);
     EXPECT_EQ(settings.LastError(), "File not found");
     EXPECT_EQ(log(), QStringList{"Load Settings: ERROR (53:File not found) - file name: " + path});
+}
+
+TEST_F(SettingsFileTest, DamagedFilesLoadWithoutACrash) {
+    // Truncations and byte flips of a real file: the load ends with a number of
+    // the reader's table or applies what it can, and never throws.
+    const QByteArray good = readBytes(goldenPath("frmSample.kxC"));
+    ASSERT_FALSE(good.isEmpty());
+    QRandomGenerator rng(5180);
+    const QList<int> known = {0, 13, 62, 1001, 1004, 1005, 1006};
+    const QString path = tempPath("damaged.kxC");
+    for (int round = 0; round < 300; ++round) {
+        QByteArray bytes = good.left(rng.bounded(good.size() + 1));
+        for (int flips = rng.bounded(4); flips > 0 && !bytes.isEmpty(); --flips)
+            bytes[rng.bounded(bytes.size())] = char(rng.bounded(256));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        SampleForm form;
+        clsSaveLoadSettings s;
+        s.Init(form.form.get());
+        qint16 r = -1;
+        EXPECT_NO_THROW(r = s.LoadItems(path, true)) << round;
+        EXPECT_TRUE(known.contains(r)) << "round " << round << " returned " << r;
+    }
 }
