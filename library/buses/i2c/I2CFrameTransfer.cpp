@@ -1,0 +1,198 @@
+// Frames of the I2C master: the text form, the bit-banged path and the path
+// through the interface box, with the frame-log lines each frame writes.
+#include "clsI2C.h"
+
+#include "buses/i2c/I2CHexFrame.h"
+#include "buses/i2c/frmI2C.h"
+#include "core/kxVariant.h"
+#include "kxClock.h"
+#include "kxError.h"
+#include "kxPrompter.h"
+
+#include <QStringList>
+
+namespace {
+
+constexpr long kProtocolError = 1001;
+constexpr quint32 kSeparatorGapMs = 10000;
+
+QString hex2(quint8 b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); }
+
+void processPendingEvents() { kx::currentClock().waitForEvents(0); }
+
+} // namespace
+
+QString clsI2C::FrameTransferStr(const QString &Frame, qint16 BytesToReceive, const QString &Description) {
+    if (m_strBusy)
+        return QString();
+    m_strBusy = true;
+    QString result;
+    try {
+        const kx::i2c::HexFrame frame = kx::i2c::parseHexFrame(Frame);
+        if (!frame.refused) {
+            if (BytesToReceive < 0)
+                kx::Error::raise(kx::errInvalidArgument, QStringLiteral("clsI2C.FrameTransferStr"));
+            const int n = int(frame.data.size());
+            if (n + BytesToReceive == 0)
+                kx::Error::raise(kx::errSubscriptOutOfRange, QStringLiteral("clsI2C.FrameTransferStr"));
+            QByteArray data = frame.data + QByteArray(BytesToReceive, '\0');
+            m_frameFailed = false;
+            FrameTransferArray(quint8(frame.addressByte / 2), BytesToReceive, data, Description);
+            if (!m_frameFailed)
+                result = kx::i2c::hexBytes(data.mid(n));
+        }
+    } catch (const kx::Error &e) {
+        kx::prompter().msgBox(QStringLiteral("%1:%2").arg(e.number()).arg(e.description()), kx::vbOKOnly, e.source());
+        result.clear();
+    }
+    m_strBusy = false;
+    return result;
+}
+
+QVariant clsI2C::FrameTransfer(quint8 I2CAdr, qint16 BytesToReceive, const QString &Description, QVariantList &Data) {
+    try {
+        QByteArray bytes;
+        bytes.reserve(Data.size());
+        for (const QVariant &v : Data) {
+            const qint32 b = kx::toLong(v);
+            if (b < 0 || b > 255)
+                kx::Error::raise(kx::errOverflow, QStringLiteral("clsI2C.FrameTransfer"));
+            bytes.append(char(b));
+        }
+        FrameTransferArray(I2CAdr, BytesToReceive, bytes, Description);
+        for (int i = 0; i < Data.size(); ++i)
+            Data[i] = int(quint8(bytes[i]));
+    } catch (const kx::Error &e) {
+        kx::prompter().msgBox(QStringLiteral("%1:%2\nclsI2C.FrameTransfer(%3,%4,???)")
+                                  .arg(e.number())
+                                  .arg(e.description())
+                                  .arg(I2CAdr)
+                                  .arg(BytesToReceive),
+                              kx::vbOKOnly, e.source());
+    }
+    return QVariant();
+}
+
+QVariant clsI2C::FrameTransferArray(quint8 I2CAdr, qint16 BytesToReceive, QByteArray &Data, const QString &Description) {
+    switch (m_currentTarget) {
+    case i2ctarget_com:
+        return FrameTransferArrayCOM(I2CAdr, BytesToReceive, Data, Description);
+    case i2ctarget_USBrudedu:
+    case i2ctarget_USBHID:
+        return FrameTransferArrayUSB(I2CAdr, BytesToReceive, Data, Description);
+    default:
+        // Nothing goes out, so nothing may come back as if a chip had answered.
+        m_frameFailed = true;
+        logentry(QStringLiteral("!!!"), QStringLiteral("'No I2C target chosen: frame not sent"));
+        return QVariant();
+    }
+}
+
+void clsI2C::frameStart() {
+    const quint32 now = kx::currentClock().tickCount();
+    if (!m_framedBefore || now - m_lastFrameTick > kSeparatorGapMs)
+        logentry(QStringLiteral("==:"), QStringLiteral("======:") + QString(18, QLatin1Char(' ')));
+    if (!m_framedBefore)
+        m_lastFrameTick = now;
+    m_msSincePrevious = qint32(now - m_lastFrameTick);
+    m_lastFrameTick = now;
+    m_framedBefore = true;
+}
+
+QString clsI2C::writeFrameByte(quint8 b) {
+    const qint32 before = m_errCount;
+    try {
+        WriteByte(b);
+        return hex2(b);
+    } catch (const kx::Error &e) {
+        if (e.number() != kProtocolError)
+            throw;
+        // The byte writer or the pin layer has counted this failure already,
+        // unless it came from a bit that failed for another reason.
+        if (m_errCount == before)
+            ++m_errCount;
+        return hex2(b) + QLatin1Char('!');
+    }
+}
+
+void clsI2C::showSent(quint8 addressByte, const QByteArray &Data, int count) {
+    if (m_panel)
+        m_panel->showPatternToSend(QString::number(addressByte, 16).toUpper() + QLatin1Char(' ') +
+                                   kx::i2c::hexBytesNoPad(Data.left(count)));
+}
+
+void clsI2C::showReceived(const QByteArray &Data, int BytesToReceive) {
+    if (m_panel)
+        m_panel->showPatternReceived(kx::i2c::hexBytesNoPad(Data.right(BytesToReceive)));
+}
+
+void clsI2C::summary() {
+    if (m_errCount > 0)
+        logentry(QStringLiteral("!"), QStringLiteral("%1 errors counted during data transfer").arg(m_errCount));
+}
+
+QString clsI2C::transmitLineText(const QString &addressText, const QStringList &dataTexts, int BytesToReceive,
+                                 const QString &Description) const {
+    return QString::number(m_msSincePrevious).rightJustified(6, QLatin1Char('0')) + QLatin1Char(':') + addressText +
+           QLatin1Char(' ') + dataTexts.join(QLatin1Char(' ')) + QLatin1Char(':') + QString::number(BytesToReceive) +
+           QStringLiteral(" '") + Description;
+}
+
+QVariant clsI2C::FrameTransferArrayCOM(quint8 I2CAdr, qint16 BytesToReceive, QByteArray &Data,
+                                       const QString &Description) {
+    if (m_comBusy) {
+        m_frameFailed = true;
+        return QVariant();
+    }
+    m_comBusy = true;
+    m_errCount = 0;
+    frameStart();
+    try {
+        const int w = m_addressMask | (int(I2CAdr) * 2);
+        if (w > 255)
+            kx::Error::raise(kx::errOverflow, QStringLiteral("clsI2C.FrameTransferArrayCOM"));
+        const quint8 writeAddress = quint8(w & 0xFE);
+        const int m = int(Data.size()) - BytesToReceive;
+        if (m < 0 || BytesToReceive < 0)
+            kx::Error::raise(kx::errSubscriptOutOfRange, QStringLiteral("clsI2C.FrameTransferArrayCOM"));
+        showSent(writeAddress, Data, m);
+
+        InitCond();
+        StartCond();
+        const QString addressText = writeFrameByte(writeAddress);
+        QStringList dataTexts;
+        for (int i = 0; i < m; ++i) {
+            dataTexts << writeFrameByte(quint8(Data[i]));
+            processPendingEvents();
+        }
+        logentry(QStringLiteral("T<:"), transmitLineText(addressText, dataTexts, BytesToReceive, Description));
+
+        if (BytesToReceive > 0) {
+            const quint8 readAddress = writeAddress | 1;
+            StopCond();
+            StartCond();
+            const QString readText = writeFrameByte(readAddress);
+            for (int i = m; i < Data.size(); ++i) {
+                Data[i] = char(ReadByte(i == Data.size() - 1 ? bit_Set : bit_Reset));
+                processPendingEvents();
+            }
+            logentry(QStringLiteral("R>:"), QString(6, QLatin1Char(' ')) + QLatin1Char(':') + readText +
+                                                QLatin1Char(' ') + kx::i2c::hexBytes(Data.mid(m)));
+        }
+        StopCond();
+        showReceived(Data, BytesToReceive);
+        summary();
+    } catch (const kx::Error &e) {
+        m_frameFailed = true;
+        // Whatever failed, the bus is given back idle.
+        StopCond();
+        kx::prompter().msgBox(QStringLiteral("%1:%2\nclsI2C.FrameTransferArray(%3,%4,???)")
+                                  .arg(e.number())
+                                  .arg(e.description())
+                                  .arg(I2CAdr)
+                                  .arg(BytesToReceive),
+                              kx::vbOKOnly, e.source());
+    }
+    m_comBusy = false;
+    return QVariant();
+}

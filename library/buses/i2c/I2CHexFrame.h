@@ -1,0 +1,25 @@
+#pragma once
+// The hex-text frame: one hexadecimal token per byte, blanks or commas between
+// tokens, the I2C address byte first ("C0 81 02"), and the text form of bytes
+// received ("12 0A FF").
+#include <QByteArray>
+#include <QString>
+
+namespace kx::i2c {
+
+struct HexFrame {
+    quint8 addressByte = 0;  // as written; the 7-bit address is addressByte / 2
+    QByteArray data;         // the bytes to write after the address
+    bool refused = false;    // a token did not fit a byte: the frame must not be sent
+};
+
+// Parses a frame text. A token above FF shows the utility's message box once and
+// refuses the whole frame.
+HexFrame parseHexFrame(const QString &text);
+
+// Two upper-case digits per byte, one blank between bytes.
+QString hexBytes(const QByteArray &bytes);
+// Upper-case hex without leading zeros, one blank between bytes.
+QString hexBytesNoPad(const QByteArray &bytes);
+
+} // namespace kx::i2c

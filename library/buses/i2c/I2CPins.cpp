@@ -1,0 +1,57 @@
+#include "buses/i2c/I2CPins.h"
+
+#include "core/kxCtrlProps.h"
+#include "core/kxVariant.h"
+#include "kxError.h"
+
+namespace kx::i2c {
+
+namespace {
+
+QString defaultProperty(const QObject *ctl) {
+    if (!ctl)
+        throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"));
+    switch (kx::ctrlKind(ctl)) {
+    case CtrlKind::TextBox:
+    case CtrlKind::MultiLineText:
+    case CtrlKind::ComboBox:
+        return QStringLiteral("Text");
+    case CtrlKind::Label:
+    case CtrlKind::Frame:
+    case CtrlKind::CommandButton:
+        return QStringLiteral("Caption");
+    case CtrlKind::ListBox:
+        return QStringLiteral("ListIndex");
+    case CtrlKind::MenuItem:
+        return QStringLiteral("Checked");
+    default:
+        return QStringLiteral("Value");
+    }
+}
+
+int toPin(const QVariant &v) {
+    // A Boolean property (option button, menu check) is high when True.
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1 : 0;
+    return kx::toLong(v);
+}
+
+} // namespace
+
+int writePin(QObject *ctl, int value) {
+    const QString prop = defaultProperty(ctl);
+    const QVariant current = kx::getCtrlProperty(ctl, prop);
+    if (current.typeId() == QMetaType::Bool)
+        kx::setCtrlProperty(ctl, prop, value != 0);
+    else if (prop == QLatin1String("Text") || prop == QLatin1String("Caption"))
+        kx::setCtrlProperty(ctl, prop, QString::number(value));
+    else
+        kx::setCtrlProperty(ctl, prop, value);
+    return toPin(kx::getCtrlProperty(ctl, prop));
+}
+
+int readPin(const QObject *ctl) {
+    return toPin(kx::getCtrlProperty(ctl, defaultProperty(ctl)));
+}
+
+} // namespace kx::i2c

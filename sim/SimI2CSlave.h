@@ -1,0 +1,79 @@
+#pragma once
+// An I2C slave on the bit level: SDA and SCL are open-drain lines (wired-AND of
+// what the master and the slave drive), the slave answers its 7-bit address with
+// an acknowledge, takes the first written byte as its register pointer, writes
+// further bytes into its register file and answers reads from it, both with
+// auto-increment. It can refuse to acknowledge and can stretch the clock for a
+// time measured on the clock in force.
+#include <QByteArray>
+#include <QObject>
+#include <QStringList>
+
+namespace kx::sim {
+
+class SimI2CSlave : public QObject {
+    Q_OBJECT
+public:
+    enum Line { SDA = 1, SCL = 2 };
+
+    explicit SimI2CSlave(quint8 address7, QObject *parent = nullptr);
+
+    // The master drives a line: 0 pulls it low, anything else releases it.
+    void masterDrive(int line, int level);
+    // The level on the line (both sides released: 1).
+    int level(int line);
+    bool busIdle();
+
+    // Register file (256 registers) and its pointer.
+    QByteArray &registers() { return m_regs; }
+    quint8 pointer() const { return m_pointer; }
+
+    // false: the slave acknowledges nothing, not even its address.
+    void setAcknowledge(bool on) { m_ack = on; }
+    // Holds SCL low for ms after the acknowledge clock of every byte addressed
+    // to it (0: never); stretchOnce does it after the next such byte only.
+    void setStretchMs(double ms) { m_stretchMs = ms; }
+    void stretchOnce(double ms) { m_stretchOnceMs = ms; }
+
+    // What happened on the bus: "S", "P", "A:C0+" (address byte, + acknowledged,
+    // - not), "W:81+", "R:12+" (byte read, + master acknowledged), in order.
+    const QStringList &trace() const { return m_trace; }
+    void clearTrace() { m_trace.clear(); }
+    int starts() const { return m_trace.count(QStringLiteral("S")); }
+    int stops() const { return m_trace.count(QStringLiteral("P")); }
+
+signals:
+    void linesChanged();
+
+private:
+    enum class State { Idle, Address, Write, Read, Ignore };
+    void settle();
+    void onSclRise();
+    void onSclFall();
+    void onStart();
+    void onStop();
+    void releaseStretchIfDue();
+    void beginStretch();
+
+    const quint8 m_address;
+    QByteArray m_regs;
+    quint8 m_pointer = 0;
+    bool m_ack = true;
+    double m_stretchMs = 0;
+    double m_stretchOnceMs = 0;
+
+    int m_masterSda = 1, m_masterScl = 1;
+    int m_slaveSda = 1, m_slaveScl = 1;
+    int m_sda = 1, m_scl = 1;
+    double m_stretchUntil = -1;
+
+    State m_state = State::Idle;
+    int m_bits = 0;          // bits of the current byte clocked so far
+    quint8 m_shift = 0;
+    bool m_inAckSlot = false;
+    bool m_firstData = true;  // next written byte is the register pointer
+    bool m_masterNak = false;
+    QStringList m_trace;
+};
+
+} // namespace kx::sim
