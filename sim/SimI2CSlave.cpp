@@ -23,7 +23,7 @@ int SimI2CSlave::level(int line) {
 
 bool SimI2CSlave::busIdle() {
     settle();
-    return m_sda == 1 && m_scl == 1 && (m_state == State::Idle || m_state == State::Ignore);
+    return m_sda == 1 && m_scl == 1;
 }
 
 void SimI2CSlave::releaseStretchIfDue() {

@@ -22,6 +22,7 @@ public:
     void masterDrive(int line, int level);
     // The level on the line (both sides released: 1).
     int level(int line);
+    // Both lines released (a slave left mid-byte is resynchronised by the next start).
     bool busIdle();
 
     // Register file (256 registers) and its pointer.

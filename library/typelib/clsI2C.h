@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <array>
 
@@ -179,9 +180,13 @@ private:
                              const QString &Description) const;
     bool boxFailed(const QString &call);
 
-    // Target selection.
+    // Target selection and the ports behind it.
     void selectTarget(int Target, int depth);
+    void selectSerialTarget();
+    void openBox(int Target);
     void onBoxEvent(int event);
+    void assignSerialPinTargets(bool on);
+    void serialTxD(int value);
 
     // Panel requests.
     void onSettingChangeRequest(int index, QVariant &value);

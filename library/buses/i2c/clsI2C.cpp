@@ -1,0 +1,318 @@
+// The I2C master as a public class: its window, settings, output options, the
+// choice of target with its fall-backs, the panel's requests and the interface
+// box's events. Frames are in I2CFrameTransfer.cpp, pins in I2CBitEngine.cpp.
+#include "clsI2C.h"
+
+#include "buses/i2c/frmI2C.h"
+#include "core/kxVariant.h"
+#include "kxControls.h"
+#include "kxError.h"
+#include "kxPrompter.h"
+
+#include <QComboBox>
+
+namespace {
+
+constexpr long kBoxOpenFailed = 1000;
+constexpr long kBoxReportedError = 1001;
+constexpr long kNoBox = 1002;
+
+[[noreturn]] void raiseNoObject(const QString &source) {
+    throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"), source);
+}
+
+} // namespace
+
+clsI2C::clsI2C(QObject *parent) : QObject(parent) {}
+
+clsI2C::~clsI2C() {
+    if (m_panel) {
+        m_panel->Destroy();
+        m_panel->unload();
+        delete m_panel.data();
+    }
+    for (auto &t : m_targets)
+        t = nullptr;
+}
+
+bool clsI2C::option(int index) const {
+    const QVariant &v = m_options[size_t(index)];
+    return v.isValid() && v.toBool();
+}
+
+void clsI2C::requirePanel() const {
+    if (!m_panel)
+        raiseNoObject(QStringLiteral("clsI2C"));
+}
+
+// ---- Window -------------------------------------------------------------------------
+
+int clsI2C::H() const {
+    requirePanel();
+    return m_panel->height();
+}
+
+int clsI2C::W() const {
+    requirePanel();
+    return m_panel->width();
+}
+
+int clsI2C::Top() const {
+    requirePanel();
+    return m_panel->y();
+}
+
+void clsI2C::setTop(int top) {
+    requirePanel();
+    m_panel->move(m_panel->x(), top);
+}
+
+QWidget *clsI2C::F() const { return m_panel; }
+
+qintptr clsI2C::GetVisualisationFormhwnd() const {
+    requirePanel();
+    return reinterpret_cast<qintptr>(m_panel.data());
+}
+
+void clsI2C::SetPosition(const QVariant &Top, const QVariant &Leftt) {
+    requirePanel();
+    m_panel->move(int(kx::toNumber(Leftt)), int(kx::toNumber(Top)));
+}
+
+void clsI2C::Show() {
+    requirePanel();
+    m_panel->show();
+}
+
+void clsI2C::Hide() {
+    if (!m_panel)
+        return;
+    m_panel->saveSettings();
+    m_panel->hide();
+}
+
+// ---- Settings -------------------------------------------------------------------------
+
+void clsI2C::setTimeout(qint32 ms) {
+    m_timeout = ms;
+    if (m_panel)
+        m_panel->Settings(0, QString::number(ms));
+}
+
+void clsI2C::setInitDelay(qint32 ms) {
+    m_initDelay = ms;
+    if (m_panel)
+        m_panel->Settings(1, QString::number(ms));
+}
+
+void clsI2C::setStartDelay(qint32 ms) {
+    m_startDelay = ms;
+    if (m_panel)
+        m_panel->Settings(2, QString::number(ms));
+}
+
+void clsI2C::setLogFrameOnly(bool on) {
+    m_logFrameOnly = on;
+    if (m_panel)
+        m_panel->setLogFrameOnlyBox(on);
+}
+
+QVariant clsI2C::GetfrmLIN() {
+    bool visible = false;
+    for (QWidget *form : kx::libraryForms()) {
+        if (form->objectName() == QLatin1String("frmLIN")) {
+            if (auto *rate = form->findChild<QWidget *>(QStringLiteral("cmbUSBLinRate")))
+                visible = rate->isVisible();
+            break;
+        }
+    }
+    kx::prompter().msgBox(QStringLiteral("cmbUSBLinRate visibility is: ") +
+                          (visible ? QStringLiteral("True") : QStringLiteral("False")));
+    return QVariant();
+}
+
+// ---- Set-up ------------------------------------------------------------------------------
+
+void clsI2C::Init(qint32 Timeout, qint32 InitDelay, qint32 StartDelay, QWidget *ParentForm, bool LoadSettings) {
+    m_timeout = Timeout ? Timeout : 10;
+    m_initDelay = InitDelay ? InitDelay : 50;
+    m_startDelay = StartDelay ? StartDelay : 50;
+
+    if (m_panel) {
+        m_panel->Destroy();
+        m_panel->hide();
+        m_panel->deleteLater();
+    }
+    m_panel = new frmI2C;
+    frmI2C *panel = m_panel;
+    connect(panel, &frmI2C::SettingChangeRequest, this, &clsI2C::onSettingChangeRequest);
+    connect(panel, &frmI2C::QueryListener, this, &clsI2C::onQueryListener);
+    connect(panel, &frmI2C::NewTargetControlDropped, this, [this](QObject *control, int signal) {
+        try {
+            SetTargetControlI2C(control, signal);
+        } catch (const kx::Error &) {
+            // A drop that cannot be assigned leaves the targets as they were.
+        }
+    });
+    connect(panel, &frmI2C::OptionChangeRequest, this, &clsI2C::onOptionChangeRequest);
+    connect(panel, &frmI2C::UnloadRequest, this, &clsI2C::UnloadRequest);
+    connect(panel, &frmI2C::Log, this,
+            [this](const QString &direction, const QString &description) { logentry(direction, description, false); });
+    panel->Init(this, LoadSettings);
+    if (ParentForm)
+        panel->setParent(ParentForm, Qt::Window);
+    panel->Settings(0, QString::number(m_timeout));
+    panel->Settings(1, QString::number(m_initDelay));
+    panel->Settings(2, QString::number(m_startDelay));
+    emit I2CListenerReady(m_listenerName);
+    panel->ShowListener(m_listenerName);
+}
+
+void clsI2C::COMPort(clsCOMport *objptrCOM) { m_comPort = objptrCOM; }
+
+// ---- Log ----------------------------------------------------------------------------------
+
+void clsI2C::logentry(const QString &Direction, const QString &Description, bool LogAlthoughSuppressed) {
+    Q_UNUSED(LogAlthoughSuppressed);
+    if (m_panel)
+        m_panel->logentry(Direction, Description);
+    emit logentry(QVariant(Direction + Description));
+}
+
+// ---- Options ------------------------------------------------------------------------------
+
+void clsI2C::setExternalCallBackEnabled(bool on) {
+    m_options[opti2c_Callback2] = on;
+    if (m_panel)
+        m_panel->DisplayOptions(m_options);
+}
+
+void clsI2C::setOutputViaCom(bool on) {
+    if (m_outputViaComBusy)
+        return;
+    m_outputViaComBusy = true;
+    m_options[opti2c_ViaCom2] = on;
+    if (on)
+        setOutputViaUSB(false);
+    if (m_panel)
+        m_panel->DisplayOptions(m_options);
+    assignSerialPinTargets(on);
+    if (on) {
+        I2Ctarget(i2ctarget_com);
+        serialTxD(1);
+    }
+    m_outputViaComBusy = false;
+}
+
+void clsI2C::setOutputViaUSB(bool on) {
+    if (m_outputViaUsbBusy)
+        return;
+    m_outputViaUsbBusy = true;
+    m_options[opti2c_ViaUSB] = on;
+    if (on)
+        setOutputViaCom(false);
+    if (m_panel)
+        m_panel->DisplayOptions(m_options);
+    if (on)
+        I2Ctarget(i2ctarget_USBrudedu);
+    m_outputViaUsbBusy = false;
+}
+
+// ---- Panel requests ----------------------------------------------------------------------------
+
+void clsI2C::onSettingChangeRequest(int index, QVariant &value) {
+    try {
+        switch (index) {
+        case 0: setTimeout(kx::toLong(value)); break;
+        case 1: setInitDelay(kx::toLong(value)); break;
+        case 2: setStartDelay(kx::toLong(value)); break;
+        case 3: setLogFrameOnly(value.typeId() == QMetaType::Bool ? value.toBool() : kx::toNumber(value) != 0); break;
+        default: return;
+        }
+    } catch (const kx::Error &) {
+        // A text that is no number leaves the setting as it was.
+    }
+    switch (index) {
+    case 0: value = QString::number(m_timeout); break;
+    case 1: value = QString::number(m_initDelay); break;
+    case 2: value = QString::number(m_startDelay); break;
+    case 3: value = m_logFrameOnly; break;
+    default: break;
+    }
+}
+
+void clsI2C::onQueryListener() {
+    emit I2CListenerReady(m_listenerName);
+    for (int i = 1; i <= 4; ++i) {
+        if (m_targets[size_t(i)])
+            m_listenerName.clear();
+    }
+    if (m_panel)
+        m_panel->ShowListener(m_listenerName);
+}
+
+void clsI2C::onOptionChangeRequest(int index, const QVariant &value) {
+    const bool on = value.isValid() && value.toBool();
+    switch (index) {
+    case 0: setExternalCallBackEnabled(on); break;
+    case 1: setOutputViaCom(on); break;
+    case 2: setOutputViaUSB(on); break;
+    default: break;
+    }
+}
+
+// ---- Target selection ------------------------------------------------------------------------------
+
+void clsI2C::I2Ctarget(int Target) { selectTarget(Target, 0); }
+
+void clsI2C::selectSerialTarget() {
+    m_currentTarget = i2ctarget_com;
+    if (m_panel) {
+        m_panel->setTargetMenuChecked(1, true);
+        m_panel->setTargetMenuChecked(2, false);
+        m_panel->setTargetMenuChecked(3, false);
+    }
+    m_options[opti2c_ViaCom2] = true;
+    m_options[opti2c_ViaUSB] = false;
+    m_options[opti2c_ViaUSBHid] = false;
+    if (m_panel) {
+        m_panel->setBusControlsEnabled(true);
+        m_panel->showComSettings(true);
+    }
+}
+
+void clsI2C::selectTarget(int Target, int depth) {
+    try {
+        if (Target == i2ctarget_com)
+            selectSerialTarget();
+        else if (Target == i2ctarget_USBrudedu || Target == i2ctarget_USBHID)
+            openBox(Target);
+        else
+            m_currentTarget = i2ctarget_com;
+        if (m_panel) {
+            m_panel->ShowTarget(m_currentTarget);
+            m_panel->setTargetMenuChecked(2, false);
+        }
+    } catch (const kx::Error &e) {
+        switch (e.number()) {
+        case kBoxOpenFailed:
+            // The server back end failed: try the box over HID once, then give up on the box.
+            selectTarget(Target == i2ctarget_USBrudedu && depth == 0 ? int(i2ctarget_USBHID) : int(i2ctarget_com),
+                         depth + 1);
+            break;
+        case kBoxReportedError:
+            kx::prompter().msgBox(e.description());
+            selectTarget(i2ctarget_com, depth + 1);
+            break;
+        case kNoBox:
+            kx::prompter().msgBox(QStringLiteral("Rizira doesn't respond!\n(Neither via ZephVoradIradiriler.exe nor via "
+                                                 "HID interface.)\nCheck if RizIra is connected. If necessary, "
+                                                 "reconnect the device."),
+                                  kx::vbOKOnly, QStringLiteral("I2CMaster"));
+            selectTarget(i2ctarget_com, depth + 1);
+            break;
+        default:
+            break;
+        }
+    }
+}

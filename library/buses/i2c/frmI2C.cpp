@@ -1,0 +1,595 @@
+#include "buses/i2c/frmI2C.h"
+
+#include "clsI2C.h"
+#include "core/UtiLib.h"
+#include "core/kxCtrlProps.h"
+#include "core/kxLineListModel.h"
+#include "core/kxVariant.h"
+#include "kxControls.h"
+#include "kxError.h"
+#include "kxPrompter.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kI2C = QStringLiteral("I\u02DBC");
+constexpr QRgb kEditedColour = 0xFF0000;  // red: typed, not yet applied
+
+void setTextColour(QWidget *w, bool edited) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Text, edited ? QColor(kEditedColour) : QColor(Qt::black));
+    w->setPalette(p);
+}
+
+template <typename T>
+T *named(T *w, const QString &name, int index = -1) {
+    w->setObjectName(name);
+    if (index >= 0)
+        kx::setCtrlIndex(w, index);
+    return w;
+}
+
+} // namespace
+
+frmI2C::frmI2C(QWidget *parent) : QWidget(parent) {
+    kx::markForm(this, QStringLiteral("frmI2C"));
+    kx::registerLibraryForm(this);
+    setWindowTitle(kI2C + QStringLiteral(" Master (Easy)"));
+    buildControls();
+}
+
+frmI2C::~frmI2C() = default;
+
+void frmI2C::buildControls() {
+    auto *root = new QVBoxLayout(this);
+    auto *menuBar = new QMenuBar(this);
+    root->setMenuBar(menuBar);
+    buildMenus(menuBar->addMenu(QStringLiteral("File")), menuBar->addMenu(QStringLiteral("Options")),
+               menuBar->addMenu(QStringLiteral("Help")));
+
+    auto *top = new QHBoxLayout;
+    root->addLayout(top);
+    auto *left = new QVBoxLayout;
+    top->addLayout(left);
+
+    // Box speed.
+    m_frRizIra = named(new QGroupBox(QStringLiteral("USB-to-") + kI2C + QStringLiteral(" speed"), this), "frRizIra");
+    {
+        auto *l = new QHBoxLayout(m_frRizIra);
+        l->addWidget(new QLabel(kI2C + QStringLiteral(" speed"), m_frRizIra));
+        m_txtUSBI2CSpeed = named(new QLineEdit(QStringLiteral("10000"), m_frRizIra), "txtUSBI2CSpeed");
+        l->addWidget(m_txtUSBI2CSpeed);
+        l->addWidget(new QLabel(QStringLiteral("bps"), m_frRizIra));
+        m_cmdSetSpeed = named(new QPushButton(QStringLiteral("Set Speed"), m_frRizIra), "cmdSetSpeed");
+        l->addWidget(m_cmdSetSpeed);
+    }
+    left->addWidget(m_frRizIra);
+
+    // Pin targets.
+    m_frTargetControls = named(new QGroupBox(QStringLiteral("Target"), this), "frTargetControls");
+    {
+        auto *g = new QGridLayout(m_frTargetControls);
+        static const char *labels[] = {"", "SDI", "SCI", "SDO", "SCO"};
+        static const char *tips[] = {"", "SDA driving", "SCL driving", "SDA readout", "SCL readout"};
+        for (int i = 1; i <= 4; ++i) {
+            g->addWidget(new QLabel(QString::fromLatin1(labels[i]), m_frTargetControls), i, 0);
+            m_chkI2CSignals[i] = named(new QCheckBox(m_frTargetControls), "chkI2CSignals", i);
+            g->addWidget(m_chkI2CSignals[i], i, 1);
+            m_txtI2CSignals[i] = named(new QLineEdit(QStringLiteral("Unknown"), m_frTargetControls), "txtI2CSignals", i);
+            m_txtI2CSignals[i]->setToolTip(QStringLiteral("Drop target control for %1 signal to connect I2C to environement")
+                                               .arg(QString::fromLatin1(tips[i])));
+            m_txtI2CSignals[i]->setReadOnly(true);
+            m_txtI2CSignals[i]->setAcceptDrops(true);
+            m_txtI2CSignals[i]->installEventFilter(this);
+            g->addWidget(m_txtI2CSignals[i], i, 2);
+        }
+    }
+    left->addWidget(m_frTargetControls);
+
+    // Serial settings.
+    m_frCom = named(new QGroupBox(QStringLiteral("COM-to-") + kI2C + QStringLiteral(" settings"), this), "frCom");
+    {
+        auto *l = new QHBoxLayout(m_frCom);
+        l->addWidget(new QLabel(QStringLiteral("Port:"), m_frCom));
+        m_cmbPort = named(new QComboBox(m_frCom), "cmbPort");
+        const char *ports[] = {"None", "COM1", "COM2"};
+        for (int i = 0; i < 3; ++i)
+            m_cmbPort->addItem(QString::fromLatin1(ports[i]), i);
+        l->addWidget(m_cmbPort);
+        l->addWidget(new QLabel(QStringLiteral("Baudrate:"), m_frCom));
+        m_cmbBaudrate = named(new QComboBox(m_frCom), "cmbBaudrate");
+        m_cmbBaudrate->addItems({"110", "300", "600", "1200", "2400", "9600", "14400", "19200", "28800", "38400",
+                                 "56000", "128000", "256000"});
+        m_cmbBaudrate->setCurrentIndex(7);
+        l->addWidget(m_cmbBaudrate);
+        l->addWidget(new QLabel(QStringLiteral("bps"), m_frCom));
+    }
+    left->addWidget(m_frCom);
+
+    // Commands: settings, bytes, bits, bus control, frame.
+    m_frControls = named(new QGroupBox(kI2C + QStringLiteral(" commands"), this), "frControls");
+    auto *controls = new QVBoxLayout(m_frControls);
+    left->addWidget(m_frControls);
+
+    m_frSettings = named(new QGroupBox(QStringLiteral("Settings"), m_frControls), "frSettings");
+    {
+        auto *g = new QGridLayout(m_frSettings);
+        static const char *labels[] = {"Timeout for SCL [ms]", "Delay after Init [ms]", "Delay after Start [ms]"};
+        static const char *tips[] = {
+            "If Slave doesn't release SCL line, wait for it this number of ms",
+            "Wait for this number of ms after Init condition is sent before communication continues",
+            "Wait for this number of ms after Start condition is sent before communication continues"};
+        for (int i = 0; i < 3; ++i) {
+            m_lblSettings[i] = new QLabel(QString::fromLatin1(labels[i]), m_frSettings);
+            g->addWidget(m_lblSettings[i], i, 0);
+            m_txtSettings[i] = named(new QLineEdit(m_frSettings), "txtSettings", i);
+            m_txtSettings[i]->setToolTip(QString::fromLatin1(tips[i]));
+            m_txtSettings[i]->installEventFilter(this);
+            connect(m_txtSettings[i], &QLineEdit::textChanged, this, [this, i] { setTextColour(m_txtSettings[i], true); });
+            g->addWidget(m_txtSettings[i], i, 1);
+        }
+        m_chkSettings3 = named(new QCheckBox(QStringLiteral("Log frame data only"), m_frSettings), "chkSettings", 3);
+        m_chkSettings3->setToolTip(QStringLiteral("If checked, neither byte nor bit level is written. Only frame level "
+                                                  "data transport is logged."));
+        connect(m_chkSettings3, &QCheckBox::clicked, this, &frmI2C::onLogFrameOnlyClicked);
+        g->addWidget(m_chkSettings3, 3, 0, 1, 2);
+    }
+    controls->addWidget(m_frSettings);
+
+    auto button = [this](QWidget *parent, int index, const QString &caption, const QString &tip) {
+        auto *b = named(new QPushButton(caption, parent), "cmdI2C", index);
+        b->setToolTip(tip);
+        connect(b, &QPushButton::clicked, this, [this, index] { onBusButton(index); });
+        m_cmdI2C[index] = b;
+        return b;
+    };
+
+    m_frByteOperations = named(new QGroupBox(QStringLiteral("Byte operations"), m_frControls), "frByteOperations");
+    {
+        auto *g = new QGridLayout(m_frByteOperations);
+        g->addWidget(new QLabel(QStringLiteral("Byte to send"), m_frByteOperations), 0, 0);
+        m_txtByteToSend = named(new QLineEdit(m_frByteOperations), "txtByteToSend");
+        m_txtByteToSend->setToolTip(QStringLiteral("Two-digit hex value to be sent"));
+        g->addWidget(m_txtByteToSend, 0, 1);
+        g->addWidget(button(m_frByteOperations, 6, QStringLiteral("Send Byte"), QStringLiteral("Sends single byte to I2C")),
+                     0, 2);
+        g->addWidget(new QLabel(QStringLiteral("Received byte"), m_frByteOperations), 1, 0);
+        m_txtReceivedByte = named(new QLineEdit(m_frByteOperations), "txtReceivedByte");
+        m_txtReceivedByte->setToolTip(QStringLiteral("Result of read byte operation"));
+        g->addWidget(m_txtReceivedByte, 1, 1);
+        g->addWidget(button(m_frByteOperations, 7, QStringLiteral("Read Byte"),
+                            QStringLiteral("Reads one byte from I2C then sends acknowledge bit according to checkbox "
+                                           "just left")),
+                     1, 2);
+        m_chkAcknowledge = named(new QCheckBox(QStringLiteral("Acknowledge"), m_frByteOperations), "chkAcknowledge");
+        m_chkAcknowledge->setToolTip(QStringLiteral("Acknowledge bit after read"));
+        g->addWidget(m_chkAcknowledge, 2, 1);
+    }
+    controls->addWidget(m_frByteOperations);
+
+    m_frBit = named(new QGroupBox(QStringLiteral("Bit operations"), m_frControls), "frBit");
+    {
+        auto *l = new QHBoxLayout(m_frBit);
+        l->addWidget(button(m_frBit, 3, QStringLiteral("Send    \"1\""), QStringLiteral("Sends 1 bit to I2C")));
+        l->addWidget(button(m_frBit, 4, QStringLiteral("Send    \"0\""), QStringLiteral("Sends 0 bit to I2C")));
+        l->addWidget(button(m_frBit, 5, QStringLiteral("Receive   bit"), QStringLiteral("Reads single bit from I2C")));
+    }
+    controls->addWidget(m_frBit);
+
+    m_frCtrl = named(new QGroupBox(QStringLiteral("BusControl"), m_frControls), "frCtrl");
+    {
+        auto *l = new QHBoxLayout(m_frCtrl);
+        l->addWidget(button(m_frCtrl, 0, QStringLiteral("Init"), QStringLiteral("Sends I2C Init condition (SDA=1,SCL=1)")));
+        l->addWidget(button(m_frCtrl, 1, QStringLiteral("Start"), QStringLiteral("Sends Start condition (SCL=1,SDA=1->0)")));
+        l->addWidget(button(m_frCtrl, 2, QStringLiteral("Stop"), QStringLiteral("Sends Stop condition (SCL=1,SDA=0->1)")));
+    }
+    controls->addWidget(m_frCtrl);
+
+    m_frTransfer = named(new QGroupBox(QStringLiteral("Frame operation"), m_frControls), "frTransfer");
+    {
+        auto *g = new QGridLayout(m_frTransfer);
+        m_transferLabels << new QLabel(QStringLiteral("Bytes to send"), m_frTransfer)
+                         << new QLabel(QStringLiteral("Number of bytes to read"), m_frTransfer)
+                         << new QLabel(QStringLiteral("Bytes received"), m_frTransfer);
+        g->addWidget(m_transferLabels[0], 0, 0);
+        m_cmbPatternToSend = named(new QComboBox(m_frTransfer), "cmbPatternToSend");
+        m_cmbPatternToSend->setEditable(true);
+        m_cmbPatternToSend->setInsertPolicy(QComboBox::NoInsert);
+        m_cmbPatternToSend->setEditText(QStringLiteral("C0 81"));
+        m_cmbPatternToSend->lineEdit()->installEventFilter(this);
+        connect(m_cmbPatternToSend, &QComboBox::editTextChanged, this,
+                [this] { setTextColour(m_cmbPatternToSend, true); });
+        g->addWidget(m_cmbPatternToSend, 0, 1);
+        g->addWidget(m_transferLabels[1], 1, 0);
+        m_txtBytesToRead = named(new QLineEdit(QStringLiteral("8"), m_frTransfer), "txtBytesToRead");
+        m_txtBytesToRead->setToolTip(QStringLiteral("This number of bytes are read out after bytes are sent"));
+        g->addWidget(m_txtBytesToRead, 1, 1);
+        g->addWidget(button(m_frTransfer, 8, QStringLiteral("Data transfer"), QString()), 1, 2);
+        g->addWidget(m_transferLabels[2], 2, 0);
+        m_txtPatternReceived = named(new QLineEdit(m_frTransfer), "txtPatternReceived");
+        m_txtPatternReceived->setToolTip(QStringLiteral("Result of last data transfer"));
+        g->addWidget(m_txtPatternReceived, 2, 1, 1, 2);
+    }
+    controls->addWidget(m_frTransfer);
+
+    // Log and command list.
+    auto *right = new QVBoxLayout;
+    top->addLayout(right, 1);
+    m_frlog = named(new QGroupBox(kI2C + QStringLiteral(" log"), this), "frlog");
+    {
+        auto *l = new QVBoxLayout(m_frlog);
+        m_lblHeader = named(new QLabel(QStringLiteral("Op  Data"), m_frlog), "lblHeader");
+        l->addWidget(m_lblHeader);
+    }
+    right->addWidget(m_frlog);
+    m_frCmd = named(new QGroupBox(QStringLiteral("Command sequencer"), this), "frCmd");
+    {
+        auto *l = new QVBoxLayout(m_frCmd);
+        m_cmdList = new kx::LineListModel(this);
+        m_lstCmd = named(new kx::LineListView(m_frCmd), "lstCmd");
+        m_lstCmd->setLineModel(m_cmdList);
+        m_lstCmd->setToolTip(QStringLiteral("List of commands to be sent (Only T-lines are treated as commands)"));
+        l->addWidget(m_lstCmd, 1);
+        m_cmbFileSpec = named(new QComboBox(m_frCmd), "cmbFileSpec");
+        m_cmbFileSpec->setToolTip(QStringLiteral("Reloads one of recently handled files"));
+        l->addWidget(m_cmbFileSpec);
+        auto *buttons = new QHBoxLayout;
+        m_cmdBreakpoint = named(new QPushButton(QStringLiteral("Break"), m_frCmd), "cmdBreakpoint");
+        m_cmdBreakpoint->setToolTip(QStringLiteral("Inserts/removes breakpoint @ current position"));
+        m_cmdLogWait = named(new QPushButton(QStringLiteral("Wait"), m_frCmd), "cmdLogWait");
+        m_cmdLogWait->setToolTip(QStringLiteral("Insert wait [ms] into log protocol (No Dummy frame is sent during wait)"));
+        buttons->addWidget(m_cmdBreakpoint);
+        buttons->addWidget(m_cmdLogWait);
+        l->addLayout(buttons);
+        m_cmdBreakpoint->hide();
+        m_cmdLogWait->hide();
+    }
+    right->addWidget(m_frCmd, 1);
+
+    connect(m_cmdSetSpeed, &QPushButton::clicked, this, [this] {
+        if (m_owner)
+            m_owner->I2Ctarget(i2ctarget_USBHID);
+    });
+    connect(m_txtUSBI2CSpeed, &QLineEdit::editingFinished, this, [this] {
+        if (m_owner && m_txtUSBI2CSpeed->isVisible())
+            m_owner->I2Ctarget(i2ctarget_USBHID);
+    });
+    connect(m_cmbPort, &QComboBox::activated, this, [this](int index) {
+        if (!m_owner)
+            return;
+        try {
+            m_owner->SetComPort(m_cmbPort->itemData(index).toInt());
+        } catch (const kx::Error &e) {
+            kx::prompter().msgBox(e.text());
+        }
+    });
+    connect(m_cmbBaudrate, &QComboBox::activated, this, [this](int index) {
+        if (!m_owner)
+            return;
+        try {
+            m_owner->SetBaudrate(index);
+        } catch (const kx::Error &e) {
+            kx::prompter().msgBox(e.text());
+        }
+    });
+}
+
+void frmI2C::buildMenus(QMenu *file, QMenu *options, QMenu *help) {
+    auto *query = named(file->addAction(QStringLiteral("Query Listener")), "mnuQueryListener");
+    connect(query, &QAction::triggered, this, [this] { emit QueryListener(); });
+
+    QMenu *target = options->addMenu(kI2C + QStringLiteral(" Target"));
+    static const char *captions[] = {"External Callback", "COM", "USB EXE", "USB"};
+    for (int i = 0; i < 4; ++i) {
+        m_mnuOptions[i] = named(target->addAction(QString::fromLatin1(captions[i])), "mnu_Options", i);
+        m_mnuOptions[i]->setCheckable(true);
+        connect(m_mnuOptions[i], &QAction::triggered, this, [this, i] {
+            // The menu toggled the mark already; the click handler decides the marks.
+            m_mnuOptions[i]->setChecked(!m_mnuOptions[i]->isChecked());
+            mnu_Options_Click(i);
+        });
+    }
+    m_mnuOptions[1]->setChecked(true);
+    m_mnuOptions[2]->setVisible(false);
+
+    QMenu *mode = options->addMenu(QStringLiteral("GUI Mode"));
+    m_mnuGUIEasy = named(mode->addAction(QStringLiteral("Easy")), "mnuGUI_Easy");
+    m_mnuGUIPro = named(mode->addAction(QStringLiteral("Pro")), "mnuGUI_Pro");
+    m_mnuGUIEasy->setCheckable(true);
+    m_mnuGUIPro->setCheckable(true);
+    m_mnuGUIEasy->setChecked(true);
+    connect(m_mnuGUIEasy, &QAction::triggered, this, [this] { setGuiMode(false); });
+    connect(m_mnuGUIPro, &QAction::triggered, this, [this] { setGuiMode(true); });
+
+    m_mnuHelp = help;
+    auto *about = named(help->addAction(QStringLiteral("About")), "mnuAbout");
+    Q_UNUSED(about);
+    auto *guide = named(help->addAction(QStringLiteral("User's guide")), "mnuUsersGuide");
+    guide->setVisible(false);
+    help->menuAction()->setVisible(false);
+}
+
+// ---- Called by the master ----------------------------------------------------------
+
+void frmI2C::Init(clsI2C *Owner, bool LoadSettings) {
+    Q_UNUSED(LoadSettings);
+    m_owner = Owner;
+    int first = 0;
+    for (int i = 1; i < 4; ++i) {
+        if (m_mnuOptions[i]->isChecked()) {
+            first = i;
+            break;
+        }
+    }
+    try {
+        if (m_owner)
+            m_owner->I2Ctarget(first);
+    } catch (const kx::Error &) {
+        // Set-up goes on statement by statement.
+    }
+    if (m_mnuGUIPro->isChecked()) {
+        setWindowTitle(kI2C + QStringLiteral(" master (Pro)"));
+        m_cmdBreakpoint->show();
+        m_cmdLogWait->show();
+    }
+}
+
+void frmI2C::Destroy() { m_owner = nullptr; }
+
+void frmI2C::logentry(const QString &Direction, const QString &Description) {
+    m_cmdList->append(Direction.left(3).leftJustified(3, QLatin1Char(' ')) + Description);
+}
+
+QStringList frmI2C::logLines() const { return m_cmdList->lines(); }
+
+void frmI2C::Settings(int Index, const QVariant &Value) {
+    if (Index < 0 || Index > 2)
+        return;
+    m_txtSettings[Index]->setText(Value.toString());
+    setTextColour(m_txtSettings[Index], false);
+}
+
+void frmI2C::DisplayI2CValue(int signal, int value) {
+    if (signal >= 1 && signal <= 4)
+        m_chkI2CSignals[signal]->setChecked(value != 0);
+}
+
+void frmI2C::DisplayOptions(const std::array<QVariant, 4> &options) {
+    for (int i = 0; i < 4; ++i)
+        m_mnuOptions[i]->setChecked(options[i].isValid() && options[i].toBool());
+}
+
+void frmI2C::SetTargetControlI2C(QObject *Ctrl, int signal) {
+    if (signal < 1 || signal > 4)
+        return;
+    QString text;
+    if (!Ctrl) {
+        text = QStringLiteral("Unknown target");
+    } else {
+        QWidget *form = kx::formOf(Ctrl);
+        const QString caption = form ? form->windowTitle() : QString();
+        const auto kind = kx::ctrlKind(Ctrl);
+        const QString tag = Ctrl->property("Tag").toString();
+        if (kind == kx::CtrlKind::CheckBox)
+            text = caption + QLatin1Char('/') + kx::getCtrlProperty(Ctrl, QStringLiteral("Caption")).toString();
+        else if (!tag.isEmpty())
+            text = caption + QLatin1Char('/') + tag;
+        else
+            text = caption + QLatin1Char('/') + Ctrl->property("toolTip").toString();
+    }
+    m_txtI2CSignals[signal]->setText(text);
+}
+
+void frmI2C::ShowTarget(int target) {
+    m_panelTarget = target;
+    m_frRizIra->setVisible(target != i2ctarget_com);
+    m_txtUSBI2CSpeed->setVisible(target != i2ctarget_com);
+}
+
+bool frmI2C::targetMenuChecked(int index) const { return m_mnuOptions[index]->isChecked(); }
+void frmI2C::setTargetMenuChecked(int index, bool on) { m_mnuOptions[index]->setChecked(on); }
+
+void frmI2C::setBusControlsEnabled(bool on) {
+    for (int i = 0; i <= 5; ++i)
+        m_cmdI2C[i]->setEnabled(on);
+    m_frBit->setEnabled(on);
+    m_frCtrl->setEnabled(on);
+}
+
+void frmI2C::showComSettings(bool on) {
+    m_frCom->setVisible(on);
+    m_frRizIra->setVisible(!on);
+}
+
+QString frmI2C::speedText() const { return m_txtUSBI2CSpeed->text(); }
+void frmI2C::setSpeedText(const QString &text) { m_txtUSBI2CSpeed->setText(text); }
+void frmI2C::showPatternToSend(const QString &text) { m_cmbPatternToSend->setEditText(text); }
+void frmI2C::showPatternReceived(const QString &text) { m_txtPatternReceived->setText(text); }
+void frmI2C::setLogFrameOnlyBox(bool on) {
+    const QSignalBlocker block(m_chkSettings3);
+    m_chkSettings3->setChecked(on);
+}
+
+void frmI2C::mnu_Options_Click(int Index) {
+    if (Index < 0 || Index > 3)
+        return;
+    emit OptionChangeRequest(Index, !m_mnuOptions[Index]->isChecked());
+    for (QAction *a : m_mnuOptions)
+        a->setChecked(false);
+    m_mnuOptions[Index]->setChecked(true);
+    if (m_owner)
+        m_owner->I2Ctarget(Index);
+    m_mnuOptions[2]->setChecked(false);
+}
+
+void frmI2C::setGuiMode(bool pro) {
+    m_mnuGUIEasy->setChecked(!pro);
+    m_mnuGUIPro->setChecked(pro);
+    setWindowTitle(kI2C + (pro ? QStringLiteral(" Master (Pro)") : QStringLiteral(" Master (Easy)")));
+    QList<QWidget *> shown{m_frSettings, m_frControls, m_chkSettings3, m_frCtrl, m_frBit, m_frTransfer,
+                           m_cmbPatternToSend, m_txtBytesToRead, m_txtPatternReceived, m_cmdI2C[8],
+                           m_cmdBreakpoint, m_cmdLogWait};
+    for (QLabel *l : m_lblSettings)
+        shown << l;
+    for (int i = 0; i < 3; ++i)
+        shown << m_txtSettings[i];
+    for (int i = 0; i <= 5; ++i)
+        shown << m_cmdI2C[i];
+    for (QLabel *l : m_transferLabels)
+        shown << l;
+    for (QWidget *w : shown)
+        w->setVisible(pro);
+}
+
+bool frmI2C::isProMode() const { return m_mnuGUIPro->isChecked(); }
+
+void frmI2C::SetGeneratedValue(QObject *TargetControl, const QVariant &) {
+    // Offered for instrument devices; the panel has nothing to generate into.
+    Q_UNUSED(TargetControl);
+}
+
+QVariant frmI2C::GenericMeterReadout(QObject *SourceControl) {
+    Q_UNUSED(SourceControl);
+    return QVariant();
+}
+
+// ---- User actions ----------------------------------------------------------------------
+
+void frmI2C::onBusButton(int index) {
+    if (!m_owner)
+        return;
+    try {
+        switch (index) {
+        case 0: m_owner->InitCond(); break;
+        case 1: m_owner->StartCond(); break;
+        case 2: m_owner->StopCond(); break;
+        case 3: m_owner->I2CBitWrite(bit_Set); break;
+        case 4: m_owner->I2CBitWrite(bit_Reset); break;
+        case 5: m_owner->I2CBitRead(); break;
+        case 6: {
+            const qint32 v = UtiLib::HexToDec(m_txtByteToSend->text());
+            if (v < 0 || v > 255)
+                kx::Error::raise(kx::errOverflow, QStringLiteral("frmI2C"));
+            quint8 b = quint8(v);
+            m_owner->WriteByte(b);
+            break;
+        }
+        case 7: {
+            const quint8 b = m_owner->ReadByte(m_chkAcknowledge->isChecked() ? bit_Set : bit_Reset);
+            m_txtReceivedByte->setText(QString::number(b, 16).toUpper());
+            break;
+        }
+        case 8: {
+            const double n = kx::roundHalfEven(UtiLib::XValEng(m_txtBytesToRead->text()));
+            if (n < -32768 || n > 32767)
+                kx::Error::raise(kx::errOverflow, QStringLiteral("frmI2C"));
+            m_txtPatternReceived->setText(
+                m_owner->FrameTransferStr(m_cmbPatternToSend->currentText(), qint16(n), QString()));
+            break;
+        }
+        default: break;
+        }
+    } catch (const kx::Error &e) {
+        kx::prompter().msgBox(QStringLiteral("%1:%2").arg(e.number()).arg(e.description()));
+    }
+}
+
+void frmI2C::onSettingsKey(int index, QKeyEvent *key) {
+    if (m_keyGuard)
+        return;
+    m_keyGuard = true;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        QVariant value = m_txtSettings[index]->text();
+        emit SettingChangeRequest(index, value);
+        setTextColour(m_txtSettings[index], false);
+        const QSignalBlocker block(m_txtSettings[index]);
+        m_txtSettings[index]->setText(value.toString());
+    }
+    m_keyGuard = false;
+}
+
+void frmI2C::onPatternKey(QKeyEvent *key) {
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        const QString text = m_cmbPatternToSend->currentText();
+        bool present = false;
+        for (int i = 0; i < m_cmbPatternToSend->count(); ++i)
+            present = present || m_cmbPatternToSend->itemText(i).compare(text, Qt::CaseInsensitive) == 0;
+        if (!present && !text.isEmpty())
+            m_cmbPatternToSend->addItem(text);
+        m_cmbPatternToSend->setEditText(text);
+        setTextColour(m_cmbPatternToSend, false);
+    } else if (key->key() == Qt::Key_Backspace) {
+        const int selected = m_cmbPatternToSend->currentIndex();
+        if (selected >= 0) {
+            // Removing the entry must not replace the text being edited.
+            QLineEdit *edit = m_cmbPatternToSend->lineEdit();
+            const QString text = edit->text();
+            const int cursor = edit->cursorPosition();
+            const QSignalBlocker block(m_cmbPatternToSend);
+            m_cmbPatternToSend->removeItem(selected);
+            m_cmbPatternToSend->setCurrentIndex(-1);
+            edit->setText(text);
+            edit->setCursorPosition(cursor);
+        }
+    }
+}
+
+void frmI2C::onLogFrameOnlyClicked() {
+    QVariant value = m_chkSettings3->isChecked();
+    emit SettingChangeRequest(3, value);
+    m_lblHeader->setText(m_chkSettings3->isChecked() ? QStringLiteral("Dir Adr Data") : QStringLiteral("SDA SCL Operation"));
+    m_cmdList->clear();
+}
+
+void frmI2C::dropOnPinBox(int index) { Q_UNUSED(index); }
+
+bool frmI2C::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        for (int i = 0; i < 3; ++i) {
+            if (watched == m_txtSettings[i]) {
+                onSettingsKey(i, key);
+                return false;
+            }
+        }
+        if (watched == m_cmbPatternToSend->lineEdit())
+            onPatternKey(key);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool frmI2C::event(QEvent *event) {
+    // Activation only brings the window to the front; the target stays as chosen.
+    if (event->type() == QEvent::WindowActivate)
+        raise();
+    return QWidget::event(event);
+}
+
+void frmI2C::closeEvent(QCloseEvent *event) {
+    // The owner decides: the panel only hides and asks.
+    event->ignore();
+    hide();
+    emit UnloadRequest();
+}
+
+void frmI2C::saveSettings() {}
+
+void frmI2C::unload() {
+    m_cmdList->clear();
+    m_cmbFileSpec->setEditText(QString());
+    saveSettings();
+}

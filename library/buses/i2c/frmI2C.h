@@ -1,0 +1,126 @@
+#pragma once
+// The window of one I2C master: pin targets and levels, the box speed or the
+// serial settings, the master's settings, single bus operations, one frame by
+// hand with its history, the frame log and the command sequencer. It reports
+// what the user changes to its master as signals and shows what the master
+// tells it.
+#include "kxHostWindow.h"
+
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+#include <array>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class clsI2C;
+
+namespace kx {
+class LineListModel;
+class LineListView;
+}
+
+class frmI2C : public QWidget, public kx::HostWindow {
+    Q_OBJECT
+public:
+    explicit frmI2C(QWidget *parent = nullptr);
+    ~frmI2C() override;
+
+    // ---- Called by the master ------------------------------------------------
+    void Init(clsI2C *Owner, bool LoadSettings);
+    void Destroy();
+    // Unload: saves the controls to the default settings file and closes the box's handles.
+    void unload();
+    // Saves the controls to the default settings file (the master's Hide).
+    void saveSettings();
+    void logentry(const QString &Direction = QString(), const QString &Description = QString());
+    void Settings(int Index, const QVariant &Value);
+    void DisplayI2CValue(int signal, int value);
+    void DisplayOptions(const std::array<QVariant, 4> &options);
+    void SetTargetControlI2C(QObject *Ctrl, int signal);
+    void ShowTarget(int target);
+    void ShowListener(const QString &) {}
+    void mnu_Options_Click(int Index);
+    int PanelTarget() const { return m_panelTarget; }
+
+    // Target-menu marks and the parts of the window that follow the target.
+    bool targetMenuChecked(int index) const;
+    void setTargetMenuChecked(int index, bool on);
+    void setBusControlsEnabled(bool on);
+    void showComSettings(bool on);
+    QString speedText() const;
+    void setSpeedText(const QString &text);
+    void showPatternToSend(const QString &text);
+    void showPatternReceived(const QString &text);
+    void setLogFrameOnlyBox(bool on);
+
+    // GUI mode: Easy shows the target and pin areas, the settings and the log.
+    void setGuiMode(bool pro);
+    bool isProMode() const;
+
+    // Lines of the frame log (the command list), for the sequencer and tests.
+    kx::LineListModel *commandList() const { return m_cmdList; }
+    QStringList logLines() const;
+
+    // ---- Host-window methods of the instrument devices: nothing to do here -----
+    void SetGeneratedValue(QObject *TargetControl, const QVariant &Value) override;
+    QVariant GenericMeterReadout(QObject *SourceControl) override;
+
+signals:
+    void SettingChangeRequest(int index, QVariant &value);
+    void QueryListener();
+    void NewTargetControlDropped(QObject *control, int signal);
+    void OptionChangeRequest(int index, const QVariant &value);
+    void UnloadRequest();
+    void Log(const QString &direction, const QString &description);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void buildMenus(QMenu *file, QMenu *options, QMenu *help);
+    void onBusButton(int index);
+    void onSettingsKey(int index, QKeyEvent *key);
+    void onPatternKey(QKeyEvent *key);
+    void onLogFrameOnlyClicked();
+    void dropOnPinBox(int index);
+
+    QPointer<clsI2C> m_owner;
+    int m_panelTarget = 0;
+    bool m_keyGuard = false;
+
+    QGroupBox *m_frRizIra = nullptr, *m_frTargetControls = nullptr, *m_frCom = nullptr, *m_frControls = nullptr,
+              *m_frSettings = nullptr, *m_frByteOperations = nullptr, *m_frBit = nullptr, *m_frCtrl = nullptr,
+              *m_frTransfer = nullptr, *m_frlog = nullptr, *m_frCmd = nullptr;
+    QLineEdit *m_txtUSBI2CSpeed = nullptr;
+    QPushButton *m_cmdSetSpeed = nullptr;
+    std::array<QLineEdit *, 5> m_txtI2CSignals{};
+    std::array<QCheckBox *, 5> m_chkI2CSignals{};
+    QComboBox *m_cmbPort = nullptr, *m_cmbBaudrate = nullptr;
+    std::array<QLineEdit *, 3> m_txtSettings{};
+    std::array<QLabel *, 3> m_lblSettings{};
+    QCheckBox *m_chkSettings3 = nullptr;
+    QLineEdit *m_txtByteToSend = nullptr, *m_txtReceivedByte = nullptr;
+    QCheckBox *m_chkAcknowledge = nullptr;
+    std::array<QPushButton *, 9> m_cmdI2C{};
+    QComboBox *m_cmbPatternToSend = nullptr;
+    QLineEdit *m_txtBytesToRead = nullptr, *m_txtPatternReceived = nullptr;
+    QList<QLabel *> m_transferLabels;
+    QLabel *m_lblHeader = nullptr;
+    kx::LineListModel *m_cmdList = nullptr;
+    kx::LineListView *m_lstCmd = nullptr;
+    QComboBox *m_cmbFileSpec = nullptr;
+    QPushButton *m_cmdBreakpoint = nullptr, *m_cmdLogWait = nullptr;
+    std::array<QAction *, 4> m_mnuOptions{};
+    QAction *m_mnuGUIEasy = nullptr, *m_mnuGUIPro = nullptr;
+    QMenu *m_mnuHelp = nullptr;
+};
