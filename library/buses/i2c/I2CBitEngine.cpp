@@ -3,6 +3,7 @@
 // for a line without one, to the host through I2CEvent.
 #include "clsI2C.h"
 
+#include "buses/cmdlist/FrameLog.h"
 #include "buses/i2c/I2CPins.h"
 #include "buses/i2c/frmI2C.h"
 #include "core/kxVariant.h"
@@ -55,8 +56,8 @@ int clsI2C::I2CSignal(int signal, int direction, int value) {
                     break;
             }
             if (level == 0) {
-                const QString text = QStringLiteral("I2C slave holds SCL down for longer than %1[ms]").arg(m_timeout);
-                logentry(QStringLiteral(" ! "), text);
+                const QString text = FrameLog::clockLowText(QString::number(m_timeout));
+                logentry(FrameLog::kTagClockLow, text);
                 ++m_errCount;
                 throw kx::Error(kProtocolError, text, QStringLiteral("I2CSignal"));
             }
@@ -143,7 +144,7 @@ void clsI2C::InitCond() {
         }
     }
     if (!lastError.isNull())
-        logentry(QStringLiteral("InitCond"), lastError);
+        logentry(FrameLog::kTagInitCond, lastError);
 }
 
 namespace {
@@ -241,15 +242,14 @@ void clsI2C::WriteByte(quint8 &Data) {
             I2CBitWrite((Data >> bit) & 1 ? bit_Set : bit_Reset);
         notAcknowledged = Acknowledge(bit_Set) == bit_Set;
         if (notAcknowledged) {
-            logentry(QStringLiteral("Er!"),
-                     QStringLiteral("Slave didn't acknowledge byte %1 of the frame").arg(hexNoPad(Data)));
+            logentry(FrameLog::kTagNack, FrameLog::nackText(Data));
             ++m_errCount;
         }
     } catch (const kx::Error &e) {
         m_writeBusy = false;
         if (e.number() == kProtocolError)
             throw;
-        logentry(QStringLiteral("Er!"), QStringLiteral("%1:%2:%3").arg(e.number()).arg(e.source(), e.description()));
+        logentry(FrameLog::kTagNack, FrameLog::errorText(e.number(), e.source(), e.description()));
         ++m_errCount;
         return;
     }
@@ -274,7 +274,7 @@ quint8 clsI2C::ReadByte(enumBitValue AcknowledgedBy) {
             b = quint8(b * 2 + I2CBitRead());
         Acknowledge(AcknowledgedBy);
     } catch (const kx::Error &e) {
-        logentry(QStringLiteral("Er!"), QStringLiteral("%1:%2:%3").arg(e.number()).arg(e.source(), e.description()));
+        logentry(FrameLog::kTagNack, FrameLog::errorText(e.number(), e.source(), e.description()));
         m_readBusy = false;
         return b;
     }

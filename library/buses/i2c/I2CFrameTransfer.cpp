@@ -2,6 +2,7 @@
 // through the interface box, with the frame-log lines each frame writes.
 #include "clsI2C.h"
 
+#include "buses/cmdlist/FrameLog.h"
 #include "buses/i2c/I2CHexFrame.h"
 #include "buses/i2c/frmI2C.h"
 #include "core/kxVariant.h"
@@ -16,7 +17,7 @@ namespace {
 constexpr long kProtocolError = 1001;
 constexpr quint32 kSeparatorGapMs = 10000;
 
-QString hex2(quint8 b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); }
+QString hex2(quint8 b) { return FrameLog::hexByte(b); }
 
 void processPendingEvents() { kx::currentClock().waitForEvents(0); }
 
@@ -39,7 +40,7 @@ QString clsI2C::FrameTransferStr(const QString &Frame, qint16 BytesToReceive, co
             m_frameFailed = false;
             FrameTransferArray(quint8(frame.addressByte / 2), BytesToReceive, data, Description);
             if (!m_frameFailed)
-                result = kx::i2c::hexBytes(data.mid(n));
+                result = FrameLog::hexBytes(data.mid(n));
         }
     } catch (const kx::Error &e) {
         kx::prompter().msgBox(QStringLiteral("%1:%2").arg(e.number()).arg(e.description()), kx::vbOKOnly, e.source());
@@ -63,7 +64,7 @@ QVariant clsI2C::FrameTransfer(quint8 I2CAdr, qint16 BytesToReceive, const QStri
         for (int i = 0; i < Data.size(); ++i)
             Data[i] = int(quint8(bytes[i]));
     } catch (const kx::Error &e) {
-        kx::prompter().msgBox(QStringLiteral("%1:%2\nclsI2C.FrameTransfer(%3,%4,???)")
+        kx::prompter().msgBox(QStringLiteral("%1:%2\nclsI2C.FrameTransfer(%3,%4,?\?\?)")
                                   .arg(e.number())
                                   .arg(e.description())
                                   .arg(I2CAdr)
@@ -83,7 +84,7 @@ QVariant clsI2C::FrameTransferArray(quint8 I2CAdr, qint16 BytesToReceive, QByteA
     default:
         // Nothing goes out, so nothing may come back as if a chip had answered.
         m_frameFailed = true;
-        logentry(QStringLiteral("!!!"), QStringLiteral("'No I2C target chosen: frame not sent"));
+        logentry(FrameLog::kTagFailure, FrameLog::failureText(QStringLiteral("No I2C target chosen: frame not sent")));
         return QVariant();
     }
 }
@@ -91,7 +92,7 @@ QVariant clsI2C::FrameTransferArray(quint8 I2CAdr, qint16 BytesToReceive, QByteA
 void clsI2C::frameStart() {
     const quint32 now = kx::currentClock().tickCount();
     if (!m_framedBefore || now - m_lastFrameTick > kSeparatorGapMs)
-        logentry(QStringLiteral("==:"), QStringLiteral("======:") + QString(18, QLatin1Char(' ')));
+        logentry(FrameLog::kTagSeparator, FrameLog::separatorText());
     if (!m_framedBefore)
         m_lastFrameTick = now;
     m_msSincePrevious = qint32(now - m_lastFrameTick);
@@ -128,14 +129,12 @@ void clsI2C::showReceived(const QByteArray &Data, int BytesToReceive) {
 
 void clsI2C::summary() {
     if (m_errCount > 0)
-        logentry(QStringLiteral("!"), QStringLiteral("%1 errors counted during data transfer").arg(m_errCount));
+        logentry(FrameLog::kTagSummary, FrameLog::errorSummaryText(m_errCount));
 }
 
 QString clsI2C::transmitLineText(const QString &addressText, const QStringList &dataTexts, int BytesToReceive,
                                  const QString &Description) const {
-    return QString::number(m_msSincePrevious).rightJustified(6, QLatin1Char('0')) + QLatin1Char(':') + addressText +
-           QLatin1Char(' ') + dataTexts.join(QLatin1Char(' ')) + QLatin1Char(':') + QString::number(BytesToReceive) +
-           QStringLiteral(" '") + Description;
+    return FrameLog::i2cTransmitText(m_msSincePrevious, addressText, dataTexts, BytesToReceive, Description);
 }
 
 QVariant clsI2C::FrameTransferArrayCOM(quint8 I2CAdr, qint16 BytesToReceive, QByteArray &Data,
@@ -165,7 +164,7 @@ QVariant clsI2C::FrameTransferArrayCOM(quint8 I2CAdr, qint16 BytesToReceive, QBy
             dataTexts << writeFrameByte(quint8(Data[i]));
             processPendingEvents();
         }
-        logentry(QStringLiteral("T<:"), transmitLineText(addressText, dataTexts, BytesToReceive, Description));
+        logentry(FrameLog::kTagTransmit, transmitLineText(addressText, dataTexts, BytesToReceive, Description));
 
         if (BytesToReceive > 0) {
             const quint8 readAddress = writeAddress | 1;
@@ -176,8 +175,8 @@ QVariant clsI2C::FrameTransferArrayCOM(quint8 I2CAdr, qint16 BytesToReceive, QBy
                 Data[i] = char(ReadByte(i == Data.size() - 1 ? bit_Set : bit_Reset));
                 processPendingEvents();
             }
-            logentry(QStringLiteral("R>:"), QString(6, QLatin1Char(' ')) + QLatin1Char(':') + readText +
-                                                QLatin1Char(' ') + kx::i2c::hexBytes(Data.mid(m)));
+            logentry(FrameLog::kTagReceive,
+                     FrameLog::receiveText(readText + QLatin1Char(' ') + FrameLog::hexBytes(Data.mid(m))));
         }
         StopCond();
         showReceived(Data, BytesToReceive);
@@ -186,7 +185,7 @@ QVariant clsI2C::FrameTransferArrayCOM(quint8 I2CAdr, qint16 BytesToReceive, QBy
         m_frameFailed = true;
         // Whatever failed, the bus is given back idle.
         StopCond();
-        kx::prompter().msgBox(QStringLiteral("%1:%2\nclsI2C.FrameTransferArray(%3,%4,???)")
+        kx::prompter().msgBox(QStringLiteral("%1:%2\nclsI2C.FrameTransferArray(%3,%4,?\?\?)")
                                   .arg(e.number())
                                   .arg(e.description())
                                   .arg(I2CAdr)

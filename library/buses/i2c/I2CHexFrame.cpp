@@ -28,14 +28,6 @@ HexFrame parseHexFrame(const QString &text) {
     return frame;
 }
 
-QString hexBytes(const QByteArray &bytes) {
-    QStringList parts;
-    parts.reserve(bytes.size());
-    for (char c : bytes)
-        parts << QStringLiteral("%1").arg(quint8(c), 2, 16, QLatin1Char('0')).toUpper();
-    return parts.join(QLatin1Char(' '));
-}
-
 QString hexBytesNoPad(const QByteArray &bytes) {
     QStringList parts;
     parts.reserve(bytes.size());

@@ -17,8 +17,6 @@ struct HexFrame {
 // refuses the whole frame.
 HexFrame parseHexFrame(const QString &text);
 
-// Two upper-case digits per byte, one blank between bytes.
-QString hexBytes(const QByteArray &bytes);
 // Upper-case hex without leading zeros, one blank between bytes.
 QString hexBytesNoPad(const QByteArray &bytes);
 

@@ -3,6 +3,8 @@
 #include "clsI2C.h"
 #include "core/UtiLib.h"
 #include "core/kxCtrlProps.h"
+#include "RunHaltCtrl.h"
+#include "buses/cmdlist/CommandListModel.h"
 #include "core/kxLineListModel.h"
 #include "core/kxVariant.h"
 #include "kxControls.h"
@@ -58,8 +60,9 @@ void frmI2C::buildControls() {
     auto *root = new QVBoxLayout(this);
     auto *menuBar = new QMenuBar(this);
     root->setMenuBar(menuBar);
-    buildMenus(menuBar->addMenu(QStringLiteral("File")), menuBar->addMenu(QStringLiteral("Options")),
-               menuBar->addMenu(QStringLiteral("Help")));
+    m_cmdList = new kx::CommandListModel(FrameLog::Dialect::I2C, this);
+    buildMenus(menuBar->addMenu(QStringLiteral("File")), menuBar->addMenu(QStringLiteral("Edit")),
+               menuBar->addMenu(QStringLiteral("Options")), menuBar->addMenu(QStringLiteral("Help")));
 
     auto *top = new QHBoxLayout;
     root->addLayout(top);
@@ -229,36 +232,73 @@ void frmI2C::buildControls() {
     // Log and command list.
     auto *right = new QVBoxLayout;
     top->addLayout(right, 1);
+    auto binButton = [this](QWidget *parent, int index, const QString &tip) {
+        auto *b = named(new QPushButton(QStringLiteral("Bin"), parent), "cmdBin", index);
+        b->setToolTip(tip);
+        b->setAcceptDrops(true);
+        b->installEventFilter(this);
+        m_cmdBin[index] = b;
+        return b;
+    };
     m_frlog = named(new QGroupBox(kI2C + QStringLiteral(" log"), this), "frlog");
     {
-        auto *l = new QVBoxLayout(m_frlog);
+        auto *l = new QGridLayout(m_frlog);
         m_lblHeader = named(new QLabel(QStringLiteral("Op  Data"), m_frlog), "lblHeader");
-        l->addWidget(m_lblHeader);
+        l->addWidget(m_lblHeader, 0, 0);
+        l->addWidget(binButton(m_frlog, 1, QStringLiteral("Delete content of log area")), 0, 1);
+        m_logList = new kx::LineListModel(this);
+        m_lstLog = named(new kx::LineListView(m_frlog), "lstLog");
+        m_lstLog->setLineModel(m_logList);
+        l->addWidget(m_lstLog, 1, 0, 1, 2);
     }
     right->addWidget(m_frlog);
     m_frCmd = named(new QGroupBox(QStringLiteral("Command sequencer"), this), "frCmd");
     {
-        auto *l = new QVBoxLayout(m_frCmd);
-        m_cmdList = new kx::LineListModel(this);
-        m_lstCmd = named(new kx::LineListView(m_frCmd), "lstCmd");
-        m_lstCmd->setLineModel(m_cmdList);
+        auto *l = new QGridLayout(m_frCmd);
+        m_lstCmd = named(new kx::CommandListView(m_frCmd), "lstCmd");
+        m_lstCmd->setCommandList(m_cmdList);
         m_lstCmd->setToolTip(QStringLiteral("List of commands to be sent (Only T-lines are treated as commands)"));
-        l->addWidget(m_lstCmd, 1);
+        QFont courier(QStringLiteral("Courier New"));
+        courier.setStyleHint(QFont::Monospace);
+        m_lstCmd->setFont(courier);
+        l->addWidget(m_lstCmd, 0, 0, 1, 8);
         m_cmbFileSpec = named(new QComboBox(m_frCmd), "cmbFileSpec");
+        m_cmbFileSpec->setEditable(true);
+        m_cmbFileSpec->setInsertPolicy(QComboBox::NoInsert);
         m_cmbFileSpec->setToolTip(QStringLiteral("Reloads one of recently handled files"));
-        l->addWidget(m_cmbFileSpec);
-        auto *buttons = new QHBoxLayout;
+        l->addWidget(m_cmbFileSpec, 1, 0, 1, 7);
+        l->addWidget(binButton(m_frCmd, 0, QStringLiteral("Delete content of command area")), 1, 7);
+        m_cmdCtrlRun = named(new RunHaltCtrl(m_frCmd), "cmdCtrlRun");
+        l->addWidget(m_cmdCtrlRun, 2, 0);
+        m_chkSingleStep = named(new QCheckBox(QStringLiteral("Step"), m_frCmd), "chkSingleStep");
+        l->addWidget(m_chkSingleStep, 2, 1);
         m_cmdBreakpoint = named(new QPushButton(QStringLiteral("Break"), m_frCmd), "cmdBreakpoint");
         m_cmdBreakpoint->setToolTip(QStringLiteral("Inserts/removes breakpoint @ current position"));
         m_cmdLogWait = named(new QPushButton(QStringLiteral("Wait"), m_frCmd), "cmdLogWait");
         m_cmdLogWait->setToolTip(QStringLiteral("Insert wait [ms] into log protocol (No Dummy frame is sent during wait)"));
-        buttons->addWidget(m_cmdBreakpoint);
-        buttons->addWidget(m_cmdLogWait);
-        l->addLayout(buttons);
+        l->addWidget(m_cmdBreakpoint, 2, 2);
+        l->addWidget(m_cmdLogWait, 2, 3);
+        m_txtWaitms = named(new QLineEdit(QStringLiteral("100"), m_frCmd), "txtWaitms");
+        l->addWidget(m_txtWaitms, 2, 4);
+        m_lblWaitms = new QLabel(QStringLiteral("ms"), m_frCmd);
+        l->addWidget(m_lblWaitms, 2, 5);
         m_cmdBreakpoint->hide();
         m_cmdLogWait->hide();
+        for (QWidget *w : {static_cast<QWidget *>(m_cmdCtrlRun), static_cast<QWidget *>(m_chkSingleStep),
+                           static_cast<QWidget *>(m_txtWaitms), static_cast<QWidget *>(m_lblWaitms)})
+            w->hide();
     }
     right->addWidget(m_frCmd, 1);
+    m_sequencer = new kx::CommandListSequencer(m_cmdList, this, this);
+    m_sequencer->attachControl(m_cmdCtrlRun);
+
+    connect(m_cmdBin[0], &QPushButton::clicked, this, [this] { m_cmdList->clearList(); });
+    connect(m_cmdBin[1], &QPushButton::clicked, this, [this] { m_logList->clear(); });
+    connect(m_cmdBreakpoint, &QPushButton::clicked, this, [this] { m_cmdList->toggleBreakpoint(); });
+    connect(m_cmdLogWait, &QPushButton::clicked, this, [this] { m_cmdList->waitCommand(m_txtWaitms->text()); });
+    connect(m_cmdList, &kx::CommandListModel::fileSpecUsed, this, &frmI2C::AddFileSpec);
+    connect(m_cmbFileSpec, &QComboBox::activated, this,
+            [this](int index) { m_cmdList->loadFile(m_cmbFileSpec->itemText(index)); });
 
     connect(m_cmdSetSpeed, &QPushButton::clicked, this, [this] {
         if (m_owner)
@@ -288,9 +328,27 @@ void frmI2C::buildControls() {
     });
 }
 
-void frmI2C::buildMenus(QMenu *file, QMenu *options, QMenu *help) {
+void frmI2C::buildMenus(QMenu *file, QMenu *edit, QMenu *options, QMenu *help) {
     auto *query = named(file->addAction(QStringLiteral("Query Listener")), "mnuQueryListener");
     connect(query, &QAction::triggered, this, [this] { emit QueryListener(); });
+    file->addSeparator();
+    connect(named(file->addAction(QStringLiteral("Load log or command file")), "mnuI2C_Load"), &QAction::triggered, this,
+            [this] { m_cmdList->loadCommand(); });
+    file->addSeparator();
+    connect(named(file->addAction(QStringLiteral("Save log")), "mnuI2C_Save"), &QAction::triggered, this,
+            [this] { m_cmdList->saveCommand(); });
+    connect(named(file->addAction(QStringLiteral("Save Commands (Tx only)")), "mnuI2C_SaveTx"), &QAction::triggered,
+            this, [this] { m_cmdList->saveTxCommand(); });
+    file->addSeparator();
+    connect(named(file->addAction(QStringLiteral("Print")), "mnuI2C_Print"), &QAction::triggered, this,
+            [this] { m_cmdList->print(); });
+    file->addSeparator();
+    connect(named(file->addAction(QStringLiteral("Exit")), "mnuI2C_Exit"), &QAction::triggered, this, [this] {
+        hide();
+        emit UnloadRequest();
+    });
+    connect(named(edit->addAction(QStringLiteral("Copy")), "mnuEdit_Copy"), &QAction::triggered, this,
+            [this] { m_cmdList->copySelection(); });
 
     QMenu *target = options->addMenu(kI2C + QStringLiteral(" Target"));
     static const char *captions[] = {"External Callback", "COM", "USB EXE", "USB"};
@@ -351,8 +409,34 @@ void frmI2C::Init(clsI2C *Owner, bool LoadSettings) {
 void frmI2C::Destroy() { m_owner = nullptr; }
 
 void frmI2C::logentry(const QString &Direction, const QString &Description) {
-    m_cmdList->append(Direction.left(3).leftJustified(3, QLatin1Char(' ')) + Description);
+    try {
+        m_cmdList->logEntry(Direction, Description);
+    } catch (const kx::Error &) {
+        // A line that cannot be added is missing from the list; the frame goes on.
+    }
 }
+
+int frmI2C::CurrentLine() const { return m_cmdList->currentLine(); }
+
+void frmI2C::InsertWaitms(qint32 WaitMs) { m_cmdList->insertWaitms(WaitMs); }
+
+void frmI2C::AddFileSpec(const QString &FileSpec) {
+    bool present = false;
+    for (int i = 0; i < m_cmbFileSpec->count() && !present; ++i)
+        present = m_cmbFileSpec->itemText(i).compare(FileSpec, Qt::CaseInsensitive) == 0;
+    if (!present)
+        m_cmbFileSpec->addItem(FileSpec);
+    m_cmbFileSpec->setEditText(FileSpec);
+}
+
+void frmI2C::replayFrame(const kx::ReplayFrame &frame) {
+    if (m_owner)
+        m_owner->FrameTransferStr(frame.frame, qint16(frame.bytesToReceive), frame.description);
+}
+
+void frmI2C::recordWait(const QString &tag, const QString &text) { emit Log(tag, text); }
+
+bool frmI2C::singleStep() const { return m_chkSingleStep->isChecked(); }
 
 QStringList frmI2C::logLines() const { return m_cmdList->lines(); }
 
@@ -442,7 +526,7 @@ void frmI2C::setGuiMode(bool pro) {
     setWindowTitle(kI2C + (pro ? QStringLiteral(" Master (Pro)") : QStringLiteral(" Master (Easy)")));
     QList<QWidget *> shown{m_frSettings, m_frControls, m_chkSettings3, m_frCtrl, m_frBit, m_frTransfer,
                            m_cmbPatternToSend, m_txtBytesToRead, m_txtPatternReceived, m_cmdI2C[8],
-                           m_cmdBreakpoint, m_cmdLogWait};
+                           m_cmdBreakpoint, m_cmdLogWait, m_cmdCtrlRun, m_chkSingleStep, m_txtWaitms, m_lblWaitms};
     for (QLabel *l : m_lblSettings)
         shown << l;
     for (int i = 0; i < 3; ++i)
@@ -552,7 +636,7 @@ void frmI2C::onLogFrameOnlyClicked() {
     QVariant value = m_chkSettings3->isChecked();
     emit SettingChangeRequest(3, value);
     m_lblHeader->setText(m_chkSettings3->isChecked() ? QStringLiteral("Dir Adr Data") : QStringLiteral("SDA SCL Operation"));
-    m_cmdList->clear();
+    m_cmdList->clearList();
 }
 
 void frmI2C::dropOnPinBox(int index) { Q_UNUSED(index); }
@@ -589,7 +673,7 @@ void frmI2C::closeEvent(QCloseEvent *event) {
 void frmI2C::saveSettings() {}
 
 void frmI2C::unload() {
-    m_cmdList->clear();
+    m_cmdList->clearList();
     m_cmbFileSpec->setEditText(QString());
     saveSettings();
 }

@@ -4,6 +4,8 @@
 // hand with its history, the frame log and the command sequencer. It reports
 // what the user changes to its master as signals and shows what the master
 // tells it.
+#include "RunHaltCtrl.h"
+#include "buses/cmdlist/CommandListSequencer.h"
 #include "kxHostWindow.h"
 
 #include <QPointer>
@@ -21,12 +23,16 @@ class QMenu;
 class QPushButton;
 class clsI2C;
 
+class RunHaltCtrl;
+
 namespace kx {
+class CommandListModel;
+class CommandListView;
 class LineListModel;
 class LineListView;
 }
 
-class frmI2C : public QWidget, public kx::HostWindow {
+class frmI2C : public QWidget, public kx::HostWindow, public kx::SequencerMaster {
     Q_OBJECT
 public:
     explicit frmI2C(QWidget *parent = nullptr);
@@ -64,13 +70,23 @@ public:
     void setGuiMode(bool pro);
     bool isProMode() const;
 
-    // Lines of the frame log (the command list), for the sequencer and tests.
-    kx::LineListModel *commandList() const { return m_cmdList; }
+    // The frame log, which is also the sequencer's script.
+    kx::CommandListModel *commandList() const { return m_cmdList; }
+    kx::CommandListSequencer *sequencer() const { return m_sequencer; }
     QStringList logLines() const;
+    int CurrentLine() const;
+    // Recent files: appends the path unless present (any letter case), then shows it.
+    void AddFileSpec(const QString &FileSpec);
+    void InsertWaitms(qint32 WaitMs);
 
     // ---- Host-window methods of the instrument devices: nothing to do here -----
     void SetGeneratedValue(QObject *TargetControl, const QVariant &Value) override;
     QVariant GenericMeterReadout(QObject *SourceControl) override;
+
+    // ---- The sequencer's master --------------------------------------------------
+    void replayFrame(const kx::ReplayFrame &frame) override;
+    void recordWait(const QString &tag, const QString &text) override;
+    bool singleStep() const override;
 
 signals:
     void SettingChangeRequest(int index, QVariant &value);
@@ -87,7 +103,7 @@ protected:
 
 private:
     void buildControls();
-    void buildMenus(QMenu *file, QMenu *options, QMenu *help);
+    void buildMenus(QMenu *file, QMenu *edit, QMenu *options, QMenu *help);
     void onBusButton(int index);
     void onSettingsKey(int index, QKeyEvent *key);
     void onPatternKey(QKeyEvent *key);
@@ -116,10 +132,18 @@ private:
     QLineEdit *m_txtBytesToRead = nullptr, *m_txtPatternReceived = nullptr;
     QList<QLabel *> m_transferLabels;
     QLabel *m_lblHeader = nullptr;
-    kx::LineListModel *m_cmdList = nullptr;
-    kx::LineListView *m_lstCmd = nullptr;
+    kx::CommandListModel *m_cmdList = nullptr;
+    kx::CommandListView *m_lstCmd = nullptr;
+    kx::CommandListSequencer *m_sequencer = nullptr;
+    kx::LineListModel *m_logList = nullptr;
+    kx::LineListView *m_lstLog = nullptr;
+    RunHaltCtrl *m_cmdCtrlRun = nullptr;
     QComboBox *m_cmbFileSpec = nullptr;
     QPushButton *m_cmdBreakpoint = nullptr, *m_cmdLogWait = nullptr;
+    std::array<QPushButton *, 2> m_cmdBin{};
+    QLineEdit *m_txtWaitms = nullptr;
+    QLabel *m_lblWaitms = nullptr;
+    QCheckBox *m_chkSingleStep = nullptr;
     std::array<QAction *, 4> m_mnuOptions{};
     QAction *m_mnuGUIEasy = nullptr, *m_mnuGUIPro = nullptr;
     QMenu *m_mnuHelp = nullptr;
