@@ -87,7 +87,7 @@ TEST_F(I2CMasterTest, AddressMaskIsOredIntoTheAddressByte) {
     master->FrameTransferArray(200, 1, data, "");
     ASSERT_EQ(prompter.asked().size(), 1);
     EXPECT_TRUE(prompter.asked()[0].prompt.startsWith("6:"));
-    EXPECT_TRUE(prompter.asked()[0].prompt.endsWith("clsI2C.FrameTransferArray(200,1,???)"));
+    EXPECT_TRUE(prompter.asked()[0].prompt.endsWith("clsI2C.FrameTransferArray(200,1,?\?\?)"));
     EXPECT_TRUE(slave->busIdle());
 }
 

@@ -3,6 +3,7 @@
 // and log line recorded.
 #include "SimI2CSlave.h"
 #include "clsI2C.h"
+#include "core/kxGlobals.h"
 #include "kxError.h"
 #include "kxTestFixture.h"
 
@@ -20,6 +21,7 @@ protected:
     bool recordPins = false;
 
     void SetUp() override {
+        kxGlobals::SetAppPath(tempDir.path());  // default settings files go there
         useVirtualClock();
         slave = std::make_unique<sim::SimI2CSlave>(0x60);
         master = std::make_unique<clsI2C>();

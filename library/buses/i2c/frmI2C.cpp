@@ -1,8 +1,10 @@
 #include "buses/i2c/frmI2C.h"
 
 #include "clsI2C.h"
+#include "clsSaveLoadSettings.h"
 #include "core/UtiLib.h"
 #include "core/kxCtrlProps.h"
+#include "core/kxDragDropShared.h"
 #include "RunHaltCtrl.h"
 #include "buses/cmdlist/CommandListModel.h"
 #include "core/kxLineListModel.h"
@@ -14,7 +16,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QApplication>
 #include <QComboBox>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -51,6 +57,7 @@ frmI2C::frmI2C(QWidget *parent) : QWidget(parent) {
     kx::markForm(this, QStringLiteral("frmI2C"));
     kx::registerLibraryForm(this);
     setWindowTitle(kI2C + QStringLiteral(" Master (Easy)"));
+    setAcceptDrops(true);
     buildControls();
 }
 
@@ -166,12 +173,14 @@ void frmI2C::buildControls() {
         auto *g = new QGridLayout(m_frByteOperations);
         g->addWidget(new QLabel(QStringLiteral("Byte to send"), m_frByteOperations), 0, 0);
         m_txtByteToSend = named(new QLineEdit(m_frByteOperations), "txtByteToSend");
+        m_txtByteToSend->installEventFilter(this);
         m_txtByteToSend->setToolTip(QStringLiteral("Two-digit hex value to be sent"));
         g->addWidget(m_txtByteToSend, 0, 1);
         g->addWidget(button(m_frByteOperations, 6, QStringLiteral("Send Byte"), QStringLiteral("Sends single byte to I2C")),
                      0, 2);
         g->addWidget(new QLabel(QStringLiteral("Received byte"), m_frByteOperations), 1, 0);
         m_txtReceivedByte = named(new QLineEdit(m_frByteOperations), "txtReceivedByte");
+        m_txtReceivedByte->installEventFilter(this);
         m_txtReceivedByte->setToolTip(QStringLiteral("Result of read byte operation"));
         g->addWidget(m_txtReceivedByte, 1, 1);
         g->addWidget(button(m_frByteOperations, 7, QStringLiteral("Read Byte"),
@@ -384,8 +393,16 @@ void frmI2C::buildMenus(QMenu *file, QMenu *edit, QMenu *options, QMenu *help) {
 // ---- Called by the master ----------------------------------------------------------
 
 void frmI2C::Init(clsI2C *Owner, bool LoadSettings) {
-    Q_UNUSED(LoadSettings);
     m_owner = Owner;
+    try {
+        if (!m_objSaveLoad)
+            m_objSaveLoad = new clsSaveLoadSettings(this);
+        m_objSaveLoad->Init(this);
+        if (LoadSettings)
+            m_objSaveLoad->DefaultLoadForm();
+    } catch (const kx::Error &) {
+        // Set-up goes on statement by statement.
+    }
     int first = 0;
     for (int i = 1; i < 4; ++i) {
         if (m_mnuOptions[i]->isChecked()) {
@@ -639,9 +656,103 @@ void frmI2C::onLogFrameOnlyClicked() {
     m_cmdList->clearList();
 }
 
-void frmI2C::dropOnPinBox(int index) { Q_UNUSED(index); }
+void frmI2C::dropOnPinBox(int index, QObject *source) {
+    QObject *ctl = source;
+    if (!ctl)
+        ctl = kxGlobals::GetDragDropCtrl().value<QObject *>();
+    if (ctl)
+        emit NewTargetControlDropped(ctl, index);
+}
+
+bool frmI2C::handlePinBoxDrag(QWidget *box, QEvent *event) {
+    // A pin box is a drop target for a control of another window and can itself
+    // be dragged onto a bin button to remove its target.
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *de = static_cast<QDragMoveEvent *>(event);
+        QObject *source = de->source() ? de->source() : kxGlobals::GetDragDropCtrl().value<QObject *>();
+        if (!source || source == box)
+            return false;
+        de->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto *de = static_cast<QDropEvent *>(event);
+        if (de->source() == box)
+            return false;
+        de->acceptProposedAction();
+        dropOnPinBox(kx::ctrlIndex(box), de->source());
+        return true;
+    }
+    case QEvent::MouseButtonPress: {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() == Qt::LeftButton)
+            box->setProperty("kxPressPos", me->position().toPoint());
+        return false;
+    }
+    case QEvent::MouseMove: {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (!(me->buttons() & Qt::LeftButton) || !box->property("kxPressPos").isValid())
+            return false;
+        if ((me->position().toPoint() - box->property("kxPressPos").toPoint()).manhattanLength() <
+            QApplication::startDragDistance())
+            return false;
+        box->setProperty("kxPressPos", QVariant());
+        kxGlobals::SetDragDropCtrl(box);
+        auto *drag = new QDrag(box);
+        auto *mime = new QMimeData;
+        mime->setText(box->objectName());
+        drag->setMimeData(mime);
+        drag->exec(Qt::LinkAction | Qt::CopyAction | Qt::MoveAction);
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        box->setProperty("kxPressPos", QVariant());
+        return false;
+    default:
+        return false;
+    }
+}
+
+void frmI2C::dragEnterEvent(QDragEnterEvent *event) {
+    // A control dragged over the window is kept in the library-wide holder, so a
+    // drop field can take it even when the drop itself lands elsewhere.
+    if (auto *source = qobject_cast<QWidget *>(event->source())) {
+        kxGlobals::SetDragDropCtrl(source);
+        source->setFocus();
+    }
+    QWidget::dragEnterEvent(event);
+}
 
 bool frmI2C::eventFilter(QObject *watched, QEvent *event) {
+    for (int i = 1; i <= 4; ++i) {
+        if (watched == m_txtI2CSignals[i])
+            return handlePinBoxDrag(m_txtI2CSignals[i], event) || QWidget::eventFilter(watched, event);
+    }
+    for (QPushButton *bin : m_cmdBin) {
+        if (watched != bin)
+            continue;
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto *de = static_cast<QDragMoveEvent *>(event);
+            if (de->source()) {
+                de->acceptProposedAction();
+                return true;
+            }
+        } else if (event->type() == QEvent::Drop) {
+            auto *de = static_cast<QDropEvent *>(event);
+            QObject *source = de->source();
+            if (source && source->objectName().compare(QLatin1String("txtI2CSignals"), Qt::CaseInsensitive) == 0)
+                emit NewTargetControlDropped(nullptr, kx::ctrlIndex(source));
+            de->acceptProposedAction();
+            return true;
+        }
+    }
+    if ((watched == m_txtByteToSend || watched == m_txtReceivedByte) &&
+        (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
+        static_cast<QWidget *>(watched)->setFocus();
+        return false;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         for (int i = 0; i < 3; ++i) {
@@ -670,10 +781,20 @@ void frmI2C::closeEvent(QCloseEvent *event) {
     emit UnloadRequest();
 }
 
-void frmI2C::saveSettings() {}
+void frmI2C::saveSettings() {
+    try {
+        if (!m_objSaveLoad)
+            m_objSaveLoad = new clsSaveLoadSettings(this);
+        m_objSaveLoad->Init(this);
+        m_objSaveLoad->DefaultSaveForm();
+    } catch (const kx::Error &) {
+        // The master's Hide ignores errors.
+    }
+}
 
 void frmI2C::unload() {
     m_cmdList->clearList();
     m_cmbFileSpec->setEditText(QString());
     saveSettings();
+    delete m_objSaveLoad.data();
 }

@@ -5,6 +5,7 @@
 // what the user changes to its master as signals and shows what the master
 // tells it.
 #include "RunHaltCtrl.h"
+#include "clsSaveLoadSettings.h"
 #include "buses/cmdlist/CommandListSequencer.h"
 #include "kxHostWindow.h"
 
@@ -22,6 +23,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class clsI2C;
+class clsSaveLoadSettings;
 
 class RunHaltCtrl;
 
@@ -45,6 +47,7 @@ public:
     void unload();
     // Saves the controls to the default settings file (the master's Hide).
     void saveSettings();
+    clsSaveLoadSettings *objSaveLoad() const { return m_objSaveLoad; }
     void logentry(const QString &Direction = QString(), const QString &Description = QString());
     void Settings(int Index, const QVariant &Value);
     void DisplayI2CValue(int signal, int value);
@@ -100,6 +103,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
 
 private:
     void buildControls();
@@ -108,9 +112,11 @@ private:
     void onSettingsKey(int index, QKeyEvent *key);
     void onPatternKey(QKeyEvent *key);
     void onLogFrameOnlyClicked();
-    void dropOnPinBox(int index);
+    void dropOnPinBox(int index, QObject *source);
+    bool handlePinBoxDrag(QWidget *box, QEvent *event);
 
     QPointer<clsI2C> m_owner;
+    QPointer<clsSaveLoadSettings> m_objSaveLoad;
     int m_panelTarget = 0;
     bool m_keyGuard = false;
 

@@ -1,0 +1,315 @@
+// The master's panel offscreen and the facade members it drives: settings boxes,
+// the frame box and its history, the bus buttons, close and activation, the
+// options and the default settings file.
+#include "I2CTestSupport.h"
+
+#include "buses/cmdlist/CommandListModel.h"
+#include "buses/i2c/frmI2C.h"
+#include "core/kxDragDropShared.h"
+#include "clsCOMport.h"
+#include "kxControls.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMimeData>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace kx::test;
+
+namespace {
+
+template <typename T>
+T *ctl(QWidget *form, const char *name, int index = -1) {
+    QObject *o = index < 0 ? form->findChild<QObject *>(QString::fromLatin1(name))
+                           : kx::ctrlArrayElement(form, QString::fromLatin1(name), index);
+    return qobject_cast<T *>(o);
+}
+
+bool isRed(QWidget *w) { return w->palette().color(QPalette::Text) == QColor(0xFF0000); }
+
+} // namespace
+
+class I2CPanelTest : public I2CMasterTest {
+protected:
+    QWidget *panel() const { return master->F(); }
+    QLineEdit *settingsBox(int i) const { return ctl<QLineEdit>(panel(), "txtSettings", i); }
+    QComboBox *frameBox() const { return ctl<QComboBox>(panel(), "cmbPatternToSend"); }
+    QAction *targetEntry(int i) const { return ctl<QAction>(panel(), "mnu_Options", i); }
+    void click(int busButton) { QTest::mouseClick(ctl<QPushButton>(panel(), "cmdI2C", busButton), Qt::LeftButton); }
+    void showPro() {
+        ctl<QAction>(panel(), "mnuGUI_Pro")->trigger();
+        panel()->show();
+    }
+};
+
+TEST_F(I2CPanelTest, InitTakesDefaultsForZeroOrMissingValues) {
+    struct Case {
+        qint32 t, i, s;
+        const char *boxes[3];
+    } cases[] = {{0, 0, 0, {"10", "50", "50"}}, {25, 7, 0, {"25", "7", "50"}}};
+    for (const Case &c : cases) {
+        master.reset(new clsI2C);
+        master->Init(c.t, c.i, c.s);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(settingsBox(i)->text(), c.boxes[i]);
+            EXPECT_FALSE(isRed(settingsBox(i)));
+        }
+        EXPECT_EQ(QString::number(master->Timeout()), c.boxes[0]);
+        EXPECT_EQ(master->CurrentTarget(), i2ctarget_com);
+        EXPECT_TRUE(targetEntry(1)->isChecked());
+    }
+}
+
+TEST_F(I2CPanelTest, UnknownTargetFallsToTheSerialTargetWithoutTouchingThePanel) {
+    for (int target : {0, 7, -1}) {
+        master->setExternalCallBackEnabled(true);
+        master->I2Ctarget(target);
+        EXPECT_EQ(master->CurrentTarget(), i2ctarget_com) << target;
+        EXPECT_TRUE(targetEntry(0)->isChecked()) << target;
+    }
+}
+
+TEST_F(I2CPanelTest, SettingsBoxAppliesOnEnterAndShowsWhatTheMasterKept) {
+    showPro();
+    QLineEdit *box = settingsBox(0);
+    box->clear();
+    QTest::keyClicks(box, "20");
+    EXPECT_TRUE(isRed(box));
+    EXPECT_EQ(master->Timeout(), 10);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(master->Timeout(), 20);
+    EXPECT_EQ(box->text(), "20");
+    EXPECT_FALSE(isRed(box));
+
+    box->clear();
+    QTest::keyClicks(box, "abc");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(master->Timeout(), 20);
+    EXPECT_EQ(box->text(), "20");
+    EXPECT_FALSE(isRed(box));
+}
+
+TEST_F(I2CPanelTest, FrameBoxHistoryTakesNewTextsOnEnterOnce) {
+    showPro();
+    QComboBox *box = frameBox();
+    QLineEdit *edit = box->lineEdit();
+    auto enter = [&](const char *text) {
+        edit->clear();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    enter("C0 81");
+    enter("c0 81");  // already there in other letter case
+    enter("C0 82 01");
+    enter("");
+    ASSERT_EQ(box->count(), 2);
+    EXPECT_EQ(box->itemText(0), "C0 81");
+    EXPECT_EQ(box->itemText(1), "C0 82 01");
+    EXPECT_FALSE(isRed(box));
+
+    // Backspace removes the selected entry and still edits the text.
+    box->setCurrentIndex(0);
+    edit->end(false);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    ASSERT_EQ(box->count(), 1);
+    EXPECT_EQ(box->itemText(0), "C0 82 01");
+    EXPECT_EQ(edit->text(), "C0 8");
+    // With no entry selected Backspace only edits.
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(box->count(), 1);
+}
+
+TEST_F(I2CPanelTest, DataTransferButtonSendsTheFrameBoxAndShowsTheAnswer) {
+    showPro();
+    for (int i = 0; i < 8; ++i)
+        slave->registers()[0x81 + i] = char(0x10 + i);
+    frameBox()->setEditText("C0 81");
+    ctl<QLineEdit>(panel(), "txtBytesToRead")->setText("8");
+    click(8);
+    EXPECT_EQ(ctl<QLineEdit>(panel(), "txtPatternReceived")->text(), "10 11 12 13 14 15 16 17");
+    EXPECT_EQ(logWithTag("T<:"), QStringList{"T<:000000:C0 81:8 '"});
+
+    // "2k" asks for 2000 bytes.
+    ctl<QLineEdit>(panel(), "txtBytesToRead")->setText("2k");
+    click(8);
+    EXPECT_TRUE(logWithTag("T<:").last().endsWith(":2000 '"));
+    EXPECT_EQ(ctl<QLineEdit>(panel(), "txtPatternReceived")->text().split(' ').size(), 2000);
+}
+
+TEST_F(I2CPanelTest, SendByteRefusesAValueAboveFFAndSendsHexOtherwise) {
+    showPro();
+    master->StartCond();
+    slave->clearTrace();
+    ctl<QLineEdit>(panel(), "txtByteToSend")->setText("1FF");
+    click(6);
+    ASSERT_EQ(prompter.asked().size(), 1);
+    EXPECT_TRUE(prompter.asked()[0].prompt.startsWith("6:"));
+    EXPECT_TRUE(slave->trace().isEmpty());
+    ctl<QLineEdit>(panel(), "txtByteToSend")->setText("c1");
+    click(6);
+    EXPECT_EQ(slave->trace(), QStringList{"A:C1+"});
+}
+
+TEST_F(I2CPanelTest, ReadByteWithAcknowledgeTickedLeavesSdaHighInTheAckSlot) {
+    showPro();
+    slave->registers()[0] = char(0xA7);
+    master->FrameTransferStr("C0 00", 0);
+    master->StartCond();
+    quint8 r = 0xC1;
+    master->WriteByte(r);
+    ctl<QCheckBox>(panel(), "chkAcknowledge")->setChecked(true);
+    recordPins = true;
+    click(7);
+    EXPECT_EQ(ctl<QLineEdit>(panel(), "txtReceivedByte")->text(), "A7");
+    EXPECT_EQ(events.mid(events.size() - 6, 1), QStringList{"SDA w1"});
+    EXPECT_EQ(slave->trace().last(), "R:A7-");
+}
+
+TEST_F(I2CPanelTest, LogFrameDataOnlyClearsTheListAndSwitchesTheHeader) {
+    showPro();
+    master->FrameTransferStr("C0 01", 0);
+    auto *list = static_cast<frmI2C *>(panel())->commandList();
+    ASSERT_GT(list->count(), 0);
+    auto *box = ctl<QCheckBox>(panel(), "chkSettings", 3);
+    box->click();
+    EXPECT_TRUE(master->LogFrameOnly());
+    EXPECT_EQ(ctl<QLabel>(panel(), "lblHeader")->text(), "Dir Adr Data");
+    EXPECT_EQ(list->count(), 0);
+    master->FrameTransferStr("C0 01", 0);
+    box->click();
+    EXPECT_FALSE(master->LogFrameOnly());
+    EXPECT_EQ(ctl<QLabel>(panel(), "lblHeader")->text(), "SDA SCL Operation");
+    EXPECT_EQ(list->count(), 0);
+}
+
+TEST_F(I2CPanelTest, FrameLinesGoToTheCommandListAndTheEvent) {
+    master->FrameTransferStr("C0 05", 1, "one");
+    auto *list = static_cast<frmI2C *>(panel())->commandList();
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->line(0), "==:======:                  ");
+    EXPECT_EQ(list->line(1), "T<:000000:C0 05:1 'one");
+    EXPECT_EQ(list->line(2), "R>:      :C1 00");
+    EXPECT_EQ(log.size(), 3);
+    // An InitCond line is listed with its tag cut to three characters.
+    master->logentry("InitCond", "x");
+    EXPECT_EQ(list->line(3), "Inix");
+    EXPECT_EQ(log.last(), "InitCondx");
+}
+
+TEST_F(I2CPanelTest, CloseHidesThePanelAndAsksTheOwnerOnce) {
+    panel()->show();
+    QSignalSpy unload(master.get(), &clsI2C::UnloadRequest);
+    QPointer<QWidget> p = panel();
+    p->close();
+    processEvents();
+    EXPECT_EQ(unload.count(), 1);
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(p->isVisible());
+    EXPECT_EQ(master->F(), p.data());
+}
+
+TEST_F(I2CPanelTest, ActivationLeavesTargetAndOptionsAlone) {
+    master->setOutputViaCom(false);
+    master->setExternalCallBackEnabled(false);
+    const int target = master->CurrentTarget();
+    panel()->show();
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(panel(), &activate);
+    EXPECT_FALSE(master->ExternalCallBackEnabled());
+    EXPECT_FALSE(master->OutputViaCom());
+    EXPECT_EQ(master->CurrentTarget(), target);
+}
+
+TEST_F(I2CPanelTest, TargetMenuClickSwitchesTheOptionOfItsEntry) {
+    // "External Callback" turns the callback on and leaves the serial target.
+    targetEntry(0)->trigger();
+    EXPECT_TRUE(master->ExternalCallBackEnabled());
+    EXPECT_EQ(master->CurrentTarget(), i2ctarget_com);
+    EXPECT_TRUE(targetEntry(0)->isChecked());
+    // "COM" chosen again switches the serial output off and on within the click.
+    targetEntry(1)->trigger();
+    EXPECT_TRUE(master->OutputViaCom());
+    EXPECT_TRUE(targetEntry(1)->isChecked());
+    EXPECT_FALSE(targetEntry(2)->isChecked());
+}
+
+TEST_F(I2CPanelTest, SerialOutputTakesTheSerialPanelsLineBoxesAsPinTargets) {
+    // Without a serial-port object the targets stay as they were.
+    master->setOutputViaCom(true);
+    EXPECT_EQ(master->GetTargetControlI2C(i2c_SDA), nullptr);
+    EXPECT_EQ(master->CurrentTarget(), i2ctarget_com);
+
+    clsCOMport com;
+    com.Init(comPort_COM1, nullptr);
+    master->COMPort(&com);
+    master->setOutputViaCom(true);
+    const struct {
+        int signal, pin;
+    } expected[] = {{i2c_SDA, 3}, {i2c_SDO, 5}, {i2c_SCL, 6}, {i2c_SCO, 7}};
+    for (const auto &e : expected)
+        EXPECT_EQ(master->GetTargetControlI2C(e.signal), com.GetCtrl("chkD", enumCommSignals(e.pin)).value<QObject *>())
+            << e.pin;
+    EXPECT_TRUE(ctl<QLineEdit>(panel(), "txtI2CSignals", 1)->text().contains('/'));
+    master->setOutputViaCom(false);
+    for (int s = 1; s <= 4; ++s)
+        EXPECT_EQ(master->GetTargetControlI2C(s), nullptr);
+    EXPECT_EQ(ctl<QLineEdit>(panel(), "txtI2CSignals", 1)->text(), "Unknown target");
+}
+
+TEST_F(I2CPanelTest, QueryListenerForgetsTheNameWhilePinsHaveTargets) {
+    QStringList seen;
+    QObject::connect(master.get(), &clsI2C::I2CListenerReady, [&](QString &name) {
+        seen << name;
+        name = "host";
+    });
+    auto *query = ctl<QAction>(panel(), "mnuQueryListener");
+    query->trigger();
+    query->trigger();  // no target: the host's name was kept
+    QCheckBox box("b");
+    master->SetTargetControlI2C(&box, i2c_SDA);
+    query->trigger();
+    query->trigger();  // a target is set: the name was dropped
+    EXPECT_EQ(seen, (QStringList{"", "host", "host", ""}));
+    master->SetTargetControlI2C(nullptr, i2c_SDA);
+}
+
+TEST_F(I2CPanelTest, HideSavesThePanelAndInitRestoresIt) {
+    showPro();
+    targetEntry(0)->trigger();
+    master->Hide();
+    EXPECT_FALSE(panel()->isVisible());
+    EXPECT_TRUE(QFile::exists(tempPath(".frmI2C_default.kxC")));
+
+    clsI2C again;
+    again.Init(0, 0, 0, nullptr, true);
+    EXPECT_TRUE(static_cast<frmI2C *>(again.F())->isProMode());
+    EXPECT_EQ(again.F()->windowTitle(), QStringLiteral("I\u02DBC master (Pro)"));
+}
+
+TEST_F(I2CPanelTest, PinBoxTakesAControlDroppedFromAnotherWindow) {
+    QWidget other;
+    kx::markForm(&other, "frmLoadboard");
+    other.setWindowTitle("Loadboard");
+    auto *box = new QCheckBox("SDA line", &other);
+    box->setObjectName("chkSda");
+    auto *pinBox = ctl<QLineEdit>(panel(), "txtI2CSignals", 1);
+    QMimeData mime;
+    kxGlobals::SetDragDropCtrl(box);
+    QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pinBox, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(1, 1), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pinBox, &drop);
+    EXPECT_EQ(master->GetTargetControlI2C(i2c_SDA), box);
+    EXPECT_EQ(master->GetTargetControlI2C(i2c_SDO), box);
+    EXPECT_EQ(pinBox->text(), "Loadboard/SDA line");
+    EXPECT_EQ(ctl<QLineEdit>(panel(), "txtI2CSignals", 3)->text(), "Loadboard/SDA line");
+    master->SetTargetControlI2C(nullptr, i2c_SDA);
+}
