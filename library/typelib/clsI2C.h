@@ -3,6 +3,7 @@
 // bit over pins (controls of another window, or the I2CEvent event that a host
 // answers) or through the shared USB interface box, logs every frame and owns
 // its panel.
+#include "clsRizIra.h"
 #include "kxEnums.h"
 
 #include <QByteArray>
@@ -15,7 +16,6 @@
 
 class QWidget;
 class clsCOMport;
-class clsRizIra;
 class frmI2C;
 
 // The output path of the master.
@@ -179,6 +179,7 @@ private:
     QString transmitLineText(const QString &addressText, const QStringList &dataTexts, int BytesToReceive,
                              const QString &Description) const;
     bool boxFailed(const QString &call);
+    void connectBox(clsRizIra *box);
 
     // Target selection and the ports behind it.
     void selectTarget(int Target, int depth);
@@ -194,7 +195,7 @@ private:
     void onOptionChangeRequest(int index, const QVariant &value);
 
     QPointer<frmI2C> m_panel;
-    clsRizIra *m_box = nullptr;
+    QPointer<clsRizIra> m_box;
     clsCOMport *m_comPort = nullptr;
     int m_currentTarget = 0;
     qint32 m_timeout = 10;
@@ -213,5 +214,5 @@ private:
     bool m_strBusy = false, m_comBusy = false, m_usbBusy = false, m_writeBusy = false, m_readBusy = false;
     bool m_outputViaComBusy = false, m_outputViaUsbBusy = false;
     int m_disconnectCount = 0, m_reconnectCount = 0;
-    QVariantList m_boxStatus;
+    RizIraStatus m_boxStatus;
 };

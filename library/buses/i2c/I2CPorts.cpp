@@ -4,14 +4,22 @@
 
 #include "buses/i2c/I2CHexFrame.h"
 #include "buses/i2c/frmI2C.h"
+#include "buses/cmdlist/FrameLog.h"
 #include "clsCOMport.h"
+#include "core/kxVariant.h"
 #include "kxClock.h"
 #include "kxError.h"
+#include "kxPrompter.h"
+#include "ports/rizira/RizIraShared.h"
+
+#include <functional>
 
 namespace {
 [[noreturn]] void raiseNoObject(const QString &source) {
     throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"), source);
 }
+constexpr long kBoxOpenFailed = 1000;
+constexpr long kBoxReportedError = 1001;
 constexpr long kNoBox = 1002;
 } // namespace
 
@@ -61,14 +69,172 @@ void clsI2C::SetBaudrate(int BaudRate) {
     m_comPort->SetBaudrateAgain(qint16(BaudRate));
 }
 
-void clsI2C::openBox(int Target) {
-    Q_UNUSED(Target);
-    throw kx::Error(kNoBox, QString(), QStringLiteral("clsI2C.I2Ctarget"));
+void clsI2C::connectBox(clsRizIra *box) {
+    if (m_box == box)
+        return;
+    if (m_box)
+        disconnect(m_box, nullptr, this, nullptr);
+    m_box = box;
+    connect(box, &clsRizIra::eventRizIra, this, [this](eRizIraEvents event) { onBoxEvent(event); });
 }
 
-void clsI2C::onBoxEvent(int event) { Q_UNUSED(event); }
+void clsI2C::openBox(int Target) {
+    m_currentTarget = Target;
+    // 1002 (no box) stays 1002; any other failure to open is 1000.
+    auto opening = [](const std::function<void()> &step) {
+        try {
+            step();
+        } catch (const kx::Error &e) {
+            throw kx::Error(e.number() == kNoBox ? kNoBox : kBoxOpenFailed, e.description(),
+                            QStringLiteral("clsI2C.I2Ctarget"));
+        }
+    };
+    opening([this] { connectBox(GetSharedRizIra()); });
+    opening([this, Target] {
+        if (Target == i2ctarget_USBrudedu)
+            m_box->Init();
+        else
+            m_box->InitHID();
+    });
+    auto check = [this] {
+        if (kx::toNumber(m_box->Error().Code) != 0)
+            throw kx::Error(kBoxReportedError, m_box->ListErr(m_box->Error()).toString(),
+                            QStringLiteral("clsI2C.I2Ctarget"));
+    };
+    m_box->setChannel(RizIra_channel_I2C);
+    check();
+    m_box->setI2CSpeed(QVariant(m_panel ? m_panel->speedText() : QStringLiteral("10000")));
+    check();
+    m_box->GetStatus(m_boxStatus);
+    check();
+    m_options[opti2c_ViaCom2] = false;
+    m_options[opti2c_ViaUSB] = false;
+    m_options[opti2c_ViaUSBHid] = true;
+    if (m_panel) {
+        m_panel->setBusControlsEnabled(false);
+        m_panel->showComSettings(false);
+    }
+}
 
-QVariant clsI2C::FrameTransferArrayUSB(quint8, qint16, QByteArray &, const QString &) {
+void clsI2C::onBoxEvent(int event) {
+    switch (event) {
+    case RizIraEvent_ZephMororControllerEXE_Present:
+        m_currentTarget = i2ctarget_USBrudedu;
+        break;
+    case RizIraEvent_ZephVoradIradirilerEXE_NotPresent:
+        I2Ctarget(i2ctarget_com);
+        break;
+    case RizIraEvent_HID_Present:
+        if (m_panel)
+            m_panel->setTargetMenuChecked(3, true);
+        m_currentTarget = i2ctarget_USBHID;
+        break;
+    case RizIraEvent_HID_NotPresent:
+        if (m_panel)
+            m_panel->setTargetMenuChecked(3, false);
+        I2Ctarget(i2ctarget_com);
+        break;
+    case RizIraEvent_Disconnected:
+        // After three disconnections in a row the target is no longer switched.
+        if (m_disconnectCount < 3) {
+            I2Ctarget(i2ctarget_com);
+            ++m_disconnectCount;
+        }
+        m_reconnectCount = 0;
+        break;
+    case RizIraEvent_Reconnected:
+        if (m_reconnectCount < 3) {
+            I2Ctarget(i2ctarget_USBHID);
+            if (m_panel) {
+                m_panel->setTargetMenuChecked(3, true);
+                m_panel->setTargetMenuChecked(1, false);
+            }
+            ++m_reconnectCount;
+        }
+        m_disconnectCount = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+bool clsI2C::boxFailed(const QString &call) {
+    if (kx::toNumber(m_box->Error().Code) == 0)
+        return false;
+    // A failed box call is never logged as sent: it gets its own line and counts.
+    logentry(FrameLog::kTagNack,
+             FrameLog::errorText(kBoxReportedError, QStringLiteral("RizIra.") + call,
+                                 m_box->ListErr(m_box->Error()).toString().trimmed()));
+    ++m_errCount;
     m_frameFailed = true;
+    return true;
+}
+
+QVariant clsI2C::FrameTransferArrayUSB(quint8 I2CAdr, qint16 BytesToReceive, QByteArray &Data,
+                                       const QString &Description) {
+    if (m_usbBusy) {
+        m_frameFailed = true;
+        return QVariant();
+    }
+    m_usbBusy = true;
+    m_errCount = 0;
+    try {
+        if (!m_box)
+            raiseNoObject(QStringLiteral("clsI2C.FrameTransferArrayUSB"));
+        // The box also serves the LIN master: select the I2C channel for every frame.
+        m_box->setChannel(RizIra_channel_I2C);
+        bool ok = !boxFailed(QStringLiteral("Channel"));
+        frameStart();
+        const int m = int(Data.size()) - BytesToReceive;
+        if (m < 0 || BytesToReceive < 0)
+            kx::Error::raise(kx::errSubscriptOutOfRange, QStringLiteral("clsI2C.FrameTransferArrayUSB"));
+        const quint8 addressByte = quint8(I2CAdr * 2);
+        showSent(addressByte, Data, m);
+        QStringList dataTexts;
+        for (int i = 0; i < m; ++i)
+            dataTexts << FrameLog::hexByte(quint8(Data[i]));
+        logentry(FrameLog::kTagTransmit,
+                 transmitLineText(FrameLog::hexByte(addressByte), dataTexts, BytesToReceive, Description));
+        if (ok && BytesToReceive == 0) {
+            // The box puts the address in front of the array it gets: hand it a copy.
+            QByteArray copy = Data.left(m);
+            m_box->MasterTransmitI2C(I2CAdr, copy, -1);
+            boxFailed(QStringLiteral("MasterTransmitI2C"));
+        } else if (ok) {
+            // The box's layout: the address byte, the bytes to send, one slot per byte to read.
+            QByteArray query = QByteArray(1, char(I2CAdr)) + Data;
+            const QString answer = m_box->MasterReceiveI2C(I2CAdr, 20, BytesToReceive, query);
+            if (!boxFailed(QStringLiteral("MasterReceiveI2C"))) {
+                // The answer text starts with the address slot, then the bytes read.
+                const QStringList tokens = answer.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                if (tokens.size() - 1 < BytesToReceive) {
+                    logentry(FrameLog::kTagNack,
+                             FrameLog::errorText(kBoxReportedError, QStringLiteral("RizIra.MasterReceiveI2C"),
+                                                 QStringLiteral("%1 of %2 bytes received")
+                                                     .arg(qMax(0, int(tokens.size()) - 1))
+                                                     .arg(BytesToReceive)));
+                    ++m_errCount;
+                    m_frameFailed = true;
+                } else {
+                    for (int i = 0; i < BytesToReceive; ++i)
+                        Data[m + i] = char(tokens[i + 1].toUInt(nullptr, 16));
+                }
+                kx::currentClock().waitForEvents(0);
+                logentry(FrameLog::kTagReceive,
+                         FrameLog::receiveText(FrameLog::hexByte(I2CAdr) + QLatin1Char(' ') + FrameLog::hexBytes(Data)));
+            }
+        }
+        showReceived(Data, BytesToReceive);
+        summary();
+    } catch (const kx::Error &e) {
+        m_frameFailed = true;
+        kx::prompter().msgBox(QStringLiteral("%1:%2\nclsI2C.FrameTransferArray(%3,%4,?\?\?)")
+                                  .arg(e.number())
+                                  .arg(e.description())
+                                  .arg(I2CAdr)
+                                  .arg(BytesToReceive),
+                              kx::vbOKOnly, e.source());
+    }
+    m_usbBusy = false;
     return QVariant();
 }

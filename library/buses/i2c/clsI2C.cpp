@@ -8,6 +8,7 @@
 #include "kxControls.h"
 #include "kxError.h"
 #include "kxPrompter.h"
+#include "ports/hid/UsbHid.h"
 
 #include <QComboBox>
 
@@ -26,6 +27,7 @@ constexpr long kNoBox = 1002;
 clsI2C::clsI2C(QObject *parent) : QObject(parent) {}
 
 clsI2C::~clsI2C() {
+    UsbHid::UnhookDeviceChange();
     if (m_panel) {
         m_panel->Destroy();
         m_panel->unload();
@@ -301,7 +303,7 @@ void clsI2C::selectTarget(int Target, int depth) {
                          depth + 1);
             break;
         case kBoxReportedError:
-            kx::prompter().msgBox(e.description());
+            kx::prompter().msgBox(e.description(), kx::vbOKOnly, QString());
             selectTarget(i2ctarget_com, depth + 1);
             break;
         case kNoBox:

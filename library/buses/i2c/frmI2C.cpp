@@ -12,6 +12,7 @@
 #include "kxControls.h"
 #include "kxError.h"
 #include "kxPrompter.h"
+#include "ports/hid/UsbHid.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -797,4 +798,5 @@ void frmI2C::unload() {
     m_cmbFileSpec->setEditText(QString());
     saveSettings();
     delete m_objSaveLoad.data();
+    UsbHid::CloseHidHandles();
 }
