@@ -313,3 +313,22 @@ TEST_F(I2CPanelTest, PinBoxTakesAControlDroppedFromAnotherWindow) {
     EXPECT_EQ(ctl<QLineEdit>(panel(), "txtI2CSignals", 3)->text(), "Loadboard/SDA line");
     master->SetTargetControlI2C(nullptr, i2c_SDA);
 }
+
+TEST_F(I2CPanelTest, SequencerReplaysTheCommandListThroughTheMaster) {
+    auto *form = static_cast<frmI2C *>(panel());
+    auto *list = form->commandList();
+    list->addToLog("T<:000000:C0 20 55:0 'first");
+    list->addToLog("R>:      :C1 00");
+    list->addToLog("W=:000100:*** WAIT ***");
+    list->addToLog("T<:000050:C0 21 66:0 'second");
+    list->setCurrentLine(0);
+    log.clear();
+    const double start = vclock->nowMs();
+    form->sequencer()->runCommandList();
+    EXPECT_EQ(quint8(slave->registers()[0x20]), 0x55);
+    EXPECT_EQ(quint8(slave->registers()[0x21]), 0x66);
+    EXPECT_GE(vclock->nowMs() - start, 150);
+    EXPECT_EQ(logWithTag("W=:"), QStringList{"W=:000100:*** WAIT ***"});
+    EXPECT_EQ(logWithTag("T<:").size(), 2);
+    EXPECT_TRUE(logWithTag("T<:").last().endsWith(":0 'second"));
+}

@@ -3,6 +3,7 @@
 #include "clsI2C.h"
 #include "clsSaveLoadSettings.h"
 #include "core/UtiLib.h"
+#include "core/frmAbout.h"
 #include "core/kxCtrlProps.h"
 #include "core/kxDragDropShared.h"
 #include "RunHaltCtrl.h"
@@ -385,7 +386,7 @@ void frmI2C::buildMenus(QMenu *file, QMenu *edit, QMenu *options, QMenu *help) {
 
     m_mnuHelp = help;
     auto *about = named(help->addAction(QStringLiteral("About")), "mnuAbout");
-    Q_UNUSED(about);
+    connect(about, &QAction::triggered, this, [] { UtiLib::ShowAboutBox(about_I2C); });
     auto *guide = named(help->addAction(QStringLiteral("User's guide")), "mnuUsersGuide");
     guide->setVisible(false);
     help->menuAction()->setVisible(false);
