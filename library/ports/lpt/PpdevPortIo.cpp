@@ -62,10 +62,15 @@ public:
             return ioctl(fd, PPWDATA, &v) == 0 ? IoResult::Ok : IoResult::Failed;
         case 2: {
             // ppdev writes the four line bits itself; bit 5 is the data
-            // direction, which it sets through its own request.
+            // direction, which it sets through its own request, and only when it
+            // changes (a port without reverse mode refuses only that).
             int dir = (value & 0x20) ? 1 : 0;
-            if (ioctl(fd, PPDATADIR, &dir) != 0)
-                return IoResult::Failed;
+            int &current = m_dir[fd];
+            if (dir != current) {
+                if (ioctl(fd, PPDATADIR, &dir) != 0)
+                    return IoResult::Failed;
+                current = dir;
+            }
             unsigned char lines = value & 0x0F;
             return ioctl(fd, PPWCONTROL, &lines) == 0 ? IoResult::Ok : IoResult::Failed;
         }
@@ -133,6 +138,7 @@ private:
     }
 
     std::map<quint32, int> m_fds;
+    std::map<int, int> m_dir;  // data direction per open device, 0 forward
 };
 
 } // namespace
