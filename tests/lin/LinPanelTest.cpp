@@ -6,6 +6,7 @@
 #include "buses/cmdlist/CommandListModel.h"
 #include "buses/lin/frmLIN.h"
 #include "clsLIN.h"
+#include "core/kxGlobals.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +23,7 @@ protected:
     std::unique_ptr<clsLIN> lin;
 
     void SetUp() override {
+        kxGlobals::SetAppPath(tempDir.path());  // the panel keeps its settings file there
         slave = std::make_unique<SimLinSlave>();
         slave->installOnPort(1);
         lin = std::make_unique<clsLIN>();

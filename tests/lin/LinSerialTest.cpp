@@ -7,6 +7,7 @@
 #include "buses/cmdlist/CommandListModel.h"
 #include "buses/lin/frmLIN.h"
 #include "clsLIN.h"
+#include "core/kxGlobals.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,6 +33,7 @@ protected:
     QStringList events;
 
     void SetUp() override {
+        kxGlobals::SetAppPath(tempDir.path());  // the panel keeps its settings file there
         slave = std::make_unique<SimLinSlave>();
         slave->installOnPort(1);
         lin = std::make_unique<clsLIN>();

@@ -7,24 +7,31 @@
 #include "buses/cmdlist/CommandListModel.h"
 #include "buses/lin/frmLIN.h"
 #include "clsLIN.h"
+#include "core/kxGlobals.h"
+#include "clsRizIra.h"
 #include "ports/rizira/RizIraShared.h"
+#include "ports/rizira/frmSetRizIra.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
 
 class LinTimersTargetsTest : public kx::test::KxTest {
 protected:
     std::unique_ptr<clsLIN> lin;
     QStringList events;
 
-    void makeMaster() {
+    void makeMaster(bool loadSettings = false) {
+        kxGlobals::SetAppPath(tempDir.path());  // the panel keeps its settings file there
         lin = std::make_unique<clsLIN>();
         QObject::connect(lin.get(), &clsLIN::LiNLogEntry, [this](const QVariant &v) { events << v.toString(); });
-        lin->Init(nullptr, false);
+        lin->Init(nullptr, loadSettings);
         panel().commandList().clear();
     }
     void TearDown() override {
@@ -255,4 +262,60 @@ TEST_F(LinTimersTargetsTest, DummyFramesOnTheBoxLeaveNoTrace) {
     lin->setSendDummyFrames(false);
     lin->FrameTransferStr(QStringLiteral("3C 01 02"), 50, false, linSum_Calculate);
     EXPECT_TRUE(listLines().last().endsWith(QStringLiteral("3C 01 02 FC'"))) << listLines().last().toStdString();
+}
+
+TEST_F(LinTimersTargetsTest, BoxUnplugAndReplugEvents) {
+    kx::sim::SimRizIraBox box;
+    makeMaster();
+    frmLIN &p = panel();
+    lin->LinTarget(lintarget_USBhid);
+    ASSERT_EQ(lin->LinTargetCurrent(), lintarget_USBhid);
+    clsRizIra *shared = kx::internal::sharedRizIraIfAny();
+    ASSERT_NE(shared, nullptr);
+    p.commandList().clear();
+
+    // Four disconnections in a row switch to the serial target only for the first three.
+    int switches = 0;
+    for (int i = 0; i < 4; ++i) {
+        lin->LinTarget(lintarget_USBhid);
+        p.chkSendDummyFrames->setChecked(true);
+        shared->RizIraEvent(RizIraEvent_Disconnected);
+        switches += lin->LinTargetCurrent() == lintarget_COM;
+        EXPECT_FALSE(p.chkSendDummyFrames->isChecked());
+    }
+    EXPECT_EQ(switches, 3);
+    EXPECT_EQ(p.commandList().lines().count(QStringLiteral("RizIraDisconnectedCount")), 4);
+
+    // A reconnection goes back to the box.
+    lin->LinTarget(lintarget_COM);
+    shared->RizIraEvent(RizIraEvent_Reconnected);
+    EXPECT_EQ(lin->LinTargetCurrent(), lintarget_USBhid);
+    EXPECT_EQ(p.commandList().lines().last(), QStringLiteral("RizIraEvent_Reconnected"));
+}
+
+TEST_F(LinTimersTargetsTest, SettingsComeBackAfterARestart) {
+    makeMaster();
+    frmLIN &p = panel();
+    p.txtDummyFrame->setText(QStringLiteral("3C 11 22 33"));
+    p.txtSyncField->setText(QStringLiteral("77"));
+    p.mnuMode_Pro->trigger();
+    p.commandList().addToLog(QStringLiteral("T<:000000:3C 01'x"));
+    const QString file = p.objSaveLoad()->DefaultFileSpec();
+    lin->Hide();
+    ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    QFile::remove(file);
+    lin->Hide();
+    EXPECT_TRUE(QFileInfo::exists(file));  // every Hide writes the file again
+    lin.reset();
+    processEvents();
+
+    makeMaster(true);
+    frmLIN &q = panel();
+    EXPECT_EQ(q.txtDummyFrame->text(), QStringLiteral("3C 11 22 33"));
+    EXPECT_EQ(q.txtSyncField->text(), QStringLiteral("55"));  // the master's own sync byte wins
+    EXPECT_TRUE(q.mnuMode_Pro->isChecked());
+    EXPECT_EQ(q.windowTitle(), QStringLiteral("LIN master (Pro)"));
+    EXPECT_FALSE(q.cmdLogWait->isHidden());
+    EXPECT_TRUE(q.cmdCtrlRun->isHidden());  // until Pro is chosen from the menu again
+    EXPECT_TRUE(q.commandList().lines().isEmpty());
 }

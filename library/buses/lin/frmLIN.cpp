@@ -5,6 +5,8 @@
 #include "clsLIN.h"
 #include "clsSaveLoadSettings.h"
 #include "core/UtiLib.h"
+#include "core/frmAbout.h"
+#include "core/kxDragDropShared.h"
 #include "core/kxCtrlProps.h"
 #include "core/kxVariant.h"
 #include "kxClock.h"
@@ -18,6 +20,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDragMoveEvent>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFrame>
@@ -278,6 +281,8 @@ void frmLIN::buildUi() {
         txtPatternReceived = textBox(f, "txtPatternReceived", QString(), 6, 206, 176,
                                      QStringLiteral("Result of last data transfer"));
         txtPatternReceived->setEnabled(false);
+        txtPatternReceived->setAcceptDrops(true);
+        txtPatternReceived->installEventFilter(this);
         label(f, QStringLiteral("ChkSum:"), 6, 234, 50);
         txtSumReceived = textBox(f, "txtSumReceived", QString(), 56, 232, 32, QStringLiteral("Hexadecimal byte"));
         txtSumReceived->setEnabled(false);
@@ -427,6 +432,11 @@ void frmLIN::buildMenus(QMenuBar *bar) {
     mnuMode_Easy->setChecked(true);
     connect(mnuMode_Easy, &QAction::triggered, this, [this] { setMode(false); });
     connect(mnuMode_Pro, &QAction::triggered, this, [this] { setMode(true); });
+
+    QMenu *help = bar->addMenu(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    connect(named(help->addAction(QStringLiteral("About")), "mnuHelp_About"), &QAction::triggered, this,
+            [] { UtiLib::ShowAboutBox(about_LIN); });
 }
 
 // ---- Init, close and unload ---------------------------------------------------------
@@ -636,6 +646,13 @@ bool frmLIN::eventFilter(QObject *watched, QEvent *event) {
         }
         if (key->key() == Qt::Key_Backspace)
             RemovePattern();  // the key still edits the text
+    }
+    // A control dragged over the received bytes is offered to the instrument
+    // links through the library's drag-and-drop holder.
+    if (watched == txtPatternReceived && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        if (drag->source())
+            kxGlobals::SetDragDropCtrl(drag->source());
     }
     if (event->type() == QEvent::FocusOut) {
         if (watched == txtDummyInterval)
