@@ -41,6 +41,8 @@ RunHaltCtrl::RunHaltCtrl(QWidget *parent) : QWidget(parent) {
         emit ControlEvent(EventStop);
         emit Stop();
     });
+    for (QToolButton *b : {m_run, m_pause, m_stop})
+        b->installEventFilter(this);
     // Idle: only run is available.
     PauseOff();
     StopOff();
@@ -61,8 +63,22 @@ bool RunHaltCtrl::StopEnabled() const { return m_stop->isEnabled(); }
 
 QSize RunHaltCtrl::sizeHint() const { return QSize(3 * 24 + 2, 24); }
 
+bool RunHaltCtrl::eventFilter(QObject *watched, QEvent *event) {
+    // A press on a button that is switched off is a click by position.
+    auto *button = qobject_cast<QToolButton *>(watched);
+    if (button && !button->isEnabled() && event->type() == QEvent::MouseButtonPress) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() == Qt::LeftButton) {
+            const QPoint p = mapToParent(button->mapToParent(me->position().toPoint()));
+            emit Click(p.x(), p.y());
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void RunHaltCtrl::mousePressEvent(QMouseEvent *event) {
-    // Presses on switched-off buttons and on the gaps arrive here.
+    // Presses on the gaps between the buttons.
     if (event->button() == Qt::LeftButton) {
         const QPoint p = mapToParent(event->position().toPoint());
         emit Click(p.x(), p.y());

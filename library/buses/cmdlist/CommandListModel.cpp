@@ -1,6 +1,7 @@
 #include "buses/cmdlist/CommandListModel.h"
 
 #include "core/UtiLib.h"
+#include "core/kxGlobals.h"
 #include "core/kxTextFile.h"
 #include "core/kxVariant.h"
 #include "kxClock.h"
@@ -33,7 +34,15 @@ constexpr long kPathFileAccessError = 75;
 
 } // namespace
 
-CommandListModel::CommandListModel(Dialect dialect, QObject *parent) : LineListModel(parent), m_dialect(dialect) {}
+CommandListModel::CommandListModel(Dialect dialect, QObject *parent) : LineListModel(parent), m_dialect(dialect) {
+    // Clearing or replacing every line drops the selection and a kept run range.
+    connect(this, &QAbstractItemModel::modelReset, this, [this] {
+        m_sel.clear();
+        m_selCount = 0;
+        m_caret = -1;
+        m_coverEnd = -1;
+    });
+}
 
 QString CommandListModel::title(const char *op) const {
     return (isI2C(m_dialect) ? QStringLiteral("frmI2C/") : QStringLiteral("frmLIN/")) + QLatin1String(op);
@@ -53,6 +62,7 @@ void CommandListModel::makeRoom() {
         emit fileSpecUsed(path);
         clear();
         m_sel.clear();
+        m_selCount = 0;
         m_caret = -1;
         m_coverEnd = -1;
         m_autoSaveAt = kMaxLines;
@@ -93,7 +103,22 @@ void CommandListModel::setSel(int row, bool on) {
         return;
     if (m_sel.size() < size_t(count()))
         m_sel.resize(size_t(count()), 0);
-    m_sel[size_t(row)] = on ? 1 : 0;
+    char &s = m_sel[size_t(row)];
+    if (bool(s) != on)
+        m_selCount += on ? 1 : -1;
+    s = on ? 1 : 0;
+}
+
+void CommandListModel::clearSel() {
+    // A master selects every line it logs: keep that O(1) for the usual single line.
+    if (m_sel.size() > size_t(count()))
+        m_sel.resize(size_t(count()));
+    if (m_selCount == 1 && m_caret >= 0 && size_t(m_caret) < m_sel.size() && m_sel[size_t(m_caret)]) {
+        m_sel[size_t(m_caret)] = 0;
+    } else if (m_selCount != 0) {
+        std::fill(m_sel.begin(), m_sel.end(), 0);
+    }
+    m_selCount = 0;
 }
 
 QList<int> CommandListModel::selectedLines() const {
@@ -106,7 +131,7 @@ QList<int> CommandListModel::selectedLines() const {
 }
 
 void CommandListModel::selectLine(int row) {
-    std::fill(m_sel.begin(), m_sel.end(), 0);
+    clearSel();
     if (row >= 0 && row < count()) {
         setSel(row, true);
         m_caret = row;
@@ -119,7 +144,7 @@ void CommandListModel::selectLine(int row) {
 }
 
 void CommandListModel::clickLine(int row, const QList<int> &extendedRows) {
-    std::fill(m_sel.begin(), m_sel.end(), 0);
+    clearSel();
     for (int r : extendedRows)
         setSel(r, true);
     const bool single = extendedRows.size() <= 1;
@@ -187,9 +212,13 @@ void CommandListModel::insertAtCurrent(const QString &text) {
 }
 
 void CommandListModel::removeAtCurrent() {
+    // Lines move up under the selection, which stays on its indexes.
     removeAt(m_current);
-    if (m_sel.size() > size_t(count()))
+    if (m_sel.size() > size_t(count())) {
+        if (m_sel.back())
+            --m_selCount;
         m_sel.resize(size_t(count()));
+    }
     if (m_caret >= count())
         m_caret = count() - 1;
     if (m_coverEnd > m_current)
@@ -214,6 +243,7 @@ void CommandListModel::toggleBreakpoint() {
 void CommandListModel::clearList() {
     clear();
     m_sel.clear();
+    m_selCount = 0;
     m_caret = -1;
     m_coverEnd = -1;
     m_autoSaveAt = kMaxLines;
@@ -279,6 +309,10 @@ bool CommandListModel::editLine(int row) {
 QString CommandListModel::autoSaveFolder() const {
     if (!m_autoSaveFolder.isEmpty())
         return m_autoSaveFolder;
+    // The application folder stands in for the library's folder, which need not be writable.
+    const QString app = kxGlobals::GetAppPath();
+    if (!app.isEmpty())
+        return app;
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(dir);
     return dir;

@@ -125,12 +125,14 @@ private:
     void insertAtCurrent(const QString &line);
     void removeAtCurrent();
     void setSel(int row, bool on);
+    void clearSel();
     QString title(const char *op) const;
 
     FrameLog::Dialect m_dialect;
     int m_current = 0;
     int m_caret = -1;
     std::vector<char> m_sel;
+    int m_selCount = 0;
     bool m_runActive = false;
     int m_coverEnd = -1;
     int m_autoSaveAt = kMaxLines;

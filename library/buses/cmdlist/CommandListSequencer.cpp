@@ -162,8 +162,9 @@ CommandListSequencer::Outcome CommandListSequencer::executeLine(const QString &r
             f.bytesToReceive = int16FromField(FrameLog::field(fields, 4));
         else
             f.checkSum = linChecksumMode(f.frame, m_master->sendChecksum());
-        if (waitMs(delay) && m_runState == 1)
-            m_master->replayFrame(f);
+        if (!waitMs(delay))
+            return Outcome::Cut;
+        m_master->replayFrame(f);
         return Outcome::Next;
     }
     case LineKind::Wait: {
@@ -239,7 +240,9 @@ void CommandListSequencer::runCommandList() {
                 }
                 if (!self || !list)
                     return;
-                if (outcome == Outcome::Stop)
+                // A transmit line whose gap was cut short is not executed: the
+                // next run starts on it.
+                if (outcome == Outcome::Stop || outcome == Outcome::Cut)
                     break;
                 firstLine = false;
                 executedLast = at;

@@ -82,7 +82,7 @@ signals:
     void runFinished();
 
 private:
-    enum class Outcome { Next, Stop };
+    enum class Outcome { Next, Stop, Cut };
     Outcome executeLine(const QString &rawLine, bool firstLine);
     bool waitMs(qint64 ms);
     void positionForNextRun(int executedLast);

@@ -1,0 +1,65 @@
+// 100,000 frame-log lines appended to a shown command list (the panel's list
+// and its view, offscreen) the way a master logs them, with events processed
+// between lines; prints the time per line. The goal is a few microseconds.
+#include "ScriptedPrompter.h"
+#include "buses/cmdlist/CommandListModel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+const int kLines = qEnvironmentVariableIsSet("KX_BENCH_LINES") ? qEnvironmentVariableIntValue("KX_BENCH_LINES") : 100000;
+
+void BM_FrameLogAppend(benchmark::State &state) {
+    QTemporaryDir dir;
+    // Automatic saves less than a second apart meet their own file: answer the
+    // overwrite question instead of showing it.
+    kx::sim::ScriptedPrompter prompter;
+    double perLineUs = 0;
+    for (auto _ : state) {
+        QWidget panel;
+        auto *layout = new QVBoxLayout(&panel);
+        kx::CommandListModel list(FrameLog::Dialect::I2C);
+        list.setAutoSaveFolder(dir.path());
+        auto *view = new kx::CommandListView(&panel);
+        view->setCommandList(&list);
+        layout->addWidget(view);
+        panel.resize(600, 400);
+        panel.show();
+        QApplication::processEvents();
+
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < kLines; ++i) {
+            if (i % 2 == 0)
+                list.logEntry(FrameLog::kTagTransmit,
+                              FrameLog::i2cTransmitText(i % 1000, "C0", {"81"}, 2, QStringLiteral("GetStatus")));
+            else
+                list.logEntry(FrameLog::kTagReceive, FrameLog::receiveText(QStringLiteral("60 12 34")));
+            QApplication::processEvents();
+        }
+        list.flush();
+        QApplication::processEvents();
+        perLineUs = double(t.nsecsElapsed()) / 1e3 / kLines;
+    }
+    state.counters["us_per_line"] = perLineUs;
+    std::printf("%d frame-log lines (with automatic saves every 32000): %.2f us per line\n", kLines, perLineUs);
+}
+BENCHMARK(BM_FrameLogAppend)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

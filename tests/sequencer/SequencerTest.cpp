@@ -1,0 +1,357 @@
+// The command-list sequencer on the virtual clock with a fake master.
+#include "kxTestFixture.h"
+
+#include "RunHaltCtrl.h"
+#include "buses/cmdlist/CommandListModel.h"
+#include "buses/cmdlist/CommandListSequencer.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <functional>
+
+using namespace kx;
+using FrameLog::Dialect;
+
+namespace {
+
+// Records what the sequencer asks of a master; optionally logs like a real
+// master (its lines appended to the same list, the newest selected).
+class FakeMaster : public SequencerMaster {
+public:
+    FakeMaster(CommandListModel &list) : m_list(list) {}
+
+    struct Sent {
+        double atMs;
+        ReplayFrame frame;
+    };
+    QList<Sent> sent;
+    QStringList waits;
+    QList<bool> holds;
+    bool step = false;
+    bool checksum = false;
+    bool logsLikeMaster = false;
+    std::function<void()> onSend;
+
+    void replayFrame(const ReplayFrame &f) override {
+        sent.append({currentClock().nowMs(), f});
+        if (logsLikeMaster) {
+            m_list.logEntry(FrameLog::kTagTransmit, FrameLog::i2cTransmitText(7, "C0", {"81"}, 1, f.description));
+            m_list.logEntry(FrameLog::kTagReceive, FrameLog::receiveText("60 12"));
+        }
+        if (onSend)
+            onSend();
+    }
+    void recordWait(const QString &tag, const QString &text) override {
+        waits << tag + text;
+        if (logsLikeMaster)
+            m_list.logEntry(tag, text);
+    }
+    bool singleStep() const override { return step; }
+    bool sendChecksum() const override { return checksum; }
+    void holdDummyFrames(bool hold) override { holds << hold; }
+
+    QStringList frames() const {
+        QStringList out;
+        for (const Sent &s : sent)
+            out << s.frame.frame;
+        return out;
+    }
+
+private:
+    CommandListModel &m_list;
+};
+
+} // namespace
+
+class SequencerTest : public test::KxTest {
+protected:
+    void SetUp() override { useVirtualClock(); }
+    double now() const { return vclock->nowMs(); }
+};
+
+TEST_F(SequencerTest, ReplaysWithRecordedGapsAndTheFirstLineAtOnce) {
+    CommandListModel list(Dialect::I2C);
+    list.setLines({"T<:005000:C0 81:2 'first", "R>:      :60 12 34", "W=:000100:*** WAIT ***",
+                   "T<:000250:C0 82:0 'second"});
+    FakeMaster master(list);
+    CommandListSequencer seq(&list, &master);
+    seq.runCommandList();
+    ASSERT_EQ(master.sent.size(), 2);
+    EXPECT_EQ(master.sent[0].atMs, 0.0);
+    EXPECT_EQ(master.sent[0].frame.frame, "C0 81");
+    EXPECT_EQ(master.sent[0].frame.bytesToReceive, 2);
+    EXPECT_EQ(master.sent[0].frame.description, "first");
+    EXPECT_EQ(master.sent[1].atMs, 350.0);
+    EXPECT_EQ(master.sent[1].frame.bytesToReceive, 0);
+    EXPECT_EQ(master.waits, QStringList({"W=:000100:*** WAIT ***"}));
+    // Past the end: the first transmit line is current for the next run.
+    EXPECT_EQ(list.currentLine(), 0);
+    EXPECT_EQ(list.selectedLine(), 0);
+    EXPECT_EQ(seq.runState(), 1);
+    EXPECT_FALSE(list.runActive());
+}
+
+TEST_F(SequencerTest, WaitLinesWaitAndAreRecorded) {
+    const struct {
+        const char *line;
+        double waited;
+        const char *record;
+    } cases[] = {
+        {"W=:000100:*** WAIT ***", 100, "W=:000100:*** WAIT ***"},
+        {"W=:0:*** WAIT ***", 0, "W=:000000:*** WAIT ***"},
+        {"Wait", 0, "W=:000000:*** WAIT ***"},
+        {"W=:1.5k:*** WAIT ***", 1500, "W=:001500:*** WAIT ***"},
+        // A long wait keeps all its digits in the record.
+        {"W=:1234567:*** WAIT ***", 1234567, "W=:1234567:*** WAIT ***"},
+    };
+    for (const auto &c : cases) {
+        CommandListModel list(Dialect::LIN);
+        list.setLines({QString::fromLatin1(c.line)});
+        FakeMaster master(list);
+        CommandListSequencer seq(&list, &master);
+        const double start = now();
+        seq.runCommandList();
+        EXPECT_EQ(now() - start, c.waited) << c.line;
+        EXPECT_EQ(master.waits, QStringList({QString::fromLatin1(c.record)})) << c.line;
+        // LIN: no dummy frames during a real wait.
+        EXPECT_EQ(master.holds, c.waited > 0 ? QList<bool>({true, false}) : QList<bool>()) << c.line;
+    }
+}
+
+TEST_F(SequencerTest, PauseEndsAWaitAndTheNextRunGoesOnThere) {
+    CommandListModel list(Dialect::I2C);
+    list.setLines({"T<:000000:C0 01:0 'a", "T<:010000:C0 02:0 'b", "T<:000500:C0 03:0 'c"});
+    FakeMaster master(list);
+    CommandListSequencer seq(&list, &master);
+    vclock->at(3000, [&] { seq.pauseResumeEvent(); });
+    seq.runCommandList();
+    EXPECT_EQ(master.frames(), QStringList({"C0 01"}));
+    EXPECT_EQ(now(), 3000.0);
+    EXPECT_EQ(seq.runState(), 0);
+    EXPECT_EQ(list.currentLine(), 1);
+    // Resume: the line whose delay was cut short goes at once.
+    seq.pauseResumeEvent();
+    EXPECT_EQ(master.frames(), QStringList({"C0 01", "C0 02", "C0 03"}));
+    EXPECT_EQ(master.sent[1].atMs, 3000.0);
+    EXPECT_EQ(master.sent[2].atMs, 3500.0);
+    // After a completed run the flag stays 1: pause/resume only clears it.
+    seq.pauseResumeEvent();
+    EXPECT_EQ(master.sent.size(), 3);
+    EXPECT_EQ(seq.runState(), 0);
+}
+
+TEST_F(SequencerTest, StopEndsTheRunAtTheFirstCommandLine) {
+    CommandListModel list(Dialect::I2C);
+    list.setLines({"'comment", "T<:000000:C0 01:0 'a", "W=:005000:*** WAIT ***", "T<:000000:C0 02:0 'b"});
+    list.setCurrentLine(1);
+    FakeMaster master(list);
+    CommandListSequencer seq(&list, &master);
+    vclock->at(1000, [&] { seq.stopEvent(); });
+    seq.runCommandList();
+    EXPECT_EQ(master.frames(), QStringList({"C0 01"}));
+    EXPECT_EQ(now(), 1000.0);
+    EXPECT_EQ(seq.runState(), 0);
+    EXPECT_EQ(list.currentLine(), 1);
+    EXPECT_EQ(list.selectedLine(), 1);
+}
+
+TEST_F(SequencerTest, BreakpointsStopAndTheNextRunGoesOnBehindThem) {
+    CommandListModel list(Dialect::I2C);
+    list.setLines({"T<:000000:C0 01:0 'a", "Break point", "T<:000100:C0 02:0 'b"});
+    FakeMaster master(list);
+    CommandListSequencer seq(&list, &master);
+    seq.runCommandList();
+    EXPECT_EQ(master.frames(), QStringList({"C0 01"}));
+    EXPECT_EQ(list.currentLine(), 2);
+    seq.runCommandList();
+    EXPECT_EQ(master.frames(), QStringList({"C0 01", "C0 02"}));
+    EXPECT_EQ(master.sent[1].atMs, master.sent[0].atMs);  // first line of its run
+    EXPECT_EQ(list.currentLine(), 0);
+    // A run started on the breakpoint executes nothing.
+    list.setCurrentLine(1);
+    seq.runCommandList();
+    EXPECT_EQ(master.sent.size(), 2);
+    EXPECT_EQ(list.currentLine(), 2);
+}
+
+TEST_F(SequencerTest, SingleStepExecutesOneLinePerRun) {
+    CommandListModel list(Dialect::I2C);
+    list.setLines({"T<:000000:C0 01:0 'a", "R>:      :60 12", "W=:000100:*** WAIT ***", "T<:000300:C0 02:0 'b"});
+    FakeMaster master(list);
+    master.step = true;
+    CommandListSequencer seq(&list, &master);
+    const struct {
+        int sent, waits, currentAfter;
+    } steps[] = {{1, 0, 2}, {1, 1, 3}, {2, 1, 0}, {3, 1, 2}};
+    for (const auto &s : steps) {
+        seq.runCommandList();
+        EXPECT_EQ(master.sent.size(), s.sent);
+        EXPECT_EQ(master.waits.size(), s.waits);
+        EXPECT_EQ(list.currentLine(), s.currentAfter);
+    }
+    // No waiting in step mode, and every step's line goes at once.
+    EXPECT_EQ(now(), 0.0);
+    EXPECT_EQ(master.waits, QStringList({"W=:000100:*** WAIT ***"}));
+}
+
+TEST_F(SequencerTest, ARunCoversOnlyTheLinesPresentWhenItStarted) {
+    CommandListModel list(Dialect::I2C);
+    list.setLines({"T<:000000:C0 01:1 'a", "W=:000010:*** WAIT ***", "T<:000020:C0 02:1 'b"});
+    FakeMaster master(list);
+    master.logsLikeMaster = true;
+    CommandListSequencer seq(&list, &master);
+    seq.runCommandList();
+    // The run's own record (frames, answers, wait record) is not replayed.
+    EXPECT_EQ(master.frames(), QStringList({"C0 01", "C0 02"}));
+    EXPECT_EQ(list.count(), 3 + 5);
+    EXPECT_EQ(list.currentLine(), 0);
+
+}
+
+TEST_F(SequencerTest, StepsAndPausesStayInsideTheRunsLines) {
+    const QStringList script = {"T<:000000:C0 01:1 'a", "W=:000010:*** WAIT ***", "T<:000020:C0 02:1 'b"};
+    CommandListModel list(Dialect::I2C);
+    list.setLines(script);
+    FakeMaster master(list);
+    master.logsLikeMaster = true;
+    CommandListSequencer seq(&list, &master);
+    master.step = true;
+    for (int i = 0; i < 4; ++i)
+        seq.runCommandList();
+    // After the last step of the script the next run starts again at the top.
+    EXPECT_EQ(master.frames(), QStringList({"C0 01", "C0 02", "C0 01"}));
+
+    list.setLines(script);
+    list.setCurrentLine(0);
+    master.sent.clear();
+    master.step = false;
+    vclock->at(now() + 5, [&] { seq.pauseResumeEvent(); });
+    seq.runCommandList();
+    EXPECT_EQ(master.frames(), QStringList({"C0 01"}));
+    EXPECT_EQ(list.currentLine(), 2);
+    seq.pauseResumeEvent();
+    EXPECT_EQ(master.frames(), QStringList({"C0 01", "C0 02"}));
+    EXPECT_EQ(list.currentLine(), 0);
+}
+
+TEST_F(SequencerTest, AClickDuringARunMovesIt) {
+    CommandListModel list(Dialect::I2C);
+    list.setLines({"T<:000000:C0 01:0 'a", "T<:001000:C0 02:0 'b", "T<:000000:C0 03:0 'c", "R>:      :99"});
+    FakeMaster master(list);
+    CommandListSequencer seq(&list, &master);
+    // During the second line's gap the user clicks the last line: the run goes
+    // on from there once the second line is sent, so the third is passed over.
+    vclock->at(10, [&] { list.clickLine(3); });
+    seq.runCommandList();
+    EXPECT_EQ(master.frames(), QStringList({"C0 01", "C0 02"}));
+    EXPECT_EQ(list.currentLine(), 0);
+}
+
+TEST_F(SequencerTest, LinesThatCannotBeReadAreReported) {
+    CommandListModel list(Dialect::I2C);
+    list.setLines({"T<:000000:C0 01:0 'a", "T<:      :3C 80 81", "T<:000000:C0 02:2 'b", "T<:000000:C0 03:99999 'c",
+                   "T<:000000:C0 04:0 'd"});
+    FakeMaster master(list);
+    CommandListSequencer seq(&list, &master);
+    RunHaltCtrl ctrl;
+    seq.attachControl(&ctrl);
+    seq.runCommandList();
+    // A line without its byte count is skipped with a message; the run goes on.
+    // A byte count beyond 16 bits ends the run with the error.
+    EXPECT_EQ(master.frames(), QStringList({"C0 01", "C0 02"}));
+    const QStringList boxes = prompter.msgBoxTexts();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[0], "Syntax error in Log @1\nFile was probably saved with older version of \n");
+    EXPECT_EQ(boxes[1], "6: Overflow");
+    EXPECT_EQ(prompter.last()->title, "");
+    EXPECT_EQ(list.currentLine(), 3);
+    // The control is back to idle after the error.
+    EXPECT_TRUE(ctrl.RunEnabled());
+    EXPECT_FALSE(ctrl.PauseEnabled());
+    EXPECT_FALSE(ctrl.StopEnabled());
+    EXPECT_FALSE(seq.isRunning());
+
+    CommandListModel lin(Dialect::LIN);
+    lin.setLines({"W=:9e12:*** WAIT ***"});
+    FakeMaster linMaster(lin);
+    CommandListSequencer linSeq(&lin, &linMaster);
+    linSeq.runCommandList();
+    EXPECT_EQ(prompter.last()->prompt, "6: Overflow");
+    EXPECT_EQ(prompter.last()->title, "frmLIN/RunLog");
+}
+
+TEST_F(SequencerTest, RecordedLinFramesKeepTheirChecksum) {
+    const struct {
+        const char *frame;
+        bool box;
+        int mode;
+    } cases[] = {
+        {"3C 80 81 FD", true, -2},   // ends in its checksum: sent as recorded
+        {"3C FF 01 FE", true, -2},   // checksum with carry
+        {"3C 80 81", true, -1},      // no checksum recorded: one is computed
+        {"3C 80 81 FD", false, -2},  // box unticked: as it stands
+        {"7D", true, -1},
+        {"3C,80 , 81,FD", true, -2},
+        {"3C 80 1FF FD", true, -1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CommandListSequencer::linChecksumMode(c.frame, c.box), c.mode) << c.frame;
+
+    CommandListModel list(Dialect::LIN);
+    list.setLines({"T<:000000:3C 80 81 FD'Wake'", "T<:000040:3C 80 81'Go'"});
+    FakeMaster master(list);
+    master.checksum = true;
+    CommandListSequencer seq(&list, &master);
+    seq.runCommandList();
+    ASSERT_EQ(master.sent.size(), 2);
+    EXPECT_EQ(master.sent[0].frame.frame, "3C 80 81 FD");
+    EXPECT_EQ(master.sent[0].frame.checkSum, -2);
+    EXPECT_EQ(master.sent[0].frame.description, "Wake");
+    EXPECT_EQ(master.sent[1].frame.checkSum, -1);
+    EXPECT_EQ(master.sent[1].atMs, 40.0);
+}
+
+TEST_F(SequencerTest, ControlButtonsFollowTheRun) {
+    CommandListModel list(Dialect::I2C);
+    list.setLines({"T<:000000:C0 01:0 'a", "T<:002000:C0 02:0 'b"});
+    FakeMaster master(list);
+    CommandListSequencer seq(&list, &master);
+    RunHaltCtrl ctrl;
+    seq.attachControl(&ctrl);
+    ctrl.show();
+    QList<QList<bool>> statesDuring;
+    master.onSend = [&] { statesDuring.append({ctrl.RunEnabled(), ctrl.PauseEnabled(), ctrl.StopEnabled()}); };
+    auto *pause = ctrl.findChild<QToolButton *>("cmdPause");
+    auto *run = ctrl.findChild<QToolButton *>("cmdRun");
+    ASSERT_TRUE(pause && run);
+    // The user pauses from the control during the second line's gap.
+    vclock->at(500, [&] { QTest::mouseClick(pause, Qt::LeftButton); });
+    QTest::mouseClick(run, Qt::LeftButton);
+    EXPECT_EQ(statesDuring, QList<QList<bool>>({{false, true, true}}));
+    EXPECT_EQ(master.sent.size(), 1);
+    EXPECT_TRUE(ctrl.RunEnabled());
+    EXPECT_FALSE(ctrl.PauseEnabled());
+    EXPECT_FALSE(ctrl.StopEnabled());
+    QTest::mouseClick(run, Qt::LeftButton);
+    EXPECT_EQ(master.sent.size(), 2);
+}
+
+TEST_F(SequencerTest, EmptyListRunsAndStops) {
+    CommandListModel list(Dialect::I2C);
+    FakeMaster master(list);
+    CommandListSequencer seq(&list, &master);
+    RunHaltCtrl ctrl;
+    seq.attachControl(&ctrl);
+    QSignalSpy started(&seq, &CommandListSequencer::runStarted);
+    QSignalSpy finished(&seq, &CommandListSequencer::runFinished);
+    seq.runEvent();
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_TRUE(master.sent.isEmpty());
+    EXPECT_TRUE(ctrl.RunEnabled());
+    seq.stopEvent();
+    EXPECT_EQ(seq.runState(), 0);
+    EXPECT_EQ(list.currentLine(), 0);
+    EXPECT_EQ(list.selectedLine(), -1);
+}
