@@ -185,3 +185,22 @@ TEST_F(I2CMasterTest, FrameTransferWithAVariantArrayFillsTheReceiveSlots) {
     EXPECT_FALSE(master->FrameTransfer(0x60, 1, "v", data).isValid());
     EXPECT_EQ(data, (QVariantList{0x40, 0x0B}));
 }
+
+TEST_F(I2CMasterTest, AnyFrameTextIsParsedWithoutHarmToTheBus) {
+    // Random texts over the characters frames are made of, and some others.
+    const QString alphabet = QStringLiteral("0123456789abcdefABCDEFxhXH ,,  \t;:-+\u00e9\u02db");
+    quint32 seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int n = 0; n < 200; ++n) {
+        QString text;
+        const int length = int(next() % 40);
+        for (int i = 0; i < length; ++i)
+            text += alphabet[int(next() % alphabet.size())];
+        const QString answer = master->FrameTransferStr(text, qint16(next() % 3), "fuzz");
+        EXPECT_TRUE(answer.isEmpty() || answer.size() % 3 == 2) << text.toStdString();
+        EXPECT_TRUE(slave->busIdle()) << text.toStdString();
+    }
+}

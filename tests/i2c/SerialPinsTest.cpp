@@ -1,0 +1,84 @@
+// The bit-banged path over the serial port's lines, as on the bench: the
+// serial panel's DTR and RTS boxes drive SDA and SCL, its DSR and CTS boxes
+// sense them, through the real serial control on a pseudo-terminal whose modem
+// lines are wired to the simulated slave (an active line pulls its bus line low).
+#include "I2CTestSupport.h"
+
+#include "PtyPeer.h"
+#include "clsCOMport.h"
+#include "core/kxCtrlProps.h"
+#include "ports/serial/kxSerialControl.h"
+
+using namespace kx::test;
+
+namespace {
+
+class SlaveWiredLines final : public kx::SerialLines {
+public:
+    explicit SlaveWiredLines(kx::sim::SimI2CSlave &slave) : m_slave(slave) {}
+    Result setBreak(bool) override { return Result::Ok; }
+    Result setDtr(bool on) override {
+        m_slave.masterDrive(kx::sim::SimI2CSlave::SDA, on ? 0 : 1);
+        return Result::Ok;
+    }
+    Result setRts(bool on) override {
+        m_slave.masterDrive(kx::sim::SimI2CSlave::SCL, on ? 0 : 1);
+        return Result::Ok;
+    }
+    Result inputs(Inputs &out) override {
+        out.dsr = m_slave.level(kx::sim::SimI2CSlave::SDA) == 0;
+        out.cts = m_slave.level(kx::sim::SimI2CSlave::SCL) == 0;
+        return Result::Ok;
+    }
+    Result counters(Counters &out) override {
+        out = {};
+        return Result::Ok;
+    }
+
+private:
+    kx::sim::SimI2CSlave &m_slave;
+};
+
+} // namespace
+
+class I2CSerialPinsTest : public I2CMasterTest {
+protected:
+    kx::sim::PtyPeer peer;
+    std::unique_ptr<clsCOMport> com;
+
+    void SetUp() override {
+        I2CMasterTest::SetUp();
+        ASSERT_TRUE(peer.isOpen());
+        peer.mapToPort(1);
+        auto lines = std::make_shared<SlaveWiredLines>(*slave);
+        kx::kxSerialControl::setLinesFactory([lines](kx::kxSerialControl &) { return lines; });
+        com = std::make_unique<clsCOMport>();
+        com->Init(comPort_COM1, nullptr);
+        master->COMPort(com.get());
+        master->SetComPort(1);  // through the serial panel's port selector
+        // Only the serial panel's boxes carry the pins: no I2CEvent host.
+        QObject::disconnect(master.get(), &clsI2C::I2CEvent, nullptr, nullptr);
+        master->setOutputViaCom(true);
+        // The serial panel shows an input line only after its first change;
+        // both bus lines are released (high) now.
+        for (int pin : {5, 7})
+            kx::setCtrlProperty(com->GetCtrl("chkD", enumCommSignals(pin)).value<QObject *>(), "Value", 1);
+    }
+    void TearDown() override {
+        master.reset();
+        com.reset();
+        kx::kxSerialControl::setLinesFactory(nullptr);
+        I2CMasterTest::TearDown();
+    }
+};
+
+TEST_F(I2CSerialPinsTest, WriteThenReadOverTheSerialLines) {
+    ASSERT_EQ(master->GetTargetControlI2C(i2c_SDA), com->GetCtrl("chkD", enumCommSignals(3)).value<QObject *>());
+    slave->registers()[0x30] = char(0xC3);
+    slave->registers()[0x31] = char(0x5A);
+    EXPECT_EQ(master->FrameTransferStr("C0 30", 2, "serial"), "C3 5A");
+    EXPECT_EQ(slave->trace(), (QStringList{"S", "A:C0+", "W:30+", "P", "S", "A:C1+", "R:C3+", "R:5A-", "P"}));
+    EXPECT_EQ(master->ErrCount(), 0) << log.join('|').toStdString();
+    EXPECT_TRUE(slave->busIdle());
+    EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
+}
