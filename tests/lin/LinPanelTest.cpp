@@ -167,3 +167,22 @@ TEST_F(LinPanelTest, ModesAndCloseRequest) {
     EXPECT_TRUE(p.isHidden());
     EXPECT_NE(lin->F(), nullptr);
 }
+
+TEST_F(LinPanelTest, SequencerReplaysTheCommandListThroughTheMaster) {
+    frmLIN &p = panel();
+    p.mnuMode_Pro->trigger();
+    p.chkSum->setChecked(true);
+    p.commandList().clear();
+    p.commandList().addToLog(QStringLiteral("T<:000000:3C 01 02'first"));
+    p.commandList().addToLog(QStringLiteral("R>:      :3C 01 02"));
+    p.commandList().addToLog(QStringLiteral("T<:000010:3C 80 81 FD'second"));
+    p.commandList().setCurrentLine(0);
+    slave->clearRecords();
+    emit p.cmdCtrlRun->Run();
+    kx::waitUntil([&] { return slave->breaks() >= 2; }, 5000);
+    kx::waitUntil([] { return false; }, 300);
+    // A frame without its checksum gets one; a frame that ends in it goes as it stands.
+    EXPECT_EQ(slave->received(), bytes({0x00, 0x55, 0x3C, 0x01, 0x02, 0xFC, 0x00, 0x55, 0x3C, 0x80, 0x81, 0xFD}));
+    const QStringList lines = p.commandList().lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString &l) { return l.endsWith("'second"); }));
+}

@@ -319,3 +319,34 @@ TEST_F(LinTimersTargetsTest, SettingsComeBackAfterARestart) {
     EXPECT_TRUE(q.cmdCtrlRun->isHidden());  // until Pro is chosen from the menu again
     EXPECT_TRUE(q.commandList().lines().isEmpty());
 }
+
+// Any frame text, checksum value and identifier ends in an answer or a message,
+// never in a crash or a hang, on either path.
+TEST_F(LinTimersTargetsTest, AnyInputIsHandled) {
+    useVirtualClock();
+    kx::sim::SimRizIraBox box;
+    makeMaster();
+    panel().chkSendDummyFrames->setChecked(false);
+    QString longFrame;
+    for (int i = 0; i < 40; ++i)
+        longFrame += QStringLiteral("A5 ");
+    const QStringList frames = {QString(), QStringLiteral("   "), QStringLiteral("zz"), QStringLiteral("1FF 01"),
+                                QStringLiteral("3C,,01, 02"), QStringLiteral("FFFFFFFFF"), longFrame,
+                                QStringLiteral("3D"), QStringLiteral("00"), QStringLiteral("FF 00 FF")};
+    const QList<QVariant> sums = {QVariant(-1), QVariant(-2), QVariant(0), QVariant(255), QVariant(256),
+                                  QVariant(-32768), QVariant(70000), QVariant(QStringLiteral("abc")), QVariant()};
+    for (int target : {lintarget_COM, lintarget_USBhid}) {
+        lin->LinTarget(target);
+        for (const QString &frame : frames)
+            for (const QVariant &sum : sums)
+                for (bool parity : {false, true}) {
+                    const QString r = lin->FrameTransferStr(frame, 20, parity, sum);
+                    EXPECT_LE(r.size(), 200);
+                }
+    }
+    // Nothing is left busy: a plain frame still goes out afterwards.
+    lin->LinTarget(lintarget_USBhid);
+    box.clearRecords();
+    lin->FrameTransferStr(QStringLiteral("3C 01 02"), 20, false, -1);
+    EXPECT_EQ(transmitReports(box), 1);
+}
