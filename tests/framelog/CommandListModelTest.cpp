@@ -162,12 +162,16 @@ TEST_F(CommandListModelTest, WaitAndBreakpointToggles) {
     EXPECT_EQ(m.lines(), QStringList({"Break point"}));
 }
 
-TEST_F(CommandListModelTest, CopyJoinsSelectedLinesInListOrder) {
+TEST_F(CommandListModelTest, CopyAndPrintTakeSelectedLinesInListOrder) {
     CommandListModel m(Dialect::I2C);
     m.setLines({"T<:1:C0:0 'a", "R>:      :1", "T<:2:C0:0 'b", "R>:      :2", "T<:3:C0:0 'c"});
     m.clickLine(4, {0, 2, 4});
     EXPECT_EQ(m.copySelection(), "T<:1:C0:0 'a\r\nT<:2:C0:0 'b\r\nT<:3:C0:0 'c");
     EXPECT_EQ(QApplication::clipboard()->text(), "T<:1:C0:0 'a\r\nT<:2:C0:0 'b\r\nT<:3:C0:0 'c");
+    EXPECT_EQ(m.printableLines(true), QStringList({"T<:1:C0:0 'a", "T<:2:C0:0 'b", "T<:3:C0:0 'c"}));
+    EXPECT_EQ(m.printableLines(false).size(), 5);
+    m.print();  // cancelled in the dialog: nothing more
+    EXPECT_EQ(prompter.count(sim::ScriptedPrompter::Asked::PrintDialog), 1);
     for (int r : m.selectedLines())
         m.removeFromSelection(r);
     EXPECT_EQ(m.copySelection(), "");

@@ -28,6 +28,7 @@ TEST(FrameLogLines, WriterTextsFollowTheLayouts) {
         {listLine(kTagInitCond, "Pin failed"), "IniPin failed"},
         {listLine(kTagFailure, failureText("Port is not open")), "!!!'Port is not open"},
         {hexBytes(QByteArray::fromHex("000aff")), "00 0A FF"},
+        {msField(-5), "-000005"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.got, c.want);

@@ -262,12 +262,21 @@ QString CommandListModel::copySelection() {
     return text;
 }
 
+QStringList CommandListModel::printableLines(bool selectionOnly) const {
+    if (!selectionOnly)
+        return lines();
+    QStringList out;
+    for (int r : selectedLines())
+        out << line(r);
+    return out;
+}
+
 void CommandListModel::print() {
     QPrinter printer;
     printer.setPrintRange(QPrinter::AllPages);
     if (!prompter().printDialog(printer, QString()))
         return;
-    const bool selectionOnly = printer.printRange() == QPrinter::Selection;
+    const QStringList toPrint = printableLines(printer.printRange() == QPrinter::Selection);
     QPainter painter;
     if (!painter.begin(&printer))
         return;
@@ -275,14 +284,12 @@ void CommandListModel::print() {
     const int lineHeight = painter.fontMetrics().height();
     const int pageHeight = painter.viewport().height();
     int y = lineHeight;
-    for (int i = 0; i < count(); ++i) {
-        if (selectionOnly && !isSelected(i))
-            continue;
+    for (const QString &text : toPrint) {
         if (y > pageHeight) {
             printer.newPage();
             y = lineHeight;
         }
-        painter.drawText(0, y, line(i));
+        painter.drawText(0, y, text);
         y += lineHeight;
     }
     painter.end();
@@ -361,8 +368,10 @@ bool CommandListModel::loadFile(const QString &fileSpec) {
             break;
         // The panel stays usable while a long file loads.
         currentClock().waitForEvents(0);
-        if (!self)
+        if (!self) {
+            QGuiApplication::restoreOverrideCursor();
             return false;
+        }
     }
     setCurrentLine(0);
     QGuiApplication::restoreOverrideCursor();

@@ -84,6 +84,8 @@ public:
     // Print: the print dialog, then all lines or (print range "Selection") the
     // selected ones. Cancelling ends silently.
     void print();
+    // The lines a print job covers.
+    QStringList printableLines(bool selectionOnly) const;
     // LIN line edit: asks for a new text for `row` and stores fields 1 to 3.
     bool editLine(int row);
 

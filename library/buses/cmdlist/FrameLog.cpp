@@ -21,7 +21,7 @@ QString listLine(const QString &tag, const QString &text) {
 
 QString msField(qint64 ms) {
     if (ms < 0)
-        return QLatin1Char('-') + QString::number(-ms).rightJustified(5, QLatin1Char('0'));
+        return QLatin1Char('-') + QString::number(-ms).rightJustified(6, QLatin1Char('0'));
     return QString::number(ms).rightJustified(6, QLatin1Char('0'));
 }
 
@@ -202,7 +202,7 @@ std::optional<QString> FileReader::take(const QString &rawLine) {
     return out;
 }
 
-QString FrameLog::FileReader::ordinaryLine(const QString &line) {
+QString FileReader::ordinaryLine(const QString &line) {
     if (!line.isEmpty() && line.at(0).toUpper() == QLatin1Char('L')) {
         // Lines of the commanders ("Lid:", "L :"); never executed.
         return field(line, 1) + kColon + field(line, 2) + kColon + description(line);
