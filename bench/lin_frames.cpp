@@ -1,7 +1,8 @@
 // 200 LIN frames (a master frame and a header with its answer, in turn) through
 // a pseudo-terminal to the simulated LIN slave; prints the process CPU time over
 // the wall time. Each frame waits for its frame time-out in the event
-// dispatcher, so apart from the short calibrated breaks the ratio stays low.
+// dispatcher (the panel's default frame time-out, 50 ms), so apart from the
+// calibrated breaks (15 bit times each, busy by design) the ratio stays low.
 #include "SimLinSlave.h"
 #include "buses/lin/frmLIN.h"
 #include "clsLIN.h"
@@ -39,9 +40,9 @@ void BM_LinFrames200(benchmark::State &state) {
         t.start();
         for (int i = 0; i < 200; ++i) {
             if (i % 2)
-                answered += lin.FrameTransferStr(QStringLiteral("3D"), 20, true, int(linSum_Omit)).size() > 2;
+                answered += lin.FrameTransferStr(QStringLiteral("3D"), 50, true, int(linSum_Omit)).size() > 2;
             else
-                lin.FrameTransferStr(QStringLiteral("3C 01 02 03"), 20, false, int(linSum_Calculate));
+                lin.FrameTransferStr(QStringLiteral("3C 01 02 03"), 50, false, int(linSum_Calculate));
         }
         wall += double(t.nsecsElapsed()) / 1e9;
         cpu += processCpuSeconds() - c0;
