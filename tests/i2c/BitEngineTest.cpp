@@ -199,3 +199,22 @@ TEST_F(I2CPinTargetTest, ControlOfTheMastersOwnPanelIsRefused) {
     EXPECT_EQ(prompter.asked()[0].prompt,
               "Can't drop control from the I2C object.\nDrag & drop controls from e.g. Loadboard object");
 }
+
+TEST_F(I2CMasterTest, HostErrorInsideAByteIsLoggedAndTheNextByteStillGoesOut) {
+    bool fail = true;
+    QObject::connect(master.get(), &clsI2C::I2CBegin, [&] {
+        if (fail) {
+            fail = false;
+            throw kx::Error(1234, "host failed", "Host.I2CBegin");
+        }
+    });
+    EXPECT_EQ(master->FrameTransferStr("C0 10", 0, "h"), "");
+    // The address byte never went out, so the slave refuses the data byte that followed.
+    EXPECT_EQ(logWithTag("Er!"), (QStringList{"Er!1234:Host.I2CBegin:host failed",
+                                              "Er!Slave didn't acknowledge byte 10 of the frame"}));
+    EXPECT_EQ(master->ErrCount(), 2);
+    // The busy flag was cleared: the next frame's bytes reach the bus.
+    slave->clearTrace();
+    EXPECT_EQ(master->FrameTransferStr("C0 11", 0, "next"), "");
+    EXPECT_EQ(slave->trace(), (QStringList{"S", "A:C0+", "W:11+", "P"}));
+}

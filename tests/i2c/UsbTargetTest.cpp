@@ -188,3 +188,13 @@ TEST_F(I2CBoxTest, OutputViaUsbDropsTheSerialPinsAndReadsFalseOnceTheBoxIsOpen) 
     EXPECT_FALSE(master->OutputViaUSB());  // the box target set option 3 instead
     EXPECT_EQ(master->CurrentTarget(), i2ctarget_USBHID);
 }
+
+TEST_F(I2CBoxTest, FramesBeyondTheBoxsCapacityAreNotLoggedAsDone) {
+    master->I2Ctarget(i2ctarget_USBHID);
+    // Nine data bytes do not fit the box's transmit report; ten answer bytes not its slots.
+    master->FrameTransferStr("C0 01 02 03 04 05 06 07 08 09", 0, "long");
+    EXPECT_EQ(master->ErrCount(), 1) << log.join('|').toStdString();
+    log.clear();
+    EXPECT_EQ(master->FrameTransferStr("C0 01", 10, "many"), "");
+    EXPECT_EQ(master->ErrCount(), 1) << log.join('|').toStdString();
+}

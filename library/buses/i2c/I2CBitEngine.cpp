@@ -235,9 +235,9 @@ void clsI2C::WriteByte(quint8 &Data) {
     if (m_writeBusy)
         return;
     m_writeBusy = true;
-    emit I2CBegin();
     bool notAcknowledged = false;
     try {
+        emit I2CBegin();
         for (int bit = 7; bit >= 0; --bit)
             I2CBitWrite((Data >> bit) & 1 ? bit_Set : bit_Reset);
         notAcknowledged = Acknowledge(bit_Set) == bit_Set;
@@ -245,6 +245,7 @@ void clsI2C::WriteByte(quint8 &Data) {
             logentry(FrameLog::kTagNack, FrameLog::nackText(Data));
             ++m_errCount;
         }
+        emit I2CEnd();
     } catch (const kx::Error &e) {
         m_writeBusy = false;
         if (e.number() == kProtocolError)
@@ -253,7 +254,6 @@ void clsI2C::WriteByte(quint8 &Data) {
         ++m_errCount;
         return;
     }
-    emit I2CEnd();
     m_writeBusy = false;
     if (notAcknowledged)
         throw kx::Error(udei2c_ByteNotAcknowledged,
@@ -267,18 +267,16 @@ quint8 clsI2C::ReadByte(enumBitValue AcknowledgedBy) {
     if (m_readBusy)
         return 0;
     m_readBusy = true;
-    emit I2CBegin();
     quint8 b = 0;
     try {
+        emit I2CBegin();
         for (int i = 0; i < 8; ++i)
             b = quint8(b * 2 + I2CBitRead());
         Acknowledge(AcknowledgedBy);
+        emit I2CEnd();
     } catch (const kx::Error &e) {
         logentry(FrameLog::kTagNack, FrameLog::errorText(e.number(), e.source(), e.description()));
-        m_readBusy = false;
-        return b;
     }
-    emit I2CEnd();
     m_readBusy = false;
     return b;
 }

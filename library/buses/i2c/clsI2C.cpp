@@ -178,7 +178,11 @@ void clsI2C::logentry(const QString &Direction, const QString &Description, bool
     Q_UNUSED(LogAlthoughSuppressed);
     if (m_panel)
         m_panel->logentry(Direction, Description);
-    emit logentry(QVariant(Direction + Description));
+    try {
+        emit logentry(QVariant(Direction + Description));
+    } catch (const kx::Error &) {
+        // A host that fails on a log line must not leave a frame half-done.
+    }
 }
 
 // ---- Options ------------------------------------------------------------------------------
