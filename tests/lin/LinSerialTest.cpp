@@ -51,7 +51,13 @@ protected:
     }
 
     frmLIN &panel() { return *static_cast<frmLIN *>(lin->F()); }
-    QStringList listLines() { return panel().commandList().lines(); }
+    // The lines of the frames, without the separator that a frame gets when the
+    // test program has run for more than 10 s.
+    QStringList listLines() {
+        QStringList lines = panel().commandList().lines();
+        lines.removeIf([](const QString &l) { return l.startsWith(QStringLiteral("==:")); });
+        return lines;
+    }
     // Lets the slave read what is still on its way.
     void settle() { kx::waitUntil([] { return false; }, 20); }
     // A frame time-out with room for a loaded machine: the slave's chunks must
@@ -81,6 +87,7 @@ TEST_F(LinSerialTest, MasterFrameExactBytesEchoAndLogLines) {
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("T<:"))) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral(":3C 01 02 FC'd"))) << lines[0].toStdString();
     EXPECT_EQ(lines[1], QStringLiteral("R>:      :3C 01 02"));
+    events.removeIf([](const QString &l) { return l.startsWith(QStringLiteral("==:")); });
     ASSERT_EQ(events.size(), 2);
     EXPECT_TRUE(events[0].startsWith(QStringLiteral("T<:")));
 }
@@ -171,4 +178,26 @@ TEST_F(LinSerialTest, ClosedPortLogsTheFailureAndNestedCallsAreRefused) {
     send(QStringLiteral("3C 01"), false, linSum_Calculate);
     EXPECT_TRUE(nested.isEmpty());
     EXPECT_EQ(slave->breaks(), 1);
+}
+
+TEST_F(LinSerialTest, DummyFramesOnTheSerialPortLeaveNoTrace) {
+    frmLIN &p = panel();
+    p.txtDummyInterval->setText(QStringLiteral("150"));
+    p.txtFrameTimeout->setText(QStringLiteral("50"));
+    slave->clearRecords();
+    lin->setSendDummyFrames(true);
+    kx::waitUntil([&] { return slave->breaks() >= 3; }, 3000);
+    lin->setSendDummyFrames(false);
+    settle();
+    ASSERT_GE(slave->breaks(), 3);
+    // Each dummy frame goes out exactly as its text says, checksum byte included.
+    for (const auto &f : slave->frames()) {
+        EXPECT_EQ(f.pid, 0x3C);
+        EXPECT_EQ(f.data, bytes({0x80, 0x81, 0x80}));
+    }
+    EXPECT_EQ(listLines(), QStringList({QStringLiteral("chksenddummyframes_click"),
+                                        QStringLiteral("chksenddummyframes_click")}));
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_TRUE(p.txtPatternReceived->text().isEmpty());
+    EXPECT_EQ(lin->ErrCount(), 0);
 }

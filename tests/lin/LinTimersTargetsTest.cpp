@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -145,6 +146,9 @@ TEST_F(LinTimersTargetsTest, TargetChoiceAndFallBacks) {
     EXPECT_FALSE(p.txtSyncField->isEnabled());
     EXPECT_TRUE(p.chkSum->isChecked());
     EXPECT_EQ(box.linRate(), 19200u);
+    // A new USB rate goes to the box while the box is the target.
+    p.cmbUSBLiNrate->setCurrentIndex(0);
+    EXPECT_EQ(box.linRate(), 9600u);
 
     // Out-of-range targets mean the serial port, without touching the controls.
     for (int t : {0, 7}) {
@@ -169,9 +173,23 @@ TEST_F(LinTimersTargetsTest, TargetChoiceAndFallBacks) {
         EXPECT_TRUE(prompter.asked().last().prompt.startsWith(QStringLiteral("Rizira doesn't respond!")));
         EXPECT_EQ(prompter.asked().last().title, QStringLiteral("LinMaster"));
     }
+    // The same through the panel's target menu; afterwards the serial target is checked.
+    prompter.clear();
+    p.mnuLinTargetUSB->trigger();
+    EXPECT_EQ(lin->LinTargetCurrent(), lintarget_COM);
+    EXPECT_TRUE(p.mnuLinTargetCOM->isChecked());
+    EXPECT_FALSE(p.mnuLinTargetUSB->isChecked());
+    EXPECT_EQ(prompter.count(kx::sim::ScriptedPrompter::Asked::MsgBox), 1);
+    // A rate chosen while the serial port is the target calls nothing.
+    prompter.clear();
+    p.cmbUSBLiNrate->setCurrentIndex(1);
+    EXPECT_TRUE(prompter.asked().isEmpty());
+    EXPECT_EQ(lin->LinTargetCurrent(), lintarget_COM);
 }
 
 TEST_F(LinTimersTargetsTest, FramesThroughTheBox) {
+    useVirtualClock();
+    vclock->setMs(1000);  // a tick of 0 means "no frame yet"
     kx::sim::SimRizIraBox box;
     makeMaster();
     panel().chkSendDummyFrames->setChecked(false);
@@ -216,6 +234,15 @@ TEST_F(LinTimersTargetsTest, FramesThroughTheBox) {
     ASSERT_EQ(prompter.msgBoxTexts().size(), 2);
     EXPECT_EQ(prompter.msgBoxTexts()[0], QStringLiteral("Error: 6"));
     EXPECT_TRUE(prompter.msgBoxTexts()[1].endsWith(QStringLiteral("clsLIN.FrameTransferArrayUSB(???)")));
+
+    // A frame after more than 10 s of silence is preceded by a separator, and
+    // its T line carries the milliseconds since the previous frame.
+    panel().commandList().clear();
+    vclock->advanceMs(10001);
+    lin->FrameTransferStr(QStringLiteral("3C 01 02"), 50, false, linSum_Calculate);
+    ASSERT_EQ(listLines().size(), 2);
+    EXPECT_EQ(listLines()[0], QStringLiteral("==:======:                  "));
+    EXPECT_EQ(listLines()[1], QStringLiteral("T<:010001:3C 01 02 FC'"));
 }
 
 TEST_F(LinTimersTargetsTest, DummyFramesOnTheBoxLeaveNoTrace) {
