@@ -468,3 +468,14 @@ TEST_F(COMportTest, ClosingByHandOnlyHidesAndAsksToUnload) {
 }
 
 } // namespace
+
+TEST_F(COMportTest, InputBoxesShowTheLinesAsTheyAreWhenThePortOpens) {
+    lines->in.cts = true;
+    lines->in.dsr = false;
+    lines->in.cd = true;
+    com->SetComPortAgain(1);
+    ASSERT_TRUE(control()->PortOpen());
+    EXPECT_EQ(chk(7), 0);
+    EXPECT_EQ(chk(5), 1);
+    EXPECT_EQ(chk(0), 0);
+}

@@ -265,6 +265,22 @@ void frmCOMPort::SelectPort(int port) {
         if (e.number() == kx::comInvalidPropertyValue)
             showSettingsError(e.description());
     }
+    // The input boxes otherwise follow changes only, and a bus master reading
+    // them right after the open would see the levels of the previous port.
+    try {
+        for (int ev : {kx::comEvCD, kx::comEvCTS, kx::comEvDSR})
+            showInputLine(ev);
+    } catch (const kx::Error &) {
+    }
+}
+
+void frmCOMPort::showInputLine(int commEvent) {
+    switch (commEvent) {
+    case kx::comEvCD: m_chkD[0]->setCheckState(MSComm->CDHolding() ? Qt::Unchecked : Qt::Checked); break;
+    case kx::comEvCTS: m_chkD[7]->setCheckState(MSComm->CTSHolding() ? Qt::Unchecked : Qt::Checked); break;
+    case kx::comEvDSR: m_chkD[5]->setCheckState(MSComm->DSRHolding() ? Qt::Unchecked : Qt::Checked); break;
+    default: break;
+    }
 }
 
 void frmCOMPort::onPortSelected() {
@@ -352,9 +368,9 @@ void frmCOMPort::onComm() {
                 txtRxD->setText(QString::number(quint8(bytes.front())));
             break;
         }
-        case kx::comEvCD: m_chkD[0]->setCheckState(MSComm->CDHolding() ? Qt::Unchecked : Qt::Checked); break;
-        case kx::comEvCTS: m_chkD[7]->setCheckState(MSComm->CTSHolding() ? Qt::Unchecked : Qt::Checked); break;
-        case kx::comEvDSR: m_chkD[5]->setCheckState(MSComm->DSRHolding() ? Qt::Unchecked : Qt::Checked); break;
+        case kx::comEvCD:
+        case kx::comEvCTS:
+        case kx::comEvDSR: showInputLine(ev); break;
         default: break;
         }
     } catch (const kx::Error &) {

@@ -75,6 +75,8 @@ private:
     void onSettingSelected();
     void onSignalClicked(int index);
     void onComm();
+    // Shows the current level of CD, CTS or DSR (by its event code) in its box.
+    void showInputLine(int commEvent);
     void onDeviceLost(const QString &description);
     void mirrorDecimal(QLineEdit *dec, QLineEdit *hex);
     void mirrorHex(QLineEdit *hex, QLineEdit *dec);
