@@ -377,3 +377,38 @@ TEST_F(LinTimersTargetsTest, AnyInputIsHandled) {
     lin->FrameTransferStr(QStringLiteral("3C 01 02"), 20, false, -1);
     EXPECT_EQ(transmitReports(box), 1);
 }
+
+TEST_F(LinTimersTargetsTest, EveryDataByteReachesTheBoxAndOverlongTokensSendNothing) {
+    useVirtualClock();
+    vclock->setMs(1000);
+    kx::sim::SimRizIraBox box;
+    makeMaster();
+    panel().chkSendDummyFrames->setChecked(false);
+    lin->LinTarget(lintarget_USBhid);
+    struct Case {
+        const char *frame;
+        int checkSum;
+        QByteArray command;  // transmit report as sent, before its zero padding
+    } cases[] = {
+        {"3C 80 81 80", linSum_Omit, QByteArray("\x5A\x10\x02\x3C\x80\x81\x80\x00", 8)},
+        {"3C 80 81", linSum_Calculate, QByteArray("\x5A\x10\x01\x3C\x80\x81\xFD", 7)},
+        {"3D 01 02", linSum_Calculate, QByteArray("\x5A\x10\x01\x3D\x01\x02\x00", 7)},
+        {"3C 80 81", 0x7D, QByteArray("\x5A\x10\x01\x3C\x80\x81\x7D", 7)},
+    };
+    for (const Case &c : cases) {
+        box.clearRecords();
+        lin->FrameTransferStr(QString::fromLatin1(c.frame), 50, false, c.checkSum);
+        ASSERT_EQ(transmitReports(box), 1) << c.frame;
+        const QByteArray cmd = box.lastCommand();
+        EXPECT_EQ(cmd.left(c.command.size()), c.command) << c.frame << " " << cmd.toHex(' ').toStdString();
+        EXPECT_EQ(cmd.mid(c.command.size()), QByteArray(cmd.size() - c.command.size(), '\0')) << c.frame;
+    }
+
+    box.clearRecords();
+    panel().commandList().clear();
+    prompter.clear();
+    EXPECT_TRUE(lin->FrameTransferStr(QStringLiteral("3C 1FF 02"), 50, false, linSum_Calculate).isEmpty());
+    EXPECT_EQ(transmitReports(box), 0);
+    EXPECT_TRUE(listLines().isEmpty());
+    EXPECT_EQ(prompter.count(kx::sim::ScriptedPrompter::Asked::MsgBox), 1);
+}

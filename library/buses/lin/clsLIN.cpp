@@ -287,8 +287,11 @@ QString clsLIN::FrameTransferStr(const QString &Frame, const QVariant &FrameTime
     m_strBusy = true;
     QString result;
     try {
-        const qint16 n = UtiLib::CountBytesInHexStream(Frame);
-        if (n > 0) {
+        bool refused = false;
+        const qint16 n = UtiLib::CountBytesInHexStream(Frame, &refused);
+        // A token above FF has had its message box; the frame is not sent with a
+        // 0 in its place.
+        if (n > 0 && !refused) {
             QString stream = Frame;
             QByteArray data;
             for (int i = 0; i < n; ++i)
@@ -378,6 +381,10 @@ QString clsLIN::FrameTransferArrayUSB(QByteArray &Data, qint32 FrameTimeout, boo
             Data = plan.bytes;
             m_sentText = plan.sentText;
             m_checksum = plan.boxChecksum;
+            // The box takes the last element as its checksum slot; without a
+            // checksum byte of our own that slot would swallow the last data byte.
+            if (m_checksum < 0)
+                Data.append('\0');
             m_inTransfer = true;
             mvarUSBRizIra->MasterTransmit(Data, qint16(m_checksum));
             WriteLinLog(FrameLog::kTagTransmit,
