@@ -2,13 +2,11 @@
 // and its view, offscreen) the way a master logs them, with events processed
 // between lines; prints the time per line. The goal is a few microseconds.
 #include "ScriptedPrompter.h"
+#include "benchCommon.h"
 #include "buses/cmdlist/CommandListModel.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
-#include <benchmark/benchmark.h>
 #include <cstdio>
 
 namespace {
@@ -55,11 +53,5 @@ BENCHMARK(BM_FrameLogAppend)->Iterations(1)->UseRealTime()->Unit(benchmark::kMil
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kx::bench::runBenchmarks(argc, argv, kx::bench::Display::OffscreenUnlessSet);
 }

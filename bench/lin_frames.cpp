@@ -4,24 +4,15 @@
 // dispatcher (the panel's default frame time-out, 50 ms), so apart from the
 // calibrated breaks (15 bit times each, busy by design) the ratio stays low.
 #include "SimLinSlave.h"
+#include "benchCommon.h"
 #include "buses/lin/frmLIN.h"
 #include "clsLIN.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
-#include <benchmark/benchmark.h>
 #include <cstdio>
-#include <ctime>
 
 namespace {
-
-double processCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
 
 void BM_LinFrames200(benchmark::State &state) {
     kx::sim::SimLinSlave slave;
@@ -32,35 +23,28 @@ void BM_LinFrames200(benchmark::State &state) {
     auto *panel = static_cast<frmLIN *>(lin.F());
     panel->chkSendDummyFrames->setChecked(false);
     panel->cmbPort->setCurrentIndex(1);
-    double cpu = 0, wall = 0;
+    kx::bench::CpuOverWall meter;
     int answered = 0;
     for (auto _ : state) {
-        QElapsedTimer t;
-        const double c0 = processCpuSeconds();
-        t.start();
+        meter.start();
         for (int i = 0; i < 200; ++i) {
             if (i % 2)
                 answered += lin.FrameTransferStr(QStringLiteral("3D"), 50, true, int(linSum_Omit)).size() > 2;
             else
                 lin.FrameTransferStr(QStringLiteral("3C 01 02 03"), 50, false, int(linSum_Calculate));
         }
-        wall += double(t.nsecsElapsed()) / 1e9;
-        cpu += processCpuSeconds() - c0;
+        meter.stop();
     }
-    const double ratio = wall > 0 ? cpu / wall : 0;
+    const double ratio = meter.ratio();
     state.counters["cpu_over_wall"] = ratio;
     state.counters["answered"] = answered;
-    std::printf("200 LIN frames: cpu %.3f s over wall %.3f s, ratio %.4f, headers answered %d\n", cpu, wall, ratio,
-                answered);
+    std::printf("200 LIN frames: cpu %.3f s over wall %.3f s, ratio %.4f, headers answered %d\n", meter.cpu(),
+                meter.wall(), ratio, answered);
 }
 BENCHMARK(BM_LinFrames200)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kx::bench::runBenchmarks(argc, argv);
 }

@@ -1,14 +1,12 @@
 // 100,000 lines through GlobalLogEntry into the shown log console, with events
 // processed between lines as during a replay, against a plain QListWidget that
 // selects its newest line after every append (10,000 lines are enough for it).
+#include "benchCommon.h"
 #include "core/GlobalLogEntry.h"
 #include "core/frmWinQuillCC.h"
 #include "core/kxLineListModel.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QListWidget>
-#include <benchmark/benchmark.h>
 #include <cstdio>
 
 namespace {
@@ -65,14 +63,10 @@ BENCHMARK(BM_QListWidgetBaseline)->Arg(10000)->Iterations(1)->Unit(benchmark::kM
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (g_consoleNsPerLine > 0 && g_baselineNsPerLine > 0)
-        std::printf("log console: %.1f us per line; QListWidget baseline: %.1f us per line; baseline / console = %.1f\n",
-                    g_consoleNsPerLine / 1000, g_baselineNsPerLine / 1000, g_baselineNsPerLine / g_consoleNsPerLine);
-    return 0;
+    return kx::bench::runBenchmarks(argc, argv, kx::bench::Display::OffscreenUnlessSet, [] {
+        if (g_consoleNsPerLine > 0 && g_baselineNsPerLine > 0)
+            std::printf(
+                "log console: %.1f us per line; QListWidget baseline: %.1f us per line; baseline / console = %.1f\n",
+                g_consoleNsPerLine / 1000, g_baselineNsPerLine / 1000, g_baselineNsPerLine / g_consoleNsPerLine);
+    });
 }

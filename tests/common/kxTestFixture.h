@@ -5,24 +5,37 @@
 #include "VirtualClock.h"
 #include "kxError.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <memory>
 
 namespace kx::test {
 
-// The number of the kx::Error that fn raises, 0 when it raises none.
-inline long errorOf(const std::function<void()> &fn, QString *description = nullptr) {
+// The number of the kx::Error that fn raises, 0 when it raises none; its
+// description and source too when asked for.
+inline long errorOf(const std::function<void()> &fn, QString *description = nullptr, QString *source = nullptr) {
     try {
         fn();
     } catch (const Error &e) {
         if (description)
             *description = e.description();
+        if (source)
+            *source = e.source();
         return e.number();
     }
     return 0;
+}
+
+// The bytes of a table of small numbers, e.g. bytes({0x55, 0x3C}).
+inline QByteArray bytes(std::initializer_list<int> values) {
+    QByteArray b;
+    for (int v : values)
+        b.append(char(v));
+    return b;
 }
 
 class KxTest : public ::testing::Test {

@@ -64,12 +64,7 @@ TEST_F(DragDropTest, ClearEmptyAndNegativeTimeout) {
 
 TEST_F(DragDropTest, AWindowIsNoControlAndADestroyedControlIsGone) {
     holder.DragDropSet(field);
-    try {
-        holder.DragDropSet(form.get());
-        FAIL();
-    } catch (const Error &e) {
-        EXPECT_EQ(e.number(), 13);
-    }
+    ASSERT_EQ(test::errorOf([&] { holder.DragDropSet(form.get()); }), 13);
     EXPECT_EQ(holder.DragDropCtrl(), field) << "a refused store leaves the holder unchanged";
     delete field;
     EXPECT_EQ(holder.DragDropCtrl(), nullptr);

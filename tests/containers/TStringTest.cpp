@@ -1,3 +1,4 @@
+#include "kxTestFiles.h"
 #include "kxTestFixture.h"
 
 #include "clsTString.h"
@@ -82,22 +83,14 @@ TEST_F(TStringTest, StripOutChangesOnlyTheData) {
 
 TEST_F(TStringTest, ReadFromFileAppendsAndPassesErrors) {
     const QString path = tempPath("script.txt");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("one\r\ntwo");
-    f.close();
+    ASSERT_NO_FATAL_FAILURE(test::writeBytes(path, "one\r\ntwo"));
     clsTString t;
     t.Add("zero\r\n");
     t.ReadFromFile(path);
     EXPECT_EQ(t.GetNextUnit(), "zero");
     EXPECT_EQ(t.GetNextUnit(), "one");
     EXPECT_EQ(t.GetNextUnit(), "two");
-    try {
-        t.ReadFromFile(tempPath("missing.txt"));
-        FAIL();
-    } catch (const Error &e) {
-        EXPECT_EQ(e.number(), 52);
-    }
+    ASSERT_EQ(test::errorOf([&] { t.ReadFromFile(tempPath("missing.txt")); }), 52);
     EXPECT_EQ(t.Used(), 14);
 }
 

@@ -1,5 +1,6 @@
 // Library globals: look-ups on real widgets, the icon list, formatters and files.
 #include "QtPrinters.h"
+#include "kxTestFiles.h"
 #include "kxTestFixture.h"
 
 #include "clskxUtiLib.h"
@@ -21,20 +22,11 @@
 
 using namespace kxGlobals;
 
-namespace {
-long errorOf(const std::function<void()> &fn) {
-    try {
-        fn();
-    } catch (const kx::Error &e) {
-        return e.number();
-    }
-    return 0;
-}
+using kx::test::errorOf;
+using kx::test::fileBytes;
+using kx::test::writeBytes;
 
-QByteArray fileBytes(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+namespace {
 
 // A library window with a plain text box and a group of three text boxes.
 struct CmdForm {
@@ -120,14 +112,10 @@ TEST_F(Globals, PortAddressesAndFormatters) {
     EXPECT_EQ(GetLPTAdr(2), 632);
     EXPECT_EQ(GetLPTAdr(3), 0);
     for (int bad : {0, 4, -1}) {
-        try {
-            GetLPTAdr(bad);
-            FAIL() << bad;
-        } catch (const kx::Error &e) {
-            EXPECT_EQ(e.number(), 1001);
-            EXPECT_EQ(e.source(), "kxGlobals/GetLPTAdr");
-            EXPECT_EQ(e.description(), "Unknown port adress requested");
-        }
+        QString description, source;
+        ASSERT_EQ(errorOf([&] { GetLPTAdr(bad); }, &description, &source), 1001) << bad;
+        EXPECT_EQ(source, "kxGlobals/GetLPTAdr");
+        EXPECT_EQ(description, "Unknown port adress requested");
     }
 
     struct Elapsed { qint32 ms; const char *text; };
@@ -178,10 +166,7 @@ TEST_F(Globals, WriteFileAsksBeforeOverwriting) {
         {"suppress", "short"},
     };
     for (const Case &c : cases) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("a much longer earlier content");
-        f.close();
+        ASSERT_NO_FATAL_FAILURE(writeBytes(path, "a much longer earlier content"));
         prompter.clear();
         const QString mode = c.answerOrSuppress;
         if (mode == "ok")
@@ -210,10 +195,8 @@ TEST_F(Globals, WriteAndReadKeepAnsiBytes) {
     EXPECT_EQ(UtiLib::ReadFile(path), text);
     EXPECT_EQ(clskxUtiLib().ReadFile(path), text);
 
-    QFile empty(tempPath("empty.txt"));
-    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
-    empty.close();
-    EXPECT_EQ(UtiLib::ReadFile(empty.fileName()), "");
+    ASSERT_NO_FATAL_FAILURE(writeBytes(tempPath("empty.txt"), {}));
+    EXPECT_EQ(UtiLib::ReadFile(tempPath("empty.txt")), "");
 
     // At the current position of the caller's open file.
     QBuffer buf;

@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 
 using namespace UtiLib;
+using kx::test::errorOf;
 
 class ParserRobustness : public kx::test::KxTest {};
 
@@ -36,16 +37,9 @@ TEST_F(ParserRobustness, AnyTextIsReadWithoutCrashOrUndocumentedError) {
         IsNumStr(text);
         FDOM(text);
         LDOPM(text);
-        try {
-            HexToDec(text);
-        } catch (const kx::Error &e) {
-            EXPECT_EQ(e.number(), 6) << text.toStdString();
-        }
-        try {
-            CharToBin(text);
-        } catch (const kx::Error &e) {
-            EXPECT_EQ(e.number(), 6) << text.toStdString();
-        }
+        // Either a reading or an overflow, never another error.
+        for (long error : {errorOf([&] { HexToDec(text); }), errorOf([&] { CharToBin(text); })})
+            EXPECT_TRUE(error == 0 || error == 6) << error << ' ' << text.toStdString();
         QString stream = text;
         ParseByteFromHexStream(stream, rng.bounded(2) == 1);
         CountBytesInHexStream(text);

@@ -31,12 +31,7 @@ TEST_F(ServicesTest, EmptyValueCountsAsZeroAndTextMustBeNumeric) {
     EXPECT_EQ(toNumber(QVariant(true)), -1.0);
     EXPECT_EQ(toNumber(QVariant(QStringLiteral(" 2.5 "))), 2.5);
     EXPECT_TRUE(equalsNumber(QVariant(), 0));
-    try {
-        toNumber(QVariant(QStringLiteral("abc")));
-        FAIL();
-    } catch (const Error &e) {
-        EXPECT_EQ(e.number(), 13);
-    }
+    ASSERT_EQ(test::errorOf([] { toNumber(QVariant(QStringLiteral("abc"))); }), 13);
     EXPECT_EQ(toLong(QVariant(2.5)), 2);
     EXPECT_EQ(toLong(QVariant(3.5)), 4);
     EXPECT_THROW(toLong(QVariant(1e12)), Error);
@@ -107,12 +102,7 @@ TEST_F(ServicesTest, HostWindowFoundOnTheControlsFormElse438) {
     box->setObjectName("txtValue");
     hostWindowOf(box).SetGeneratedValue(box, 3.5);
     EXPECT_EQ(host.got.toDouble(), 3.5);
-    try {
-        hostWindowOf(box).GenericMeterReadout(box);
-        FAIL();
-    } catch (const Error &e) {
-        EXPECT_EQ(e.number(), 438);
-    }
+    ASSERT_EQ(test::errorOf([&] { hostWindowOf(box).GenericMeterReadout(box); }), 438);
     QWidget plain;
     auto *other = new QLineEdit(&plain);
     EXPECT_THROW(hostWindowOf(other), Error);
@@ -188,18 +178,10 @@ TEST_F(ServicesTest, PropertyAdapterMapsEachControlKind) {
     EXPECT_TRUE(mnu->isChecked());
     EXPECT_TRUE(getCtrlProperty(txt, "Visible").toBool());  // its own setting, though the form is hidden
 
-    auto expectError = [](long n, auto fn) {
-        try {
-            fn();
-            ADD_FAILURE() << "no error " << n;
-        } catch (const Error &e) {
-            EXPECT_EQ(e.number(), n);
-        }
-    };
-    expectError(438, [&] { getCtrlProperty(lbl, "Value"); });
-    expectError(9, [&] { getCtrlProperty(lst, "List", 5); });
-    expectError(383, [&] { setCtrlProperty(lst, "ListCount", 1); });
-    expectError(343, [&] { getCtrlProperty(txt, "Index"); });
+    EXPECT_EQ(test::errorOf([&] { getCtrlProperty(lbl, "Value"); }), 438);
+    EXPECT_EQ(test::errorOf([&] { getCtrlProperty(lst, "List", 5); }), 9);
+    EXPECT_EQ(test::errorOf([&] { setCtrlProperty(lst, "ListCount", 1); }), 383);
+    EXPECT_EQ(test::errorOf([&] { getCtrlProperty(txt, "Index"); }), 343);
 
     int clicks = 0;
     ASSERT_TRUE(connectClick(chk, &form, [&] { ++clicks; }));

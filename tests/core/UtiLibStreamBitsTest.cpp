@@ -11,17 +11,7 @@
 #include <QWidget>
 
 using namespace UtiLib;
-
-namespace {
-long errorOf(const std::function<void()> &fn) {
-    try {
-        fn();
-    } catch (const kx::Error &e) {
-        return e.number();
-    }
-    return 0;
-}
-} // namespace
+using kx::test::errorOf;
 
 class HexStreams : public kx::test::KxTest {};
 

@@ -12,16 +12,9 @@
 
 using namespace UtiLib;
 
-namespace {
+using kx::test::errorOf;
 
-long errorOf(const std::function<void()> &fn) {
-    try {
-        fn();
-    } catch (const kx::Error &e) {
-        return e.number();
-    }
-    return 0;
-}
+namespace {
 
 // Number readings depend on the user's locale; these tables are written for
 // "." as the decimal mark.

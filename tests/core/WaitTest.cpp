@@ -84,12 +84,7 @@ TEST_F(WaitRoutine, StatusEndsTheWaitOnlyWhenAllowed) {
 
 TEST_F(WaitRoutine, TextStatusThatIsNoNumberRaises13) {
     QVariant status = QString("busy");
-    try {
-        UtiLib::WAITMS(100, true, &status);
-        FAIL();
-    } catch (const kx::Error &e) {
-        EXPECT_EQ(e.number(), 13);
-    }
+    ASSERT_EQ(kx::test::errorOf([&] { UtiLib::WAITMS(100, true, &status); }), 13);
 }
 
 TEST_F(WaitRoutine, NestedModuleWaitRestartsTheSharedStopwatch) {

@@ -1,5 +1,6 @@
 // Command and log files: golden files of both masters, round trips through the
 // model, the loader's rebuild rules, LabVIEW logs and files of any content.
+#include "kxTestFiles.h"
 #include "kxTestFixture.h"
 
 #include "buses/cmdlist/CommandListModel.h"
@@ -11,18 +12,11 @@
 #include <random>
 
 using namespace kx;
+using kx::test::fileBytes;
+using kx::test::goldenPath;
 using FrameLog::Dialect;
 
 namespace {
-
-QString goldenPath(const QString &name) {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("golden/") + name);
-}
-
-QByteArray readBytes(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 const QString kDate = QStringLiteral("12/14/2026 10:30:00");
 
@@ -69,7 +63,7 @@ TEST_F(CommandListFileTest, WriterMatchesGoldenFiles) {
                  {Dialect::LIN, &kLINList, false, "lin_log.log"},
                  {Dialect::LIN, &kLINList, true, "lin_cmd.lin"}};
     for (const auto &c : cases) {
-        const QByteArray want = readBytes(goldenPath(c.golden));
+        const QByteArray want = fileBytes(goldenPath(c.golden));
         ASSERT_FALSE(want.isEmpty()) << c.golden;
         EXPECT_EQ(toAnsi(FrameLog::fileText(c.d, *c.list, c.txOnly, kDate)), want) << c.golden;
     }
@@ -108,7 +102,7 @@ TEST_F(CommandListFileTest, SaveAndLoadRoundTripThroughTheModel) {
         const QStringList fileLines = splitLines(readAnsiFile(path));
         ASSERT_EQ(fileLines.size(), saved.count() + 3);
         EXPECT_TRUE(fileLines[0].startsWith(d == Dialect::I2C ? "\"'kxLib I2C master log file " : "\"'kxLib LiN master log file "));
-        EXPECT_TRUE(readBytes(path).contains("\r\n"));
+        EXPECT_TRUE(fileBytes(path).contains("\r\n"));
 
         CommandListModel loaded(d);
         loaded.addToLog("kept");

@@ -36,14 +36,10 @@ TEST_F(I2CMasterTest, WriteByteMakesExactlyThePinSequenceOfEightBitsAndTheAcknow
 TEST_F(I2CMasterTest, MissingAcknowledgeIsRaisedAsError1001AfterTheByte) {
     master->StartCond();
     quint8 b = 0x52;
-    try {
-        master->WriteByte(b);
-        FAIL() << "no error raised";
-    } catch (const kx::Error &e) {
-        EXPECT_EQ(e.number(), 1001);
-        EXPECT_EQ(e.source(), "I2C.WriteByte");
-        EXPECT_TRUE(e.description().startsWith("Slave didn't acknowledge byte 52 of the frame."));
-    }
+    QString description, source;
+    ASSERT_EQ(errorOf([&] { master->WriteByte(b); }, &description, &source), 1001);
+    EXPECT_EQ(source, "I2C.WriteByte");
+    EXPECT_TRUE(description.startsWith("Slave didn't acknowledge byte 52 of the frame."));
 }
 
 TEST_F(I2CMasterTest, ReadByteDrivesItsAcknowledgeBitIntoTheNinthClock) {
@@ -91,14 +87,10 @@ TEST_F(I2CMasterTest, ClockNeverReleasedByTheHostTimesOutWithItsLineAndError1001
     QObject::connect(master.get(), qOverload<const QVariant &>(&clsI2C::logentry),
                      [this](const QVariant &line) { log << line.toString(); });
     const double before = vclock->nowMs();
-    try {
-        master->I2CBitWrite(bit_Reset);
-        FAIL() << "no error raised";
-    } catch (const kx::Error &e) {
-        EXPECT_EQ(e.number(), 1001);
-        EXPECT_EQ(e.source(), "I2CBitWrite");
-        EXPECT_EQ(e.description(), "I2C slave holds SCL down for longer than 25[ms]");
-    }
+    QString description, source;
+    ASSERT_EQ(errorOf([&] { master->I2CBitWrite(bit_Reset); }, &description, &source), 1001);
+    EXPECT_EQ(source, "I2CBitWrite");
+    EXPECT_EQ(description, "I2C slave holds SCL down for longer than 25[ms]");
     EXPECT_GE(vclock->nowMs() - before, 25);
     EXPECT_LT(vclock->nowMs() - before, 30);
     EXPECT_GE(reads, 2);

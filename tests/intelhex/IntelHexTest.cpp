@@ -1,3 +1,4 @@
+#include "kxTestFiles.h"
 #include "kxTestFixture.h"
 
 #include "clsIntelHex.h"
@@ -11,21 +12,12 @@
 
 using namespace kx;
 using kx::test::errorOf;
+using kx::test::fileBytes;
+using kx::test::writeBytes;
 
 namespace {
 
 constexpr long kHexError = 0x80040200L;
-
-QByteArray fileBytes(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // The whole image of a file as absolute address -> byte.
 QMap<qint64, quint8> readImage(const QString &path) {

@@ -6,15 +6,9 @@
 #include "buses/lin/LinReceiver.h"
 
 using namespace LinFrame;
+using kx::test::bytes;
 
 namespace {
-
-QByteArray bytes(std::initializer_list<int> v) {
-    QByteArray a;
-    for (int b : v)
-        a.append(char(b));
-    return a;
-}
 
 // Protected identifier as the bus standard defines it, computed bit by bit in a
 // different way from the product: parity bits from a table of the bits they cover.

@@ -1,6 +1,6 @@
 // The LIN master panel driven by clicks: the checksum boxes, the follow-up
 // requests of "Data transfer", the list of frames and the received-sum colour.
-#include "kxTestFixture.h"
+#include "LinTestSupport.h"
 
 #include "SimLinSlave.h"
 #include "buses/cmdlist/CommandListModel.h"
@@ -16,18 +16,16 @@
 #include <QTest>
 
 using kx::sim::SimLinSlave;
+using kx::test::bytes;
 
-class LinPanelTest : public kx::test::KxTest {
+class LinPanelTest : public LinMasterTest {
 protected:
     std::unique_ptr<SimLinSlave> slave;
-    std::unique_ptr<clsLIN> lin;
 
     void SetUp() override {
-        kxGlobals::SetAppPath(tempDir.path());  // the panel keeps its settings file there
         slave = std::make_unique<SimLinSlave>();
         slave->installOnPort(1);
-        lin = std::make_unique<clsLIN>();
-        lin->Init(nullptr, false);
+        startMaster();
         panel().chkSendDummyFrames->setChecked(false);
         panel().cmbPort->setCurrentIndex(1);
         // Room for a loaded machine: the echo must arrive before the frame completes.
@@ -35,22 +33,11 @@ protected:
         panel().txtDummyInterval->setText(QStringLiteral("1000"));
         panel().show();
     }
-    void TearDown() override {
-        lin.reset();
-        processEvents();
-    }
-    frmLIN &panel() { return *static_cast<frmLIN *>(lin->F()); }
     void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
     void transfer() {
         slave->clearRecords();
         click(panel().cmdLIN);
-        kx::waitUntil([] { return false; }, 20);
-    }
-    static QByteArray bytes(std::initializer_list<int> v) {
-        QByteArray a;
-        for (int b : v)
-            a.append(char(b));
-        return a;
+        idle(20);
     }
 };
 
@@ -180,7 +167,7 @@ TEST_F(LinPanelTest, SequencerReplaysTheCommandListThroughTheMaster) {
     slave->clearRecords();
     emit p.cmdCtrlRun->Run();
     kx::waitUntil([&] { return slave->breaks() >= 2; }, 5000);
-    kx::waitUntil([] { return false; }, 300);
+    idle(300);
     // A frame without its checksum gets one; a frame that ends in it goes as it stands.
     EXPECT_EQ(slave->received(), bytes({0x00, 0x55, 0x3C, 0x01, 0x02, 0xFC, 0x00, 0x55, 0x3C, 0x80, 0x81, 0xFD}));
     const QStringList lines = p.commandList().lines();

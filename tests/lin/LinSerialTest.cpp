@@ -1,7 +1,7 @@
 // Frames through a real pseudo-terminal to the simulated LIN slave: the bytes
 // on the wire, the answer in the result whatever its chunking, and what a
 // wrong checksum, a silent slave, a dead bus or a refused frame log.
-#include "kxTestFixture.h"
+#include "LinTestSupport.h"
 
 #include "SimLinSlave.h"
 #include "buses/cmdlist/CommandListModel.h"
@@ -14,43 +14,23 @@
 #include <QLineEdit>
 
 using kx::sim::SimLinSlave;
+using kx::test::bytes;
 
-namespace {
-
-QByteArray bytes(std::initializer_list<int> v) {
-    QByteArray a;
-    for (int b : v)
-        a.append(char(b));
-    return a;
-}
-
-} // namespace
-
-class LinSerialTest : public kx::test::KxTest {
+class LinSerialTest : public LinMasterTest {
 protected:
     std::unique_ptr<SimLinSlave> slave;
-    std::unique_ptr<clsLIN> lin;
-    QStringList events;
 
     void SetUp() override {
-        kxGlobals::SetAppPath(tempDir.path());  // the panel keeps its settings file there
         slave = std::make_unique<SimLinSlave>();
         slave->installOnPort(1);
-        lin = std::make_unique<clsLIN>();
-        QObject::connect(lin.get(), &clsLIN::LiNLogEntry, [this](const QVariant &v) { events << v.toString(); });
-        lin->Init(nullptr, false);
+        startMaster();
         panel().chkSendDummyFrames->setChecked(false);
         panel().cmbPort->setCurrentIndex(1);  // COM1 = the slave's pseudo-terminal
         ASSERT_EQ(lin->LinTargetCurrent(), lintarget_COM);
         panel().commandList().clear();
         events.clear();
     }
-    void TearDown() override {
-        lin.reset();
-        processEvents();
-    }
 
-    frmLIN &panel() { return *static_cast<frmLIN *>(lin->F()); }
     // The lines of the frames, without the separator that a frame gets when the
     // test program has run for more than 10 s.
     QStringList listLines() {
@@ -59,7 +39,7 @@ protected:
         return lines;
     }
     // Lets the slave read what is still on its way.
-    void settle() { kx::waitUntil([] { return false; }, 20); }
+    void settle() { idle(20); }
     // A frame time-out with room for a loaded machine: the slave's chunks must
     // all arrive before the frame completes.
     static constexpr int kFrameTimeoutMs = 250;

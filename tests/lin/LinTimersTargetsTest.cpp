@@ -1,7 +1,7 @@
 // The frame time-out and dummy-frame timers on the virtual clock, the break
 // calibration, the choice of target with its fall-backs, and frames through
 // the simulated interface box.
-#include "kxTestFixture.h"
+#include "LinTestSupport.h"
 
 #include "SimRizIraBox.h"
 #include "buses/cmdlist/CommandListModel.h"
@@ -23,26 +23,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-class LinTimersTargetsTest : public kx::test::KxTest {
+class LinTimersTargetsTest : public LinMasterTest {
 protected:
-    std::unique_ptr<clsLIN> lin;
-    QStringList events;
-
     void makeMaster(bool loadSettings = false) {
-        kxGlobals::SetAppPath(tempDir.path());  // the panel keeps its settings file there
-        lin = std::make_unique<clsLIN>();
-        QObject::connect(lin.get(), &clsLIN::LiNLogEntry, [this](const QVariant &v) { events << v.toString(); });
-        lin->Init(nullptr, loadSettings);
+        startMaster(loadSettings);
         panel().commandList().clear();
     }
     void TearDown() override {
-        lin.reset();
-        processEvents();
+        LinMasterTest::TearDown();
         kx::internal::resetSharedRizIra();
     }
-    frmLIN &panel() { return *static_cast<frmLIN *>(lin->F()); }
     QStringList listLines() { return panel().commandList().lines(); }
-    void idle(int ms) { kx::waitUntil([] { return false; }, ms); }
     static int transmitReports(const kx::sim::SimRizIraBox &box) {
         int n = 0;
         for (const QByteArray &r : box.written())

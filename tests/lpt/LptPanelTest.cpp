@@ -303,12 +303,7 @@ TEST_F(LptPanelTest, OptionsRaiseTheNegatedCheckAndWaitForTheOwner) {
 TEST_F(LptPanelTest, ReadoutTimerTicksOnlyWithAPeriod) {
     panel.SetAutoReadOut(true);
     EXPECT_FALSE(panel.timerRunning());
-    try {
-        panel.SetAutoReadOutPeriod(-1);
-        ADD_FAILURE() << "no error";
-    } catch (const Error &e) {
-        EXPECT_EQ(e.number(), 380);
-    }
+    EXPECT_EQ(errorOf([&] { panel.SetAutoReadOutPeriod(-1); }), 380);
     panel.SetAutoReadOutPeriod(5);
     EXPECT_TRUE(panel.timerRunning());
     ASSERT_TRUE(waitUntil([&] { return owner.requests.count("Scan") >= 2; }, 5000));

@@ -82,16 +82,12 @@ TEST_F(LptRegistersTest, OnlyDataAndControlCanBeWritten) {
     port.clearTrace();
     for (int offset : {1, 3, 5, -1, 1000}) {
         SCOPED_TRACE(offset);
-        try {
-            lpt.OutReg(enumLPTRegOffset(offset), 0x12);
-            FAIL() << "no error";
-        } catch (const Error &e) {
-            EXPECT_EQ(e.number(), 1001);
-            EXPECT_EQ(e.source(), "clsLPT.x.iOut");
-            EXPECT_EQ(e.description(), QStringLiteral("Access denied to port %1\r\nYou can write to Data or ctrl "
-                                                      "register of LPT1,LPT2 ports")
-                                           .arg(0x378 + offset));
-        }
+        QString description, source;
+        ASSERT_EQ(errorOf([&] { lpt.OutReg(enumLPTRegOffset(offset), 0x12); }, &description, &source), 1001);
+        EXPECT_EQ(source, "clsLPT.x.iOut");
+        EXPECT_EQ(description, QStringLiteral("Access denied to port %1\r\nYou can write to Data or ctrl "
+                                              "register of LPT1,LPT2 ports")
+                                   .arg(0x378 + offset));
     }
     EXPECT_TRUE(events.list.isEmpty());
     EXPECT_TRUE(port.trace().isEmpty());
@@ -234,13 +230,9 @@ TEST_F(LptRegistersTest, ReadBeforeInitShowsMessage) {
 }
 
 TEST_F(LptRegistersTest, UnknownPortInInitRaises1001) {
-    try {
-        lpt.Init(enumPorts2(4), &host);
-        FAIL() << "no error";
-    } catch (const Error &e) {
-        EXPECT_EQ(e.number(), 1001);
-        EXPECT_EQ(e.source(), "kxGlobals/GetLPTAdr");
-    }
+    QString source;
+    ASSERT_EQ(errorOf([&] { lpt.Init(enumPorts2(4), &host); }, nullptr, &source), 1001);
+    EXPECT_EQ(source, "kxGlobals/GetLPTAdr");
     EXPECT_TRUE(port.trace().isEmpty());
 }
 

@@ -59,12 +59,7 @@ TEST_F(LptSignalsTest, BadSignalsAreRefusedBeforeAnyAccess) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            c.call();
-            ADD_FAILURE() << "no error";
-        } catch (const Error &e) {
-            EXPECT_EQ(e.number(), c.number);
-        }
+        EXPECT_EQ(errorOf(c.call), c.number);
     }
     EXPECT_TRUE(port.trace().isEmpty()) << port.traceText().toStdString();
 }

@@ -39,12 +39,7 @@ TEST_F(ClsRizIraTest, NoBoxRaises1002AfterItsEvent) {
     box->unplug();
     riz = std::make_unique<clsRizIra>();
     QObject::connect(riz.get(), &clsRizIra::eventRizIra, riz.get(), [this](eRizIraEvents e) { events.append(e); });
-    try {
-        riz->Init();
-        FAIL() << "no error";
-    } catch (const kx::Error &e) {
-        EXPECT_EQ(e.number(), 1002);
-    }
+    ASSERT_EQ(errorOf([&] { riz->Init(); }), 1002);
     EXPECT_EQ(events, QList<int>({2, 4}));
     EXPECT_EQ(riz->controller(), -1);
     EXPECT_EQ(riz->ControllerStr(), QString());
@@ -59,12 +54,7 @@ TEST_F(ClsRizIraTest, NoBoxRaises1002AfterItsEvent) {
 
 TEST_F(ClsRizIraTest, SharedBoxIsCreatedOnceEvenWhenInitFails) {
     box->unplug();
-    try {
-        GetSharedRizIra();
-        FAIL() << "no error";
-    } catch (const kx::Error &e) {
-        EXPECT_EQ(e.number(), 1002);
-    }
+    ASSERT_EQ(errorOf([] { GetSharedRizIra(); }), 1002);
     clsRizIra *first = kx::internal::sharedRizIraIfAny();
     ASSERT_NE(first, nullptr);
     const int enumerations = box->enumerations();

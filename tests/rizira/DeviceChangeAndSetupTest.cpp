@@ -208,12 +208,7 @@ TEST_F(SetupWindowTest, RefreshWritesPortAndStatus) {
     EXPECT_EQ(kx::getCtrlProperty(ctl("cmbSetRizIraPort"), QStringLiteral("Text")).toString(), QStringLiteral("USB"));
     EXPECT_EQ(form->statusText(3), QStringLiteral("I2C Selected"));
     box->unplug();
-    try {
-        riz->setChannel(RizIra_channel_LiN);
-        FAIL() << "no error";
-    } catch (const kx::Error &e) {
-        EXPECT_EQ(e.number(), 1002);
-    }
+    ASSERT_EQ(errorOf([&] { riz->setChannel(RizIra_channel_LiN); }), 1002);
     EXPECT_EQ(kx::getCtrlProperty(ctl("cmbSetRizIraPort"), QStringLiteral("Text")).toString(), QStringLiteral("NONE"));
     EXPECT_EQ(riz->controller(), -1);
     EXPECT_EQ(events.last(), 4);

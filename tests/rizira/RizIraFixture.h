@@ -17,13 +17,6 @@
 
 namespace kx::test {
 
-inline QByteArray bytes(std::initializer_list<int> list) {
-    QByteArray b;
-    for (int v : list)
-        b.append(char(v));
-    return b;
-}
-
 // The command part of a report padded with zeros to n bytes.
 inline QByteArray padded(std::initializer_list<int> list, int n) {
     QByteArray b = bytes(list);

@@ -20,16 +20,9 @@
 
 using namespace kx;
 
-namespace {
+using kx::test::errorOf;
 
-long errorOf(const std::function<void()> &fn) {
-    try {
-        fn();
-    } catch (const Error &e) {
-        return e.number();
-    }
-    return 0;
-}
+namespace {
 
 struct Received {
     int port;

@@ -10,16 +10,9 @@
 
 using namespace kx;
 
-namespace {
+using kx::test::errorOf;
 
-long errorOf(const std::function<void()> &fn) {
-    try {
-        fn();
-    } catch (const Error &e) {
-        return e.number();
-    }
-    return 0;
-}
+namespace {
 
 class SerialControlTest : public test::KxTest {
 protected:

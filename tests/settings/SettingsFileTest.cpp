@@ -1,3 +1,4 @@
+#include "kxTestFiles.h"
 #include "kxTestFixture.h"
 
 #include "clsSaveLoadSettings.h"
@@ -21,6 +22,9 @@
 #include <functional>
 
 using namespace kx;
+using kx::test::fileBytes;
+using kx::test::goldenPath;
+using kx::test::writeBytes;
 
 namespace {
 
@@ -69,15 +73,6 @@ struct SampleForm {
     }
 };
 
-QString goldenPath(const QString &name) {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("golden/") + name);
-}
-
-QByteArray readBytes(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Line 2 carries the time of writing.
 QByteArray maskWrittenLine(QByteArray bytes) {
     const qsizetype a = bytes.indexOf("\r\n") + 2;
@@ -109,10 +104,10 @@ TEST_F(SettingsFileTest, WriterMatchesTheGoldenFileByteForByte) {
     QStringList progress;
     QObject::connect(&settings, &clsSaveLoadSettings::Progress, [&](QString &m) { progress << m; });
     ASSERT_EQ(settings.SaveItems(path), 0);
-    const QByteArray golden = readBytes(goldenPath("frmSample.kxC"));
+    const QByteArray golden = fileBytes(goldenPath("frmSample.kxC"));
     ASSERT_FALSE(golden.isEmpty());
-    EXPECT_EQ(maskWrittenLine(readBytes(path)).toStdString(), maskWrittenLine(golden).toStdString());
-    EXPECT_TRUE(readBytes(path).contains("'File written: "));
+    EXPECT_EQ(maskWrittenLine(fileBytes(path)).toStdString(), maskWrittenLine(golden).toStdString());
+    EXPECT_TRUE(fileBytes(path).contains("'File written: "));
     EXPECT_EQ(settings.LastFileSpecSaved(), path);
     EXPECT_EQ(progress, QStringList({"Saving chkBit", "Saving chkBit", "Saving lstItems", "Saving txtNotes",
                                      "Saving mnuAuto", "Saving txtName"}));
@@ -217,10 +212,10 @@ TEST_F(SettingsFileTest, AFailedSaveReportsAndKeepsThePreviousFile) {
     // the way of the temporary file stands for a full disk or a lost share.
     const QString path = tempPath("keep.kxC");
     ASSERT_EQ(settings.SaveItems(path), 0);
-    const QByteArray before = readBytes(path);
+    const QByteArray before = fileBytes(path);
     QDir(tempDir.path()).mkdir("blocked.kxC");
     EXPECT_EQ(settings.SaveItems(tempPath("blocked.kxC")), 75);
-    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(fileBytes(path), before);
     EXPECT_EQ(settings.SaveItems(path), 0);
     EXPECT_TRUE(settings.LastError().isEmpty());
 }
@@ -411,7 +406,7 @@ TEST_F(SettingsFileTest, AMissingFileIsErrorFiftyThree) {
 TEST_F(SettingsFileTest, DamagedFilesLoadWithoutACrash) {
     // Truncations and byte flips of a real file: the load ends with a number of
     // the reader's table or applies what it can, and never throws.
-    const QByteArray good = readBytes(goldenPath("frmSample.kxC"));
+    const QByteArray good = fileBytes(goldenPath("frmSample.kxC"));
     ASSERT_FALSE(good.isEmpty());
     QRandomGenerator rng(5180);
     const QList<int> known = {0, 13, 62, 1001, 1004, 1005, 1006};
@@ -420,10 +415,7 @@ TEST_F(SettingsFileTest, DamagedFilesLoadWithoutACrash) {
         QByteArray bytes = good.left(rng.bounded(good.size() + 1));
         for (int flips = rng.bounded(4); flips > 0 && !bytes.isEmpty(); --flips)
             bytes[rng.bounded(bytes.size())] = char(rng.bounded(256));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        f.close();
+        ASSERT_NO_FATAL_FAILURE(writeBytes(path, bytes));
         SampleForm form;
         clsSaveLoadSettings s;
         s.Init(form.form.get());
