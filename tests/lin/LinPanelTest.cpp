@@ -15,19 +15,12 @@
 #include <QPushButton>
 #include <QTest>
 
-using kx::sim::SimLinSlave;
 using kx::test::bytes;
 
-class LinPanelTest : public LinMasterTest {
+class LinPanelTest : public LinSlaveTest {
 protected:
-    std::unique_ptr<SimLinSlave> slave;
-
     void SetUp() override {
-        slave = std::make_unique<SimLinSlave>();
-        slave->installOnPort(1);
-        startMaster();
-        panel().chkSendDummyFrames->setChecked(false);
-        panel().cmbPort->setCurrentIndex(1);
+        startOnSlave();
         // Room for a loaded machine: the echo must arrive before the frame completes.
         panel().txtFrameTimeout->setText(QStringLiteral("250"));
         panel().txtDummyInterval->setText(QStringLiteral("1000"));

@@ -16,16 +16,10 @@
 using kx::sim::SimLinSlave;
 using kx::test::bytes;
 
-class LinSerialTest : public LinMasterTest {
+class LinSerialTest : public LinSlaveTest {
 protected:
-    std::unique_ptr<SimLinSlave> slave;
-
     void SetUp() override {
-        slave = std::make_unique<SimLinSlave>();
-        slave->installOnPort(1);
-        startMaster();
-        panel().chkSendDummyFrames->setChecked(false);
-        panel().cmbPort->setCurrentIndex(1);  // COM1 = the slave's pseudo-terminal
+        startOnSlave();
         ASSERT_EQ(lin->LinTargetCurrent(), lintarget_COM);
         panel().commandList().clear();
         events.clear();

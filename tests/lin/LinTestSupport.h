@@ -1,14 +1,19 @@
 #pragma once
 // The LIN master of the tests: its panel keeps its settings in the test's
 // temporary folder, its log events are collected, and it is gone before the
-// next test.
+// next test. LinSlaveTest puts it on COM1, the simulated slave's
+// pseudo-terminal.
 #include "kxTestFixture.h"
+
+#include "SimLinSlave.h"
 
 #include "buses/lin/frmLIN.h"
 #include "clsLIN.h"
 #include "core/kxGlobals.h"
 #include "kxClock.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QStringList>
 #include <memory>
 
@@ -30,4 +35,18 @@ protected:
     frmLIN &panel() { return *static_cast<frmLIN *>(lin->F()); }
     // Lets events run for ms on the current clock.
     static void idle(int ms) { kx::waitUntil([] { return false; }, ms); }
+};
+
+class LinSlaveTest : public LinMasterTest {
+protected:
+    std::unique_ptr<kx::sim::SimLinSlave> slave;
+
+    // The slave on COM1 and the master talking to it, without dummy frames.
+    void startOnSlave() {
+        slave = std::make_unique<kx::sim::SimLinSlave>();
+        slave->installOnPort(1);
+        startMaster();
+        panel().chkSendDummyFrames->setChecked(false);
+        panel().cmbPort->setCurrentIndex(1);
+    }
 };
