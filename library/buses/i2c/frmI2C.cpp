@@ -5,7 +5,6 @@
 #include "core/UtiLib.h"
 #include "core/frmAbout.h"
 #include "core/kxCtrlProps.h"
-#include "core/kxDragDropShared.h"
 #include "RunHaltCtrl.h"
 #include "buses/cmdlist/CommandListModel.h"
 #include "core/kxLineListModel.h"
@@ -18,11 +17,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QApplication>
 #include <QComboBox>
-#include <QDrag>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -303,6 +299,14 @@ void frmI2C::buildControls() {
     m_sequencer = new kx::CommandListSequencer(m_cmdList, this, this);
     m_sequencer->attachControl(m_cmdCtrlRun);
 
+    m_pinDragDrop = kx::ControlDragDrop(
+        {}, [this](QWidget *box, QObject *source) { emit NewTargetControlDropped(source, kx::ctrlIndex(box)); });
+    m_pinDragDrop.takeHeldControl();
+    // Dropping a pin box on a bin button removes that pin's target.
+    m_binDragDrop = kx::ControlDragDrop({}, [this](QWidget *, QObject *source) {
+        if (source->objectName().compare(QLatin1String("txtI2CSignals"), Qt::CaseInsensitive) == 0)
+            emit NewTargetControlDropped(nullptr, kx::ctrlIndex(source));
+    });
     connect(m_cmdBin[0], &QPushButton::clicked, this, [this] { m_cmdList->clearList(); });
     connect(m_cmdBin[1], &QPushButton::clicked, this, [this] { m_logList->clear(); });
     connect(m_cmdBreakpoint, &QPushButton::clicked, this, [this] { m_cmdList->toggleBreakpoint(); });
@@ -658,97 +662,24 @@ void frmI2C::onLogFrameOnlyClicked() {
     m_cmdList->clearList();
 }
 
-void frmI2C::dropOnPinBox(int index, QObject *source) {
-    QObject *ctl = source;
-    if (!ctl)
-        ctl = kxGlobals::GetDragDropCtrl().value<QObject *>();
-    if (ctl)
-        emit NewTargetControlDropped(ctl, index);
-}
-
-bool frmI2C::handlePinBoxDrag(QWidget *box, QEvent *event) {
-    // A pin box is a drop target for a control of another window and can itself
-    // be dragged onto a bin button to remove its target.
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto *de = static_cast<QDragMoveEvent *>(event);
-        QObject *source = de->source() ? de->source() : kxGlobals::GetDragDropCtrl().value<QObject *>();
-        if (!source || source == box)
-            return false;
-        de->acceptProposedAction();
-        return true;
-    }
-    case QEvent::Drop: {
-        auto *de = static_cast<QDropEvent *>(event);
-        if (de->source() == box)
-            return false;
-        de->acceptProposedAction();
-        dropOnPinBox(kx::ctrlIndex(box), de->source());
-        return true;
-    }
-    case QEvent::MouseButtonPress: {
-        auto *me = static_cast<QMouseEvent *>(event);
-        if (me->button() == Qt::LeftButton)
-            box->setProperty("kxPressPos", me->position().toPoint());
-        return false;
-    }
-    case QEvent::MouseMove: {
-        auto *me = static_cast<QMouseEvent *>(event);
-        if (!(me->buttons() & Qt::LeftButton) || !box->property("kxPressPos").isValid())
-            return false;
-        if ((me->position().toPoint() - box->property("kxPressPos").toPoint()).manhattanLength() <
-            QApplication::startDragDistance())
-            return false;
-        box->setProperty("kxPressPos", QVariant());
-        kxGlobals::SetDragDropCtrl(box);
-        auto *drag = new QDrag(box);
-        auto *mime = new QMimeData;
-        mime->setText(box->objectName());
-        drag->setMimeData(mime);
-        drag->exec(Qt::LinkAction | Qt::CopyAction | Qt::MoveAction);
-        return true;
-    }
-    case QEvent::MouseButtonRelease:
-        box->setProperty("kxPressPos", QVariant());
-        return false;
-    default:
-        return false;
-    }
-}
-
 void frmI2C::dragEnterEvent(QDragEnterEvent *event) {
     // A control dragged over the window is kept in the library-wide holder, so a
     // drop field can take it even when the drop itself lands elsewhere.
-    if (auto *source = qobject_cast<QWidget *>(event->source())) {
-        kxGlobals::SetDragDropCtrl(source);
-        source->setFocus();
-    }
+    if (auto *source = qobject_cast<QWidget *>(event->source()))
+        kx::ControlDragDrop::holdDragged(source);
     QWidget::dragEnterEvent(event);
 }
 
 bool frmI2C::eventFilter(QObject *watched, QEvent *event) {
+    // A pin box takes a control of another window and can itself be dragged
+    // onto a bin button to remove its target.
     for (int i = 1; i <= 4; ++i) {
         if (watched == m_txtI2CSignals[i])
-            return handlePinBoxDrag(m_txtI2CSignals[i], event) || QWidget::eventFilter(watched, event);
+            return m_pinDragDrop.handle(m_txtI2CSignals[i], event) || QWidget::eventFilter(watched, event);
     }
     for (QPushButton *bin : m_cmdBin) {
-        if (watched != bin)
-            continue;
-        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
-            auto *de = static_cast<QDragMoveEvent *>(event);
-            if (de->source()) {
-                de->acceptProposedAction();
-                return true;
-            }
-        } else if (event->type() == QEvent::Drop) {
-            auto *de = static_cast<QDropEvent *>(event);
-            QObject *source = de->source();
-            if (source && source->objectName().compare(QLatin1String("txtI2CSignals"), Qt::CaseInsensitive) == 0)
-                emit NewTargetControlDropped(nullptr, kx::ctrlIndex(source));
-            de->acceptProposedAction();
-            return true;
-        }
+        if (watched == bin)
+            return m_binDragDrop.handle(bin, event, false) || QWidget::eventFilter(watched, event);
     }
     if ((watched == m_txtByteToSend || watched == m_txtReceivedByte) &&
         (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {

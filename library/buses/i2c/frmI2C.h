@@ -7,6 +7,7 @@
 #include "RunHaltCtrl.h"
 #include "clsSaveLoadSettings.h"
 #include "buses/cmdlist/CommandListSequencer.h"
+#include "core/kxControlDragDrop.h"
 #include "kxHostWindow.h"
 
 #include <QPointer>
@@ -112,8 +113,6 @@ private:
     void onSettingsKey(int index, QKeyEvent *key);
     void onPatternKey(QKeyEvent *key);
     void onLogFrameOnlyClicked();
-    void dropOnPinBox(int index, QObject *source);
-    bool handlePinBoxDrag(QWidget *box, QEvent *event);
 
     QPointer<clsI2C> m_owner;
     QPointer<clsSaveLoadSettings> m_objSaveLoad;
@@ -153,4 +152,5 @@ private:
     std::array<QAction *, 4> m_mnuOptions{};
     QAction *m_mnuGUIEasy = nullptr, *m_mnuGUIPro = nullptr;
     QMenu *m_mnuHelp = nullptr;
+    kx::ControlDragDrop m_pinDragDrop, m_binDragDrop;
 };

@@ -6,7 +6,7 @@
 #include "clsSaveLoadSettings.h"
 #include "core/UtiLib.h"
 #include "core/frmAbout.h"
-#include "core/kxDragDropShared.h"
+#include "core/kxControlDragDrop.h"
 #include "core/kxCtrlProps.h"
 #include "core/kxVariant.h"
 #include "kxClock.h"
@@ -650,9 +650,8 @@ bool frmLIN::eventFilter(QObject *watched, QEvent *event) {
     // A control dragged over the received bytes is offered to the instrument
     // links through the library's drag-and-drop holder.
     if (watched == txtPatternReceived && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
-        auto *drag = static_cast<QDragMoveEvent *>(event);
-        if (drag->source())
-            kxGlobals::SetDragDropCtrl(drag->source());
+        if (QObject *source = static_cast<QDragMoveEvent *>(event)->source())
+            kx::ControlDragDrop::holdDragged(source, false);
     }
     if (event->type() == QEvent::FocusOut) {
         if (watched == txtDummyInterval)

@@ -5,7 +5,6 @@
 #include "core/frmAbout.h"
 #include "core/frmDisplay.h"
 #include "core/kxCtrlProps.h"
-#include "core/kxDragDropShared.h"
 #include "core/kxGlobals.h"
 #include "core/kxVariant.h"
 #include "kxControls.h"
@@ -14,11 +13,8 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QApplication>
 #include <QCloseEvent>
-#include <QDrag>
 #include <QDragEnterEvent>
-#include <QMimeData>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -728,9 +724,7 @@ bool frmLPT::isDragBox(const QObject *o) const {
 }
 
 void frmLPT::DragOverPanel(QObject *source) {
-    skipFailure([&] { kxGlobals::SetDragDropCtrl(source); });
-    if (auto *w = qobject_cast<QWidget *>(source))
-        w->setFocus();
+    kx::ControlDragDrop::holdDragged(source);
 }
 
 void frmLPT::DragOverCtrl(QWidget *target) {
@@ -749,77 +743,23 @@ void frmLPT::DropOnCtrl(QWidget *target) {
 }
 
 void frmLPT::dragEnterEvent(QDragEnterEvent *event) {
-    if (event->source()) {
-        event->acceptProposedAction();
-        DragOverPanel(event->source());
-    }
+    kx::ControlDragDrop::overPanel(event);
 }
 
 void frmLPT::dragMoveEvent(QDragMoveEvent *event) {
-    if (event->source()) {
-        event->acceptProposedAction();
-        DragOverPanel(event->source());
-    }
-}
-
-void frmLPT::startDrag(QWidget *source) {
-    auto *drag = new QDrag(source);
-    auto *mime = new QMimeData;
-    mime->setText(source->objectName());
-    drag->setMimeData(mime);
-    skipFailure([&] { drag->setPixmap(kxGlobals::GetIconImageList().picture(QStringLiteral("drag"))); });
-    drag->exec(Qt::LinkAction | Qt::CopyAction | Qt::MoveAction);
+    kx::ControlDragDrop::overPanel(event);
 }
 
 bool frmLPT::eventFilter(QObject *watched, QEvent *event) {
     auto *target = qobject_cast<QWidget *>(watched);
     if (!target || !isDragBox(watched))
         return QWidget::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto *de = static_cast<QDragMoveEvent *>(event);
-        if (!de->source())
-            return false;
-        de->acceptProposedAction();
-        DragOverCtrl(target);
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton
+        && isBitBox(target)) {
+        const QString list = ToolTipList(kx::ctrlArray(this, target->objectName()), kx::ctrlIndex(target));
+        skipFailure([&] { UtiLib::Display(list, QStringLiteral("===>")); });
         return true;
     }
-    case QEvent::Drop: {
-        auto *de = static_cast<QDropEvent *>(event);
-        if (!de->source() || de->source() == watched)
-            return false;
-        de->acceptProposedAction();
-        DropOnCtrl(target);
-        return true;
-    }
-    case QEvent::MouseButtonPress: {
-        auto *me = static_cast<QMouseEvent *>(event);
-        if (me->button() == Qt::RightButton && isBitBox(target)) {
-            const QString list = ToolTipList(kx::ctrlArray(this, target->objectName()), kx::ctrlIndex(target));
-            skipFailure([&] { UtiLib::Display(list, QStringLiteral("===>")); });
-            return true;
-        }
-        if (me->button() == Qt::LeftButton)
-            target->setProperty("kxPressPos", me->position().toPoint());
-        return false;
-    }
-    case QEvent::MouseMove: {
-        // The boxes can be dragged onto an instrument panel as its target or source.
-        auto *me = static_cast<QMouseEvent *>(event);
-        if (!(me->buttons() & Qt::LeftButton) || !target->property("kxPressPos").isValid())
-            return false;
-        const QPoint start = target->property("kxPressPos").toPoint();
-        if ((me->position().toPoint() - start).manhattanLength() < QApplication::startDragDistance())
-            return false;
-        target->setProperty("kxPressPos", QVariant());
-        startDrag(target);
-        return true;
-    }
-    case QEvent::MouseButtonRelease:
-        target->setProperty("kxPressPos", QVariant());
-        return false;
-    default:
-        return QWidget::eventFilter(watched, event);
-    }
+    // The boxes can be dragged onto an instrument panel as its target or source.
+    return m_dragDrop.handle(target, event) || QWidget::eventFilter(watched, event);
 }

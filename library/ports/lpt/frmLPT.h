@@ -4,6 +4,7 @@
 // options, the inversion-mask editor and the status read-out timer. It never
 // touches the port: every user action becomes a request to its owner, which
 // calls back to show the result.
+#include "core/kxControlDragDrop.h"
 #include "kxHostWindow.h"
 
 #include <QList>
@@ -118,7 +119,6 @@ private:
     QLineEdit *addressBox(int port) const;
     bool isBitBox(const QObject *o) const;
     bool isDragBox(const QObject *o) const;
-    void startDrag(QWidget *source);
 
     QMenuBar *m_menu = nullptr;
     QGroupBox *m_frData = nullptr;
@@ -145,4 +145,6 @@ private:
     bool m_savedInvEnabled = false, m_savedAutoReadout = false;
     bool m_unloading = false;
     std::unique_ptr<clsSaveLoadSettings> m_settings;
+    kx::ControlDragDrop m_dragDrop{[this](QWidget *target) { DragOverCtrl(target); },
+                                   [this](QWidget *target, QObject *) { DropOnCtrl(target); }};
 };

@@ -2,7 +2,6 @@
 
 #include "core/UtiLib.h"
 #include "core/kxCtrlProps.h"
-#include "core/kxDragDropShared.h"
 #include "core/kxTextFile.h"
 #include "kxClock.h"
 #include "kxControls.h"
@@ -10,11 +9,10 @@
 #include "kxPrompter.h"
 #include "ports/serial/kxSerialControl.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDrag>
+#include <QDragMoveEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,8 +20,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -433,12 +429,7 @@ bool frmCOMPort::isByteBox(QObject *o) const {
 }
 
 void frmCOMPort::DragOverPanel(QObject *source) {
-    try {
-        kxGlobals::SetDragDropCtrl(source);
-    } catch (const kx::Error &) {
-    }
-    if (auto *w = qobject_cast<QWidget *>(source))
-        w->setFocus();
+    kx::ControlDragDrop::holdDragged(source);
 }
 
 void frmCOMPort::DragOverCtrl(QWidget *target) {
@@ -472,68 +463,18 @@ void frmCOMPort::closeEvent(QCloseEvent *event) {
 }
 
 void frmCOMPort::dragEnterEvent(QDragEnterEvent *event) {
-    if (event->source()) {
-        event->acceptProposedAction();
-        DragOverPanel(event->source());
-    }
+    kx::ControlDragDrop::overPanel(event);
 }
 
 void frmCOMPort::dragMoveEvent(QDragMoveEvent *event) {
-    if (event->source()) {
-        event->acceptProposedAction();
-        DragOverPanel(event->source());
-    }
+    kx::ControlDragDrop::overPanel(event);
 }
 
 bool frmCOMPort::eventFilter(QObject *watched, QEvent *event) {
+    // Signal boxes and byte boxes can be dragged onto other windows (an
+    // instrument's source or target, the I2C master's pin fields).
     auto *target = qobject_cast<QWidget *>(watched);
-    if (!target || !(isSignalBox(watched) || isByteBox(watched)))
-        return QWidget::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto *de = static_cast<QDragMoveEvent *>(event);
-        if (!de->source())
-            return false;
-        de->acceptProposedAction();
-        DragOverCtrl(target);
+    if (target && (isSignalBox(watched) || isByteBox(watched)) && m_dragDrop.handle(target, event))
         return true;
-    }
-    case QEvent::Drop: {
-        auto *de = static_cast<QDropEvent *>(event);
-        if (!de->source() || de->source() == watched)
-            return false;
-        de->acceptProposedAction();
-        DropOnCtrl(target);
-        return true;
-    }
-    case QEvent::MouseMove: {
-        // Signal boxes and byte boxes can be dragged onto other windows (an
-        // instrument's source or target, the I2C master's pin fields).
-        auto *me = static_cast<QMouseEvent *>(event);
-        if (!(me->buttons() & Qt::LeftButton) || !target->property("kxPressPos").isValid())
-            return false;
-        const QPoint start = target->property("kxPressPos").toPoint();
-        if ((me->position().toPoint() - start).manhattanLength() < QApplication::startDragDistance())
-            return false;
-        target->setProperty("kxPressPos", QVariant());
-        auto *drag = new QDrag(target);
-        auto *mime = new QMimeData;
-        mime->setText(target->objectName());
-        drag->setMimeData(mime);
-        drag->exec(Qt::LinkAction | Qt::CopyAction | Qt::MoveAction);
-        return true;
-    }
-    case QEvent::MouseButtonPress: {
-        auto *me = static_cast<QMouseEvent *>(event);
-        if (me->button() == Qt::LeftButton)
-            target->setProperty("kxPressPos", me->position().toPoint());
-        return false;
-    }
-    case QEvent::MouseButtonRelease:
-        target->setProperty("kxPressPos", QVariant());
-        return false;
-    default:
-        return QWidget::eventFilter(watched, event);
-    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -2,6 +2,7 @@
 // The serial-port panel: port and line-setting selectors, the nine connector
 // lines as check boxes, the last byte sent and received, and the serial control.
 #include "clsCOMport.h"
+#include "core/kxControlDragDrop.h"
 #include "kxHostWindow.h"
 
 #include <QPointer>
@@ -101,4 +102,6 @@ private:
 
     bool m_update = false;    // the panel writes its own controls
     bool m_txdBreak = false;
+    kx::ControlDragDrop m_dragDrop{[this](QWidget *target) { DragOverCtrl(target); },
+                                   [this](QWidget *target, QObject *) { DropOnCtrl(target); }};
 };
