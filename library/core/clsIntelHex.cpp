@@ -41,6 +41,14 @@ void checkWord(qint32 v) {
         kx::Error::raise(kx::errOverflow, kSource);
 }
 
+// Words as a record holds them: high byte first.
+QByteArray wordBytes(std::initializer_list<qint32> words) {
+    QByteArray b;
+    for (qint32 w : words)
+        b.append(char(w / 256)).append(char(w % 256));
+    return b;
+}
+
 } // namespace
 
 clsIntelHex::clsIntelHex(QObject *parent) : QObject(parent), m_data(16, '\0') { ResetState(); }
@@ -164,6 +172,12 @@ void clsIntelHex::parseRecord(int &callSpace, bool &isData, bool &isStart) {
     const int type = hexField(2);
     m_position = 6;
     const int ah = address / 256, al = address % 256;
+    // A word of the record's data counts as two positions.
+    auto wordField = [this] {
+        const int w = hexField(4);
+        m_position += 2;
+        return w;
+    };
     m_recordAddress = address;
     quint8 computed = 0;
     isData = isStart = false;
@@ -186,33 +200,26 @@ void clsIntelHex::parseRecord(int &callSpace, bool &isData, bool &isStart) {
         computed = recordCheckSum({count, ah, al, type});
         break;
     case 2:
-        m_segAddrSeg = hexField(4);
-        m_position += 2;
-        computed = recordCheckSum({count, ah, al, type, m_segAddrSeg / 256, m_segAddrSeg % 256});
+        m_segAddrSeg = wordField();
+        computed = recordCheckSum({count, ah, al, type}, wordBytes({m_segAddrSeg}));
         callSpace = 3;
         break;
     case 3:
-        m_segCS = hexField(4);
-        m_position += 2;
-        m_segIP = hexField(4);
-        m_position += 2;
-        computed = recordCheckSum({count, ah, al, type, m_segCS / 256, m_segCS % 256, m_segIP / 256, m_segIP % 256});
+        m_segCS = wordField();
+        m_segIP = wordField();
+        computed = recordCheckSum({count, ah, al, type}, wordBytes({m_segCS, m_segIP}));
         callSpace = 3;
         isStart = true;
         break;
     case 4:
-        m_linAddrHi = hexField(4);
-        m_position += 2;
-        computed = recordCheckSum({count, ah, al, type, m_linAddrHi / 256, m_linAddrHi % 256});
+        m_linAddrHi = wordField();
+        computed = recordCheckSum({count, ah, al, type}, wordBytes({m_linAddrHi}));
         callSpace = 4;
         break;
     case 5:
-        m_linEIPhi = hexField(4);
-        m_position += 2;
-        m_linEIPlo = hexField(4);
-        m_position += 2;
-        computed = recordCheckSum(
-            {count, ah, al, type, m_linEIPhi / 256, m_linEIPhi % 256, m_linEIPlo / 256, m_linEIPlo % 256});
+        m_linEIPhi = wordField();
+        m_linEIPlo = wordField();
+        computed = recordCheckSum({count, ah, al, type}, wordBytes({m_linEIPhi, m_linEIPlo}));
         callSpace = 4;
         isStart = true;
         break;
@@ -350,9 +357,7 @@ void clsIntelHex::LinWriteData(qint32 AddrLo, const QByteArray &ByteStream, cons
     checkWord(AddrLo);
     if (m_linAddrHi != m_lastLinHiWritten) {
         checkWord(m_linAddrHi);
-        QByteArray hi;
-        hi.append(char(m_linAddrHi / 256)).append(char(m_linAddrHi % 256));
-        WriteRecord(0, 4, hi, 2);
+        WriteRecord(0, 4, wordBytes({m_linAddrHi}), 2);
         m_lastLinHiWritten = m_linAddrHi;
     }
     m_data = ByteStream.left(n);
@@ -367,9 +372,7 @@ void clsIntelHex::SegWriteData(qint32 AddrSeg, qint32 AddrOffs, const QByteArray
     if (AddrSeg != m_lastSegWritten) {
         checkWord(AddrSeg);
         m_segAddrSeg = AddrSeg;
-        QByteArray seg;
-        seg.append(char(AddrSeg / 256)).append(char(AddrSeg % 256));
-        WriteRecord(0, 2, seg, 2);
+        WriteRecord(0, 2, wordBytes({AddrSeg}), 2);
         m_space = 3;
         m_lastSegWritten = AddrSeg;
     }
@@ -378,30 +381,23 @@ void clsIntelHex::SegWriteData(qint32 AddrSeg, qint32 AddrOffs, const QByteArray
     m_data = ByteStream;
 }
 
-void clsIntelHex::LinWriteStartAddress(qint32 aEIPhi, qint32 aEIPlo) {
-    requireSpaceNot(3, kAddrWrite);
+void clsIntelHex::writeStartAddress(int otherSpace, int type, qint32 hi, qint32 lo, qint32 &keptHi,
+                                    qint32 &keptLo) {
+    requireSpaceNot(otherSpace, kAddrWrite);
     if (m_startProcessed)
         fail(6, QStringLiteral("Writing multiple start address record is not allowed"));
-    checkWord(aEIPhi);
-    checkWord(aEIPlo);
-    m_linEIPhi = aEIPhi;
-    m_linEIPlo = aEIPlo;
-    QByteArray b;
-    b.append(char(aEIPhi / 256)).append(char(aEIPhi % 256)).append(char(aEIPlo / 256)).append(char(aEIPlo % 256));
-    WriteRecord(0, 5, b, 4);
+    checkWord(hi);
+    checkWord(lo);
+    keptHi = hi;
+    keptLo = lo;
+    WriteRecord(0, type, wordBytes({hi, lo}), 4);
     m_startProcessed = true;
 }
 
+void clsIntelHex::LinWriteStartAddress(qint32 aEIPhi, qint32 aEIPlo) {
+    writeStartAddress(3, 5, aEIPhi, aEIPlo, m_linEIPhi, m_linEIPlo);
+}
+
 void clsIntelHex::SegWriteStartAddress(qint32 aCS, qint32 aIP) {
-    requireSpaceNot(4, kAddrWrite);
-    if (m_startProcessed)
-        fail(6, QStringLiteral("Writing multiple start address record is not allowed"));
-    checkWord(aCS);
-    checkWord(aIP);
-    m_segCS = aCS;
-    m_segIP = aIP;
-    QByteArray b;
-    b.append(char(aCS / 256)).append(char(aCS % 256)).append(char(aIP / 256)).append(char(aIP % 256));
-    WriteRecord(0, 3, b, 4);
-    m_startProcessed = true;
+    writeStartAddress(4, 3, aCS, aIP, m_segCS, m_segIP);
 }

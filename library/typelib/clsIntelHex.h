@@ -59,6 +59,8 @@ private:
     void parseRecord(int &callSpace, bool &isData, bool &isStart);
     int hexField(int chars);
     void WriteRecord(qint32 address, int type, const QByteArray &bytes, int count);
+    // Writes a start-address record of the given type, unless the file is in otherSpace.
+    void writeStartAddress(int otherSpace, int type, qint32 hi, qint32 lo, qint32 &keptHi, qint32 &keptLo);
     int writeCount(const QByteArray &stream, const QVariant &dataBytes) const;
     void requireSpaceNot(int space, const char *what) const;
 

@@ -4,6 +4,7 @@
 #include "clsI2C.h"
 
 #include "buses/cmdlist/FrameLog.h"
+#include "buses/i2c/I2CErrors.h"
 #include "buses/i2c/I2CPins.h"
 #include "buses/i2c/frmI2C.h"
 #include "core/kxVariant.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr long kProtocolError = 1001;
 constexpr long kPassedOnError = 1002;
 
 QString hexNoPad(quint8 b) { return QString::number(b, 16).toUpper(); }
@@ -59,7 +59,7 @@ int clsI2C::I2CSignal(int signal, int direction, int value) {
                 const QString text = FrameLog::clockLowText(QString::number(m_timeout));
                 logentry(FrameLog::kTagClockLow, text);
                 ++m_errCount;
-                throw kx::Error(kProtocolError, text, QStringLiteral("I2CSignal"));
+                throw kx::Error(kx::i2c::kProtocolError, text, QStringLiteral("I2CSignal"));
             }
         }
         if (pending)
@@ -94,7 +94,7 @@ void clsI2C::callBackInto(int signal, int direction, int &value) {
             kx::prompter().msgBox(e.description() + QStringLiteral("\n") + (form ? form->objectName() : QString()) +
                                   QStringLiteral(".I2CCallback(TargetControl,I2CSignal,I2CDirection,[Value])"));
             setExternalCallBackEnabled(false);
-        } else if (e.number() == kProtocolError) {
+        } else if (e.number() == kx::i2c::kProtocolError) {
             kx::prompter().msgBox(e.description(), kx::vbOKOnly, e.source());
         } else {
             kx::prompter().msgBox(QStringLiteral("%1 %2").arg(e.number()).arg(e.description()), kx::vbOKOnly,
@@ -195,7 +195,7 @@ int runBit(clsI2C *, Steps &&steps, const QString &source) {
         }
     }
     if (failed)
-        throw kx::Error(kProtocolError, lastError, source);
+        throw kx::Error(kx::i2c::kProtocolError, lastError, source);
     return read;
 }
 } // namespace
@@ -248,7 +248,7 @@ void clsI2C::WriteByte(quint8 &Data) {
         emit I2CEnd();
     } catch (const kx::Error &e) {
         m_writeBusy = false;
-        if (e.number() == kProtocolError)
+        if (e.number() == kx::i2c::kProtocolError)
             throw;
         logentry(FrameLog::kTagNack, FrameLog::errorText(e.number(), e.source(), e.description()));
         ++m_errCount;

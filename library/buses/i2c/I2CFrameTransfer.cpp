@@ -3,6 +3,7 @@
 #include "clsI2C.h"
 
 #include "buses/cmdlist/FrameLog.h"
+#include "buses/i2c/I2CErrors.h"
 #include "buses/i2c/I2CHexFrame.h"
 #include "buses/i2c/frmI2C.h"
 #include "core/kxVariant.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr long kProtocolError = 1001;
 constexpr quint32 kSeparatorGapMs = 10000;
 
 QString hex2(quint8 b) { return FrameLog::hexByte(b); }
@@ -64,12 +64,7 @@ QVariant clsI2C::FrameTransfer(quint8 I2CAdr, qint16 BytesToReceive, const QStri
         for (int i = 0; i < Data.size(); ++i)
             Data[i] = int(quint8(bytes[i]));
     } catch (const kx::Error &e) {
-        kx::prompter().msgBox(QStringLiteral("%1:%2\nclsI2C.FrameTransfer(%3,%4,?\?\?)")
-                                  .arg(e.number())
-                                  .arg(e.description())
-                                  .arg(I2CAdr)
-                                  .arg(BytesToReceive),
-                              kx::vbOKOnly, e.source());
+        kx::i2c::showFrameError(e, QStringLiteral("FrameTransfer"), I2CAdr, BytesToReceive);
     }
     return QVariant();
 }
@@ -106,7 +101,7 @@ QString clsI2C::writeFrameByte(quint8 b) {
         WriteByte(b);
         return hex2(b);
     } catch (const kx::Error &e) {
-        if (e.number() != kProtocolError)
+        if (e.number() != kx::i2c::kProtocolError)
             throw;
         // The byte writer or the pin layer has counted this failure already,
         // unless it came from a bit that failed for another reason.
@@ -151,9 +146,7 @@ QVariant clsI2C::FrameTransferArrayCOM(quint8 I2CAdr, qint16 BytesToReceive, QBy
         if (w > 255)
             kx::Error::raise(kx::errOverflow, QStringLiteral("clsI2C.FrameTransferArrayCOM"));
         const quint8 writeAddress = quint8(w & 0xFE);
-        const int m = int(Data.size()) - BytesToReceive;
-        if (m < 0 || BytesToReceive < 0)
-            kx::Error::raise(kx::errSubscriptOutOfRange, QStringLiteral("clsI2C.FrameTransferArrayCOM"));
+        const int m = kx::i2c::bytesToSend(Data, BytesToReceive, QStringLiteral("clsI2C.FrameTransferArrayCOM"));
         showSent(writeAddress, Data, m);
 
         InitCond();
@@ -185,12 +178,7 @@ QVariant clsI2C::FrameTransferArrayCOM(quint8 I2CAdr, qint16 BytesToReceive, QBy
         m_frameFailed = true;
         // Whatever failed, the bus is given back idle.
         StopCond();
-        kx::prompter().msgBox(QStringLiteral("%1:%2\nclsI2C.FrameTransferArray(%3,%4,?\?\?)")
-                                  .arg(e.number())
-                                  .arg(e.description())
-                                  .arg(I2CAdr)
-                                  .arg(BytesToReceive),
-                              kx::vbOKOnly, e.source());
+        kx::i2c::showFrameError(e, QStringLiteral("FrameTransferArray"), I2CAdr, BytesToReceive);
     }
     m_comBusy = false;
     return QVariant();

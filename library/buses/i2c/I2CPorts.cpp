@@ -2,6 +2,7 @@
 // boxes, and the shared interface box with its frames and events.
 #include "clsI2C.h"
 
+#include "buses/i2c/I2CErrors.h"
 #include "buses/i2c/I2CHexFrame.h"
 #include "buses/i2c/frmI2C.h"
 #include "buses/cmdlist/FrameLog.h"
@@ -9,19 +10,11 @@
 #include "core/kxVariant.h"
 #include "kxClock.h"
 #include "kxError.h"
-#include "kxPrompter.h"
 #include "ports/rizira/RizIraShared.h"
 
 #include <functional>
 
-namespace {
-[[noreturn]] void raiseNoObject(const QString &source) {
-    throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"), source);
-}
-constexpr long kBoxOpenFailed = 1000;
-constexpr long kBoxReportedError = 1001;
-constexpr long kNoBox = 1002;
-} // namespace
+using namespace kx::i2c;
 
 void clsI2C::assignSerialPinTargets(bool on) {
     // The serial panel's line check boxes: pin 3 drives SDA, 5 senses it, 6
@@ -185,9 +178,7 @@ QVariant clsI2C::FrameTransferArrayUSB(quint8 I2CAdr, qint16 BytesToReceive, QBy
         m_box->setChannel(RizIra_channel_I2C);
         bool ok = !boxFailed(QStringLiteral("Channel"));
         frameStart();
-        const int m = int(Data.size()) - BytesToReceive;
-        if (m < 0 || BytesToReceive < 0)
-            kx::Error::raise(kx::errSubscriptOutOfRange, QStringLiteral("clsI2C.FrameTransferArrayUSB"));
+        const int m = bytesToSend(Data, BytesToReceive, QStringLiteral("clsI2C.FrameTransferArrayUSB"));
         const quint8 addressByte = quint8(I2CAdr * 2);
         showSent(addressByte, Data, m);
         QStringList dataTexts;
@@ -228,12 +219,7 @@ QVariant clsI2C::FrameTransferArrayUSB(quint8 I2CAdr, qint16 BytesToReceive, QBy
         summary();
     } catch (const kx::Error &e) {
         m_frameFailed = true;
-        kx::prompter().msgBox(QStringLiteral("%1:%2\nclsI2C.FrameTransferArray(%3,%4,?\?\?)")
-                                  .arg(e.number())
-                                  .arg(e.description())
-                                  .arg(I2CAdr)
-                                  .arg(BytesToReceive),
-                              kx::vbOKOnly, e.source());
+        showFrameError(e, QStringLiteral("FrameTransferArray"), I2CAdr, BytesToReceive);
     }
     m_usbBusy = false;
     return QVariant();

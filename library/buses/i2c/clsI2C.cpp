@@ -3,6 +3,7 @@
 // box's events. Frames are in I2CFrameTransfer.cpp, pins in I2CBitEngine.cpp.
 #include "clsI2C.h"
 
+#include "buses/i2c/I2CErrors.h"
 #include "buses/i2c/frmI2C.h"
 #include "core/kxVariant.h"
 #include "kxControls.h"
@@ -12,17 +13,7 @@
 
 #include <QComboBox>
 
-namespace {
-
-constexpr long kBoxOpenFailed = 1000;
-constexpr long kBoxReportedError = 1001;
-constexpr long kNoBox = 1002;
-
-[[noreturn]] void raiseNoObject(const QString &source) {
-    throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"), source);
-}
-
-} // namespace
+using namespace kx::i2c;
 
 clsI2C::clsI2C(QObject *parent) : QObject(parent) {}
 

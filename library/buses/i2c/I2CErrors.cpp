@@ -1,0 +1,29 @@
+#include "buses/i2c/I2CErrors.h"
+
+#include "kxError.h"
+#include "kxPrompter.h"
+
+namespace kx::i2c {
+
+void raiseNoObject(const QString &source) {
+    throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"), source);
+}
+
+int bytesToSend(const QByteArray &Data, qint16 BytesToReceive, const QString &source) {
+    const int m = int(Data.size()) - BytesToReceive;
+    if (m < 0 || BytesToReceive < 0)
+        kx::Error::raise(kx::errSubscriptOutOfRange, source);
+    return m;
+}
+
+void showFrameError(const kx::Error &e, const QString &call, quint8 I2CAdr, qint16 BytesToReceive) {
+    kx::prompter().msgBox(QStringLiteral("%1:%2\nclsI2C.%3(%4,%5,?\?\?)")
+                              .arg(e.number())
+                              .arg(e.description())
+                              .arg(call)
+                              .arg(I2CAdr)
+                              .arg(BytesToReceive),
+                          kx::vbOKOnly, e.source());
+}
+
+} // namespace kx::i2c
