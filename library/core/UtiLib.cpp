@@ -21,16 +21,6 @@ namespace {
 
 const QChar kBlank(u' ');
 
-// Trimming removes blanks (U+0020) only; tabs and line ends stay.
-QString trimBlanks(const QString &s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b) == kBlank)
-        ++b;
-    while (e > b && s.at(e - 1) == kBlank)
-        --e;
-    return s.mid(b, e - b);
-}
-
 bool sameText(const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) == 0; }
 
 int hexDigit(QChar c) {
@@ -86,6 +76,15 @@ QString numberText(double d, int precision) {
 
 } // namespace
 
+QString TrimBlanks(const QString &s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && s.at(b) == kBlank)
+        ++b;
+    while (e > b && s.at(e - 1) == kBlank)
+        --e;
+    return s.mid(b, e - b);
+}
+
 // ---- Fields -----------------------------------------------------------------
 
 qint32 Occurs(const QString &what, const QString &text) {
@@ -128,7 +127,7 @@ qint32 At(const QString &strVcem, const QString &strCo, qint32 intV) {
 }
 
 QString TextParser(const QString &text, const QString &Sep, qint32 kolikaty) {
-    const QString trimmed = trimBlanks(text);
+    const QString trimmed = TrimBlanks(text);
     if (trimmed.isEmpty() || kolikaty < 1)
         return QString();
     const qsizetype L = Sep.size();
@@ -141,7 +140,7 @@ QString TextParser(const QString &text, const QString &Sep, qint32 kolikaty) {
     const qsizetype start = kolikaty == 1 ? 1 : At(S, Sep, kolikaty - 1) + L;
     if (start >= p2)
         return QString();
-    return trimBlanks(S.mid(start - 1, p2 - start));
+    return TrimBlanks(S.mid(start - 1, p2 - start));
 }
 
 QVariant GetKeyedValue(const QString &line, const QString &key, const QString &separator, bool stripQuotes) {
@@ -262,7 +261,7 @@ qint32 IsNumStr(const QVariant &varS) {
 // ---- Hexadecimal ---------------------------------------------------------------------
 
 qint32 HexToDec(const QString &Data) {
-    const QString s = trimBlanks(Data).toUpper();
+    const QString s = TrimBlanks(Data).toUpper();
     qint64 v = 0;
     for (const QChar c : s) {
         const int d = hexDigit(c);
@@ -426,7 +425,7 @@ double scaleByPowerOfTen(double x, int e) {
 } // namespace
 
 QVariant ParseEngValue(const QString &text) {
-    const QString s = trimBlanks(StrTran(text, QStringLiteral("MEG"), QStringLiteral("M")));
+    const QString s = TrimBlanks(StrTran(text, QStringLiteral("MEG"), QStringLiteral("M")));
     double a = 0;
     double m = 10;
     bool fraction = false;  // b = 10 once a mark was seen, else 1
@@ -624,10 +623,10 @@ QVariant LDOPM(const QVariant &varDT) {
 // ---- Hex byte streams --------------------------------------------------------------------
 
 quint8 ParseByteFromHexStream(QString &stream, bool peekOnly, bool *refused) {
-    QString s = trimBlanks(stream);
+    QString s = TrimBlanks(stream);
     if (s.contains(QLatin1Char(',')))
         s.replace(QLatin1Char(','), kBlank);
-    s = trimBlanks(StrTran(s, QStringLiteral("  "), QStringLiteral(" ")));
+    s = TrimBlanks(StrTran(s, QStringLiteral("  "), QStringLiteral(" ")));
     stream = s;
     const QString token = TextParser(s, QStringLiteral(" "), 1);
     const qsizetype blank = s.indexOf(kBlank);
@@ -654,7 +653,7 @@ quint8 ParseByteFromHexStream(QString &stream, bool peekOnly, bool *refused) {
 }
 
 qint16 CountBytesInHexStream(const QString &stream, bool *refused) {
-    QString s = trimBlanks(stream);
+    QString s = TrimBlanks(stream);
     qint16 n = 0;
     bool any = false;
     while (!s.isEmpty()) {

@@ -20,6 +20,8 @@ namespace UtiLib {
 
 // ---- Fields, occurrences, replacing and filling ----------------------------
 
+// text without leading and trailing blanks (U+0020 only; tabs and line ends stay).
+QString TrimBlanks(const QString &text);
 // The kolikaty-th Sep-separated field of text, trimmed; "" when there is none.
 QString TextParser(const QString &text, const QString &Sep, qint32 kolikaty);
 // Position of the intV-th occurrence of strCo in strVcem; 0 when there is none.

@@ -1,5 +1,6 @@
 #include "frmWinQuillCC.h"
 
+#include "core/UtiLib.h"
 #include "core/kxGPIBResetter.h"
 #include "core/kxGlobals.h"
 #include "core/kxLineListModel.h"
@@ -18,15 +19,6 @@ namespace kx {
 namespace {
 
 constexpr int tw(int twips) { return twips / 15; }
-
-QString trimBlanks(const QString &s) {
-    qsizetype a = 0, b = s.size();
-    while (a < b && s.at(a) == QLatin1Char(' '))
-        ++a;
-    while (b > a && s.at(b - 1) == QLatin1Char(' '))
-        --b;
-    return s.mid(a, b - a);
-}
 
 } // namespace
 
@@ -212,7 +204,7 @@ void frmWinQuillCC::addText(const QString &text) {
         m_model->removeFirst(1);
     const QStringList fields = text.split(QStringLiteral("\r\n"));
     for (const QString &raw : fields) {
-        const QString field = trimBlanks(raw);
+        const QString field = UtiLib::TrimBlanks(raw);
         if (field.isEmpty())
             break;
         if (m_model->count() >= kMaxLines) {

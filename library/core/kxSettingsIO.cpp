@@ -53,19 +53,10 @@ QString describe(long n) {
 
 bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-QString trimBlanks(const QString &s) {
-    qsizetype a = 0, b = s.size();
-    while (a < b && s.at(a) == QLatin1Char(' '))
-        ++a;
-    while (b > a && s.at(b - 1) == QLatin1Char(' '))
-        --b;
-    return s.mid(a, b - a);
-}
-
 // Everything after the first "=", so a caption or text holding "=" reads back whole.
 QString valueOf(const QString &line) {
     const qsizetype eq = line.indexOf(QLatin1Char('='));
-    return eq < 0 ? QString() : trimBlanks(line.mid(eq + 1));
+    return eq < 0 ? QString() : UtiLib::TrimBlanks(line.mid(eq + 1));
 }
 
 // A property value in the system's default text form.
@@ -408,7 +399,7 @@ void Reader::applyBlock(const std::function<void(QString &)> &progress) {
     } while (m_held.isEmpty());
     while (!m_held.startsWith(QLatin1Char('['))) {
         // The file's last line is applied too, trailing empty line or not.
-        if (!(m_fh.atEnd() && trimBlanks(m_held).isEmpty()))
+        if (!(m_fh.atEnd() && UtiLib::TrimBlanks(m_held).isEmpty()))
             step([&] { applyLine(progress); });
         if (m_fh.atEnd())
             return;
@@ -456,7 +447,7 @@ long Reader::run(bool restorePos, const std::function<void(kxSettingsFile &, QVa
             const qsizetype open = inner.indexOf(QLatin1Char('('));
             if (inner.endsWith(QLatin1Char(')')) && open >= 0) {
                 index = rounded(UtiLib::LeadingNumberReading(inner.mid(open + 1, inner.size() - open - 2)));
-                name = trimBlanks(inner.left(open));
+                name = UtiLib::TrimBlanks(inner.left(open));
             }
 
             if (m_held.startsWith(QLatin1String("[#"))) {
