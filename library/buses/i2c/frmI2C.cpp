@@ -6,6 +6,7 @@
 #include "core/frmAbout.h"
 #include "core/kxCtrlProps.h"
 #include "RunHaltCtrl.h"
+#include "buses/cmdlist/CommandListMenus.h"
 #include "buses/cmdlist/CommandListModel.h"
 #include "core/kxLineListModel.h"
 #include "core/kxVariant.h"
@@ -347,23 +348,10 @@ void frmI2C::buildMenus(QMenu *file, QMenu *edit, QMenu *options, QMenu *help) {
     auto *query = named(file->addAction(QStringLiteral("Query Listener")), "mnuQueryListener");
     connect(query, &QAction::triggered, this, [this] { emit QueryListener(); });
     file->addSeparator();
-    connect(named(file->addAction(QStringLiteral("Load log or command file")), "mnuI2C_Load"), &QAction::triggered, this,
-            [this] { m_cmdList->loadCommand(); });
-    file->addSeparator();
-    connect(named(file->addAction(QStringLiteral("Save log")), "mnuI2C_Save"), &QAction::triggered, this,
-            [this] { m_cmdList->saveCommand(); });
-    connect(named(file->addAction(QStringLiteral("Save Commands (Tx only)")), "mnuI2C_SaveTx"), &QAction::triggered,
-            this, [this] { m_cmdList->saveTxCommand(); });
-    file->addSeparator();
-    connect(named(file->addAction(QStringLiteral("Print")), "mnuI2C_Print"), &QAction::triggered, this,
-            [this] { m_cmdList->print(); });
-    file->addSeparator();
-    connect(named(file->addAction(QStringLiteral("Exit")), "mnuI2C_Exit"), &QAction::triggered, this, [this] {
-        hide();
-        emit UnloadRequest();
-    });
-    connect(named(edit->addAction(QStringLiteral("Copy")), "mnuEdit_Copy"), &QAction::triggered, this,
-            [this] { m_cmdList->copySelection(); });
+    kx::addCommandListMenus(this, file, edit, m_cmdList,
+                            {QStringLiteral("mnuI2C_"), QStringLiteral("Load log or command file"),
+                             QStringLiteral("Save log")},
+                            [this] { emit UnloadRequest(); });
 
     QMenu *target = options->addMenu(kI2C + QStringLiteral(" Target"));
     static const char *captions[] = {"External Callback", "COM", "USB EXE", "USB"};
@@ -380,13 +368,10 @@ void frmI2C::buildMenus(QMenu *file, QMenu *edit, QMenu *options, QMenu *help) {
     m_mnuOptions[2]->setVisible(false);
 
     QMenu *mode = options->addMenu(QStringLiteral("GUI Mode"));
-    m_mnuGUIEasy = named(mode->addAction(QStringLiteral("Easy")), "mnuGUI_Easy");
-    m_mnuGUIPro = named(mode->addAction(QStringLiteral("Pro")), "mnuGUI_Pro");
-    m_mnuGUIEasy->setCheckable(true);
-    m_mnuGUIPro->setCheckable(true);
-    m_mnuGUIEasy->setChecked(true);
-    connect(m_mnuGUIEasy, &QAction::triggered, this, [this] { setGuiMode(false); });
-    connect(m_mnuGUIPro, &QAction::triggered, this, [this] { setGuiMode(true); });
+    const kx::GuiModeMenu gui =
+        kx::addGuiModeMenu(this, mode, QStringLiteral("mnuGUI_"), [this](bool pro) { setGuiMode(pro); });
+    m_mnuGUIEasy = gui.easy;
+    m_mnuGUIPro = gui.pro;
 
     m_mnuHelp = help;
     auto *about = named(help->addAction(QStringLiteral("About")), "mnuAbout");

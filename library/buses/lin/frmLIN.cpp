@@ -1,6 +1,7 @@
 #include "buses/lin/frmLIN.h"
 
 #include "RunHaltCtrl.h"
+#include "buses/cmdlist/CommandListMenus.h"
 #include "buses/cmdlist/CommandListModel.h"
 #include "clsLIN.h"
 #include "clsSaveLoadSettings.h"
@@ -388,25 +389,12 @@ void frmLIN::buildMenus(QMenuBar *bar) {
     };
     QMenu *file = bar->addMenu(QStringLiteral("File"));
     file->setObjectName(QStringLiteral("mnuLiN"));
-    connect(named(file->addAction(QStringLiteral("Load command or log file")), "mnuLiN_Load"), &QAction::triggered,
-            this, [this] { m_cmdList->loadCommand(); });
-    file->addSeparator();
-    connect(named(file->addAction(QStringLiteral("Save Log")), "mnuLiN_Save"), &QAction::triggered, this,
-            [this] { m_cmdList->saveCommand(); });
-    connect(named(file->addAction(QStringLiteral("Save Commands (Tx only)")), "mnuLiN_SaveTx"),
-            &QAction::triggered, this, [this] { m_cmdList->saveTxCommand(); });
-    file->addSeparator();
-    connect(named(file->addAction(QStringLiteral("Print")), "mnuLiN_Print"), &QAction::triggered, this,
-            [this] { m_cmdList->print(); });
-    file->addSeparator();
-    connect(named(file->addAction(QStringLiteral("Exit")), "mnuLiN_Exit"), &QAction::triggered, this, [this] {
-        hide();
-        emit UnloadRequest();
-    });
     QMenu *edit = bar->addMenu(QStringLiteral("Edit"));
     edit->setObjectName(QStringLiteral("mnuEdit"));
-    connect(named(edit->addAction(QStringLiteral("Copy")), "mnuEdit_Copy"), &QAction::triggered, this,
-            [this] { m_cmdList->copySelection(); });
+    kx::addCommandListMenus(this, file, edit, m_cmdList,
+                            {QStringLiteral("mnuLiN_"), QStringLiteral("Load command or log file"),
+                             QStringLiteral("Save Log")},
+                            [this] { emit UnloadRequest(); });
 
     QMenu *options = bar->addMenu(QStringLiteral("Options"));
     options->setObjectName(QStringLiteral("mnuOptions"));
@@ -425,13 +413,10 @@ void frmLIN::buildMenus(QMenuBar *bar) {
 
     QMenu *mode = bar->addMenu(QStringLiteral("GUI Mode"));
     mode->setObjectName(QStringLiteral("mnuMode"));
-    mnuMode_Easy = named(mode->addAction(QStringLiteral("Easy")), "mnuMode_Easy");
-    mnuMode_Pro = named(mode->addAction(QStringLiteral("Pro")), "mnuMode_Pro");
-    mnuMode_Easy->setCheckable(true);
-    mnuMode_Pro->setCheckable(true);
-    mnuMode_Easy->setChecked(true);
-    connect(mnuMode_Easy, &QAction::triggered, this, [this] { setMode(false); });
-    connect(mnuMode_Pro, &QAction::triggered, this, [this] { setMode(true); });
+    const kx::GuiModeMenu gui =
+        kx::addGuiModeMenu(this, mode, QStringLiteral("mnuMode_"), [this](bool pro) { setMode(pro); });
+    mnuMode_Easy = gui.easy;
+    mnuMode_Pro = gui.pro;
 
     QMenu *help = bar->addMenu(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
