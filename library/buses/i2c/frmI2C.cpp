@@ -6,6 +6,7 @@
 #include "core/frmAbout.h"
 #include "core/kxCtrlProps.h"
 #include "RunHaltCtrl.h"
+#include "buses/cmdlist/CommandListControls.h"
 #include "buses/cmdlist/CommandListMenus.h"
 #include "buses/cmdlist/CommandListModel.h"
 #include "core/kxLineListModel.h"
@@ -297,8 +298,8 @@ void frmI2C::buildControls() {
             w->hide();
     }
     right->addWidget(m_frCmd, 1);
-    m_sequencer = new kx::CommandListSequencer(m_cmdList, this, this);
-    m_sequencer->attachControl(m_cmdCtrlRun);
+    m_sequencer = kx::connectCommandListControls(
+        this, m_cmdList, this, {m_cmdBin[0], m_cmdBreakpoint, m_cmdLogWait, m_txtWaitms, m_cmbFileSpec, m_cmdCtrlRun});
 
     m_pinDragDrop = kx::ControlDragDrop(
         {}, [this](QWidget *box, QObject *source) { emit NewTargetControlDropped(source, kx::ctrlIndex(box)); });
@@ -308,13 +309,7 @@ void frmI2C::buildControls() {
         if (source->objectName().compare(QLatin1String("txtI2CSignals"), Qt::CaseInsensitive) == 0)
             emit NewTargetControlDropped(nullptr, kx::ctrlIndex(source));
     });
-    connect(m_cmdBin[0], &QPushButton::clicked, this, [this] { m_cmdList->clearList(); });
     connect(m_cmdBin[1], &QPushButton::clicked, this, [this] { m_logList->clear(); });
-    connect(m_cmdBreakpoint, &QPushButton::clicked, this, [this] { m_cmdList->toggleBreakpoint(); });
-    connect(m_cmdLogWait, &QPushButton::clicked, this, [this] { m_cmdList->waitCommand(m_txtWaitms->text()); });
-    connect(m_cmdList, &kx::CommandListModel::fileSpecUsed, this, &frmI2C::AddFileSpec);
-    connect(m_cmbFileSpec, &QComboBox::activated, this,
-            [this](int index) { m_cmdList->loadFile(m_cmbFileSpec->itemText(index)); });
 
     connect(m_cmdSetSpeed, &QPushButton::clicked, this, [this] {
         if (m_owner)
@@ -428,14 +423,7 @@ int frmI2C::CurrentLine() const { return m_cmdList->currentLine(); }
 
 void frmI2C::InsertWaitms(qint32 WaitMs) { m_cmdList->insertWaitms(WaitMs); }
 
-void frmI2C::AddFileSpec(const QString &FileSpec) {
-    bool present = false;
-    for (int i = 0; i < m_cmbFileSpec->count() && !present; ++i)
-        present = m_cmbFileSpec->itemText(i).compare(FileSpec, Qt::CaseInsensitive) == 0;
-    if (!present)
-        m_cmbFileSpec->addItem(FileSpec);
-    m_cmbFileSpec->setEditText(FileSpec);
-}
+void frmI2C::AddFileSpec(const QString &FileSpec) { kx::addRecentFileSpec(m_cmbFileSpec, FileSpec); }
 
 void frmI2C::replayFrame(const kx::ReplayFrame &frame) {
     if (m_owner)

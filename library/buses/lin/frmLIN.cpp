@@ -1,6 +1,7 @@
 #include "buses/lin/frmLIN.h"
 
 #include "RunHaltCtrl.h"
+#include "buses/cmdlist/CommandListControls.h"
 #include "buses/cmdlist/CommandListMenus.h"
 #include "buses/cmdlist/CommandListModel.h"
 #include "clsLIN.h"
@@ -217,18 +218,10 @@ void frmLIN::buildUi() {
         m_cmdView->setFont(QFont(QStringLiteral("Courier New")));
         m_cmdView->setCommandList(m_cmdList);
         v->addWidget(m_cmdView, 1);
-        connect(bin0, &QPushButton::clicked, this, [this] { m_cmdList->clearList(); });
-        connect(cmdBreakpoint, &QPushButton::clicked, this, [this] { m_cmdList->toggleBreakpoint(); });
-        connect(cmdLogWait, &QPushButton::clicked, this, [this] { m_cmdList->waitCommand(txtWaitms->text()); });
         connect(m_cmdView, &QAbstractItemView::doubleClicked, this,
                 [this](const QModelIndex &index) { m_cmdList->editLine(index.row()); });
-        connect(m_cmdList, &kx::CommandListModel::fileSpecUsed, this, &frmLIN::AddFileSpec);
-        connect(cmbFileSpec, qOverload<int>(&QComboBox::activated), this, [this](int i) {
-            if (i >= 0)
-                m_cmdList->loadFile(cmbFileSpec->itemText(i));
-        });
-        m_sequencer = new kx::CommandListSequencer(m_cmdList, this, this);
-        m_sequencer->attachControl(cmdCtrlRun);
+        m_sequencer = kx::connectCommandListControls(
+            this, m_cmdList, this, {bin0, cmdBreakpoint, cmdLogWait, txtWaitms, cmbFileSpec, cmdCtrlRun});
     }
 
     // Middle: the frame operation area, laid out by position so that Easy mode
@@ -598,11 +591,6 @@ void frmLIN::AddPatternToSend(const QString &pattern) {
     cmbPatternToSend->setEditText(pattern);
 }
 
-void frmLIN::AddFileSpec(const QString &fileSpec) {
-    if (cmbFileSpec->findText(fileSpec, Qt::MatchFixedString) < 0)
-        cmbFileSpec->addItem(fileSpec);
-    cmbFileSpec->setEditText(fileSpec);
-}
 
 void frmLIN::StorePattern() {
     const QString text = cmbPatternToSend->currentText();

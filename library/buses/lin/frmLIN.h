@@ -105,7 +105,6 @@ private:
     void onDummyTimer();
     void onComm();
     void AddPatternToSend(const QString &pattern);
-    void AddFileSpec(const QString &fileSpec);
     void StorePattern();
     void RemovePattern();
     void onTargetMenu(int index);
