@@ -100,23 +100,31 @@ void SimI2CSlave::onSclRise() {
     }
 }
 
+bool SimI2CSlave::answerByte(const char *tag, bool ack) {
+    m_trace << QStringLiteral("%1:%2%3").arg(QLatin1String(tag), hex2(m_shift), ack ? "+" : "-");
+    if (!ack) {
+        m_state = State::Ignore;
+        return false;
+    }
+    m_slaveSda = 0;
+    m_inAckSlot = true;
+    return true;
+}
+
+void SimI2CSlave::leaveAckSlot() {
+    m_inAckSlot = false;
+    m_slaveSda = 1;
+    m_bits = 0;
+    beginStretch();
+}
+
 void SimI2CSlave::onSclFall() {
     switch (m_state) {
     case State::Address:
         if (!m_inAckSlot && m_bits == 8) {
-            const bool mine = (m_shift >> 1) == m_address;
-            const bool ack = mine && m_ack;
-            m_trace << QStringLiteral("A:%1%2").arg(hex2(m_shift), ack ? "+" : "-");
-            if (!ack) {
-                m_state = State::Ignore;
-                return;
-            }
-            m_slaveSda = 0;
-            m_inAckSlot = true;
+            answerByte("A", (m_shift >> 1) == m_address && m_ack);
         } else if (m_inAckSlot) {
-            m_inAckSlot = false;
-            m_slaveSda = 1;
-            m_bits = 0;
+            leaveAckSlot();
             if (m_shift & 1) {
                 m_state = State::Read;
                 m_slaveSda = (quint8(m_regs[m_pointer]) >> 7) & 1;
@@ -124,29 +132,20 @@ void SimI2CSlave::onSclFall() {
                 m_state = State::Write;
                 m_shift = 0;
             }
-            beginStretch();
         }
         break;
     case State::Write:
         if (!m_inAckSlot && m_bits == 8) {
-            m_trace << QStringLiteral("W:%1%2").arg(hex2(m_shift), m_ack ? "+" : "-");
-            if (!m_ack) {
-                m_state = State::Ignore;
+            if (!answerByte("W", m_ack))
                 return;
-            }
             if (m_firstData)
                 m_pointer = m_shift;
             else
                 m_regs[m_pointer++] = char(m_shift);
             m_firstData = false;
-            m_slaveSda = 0;
-            m_inAckSlot = true;
         } else if (m_inAckSlot) {
-            m_inAckSlot = false;
-            m_slaveSda = 1;
-            m_bits = 0;
+            leaveAckSlot();
             m_shift = 0;
-            beginStretch();
         }
         break;
     case State::Read:

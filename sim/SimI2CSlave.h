@@ -55,6 +55,11 @@ private:
     void onStop();
     void releaseStretchIfDue();
     void beginStretch();
+    // The eighth bit of a byte is in: traces it and pulls SDA for the
+    // acknowledge, or lets go of the bus (false) when it is not answered.
+    bool answerByte(const char *tag, bool ack);
+    // The acknowledge clock is over: SDA released, a new byte begins.
+    void leaveAckSlot();
 
     const quint8 m_address;
     QByteArray m_regs;

@@ -151,6 +151,11 @@ private:
     QString FrameAnswerText(int lastSlot) const;
     VoradIradiriServer *server() const;
     void logError(const QString &head);
+    // Frame slots 0 to 9: the bytes, zero past them.
+    void loadSlots(const QByteArray &bytes);
+    // Asks the server for a full status (the second kind when second) into
+    // m_fullStatus; false, and logged, when there is none.
+    bool fetchFullStatus(qint16 Adr, bool second);
 
     int m_controller = 0;
     QObject *m_serverObject = nullptr;  // owned

@@ -36,12 +36,20 @@ constexpr long kPathFileAccessError = 75;
 
 CommandListModel::CommandListModel(Dialect dialect, QObject *parent) : LineListModel(parent), m_dialect(dialect) {
     // Clearing or replacing every line drops the selection and a kept run range.
-    connect(this, &QAbstractItemModel::modelReset, this, [this] {
-        m_sel.clear();
-        m_selCount = 0;
-        m_caret = -1;
-        m_coverEnd = -1;
-    });
+    connect(this, &QAbstractItemModel::modelReset, this, &CommandListModel::forgetSelection);
+}
+
+void CommandListModel::forgetSelection() {
+    m_sel.clear();
+    m_selCount = 0;
+    m_caret = -1;
+    m_coverEnd = -1;
+}
+
+void CommandListModel::clearLines() {
+    clear();
+    forgetSelection();
+    m_autoSaveAt = kMaxLines;
 }
 
 QString CommandListModel::title(const char *op) const {
@@ -60,12 +68,7 @@ void CommandListModel::makeRoom() {
         QDir(autoSaveFolder()).filePath(FrameLog::autoLogFileName(m_dialect, QDateTime::currentDateTime()));
     if (saveFile(path, false)) {
         emit fileSpecUsed(path);
-        clear();
-        m_sel.clear();
-        m_selCount = 0;
-        m_caret = -1;
-        m_coverEnd = -1;
-        m_autoSaveAt = kMaxLines;
+        clearLines();
         append(QStringLiteral("Log listbox was getting too big so was cleared."));
         append(QStringLiteral("Previous log was saved to ") + path);
         emit selectionChanged();
@@ -130,14 +133,18 @@ QList<int> CommandListModel::selectedLines() const {
     return out;
 }
 
-void CommandListModel::selectLine(int row) {
-    clearSel();
+void CommandListModel::selectCaretLine(int row) {
     if (row >= 0 && row < count()) {
         setSel(row, true);
         m_caret = row;
     } else {
         m_caret = -1;
     }
+}
+
+void CommandListModel::selectLine(int row) {
+    clearSel();
+    selectCaretLine(row);
     if (!m_runActive)
         applyClickRule(m_caret, true);
     emit selectionChanged();
@@ -148,12 +155,7 @@ void CommandListModel::clickLine(int row, const QList<int> &extendedRows) {
     for (int r : extendedRows)
         setSel(r, true);
     const bool single = extendedRows.size() <= 1;
-    if (row >= 0 && row < count()) {
-        setSel(row, true);
-        m_caret = row;
-    } else {
-        m_caret = -1;
-    }
+    selectCaretLine(row);
     applyClickRule(m_caret, single);
     emit selectionChanged();
 }
@@ -241,12 +243,7 @@ void CommandListModel::toggleBreakpoint() {
 }
 
 void CommandListModel::clearList() {
-    clear();
-    m_sel.clear();
-    m_selCount = 0;
-    m_caret = -1;
-    m_coverEnd = -1;
-    m_autoSaveAt = kMaxLines;
+    clearLines();
     emit selectionChanged();
 }
 
@@ -405,13 +402,31 @@ void CommandListModel::saveCommand() {
     const bool i2c = isI2C(m_dialect);
     if (m_logFileSpec.isEmpty())
         m_logFileSpec = QDir(autoSaveFolder()).filePath(QStringLiteral("*.log"));
+    askAndSave(i2c ? QStringLiteral("Save I2C log to file") : QStringLiteral("Save LIN log to file"), m_logFileSpec,
+               (i2c ? QStringLiteral("I2C log files (*.log)|*.log|") : QStringLiteral("LIN log files (*.log)|*.log|")) +
+                   QStringLiteral("Text Files & (*.txt)|*.txt|All Files (*.*)|*.*|"),
+               false);
+}
+
+void CommandListModel::saveTxCommand() {
+    const bool i2c = isI2C(m_dialect);
+    if (m_cmdFileSpec.isEmpty())
+        m_cmdFileSpec = QDir(autoSaveFolder()).filePath(i2c ? QStringLiteral("*.I2C") : QStringLiteral("*.lin"));
+    askAndSave(i2c ? QStringLiteral("Save I2C commands to file (Tx commands only)")
+                   : QStringLiteral("Save LIN commands to file (Tx commands only)"),
+               m_cmdFileSpec,
+               i2c ? QStringLiteral("I2C command files (*.I2C)|*.I2C|Text Files & (*.txt)|*.txt|All Files (*.*)|*.*|")
+                   : QStringLiteral("LIN command files (*.lin)|*.lin|Text Files & (*.txt)|*.txt| All Files (*.*)|*.*|"),
+               true);
+}
+
+void CommandListModel::askAndSave(const QString &title, const QString &fileSpec, const QString &filter, bool txOnly) {
     FileDialogRequest req;
     req.save = true;
-    req.title = i2c ? QStringLiteral("Save I2C log to file") : QStringLiteral("Save LIN log to file");
-    req.initialDir = QFileInfo(m_logFileSpec).path();
-    req.fileName = QFileInfo(m_logFileSpec).fileName();
-    req.filter = (i2c ? QStringLiteral("I2C log files (*.log)|*.log|") : QStringLiteral("LIN log files (*.log)|*.log|")) +
-                 QStringLiteral("Text Files & (*.txt)|*.txt|All Files (*.*)|*.*|");
+    req.title = title;
+    req.initialDir = QFileInfo(fileSpec).path();
+    req.fileName = QFileInfo(fileSpec).fileName();
+    req.filter = filter;
     // The writer asks before replacing a file.
     req.overwritePrompt = false;
     const QString chosen = prompter().fileDialog(req);
@@ -419,29 +434,7 @@ void CommandListModel::saveCommand() {
         return;
     m_logFileSpec = chosen;
     m_cmdFileSpec = chosen;
-    if (saveFile(chosen, false))
-        emit fileSpecUsed(FrameLog::withDefaultExtension(m_dialect, chosen));
-}
-
-void CommandListModel::saveTxCommand() {
-    const bool i2c = isI2C(m_dialect);
-    if (m_cmdFileSpec.isEmpty())
-        m_cmdFileSpec = QDir(autoSaveFolder()).filePath(i2c ? QStringLiteral("*.I2C") : QStringLiteral("*.lin"));
-    FileDialogRequest req;
-    req.save = true;
-    req.title = i2c ? QStringLiteral("Save I2C commands to file (Tx commands only)")
-                    : QStringLiteral("Save LIN commands to file (Tx commands only)");
-    req.initialDir = QFileInfo(m_cmdFileSpec).path();
-    req.fileName = QFileInfo(m_cmdFileSpec).fileName();
-    req.filter = i2c ? QStringLiteral("I2C command files (*.I2C)|*.I2C|Text Files & (*.txt)|*.txt|All Files (*.*)|*.*|")
-                     : QStringLiteral("LIN command files (*.lin)|*.lin|Text Files & (*.txt)|*.txt| All Files (*.*)|*.*|");
-    req.overwritePrompt = false;
-    const QString chosen = prompter().fileDialog(req);
-    if (chosen.isEmpty())
-        return;
-    m_cmdFileSpec = chosen;
-    m_logFileSpec = chosen;
-    if (saveFile(chosen, true))
+    if (saveFile(chosen, txOnly))
         emit fileSpecUsed(FrameLog::withDefaultExtension(m_dialect, chosen));
 }
 

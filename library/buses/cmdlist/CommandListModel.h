@@ -128,6 +128,14 @@ private:
     void removeAtCurrent();
     void setSel(int row, bool on);
     void clearSel();
+    // Selects row and makes it the caret; a row outside the list leaves no caret.
+    void selectCaretLine(int row);
+    // Drops the selection, the caret and a kept run range.
+    void forgetSelection();
+    // Empties the list and restarts the count towards the automatic save.
+    void clearLines();
+    // The save dialog starting at fileSpec; the chosen file becomes both file specs.
+    void askAndSave(const QString &title, const QString &fileSpec, const QString &filter, bool txOnly);
     QString title(const char *op) const;
 
     FrameLog::Dialect m_dialect;

@@ -16,34 +16,31 @@ namespace {
 class DirectPortIo final : public PortIo {
 public:
     IoResult write(quint32 address, quint8 value) override {
-#ifdef KX_HAVE_PORT_IO
         if (!permit(address))
             return IoResult::DriverMissing;
+#ifdef KX_HAVE_PORT_IO
         outb(value, static_cast<unsigned short>(address));
-        return IoResult::Ok;
 #else
-        Q_UNUSED(address);
         Q_UNUSED(value);
-        return IoResult::DriverMissing;
 #endif
+        return IoResult::Ok;
     }
 
     IoResult read(quint32 address, quint8 &value) override {
-#ifdef KX_HAVE_PORT_IO
         if (!permit(address))
             return IoResult::DriverMissing;
+#ifdef KX_HAVE_PORT_IO
         value = inb(static_cast<unsigned short>(address));
-        return IoResult::Ok;
 #else
-        Q_UNUSED(address);
         Q_UNUSED(value);
-        return IoResult::DriverMissing;
 #endif
+        return IoResult::Ok;
     }
 
 private:
-#ifdef KX_HAVE_PORT_IO
+    // Without port I/O on this processor no address is ever permitted.
     bool permit(quint32 address) {
+#ifdef KX_HAVE_PORT_IO
         // ioperm reaches the first 0x400 ports only.
         if (address >= 0x400)
             return false;
@@ -53,9 +50,12 @@ private:
             return false;
         m_granted.insert(address);
         return true;
+#else
+        Q_UNUSED(address);
+        return false;
+#endif
     }
     std::set<quint32> m_granted;
-#endif
 };
 
 } // namespace

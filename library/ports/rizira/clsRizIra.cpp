@@ -428,11 +428,15 @@ QString clsRizIra::FrameAnswerText(int lastSlot) const {
     return t;
 }
 
-void clsRizIra::MasterTransmit(const QByteArray &Data, qint16 CheckSum) {
+void clsRizIra::loadSlots(const QByteArray &bytes) {
     for (QVariant &s : m_slots)
         s = 0;
-    for (int i = 0; i < Data.size() && i < 10; ++i)
-        m_slots[i] = int(quint8(Data.at(i)));
+    for (int i = 0; i < bytes.size() && i < 10; ++i)
+        m_slots[i] = int(quint8(bytes.at(i)));
+}
+
+void clsRizIra::MasterTransmit(const QByteArray &Data, qint16 CheckSum) {
+    loadSlots(Data);
     m_result = -1;
     qint16 mode = 1;
     if (CheckSum >= 0) {
@@ -586,10 +590,7 @@ QString clsRizIra::MasterReceive(const QVariant &TimeoutMS, const QVariant &Byte
 
 QString clsRizIra::MasterReceiveI2C(quint8 Adr, const QVariant &TimeoutMS, const QVariant &BytesExpected,
                                     QByteArray &Frame) {
-    for (QVariant &s : m_slots)
-        s = 0;
-    for (int i = 0; i < Frame.size() && i < 10; ++i)
-        m_slots[i] = int(quint8(Frame.at(i)));
+    loadSlots(Frame);
     QByteArray copy = Frame;
     m_result = -1;
     QVariant count = BytesExpected;
@@ -622,19 +623,29 @@ QString clsRizIra::MasterReceiveI2C(quint8 Adr, const QVariant &TimeoutMS, const
 
 // ---- Full status --------------------------------------------------------------
 
-QVariant clsRizIra::M80x_GetFullStatus(qint16 Adr) {
+bool clsRizIra::fetchFullStatus(qint16 Adr, bool second) {
     m_result = -1;
     try {
-        if (auto *srv = m_controller == RizIra_Controller_ZephVoradIradirilerEXE ? server() : nullptr)
-            srv->GetFullStatus1(qint16(Adr & 63), m_fullStatus, m_result);
+        if (auto *srv = m_controller == RizIra_Controller_ZephVoradIradirilerEXE ? server() : nullptr) {
+            if (second)
+                srv->GetFullStatus2(qint16(Adr & 63), m_fullStatus, m_result);
+            else
+                srv->GetFullStatus1(qint16(Adr & 63), m_fullStatus, m_result);
+        }
     } catch (const std::exception &) {
     }
     buildError();
     // Only the server can ask the chip; without its answer there is no status to show.
-    if (num(m_error.Code, -1) != 0) {
-        log(QStringLiteral("RizIra.M80x_GetFullStatus: no full status (it needs the motor-controller server)"));
+    if (num(m_error.Code, -1) == 0)
+        return true;
+    log(QStringLiteral("RizIra.M80x_GetFullStatus%1: no full status (it needs the motor-controller server)")
+            .arg(second ? QStringLiteral("2") : QString()));
+    return false;
+}
+
+QVariant clsRizIra::M80x_GetFullStatus(qint16 Adr) {
+    if (!fetchFullStatus(Adr, false))
         return QString();
-    }
     QString t;
     for (const QVariant &v : m_fullStatus)
         t += hexField(v, 2) + QStringLiteral(" ");
@@ -642,17 +653,8 @@ QVariant clsRizIra::M80x_GetFullStatus(qint16 Adr) {
 }
 
 QVariant clsRizIra::M80x_GetFullStatus2(qint16 Adr) {
-    m_result = -1;
-    try {
-        if (auto *srv = m_controller == RizIra_Controller_ZephVoradIradirilerEXE ? server() : nullptr)
-            srv->GetFullStatus2(qint16(Adr & 63), m_fullStatus, m_result);
-    } catch (const std::exception &) {
-    }
-    buildError();
-    if (num(m_error.Code, -1) != 0) {
-        log(QStringLiteral("RizIra.M80x_GetFullStatus2: no full status (it needs the motor-controller server)"));
+    if (!fetchFullStatus(Adr, true))
         return QString();
-    }
     QString t;
     for (int i = 0; i < 3; ++i)
         t += hexField(m_fullStatus[i], 4) + QStringLiteral(" ");

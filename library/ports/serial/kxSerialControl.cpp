@@ -292,14 +292,7 @@ void kxSerialControl::setPortOpen(bool open) {
     connect(p, &QSerialPort::readyRead, this, &kxSerialControl::onReadyRead);
     connect(p, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) { onPortError(int(e)); });
 
-    SerialLines::Inputs in;
-    m_inputsKnown = m_lines->inputs(in) == SerialLines::Result::Ok;
-    if (m_inputsKnown)
-        m_inputs = in;
-    SerialLines::Counters c;
-    m_countersKnown = m_lines->counters(c) == SerialLines::Result::Ok;
-    if (m_countersKnown)
-        m_counters = c;
+    readLineStates();
     if (m_inputsKnown || m_countersKnown) {
         if (!m_poll) {
             m_poll = new QTimer(this);
@@ -372,23 +365,18 @@ void kxSerialControl::applyOutputLines() {
         raiseSerialError(comSetCommStateFailed);
 }
 
-void kxSerialControl::setDTREnable(bool on) {
-    m_dtr = on;
+void kxSerialControl::setOutputLine(bool &kept, bool on, SerialLines::Result (SerialLines::*set)(bool)) {
+    kept = on;
     if (!PortOpen() || !m_lines)
         return;
-    if (m_lines->setDtr(on) == SerialLines::Result::Failed)
+    if (((*m_lines).*set)(on) == SerialLines::Result::Failed)
         raiseSerialError(comSetCommStateFailed);
     pollLines();
 }
 
-void kxSerialControl::setRTSEnable(bool on) {
-    m_rts = on;
-    if (!PortOpen() || !m_lines)
-        return;
-    if (m_lines->setRts(on) == SerialLines::Result::Failed)
-        raiseSerialError(comSetCommStateFailed);
-    pollLines();
-}
+void kxSerialControl::setDTREnable(bool on) { setOutputLine(m_dtr, on, &SerialLines::setDtr); }
+
+void kxSerialControl::setRTSEnable(bool on) { setOutputLine(m_rts, on, &SerialLines::setRts); }
 
 void kxSerialControl::setBreak(bool on) {
     requireOpen();
@@ -460,6 +448,10 @@ void kxSerialControl::setLines(std::shared_ptr<SerialLines> lines) {
         return;
     m_lines = m_injected ? m_injected : std::make_shared<TtyLines>(m_port.data());
     applyOutputLines();
+    readLineStates();
+}
+
+void kxSerialControl::readLineStates() {
     SerialLines::Inputs in;
     m_inputsKnown = m_lines->inputs(in) == SerialLines::Result::Ok;
     if (m_inputsKnown)

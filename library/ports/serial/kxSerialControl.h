@@ -203,6 +203,10 @@ signals:
 private:
     void applySettings(const SerialSettings &s);  // throws 380
     void applyOutputLines();
+    // Sets DTR or RTS: kept always, the line itself while the port is open.
+    void setOutputLine(bool &kept, bool on, SerialLines::Result (SerialLines::*set)(bool));
+    // Reads the input lines and error counters the lines can report, as they are now.
+    void readLineStates();
     void onReadyRead();
     void onPortError(int error);
     void raiseEvent(int code);
