@@ -102,12 +102,17 @@ QString trafficLine(const QByteArray &report) {
     return t;
 }
 
-void showNotConnected() {
+// False while the box is connected; otherwise notes the failure, tells the user and returns true.
+bool notConnected() {
+    if (st().connected)
+        return false;
+    noteFailure(Transfer_NoBox);
     kx::prompter().msgBox(
         QStringLiteral("RizIra is not connected! Check if the RizIra is connected. If so, check if the LED "
                        "indicating the power is active. Reset RizIra (disconnect and reconnect USB-cable) if "
                        "needed. See manual for more information."),
         kx::vbOKOnly, QStringLiteral("RizIra not connected!"));
+    return true;
 }
 
 void closeDevice() {
@@ -360,11 +365,8 @@ void SetSpeed(const QString &channel, qint32 &speed) {
     } else {
         return;
     }
-    if (!s.connected) {
-        noteFailure(Transfer_NoBox);
-        showNotConnected();
+    if (notConnected())
         return;
-    }
     WriteHidReport(cmd);
     if (i2c)
         s.i2cSpeed = speed;
@@ -378,22 +380,16 @@ void HidSelectChannel(const QString &channel) {
     cmd[0] = char(0x5A);
     cmd[1] = char(0x21);
     cmd[2] = char(IsI2CChannelText(channel) ? 1 : 0);
-    if (!s.connected) {
-        noteFailure(Transfer_NoBox);
-        showNotConnected();
+    if (notConnected())
         return;
-    }
     WriteHidReport(cmd);
     s.channelText = channel;
 }
 
 QStringList HidGetStatus() {
     ModuleState &s = st();
-    if (!s.connected) {
-        noteFailure(Transfer_NoBox);
-        showNotConnected();
+    if (notConnected())
         return QStringList(6, QString());
-    }
     WriteHidReport(QByteArray("\x5A\x20", 2));
     int got = 0;
     const QByteArray r = ReadHidReport(&got);
