@@ -1,4 +1,5 @@
 #include "buses/i2c/frmI2C.h"
+#include "core/kxPanelSettings.h"
 
 #include "clsI2C.h"
 #include "clsSaveLoadSettings.h"
@@ -381,11 +382,9 @@ void frmI2C::buildMenus(QMenu *file, QMenu *edit, QMenu *options, QMenu *help) {
 void frmI2C::Init(clsI2C *Owner, bool LoadSettings) {
     m_owner = Owner;
     try {
-        if (!m_objSaveLoad)
-            m_objSaveLoad = new clsSaveLoadSettings(this);
-        m_objSaveLoad->Init(this);
+        clsSaveLoadSettings &settings = kx::panelSettings(this, m_objSaveLoad);
         if (LoadSettings)
-            m_objSaveLoad->DefaultLoadForm();
+            settings.DefaultLoadForm();
     } catch (const kx::Error &) {
         // Set-up goes on statement by statement.
     }
@@ -689,10 +688,7 @@ void frmI2C::closeEvent(QCloseEvent *event) {
 
 void frmI2C::saveSettings() {
     try {
-        if (!m_objSaveLoad)
-            m_objSaveLoad = new clsSaveLoadSettings(this);
-        m_objSaveLoad->Init(this);
-        m_objSaveLoad->DefaultSaveForm();
+        kx::panelSettings(this, m_objSaveLoad).DefaultSaveForm();
     } catch (const kx::Error &) {
         // The master's Hide ignores errors.
     }

@@ -1,4 +1,5 @@
 #include "buses/lin/frmLIN.h"
+#include "core/kxPanelSettings.h"
 
 #include "RunHaltCtrl.h"
 #include "buses/cmdlist/CommandListControls.h"
@@ -435,11 +436,9 @@ void frmLIN::Init(clsLIN *owner, bool LoadSettings) {
 
     // From here on a failing step is skipped and the next one runs.
     try {
-        if (!m_objSaveLoad)
-            m_objSaveLoad = new clsSaveLoadSettings(this);
-        m_objSaveLoad->Init(this);
+        clsSaveLoadSettings &settings = kx::panelSettings(this, m_objSaveLoad);
         if (LoadSettings)
-            m_objSaveLoad->DefaultLoadForm();
+            settings.DefaultLoadForm();
     } catch (const kx::Error &) {
     }
     if (mnuMode_Pro->isChecked()) {

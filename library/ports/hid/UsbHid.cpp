@@ -374,12 +374,17 @@ void SetSpeed(const QString &channel, qint32 &speed) {
         s.linRate = speed;
 }
 
+QByteArray BoxCommand(int size, quint8 code, quint8 count) {
+    QByteArray cmd(size, '\0');
+    cmd[0] = char(0x5A);
+    cmd[1] = char(code);
+    cmd[2] = char(count);
+    return cmd;
+}
+
 void HidSelectChannel(const QString &channel) {
     ModuleState &s = st();
-    QByteArray cmd(3, '\0');
-    cmd[0] = char(0x5A);
-    cmd[1] = char(0x21);
-    cmd[2] = char(IsI2CChannelText(channel) ? 1 : 0);
+    const QByteArray cmd = BoxCommand(3, 0x21, IsI2CChannelText(channel) ? 1 : 0);
     if (notConnected())
         return;
     WriteHidReport(cmd);

@@ -43,6 +43,8 @@ bool FindRizIraDevice();
 // Copies command (1 to 17 bytes) into the output report data and writes one
 // output report; more than 17 bytes raise error 9. False when the write failed
 // or nothing is open.
+// A box command of `size` bytes: 0x5A, the command code, a count, then zeros.
+QByteArray BoxCommand(int size, quint8 code, quint8 count = 0);
 bool WriteHidReport(const QByteArray &command);
 // One input report of the box's input report length (byte 0 = report id; all
 // zero after a time-out). *bytesRead receives how many bytes the box actually

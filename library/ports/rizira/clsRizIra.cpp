@@ -476,10 +476,7 @@ int clsRizIra::HidTransmitFrame(const QByteArray &Data, qint16 CheckSum, int len
         // 16 command bytes hold at most 12 frame elements before the checksum.
         if (Data.size() > 13)
             return 101;
-        cmd = QByteArray(16, '\0');
-        cmd[0] = char(0x5A);
-        cmd[1] = char(0x10);
-        cmd[2] = char(Data.size() - 3);
+        cmd = UsbHid::BoxCommand(16, 0x10, quint8(Data.size() - 3));
         for (int i = 0; i < Data.size() - 1; ++i)
             cmd[3 + i] = Data.at(i);
         cmd[3 + Data.size() - 1] = char(CheckSum >= 0 ? (CheckSum & 0xFF) : 0);
@@ -487,11 +484,7 @@ int clsRizIra::HidTransmitFrame(const QByteArray &Data, qint16 CheckSum, int len
         const int n = length != 0 ? length : int(Data.size()) - 1;
         if (n < 0 || n > 8 || n > Data.size() - 1)
             return 101;
-        cmd = QByteArray(13, '\0');
-        cmd[0] = char(0x5A);
-        cmd[1] = char(0x10);
-        cmd[2] = char(n);
-        cmd[3] = 0;
+        cmd = UsbHid::BoxCommand(13, 0x10, quint8(n));
         cmd[4] = Data.at(0);
         for (int i = 0; i < n; ++i)
             cmd[5 + i] = Data.at(1 + i);
@@ -516,10 +509,7 @@ int clsRizIra::HidReceiveFrame(int BytesExpected, const QByteArray &Query) {
         // 14 command bytes: header, count, at most ten query bytes, the closing 0.
         if (Query.size() > 10)
             return 101;
-        cmd = QByteArray(14, '\0');
-        cmd[0] = char(0x5A);
-        cmd[1] = char(0x11);
-        cmd[2] = char(BytesExpected);
+        cmd = UsbHid::BoxCommand(14, 0x11, quint8(BytesExpected));
         for (int i = 0; i < Query.size(); ++i)
             cmd[3 + i] = Query.at(i);
         firstSlots = BytesExpected + 1;
@@ -534,11 +524,7 @@ int clsRizIra::HidReceiveFrame(int BytesExpected, const QByteArray &Query) {
             if (code != UsbHid::Transfer_Ok)
                 return code;
         }
-        cmd = QByteArray(13, '\0');
-        cmd[0] = char(0x5A);
-        cmd[1] = char(0x11);
-        cmd[2] = char(BytesExpected);
-        cmd[3] = 0;
+        cmd = UsbHid::BoxCommand(13, 0x11, quint8(BytesExpected));
         cmd[4] = Query.at(0);
         firstSlots = BytesExpected;
         maxSlots = BytesExpected + 1;
