@@ -1,0 +1,3 @@
+#include "kxStartUp.h"
+
+int main(int argc, char **argv) { return kxgui::runProgram(argc, argv); }
