@@ -8,6 +8,7 @@
 #include "core/kxVariant.h"
 #include "kxControls.h"
 #include "kxError.h"
+#include "kxMdiPanel.h"
 #include "kxPrompter.h"
 #include "ports/hid/UsbHid.h"
 
@@ -153,7 +154,7 @@ void clsI2C::Init(qint32 Timeout, qint32 InitDelay, qint32 StartDelay, QWidget *
             [this](const QString &direction, const QString &description) { logentry(direction, description, false); });
     panel->Init(this, LoadSettings);
     if (ParentForm)
-        panel->setParent(ParentForm, Qt::Window);
+        kx::attachPanel(panel, ParentForm);
     panel->Settings(0, QString::number(m_timeout));
     panel->Settings(1, QString::number(m_initDelay));
     panel->Settings(2, QString::number(m_startDelay));

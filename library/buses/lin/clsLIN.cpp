@@ -12,6 +12,7 @@
 #include "core/kxVariant.h"
 #include "kxClock.h"
 #include "kxError.h"
+#include "kxMdiPanel.h"
 #include "kxPrompter.h"
 #include "ports/hid/UsbHid.h"
 #include "ports/rizira/RizIraShared.h"
@@ -104,7 +105,7 @@ void clsLIN::Hide() {
 
 void clsLIN::Init(QWidget *ParentForm, bool LoadSettings) {
     if (!mvarfrmLIN) {
-        mvarfrmLIN = new frmLIN(ParentForm);
+        mvarfrmLIN = new frmLIN;
         connect(mvarfrmLIN, &frmLIN::CommEvent, this, &clsLIN::onCommEvent);
         connect(mvarfrmLIN, &frmLIN::FrameTimeout, this, &clsLIN::onFrameTimeout);
         connect(mvarfrmLIN, &frmLIN::UnloadRequest, this, &clsLIN::UnloadRequest);
@@ -115,8 +116,8 @@ void clsLIN::Init(QWidget *ParentForm, bool LoadSettings) {
     m_syncByte = 0x55;
     m_rx->setSyncByte(quint8(m_syncByte));
     mvarfrmLIN->Init(this, LoadSettings);
-    if (ParentForm && mvarfrmLIN->parentWidget() != ParentForm)
-        mvarfrmLIN->setParent(ParentForm);
+    if (ParentForm)
+        kx::attachPanel(mvarfrmLIN, ParentForm);
     mvarfrmLIN->txtSyncField->setText(FrameLog::hexByte(m_syncByte));
     mvarfrmLIN->Calibrate(2000000);
 }

@@ -5,6 +5,7 @@
 #include "core/kxVariant.h"
 #include "kxControls.h"
 #include "kxError.h"
+#include "kxMdiPanel.h"
 #include "ports/serial/frmCOMPort.h"
 #include "ports/serial/kxSerialControl.h"
 
@@ -47,16 +48,15 @@ QVariant clsCOMport::MSComm() const {
 void clsCOMport::Init(enumComPorts Port, QWidget *ParentFormhWnd) {
     Q_UNUSED(Port);   // the panel always starts with "None"
     if (!mvarfrmCOM) {
-        mvarfrmCOM = new frmCOMPort(ParentFormhWnd);
+        mvarfrmCOM = new frmCOMPort;
         connect(mvarfrmCOM, &frmCOMPort::CommEvent, this, [this](int port, qint16 &ev, QVariant &data) {
             qint16 e = ev;
             QVariant d = data;
             emit CommEvent(enumComPorts(port), e, d);
         });
         connect(mvarfrmCOM, &frmCOMPort::UnloadRequest, this, &clsCOMport::UnloadRequest);
-    } else if (mvarfrmCOM->parentWidget() != ParentFormhWnd) {
-        mvarfrmCOM->setParent(ParentFormhWnd, ParentFormhWnd ? Qt::Widget : Qt::Window);
     }
+    kx::attachPanel(mvarfrmCOM, ParentFormhWnd);
     mvarfrmCOM->Init();
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+// Places a library panel under the window its owner names. Inside an MDI frame
+// the panel lives in a sub-window of its own that shows, hides and closes with
+// the panel, so the owner keeps calling the panel's show and hide as before.
+class QMdiSubWindow;
+class QWidget;
+
+namespace kx {
+
+// parent a QMdiArea: the panel becomes the widget of a QMdiSubWindow of that
+// area (created once, kept while hidden, deleted with the panel), which is
+// returned. Any other parent: the panel becomes a window of its own owned by
+// parent. nullptr: a top-level window. The panel's visibility is kept.
+QMdiSubWindow *attachPanel(QWidget *panel, QWidget *parent);
+
+} // namespace kx

@@ -1,0 +1,133 @@
+#include "clsCOMport.h"
+#include "clsI2C.h"
+#include "clsLIN.h"
+#include "kxMdiPanel.h"
+#include "kxTestFixture.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSignalSpy>
+#include <functional>
+
+namespace kx::test {
+namespace {
+
+class MdiPanelTest : public KxTest {
+protected:
+    void SetUp() override {
+        frame.resize(800, 600);
+        frame.show();
+    }
+    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    QMdiArea frame;
+};
+
+// A panel that, like the library's panels, only hides on a close.
+class HidingPanel : public QWidget {
+public:
+    int closes = 0;
+
+protected:
+    void closeEvent(QCloseEvent *e) override {
+        ++closes;
+        e->ignore();
+        hide();
+    }
+};
+
+TEST_F(MdiPanelTest, SubWindowFollowsThePanelsShowHideCloseAndDestruction) {
+    auto *panel = new HidingPanel;
+    panel->setWindowTitle(QStringLiteral("Panel"));
+    panel->hide();
+    QMdiSubWindow *sub = attachPanel(panel, &frame);
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(sub->widget(), panel);
+    EXPECT_EQ(sub->mdiArea(), &frame);
+    EXPECT_FALSE(sub->isVisible());
+    EXPECT_EQ(attachPanel(panel, &frame), sub) << "a second attach keeps the sub-window";
+    EXPECT_EQ(frame.subWindowList().size(), 1);
+
+    panel->show();
+    EXPECT_TRUE(sub->isVisible());
+    EXPECT_TRUE(panel->isVisible());
+    panel->hide();
+    EXPECT_FALSE(sub->isVisible());
+    panel->show();
+
+    sub->close();  // the sub-window's close box asks the panel
+    EXPECT_EQ(panel->closes, 1);
+    EXPECT_FALSE(sub->isVisible());
+    processEvents();
+    ASSERT_EQ(frame.subWindowList().size(), 1) << "closing only hides";
+
+    QPointer<QMdiSubWindow> guard(sub);
+    delete panel;
+    flushDeletes();
+    EXPECT_FALSE(guard);
+    EXPECT_TRUE(frame.subWindowList().isEmpty());
+}
+
+TEST_F(MdiPanelTest, OtherParentsGetTheirOwnWindow) {
+    QWidget owner;
+    auto *panel = new QWidget;
+    EXPECT_EQ(attachPanel(panel, &owner), nullptr);
+    EXPECT_EQ(panel->parentWidget(), &owner);
+    EXPECT_TRUE(panel->isWindow());
+
+    // Moving into a frame and out again leaves no empty sub-window behind.
+    attachPanel(panel, &frame);
+    EXPECT_FALSE(panel->isWindow());
+    attachPanel(panel, &owner);
+    flushDeletes();
+    EXPECT_TRUE(frame.subWindowList().isEmpty());
+    EXPECT_TRUE(panel->isWindow());
+}
+
+// Every facade puts its panel into the frame hidden, and its close box only
+// raises the facade's UnloadRequest.
+TEST_F(MdiPanelTest, FacadePanelsBecomeHiddenSubWindows) {
+    clsCOMport com;
+    clsI2C i2c;
+    clsLIN lin;
+    struct Case {
+        const char *name;
+        QObject *facade;
+        std::function<void()> init;
+        std::function<void()> show;
+    };
+    const Case cases[] = {
+        {"serial", &com,
+         [&] { com.Init(comPort_COM1, &frame); },
+         [&] { com.Show(); }},
+        {"I2C", &i2c,
+         [&] { i2c.Init(0, 0, 0, &frame, false); },
+         [&] { i2c.Show(); }},
+        {"LIN", &lin,
+         [&] { lin.Init(&frame, false); },
+         [&] { lin.Show(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = frame.subWindowList().size();
+        c.init();
+        ASSERT_EQ(frame.subWindowList().size(), before + 1);
+        QMdiSubWindow *sub = frame.subWindowList().last();
+        QWidget *panel = sub->widget();
+        ASSERT_TRUE(panel);
+        EXPECT_FALSE(sub->isVisible());
+        c.show();
+        EXPECT_TRUE(sub->isVisible());
+        EXPECT_TRUE(panel->isVisible());
+
+        QSignalSpy unload(c.facade, SIGNAL(UnloadRequest()));
+        sub->close();
+        EXPECT_EQ(unload.count(), 1);
+        EXPECT_FALSE(sub->isVisible());
+        processEvents();
+        EXPECT_TRUE(frame.subWindowList().contains(sub));
+    }
+}
+
+} // namespace
+} // namespace kx::test
