@@ -5,6 +5,7 @@
 #include "kxVariant.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -385,6 +386,33 @@ bool connectClick(QObject *ctl, QObject *context, std::function<void()> h) {
     if (auto *a = qobject_cast<QAction *>(ctl))
         return bool(QObject::connect(a, &QAction::triggered, context, [h] { h(); }));
     return false;
+}
+
+QString defaultCtrlProperty(const QObject *ctl) {
+    if (!ctl)
+        throw Error(91, QStringLiteral("Object variable or With block variable not set"));
+    switch (ctrlKind(ctl)) {
+    case CtrlKind::TextBox:
+    case CtrlKind::MultiLineText:
+    case CtrlKind::ComboBox:
+        return QStringLiteral("Text");
+    case CtrlKind::Label:
+    case CtrlKind::Frame:
+    case CtrlKind::CommandButton:
+        return QStringLiteral("Caption");
+    case CtrlKind::ListBox:
+        return QStringLiteral("ListIndex");
+    case CtrlKind::MenuItem:
+        return QStringLiteral("Checked");
+    default:
+        return QStringLiteral("Value");
+    }
+}
+
+void showUnconfirmed(QWidget *box, bool unconfirmed) {
+    QPalette p = box->palette();
+    p.setColor(QPalette::Text, unconfirmed ? QColor(255, 0, 0) : QApplication::palette().color(QPalette::Text));
+    box->setPalette(p);
 }
 
 } // namespace kx

@@ -9,6 +9,7 @@
 
 class QObject;
 class QMetaObject;
+class QWidget;
 
 namespace kx {
 
@@ -58,5 +59,14 @@ void listRemoveItem(QObject *ctl, int index);
 // menu items. Return false when the control has no such event.
 bool connectChange(QObject *ctl, QObject *context, std::function<void()> handler);
 bool connectClick(QObject *ctl, QObject *context, std::function<void()> handler);
+
+// The property a control stands for when it is used as a value: a text or
+// combo box's Text, a label's, frame's or button's Caption, a list box's
+// ListIndex, a menu item's Checked, else Value. Error 91 for no control.
+QString defaultCtrlProperty(const QObject *ctl);
+
+// A value box whose text was changed but not yet confirmed shows it in red;
+// a confirmed one in the system's window-text colour.
+void showUnconfirmed(QWidget *box, bool unconfirmed);
 
 } // namespace kx

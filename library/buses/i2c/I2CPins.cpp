@@ -8,27 +8,6 @@ namespace kx::i2c {
 
 namespace {
 
-QString defaultProperty(const QObject *ctl) {
-    if (!ctl)
-        throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"));
-    switch (kx::ctrlKind(ctl)) {
-    case CtrlKind::TextBox:
-    case CtrlKind::MultiLineText:
-    case CtrlKind::ComboBox:
-        return QStringLiteral("Text");
-    case CtrlKind::Label:
-    case CtrlKind::Frame:
-    case CtrlKind::CommandButton:
-        return QStringLiteral("Caption");
-    case CtrlKind::ListBox:
-        return QStringLiteral("ListIndex");
-    case CtrlKind::MenuItem:
-        return QStringLiteral("Checked");
-    default:
-        return QStringLiteral("Value");
-    }
-}
-
 int toPin(const QVariant &v) {
     // A Boolean property (option button, menu check) is high when True.
     if (v.typeId() == QMetaType::Bool)
@@ -39,7 +18,7 @@ int toPin(const QVariant &v) {
 } // namespace
 
 int writePin(QObject *ctl, int value) {
-    const QString prop = defaultProperty(ctl);
+    const QString prop = kx::defaultCtrlProperty(ctl);
     const QVariant current = kx::getCtrlProperty(ctl, prop);
     if (current.typeId() == QMetaType::Bool)
         kx::setCtrlProperty(ctl, prop, value != 0);
@@ -51,7 +30,7 @@ int writePin(QObject *ctl, int value) {
 }
 
 int readPin(const QObject *ctl) {
-    return toPin(kx::getCtrlProperty(ctl, defaultProperty(ctl)));
+    return toPin(kx::getCtrlProperty(ctl, kx::defaultCtrlProperty(ctl)));
 }
 
 } // namespace kx::i2c

@@ -36,13 +36,7 @@
 namespace {
 
 const QString kI2C = QStringLiteral("I\u02DBC");
-constexpr QRgb kEditedColour = 0xFF0000;  // red: typed, not yet applied
 
-void setTextColour(QWidget *w, bool edited) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Text, edited ? QColor(kEditedColour) : QColor(Qt::black));
-    w->setPalette(p);
-}
 
 template <typename T>
 T *named(T *w, const QString &name, int index = -1) {
@@ -150,7 +144,7 @@ void frmI2C::buildControls() {
             m_txtSettings[i] = named(new QLineEdit(m_frSettings), "txtSettings", i);
             m_txtSettings[i]->setToolTip(QString::fromLatin1(tips[i]));
             m_txtSettings[i]->installEventFilter(this);
-            connect(m_txtSettings[i], &QLineEdit::textChanged, this, [this, i] { setTextColour(m_txtSettings[i], true); });
+            connect(m_txtSettings[i], &QLineEdit::textChanged, this, [this, i] { kx::showUnconfirmed(m_txtSettings[i], true); });
             g->addWidget(m_txtSettings[i], i, 1);
         }
         m_chkSettings3 = named(new QCheckBox(QStringLiteral("Log frame data only"), m_frSettings), "chkSettings", 3);
@@ -225,7 +219,7 @@ void frmI2C::buildControls() {
         m_cmbPatternToSend->setEditText(QStringLiteral("C0 81"));
         m_cmbPatternToSend->lineEdit()->installEventFilter(this);
         connect(m_cmbPatternToSend, &QComboBox::editTextChanged, this,
-                [this] { setTextColour(m_cmbPatternToSend, true); });
+                [this] { kx::showUnconfirmed(m_cmbPatternToSend, true); });
         g->addWidget(m_cmbPatternToSend, 0, 1);
         g->addWidget(m_transferLabels[1], 1, 0);
         m_txtBytesToRead = named(new QLineEdit(QStringLiteral("8"), m_frTransfer), "txtBytesToRead");
@@ -439,7 +433,7 @@ void frmI2C::Settings(int Index, const QVariant &Value) {
     if (Index < 0 || Index > 2)
         return;
     m_txtSettings[Index]->setText(Value.toString());
-    setTextColour(m_txtSettings[Index], false);
+    kx::showUnconfirmed(m_txtSettings[Index], false);
 }
 
 void frmI2C::DisplayI2CValue(int signal, int value) {
@@ -594,7 +588,7 @@ void frmI2C::onSettingsKey(int index, QKeyEvent *key) {
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
         QVariant value = m_txtSettings[index]->text();
         emit SettingChangeRequest(index, value);
-        setTextColour(m_txtSettings[index], false);
+        kx::showUnconfirmed(m_txtSettings[index], false);
         const QSignalBlocker block(m_txtSettings[index]);
         m_txtSettings[index]->setText(value.toString());
     }
@@ -610,7 +604,7 @@ void frmI2C::onPatternKey(QKeyEvent *key) {
         if (!present && !text.isEmpty())
             m_cmbPatternToSend->addItem(text);
         m_cmbPatternToSend->setEditText(text);
-        setTextColour(m_cmbPatternToSend, false);
+        kx::showUnconfirmed(m_cmbPatternToSend, false);
     } else if (key->key() == Qt::Key_Backspace) {
         const int selected = m_cmbPatternToSend->currentIndex();
         if (selected >= 0) {

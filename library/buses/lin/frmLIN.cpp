@@ -81,11 +81,6 @@ QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption, i
     return c;
 }
 
-void setTextColour(QWidget *w, bool red) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Text, red ? QColor(255, 0, 0) : QColor(0, 0, 0));
-    w->setPalette(p);
-}
 
 } // namespace
 
@@ -352,10 +347,10 @@ void frmLIN::buildUi() {
             chkForsed->setChecked(false);
     });
     kx::connectClick(chkSendDummyFrames, this, [this] { chkSendDummyFrames_Click(); });
-    kx::connectChange(cmbPatternToSend, this, [this] { setTextColour(cmbPatternToSend->lineEdit(), true); });
+    kx::connectChange(cmbPatternToSend, this, [this] { kx::showUnconfirmed(cmbPatternToSend->lineEdit(), true); });
     kx::connectChange(txtSumReceived, this, [this] {
         const bool right = UtiLib::HexToDec(txtSumReceived->text()) == 255;
-        setTextColour(txtSumReceived, !right);
+        kx::showUnconfirmed(txtSumReceived, !right);
     });
     connect(cmbUSBLiNrate, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) {
         if (m_panelTarget != lintarget_COM && Owner)
@@ -373,7 +368,7 @@ void frmLIN::buildUi() {
             SelectPort(cmbPort->itemData(i).toInt());
     });
     connect(cmdCalibration, &QPushButton::clicked, this, [this] { Calibrate(m_calibLoops); });
-    setTextColour(txtSumReceived, true);
+    kx::showUnconfirmed(txtSumReceived, true);
 }
 
 void frmLIN::buildMenus(QMenuBar *bar) {
@@ -578,7 +573,7 @@ void frmLIN::cmdLIN_Click() {
             }
             cmbPatternToSend->setEditText(remembered);
         }
-        setTextColour(cmbPatternToSend->lineEdit(), false);
+        kx::showUnconfirmed(cmbPatternToSend->lineEdit(), false);
     } catch (const kx::Error &e) {
         kx::prompter().msgBox(QStringLiteral("%1:%2").arg(e.number()).arg(e.description()), kx::vbOKOnly);
     }
@@ -596,7 +591,7 @@ void frmLIN::StorePattern() {
     if (cmbPatternToSend->findText(text, Qt::MatchFixedString) < 0)
         cmbPatternToSend->addItem(text);
     cmbPatternToSend->setEditText(text);
-    setTextColour(cmbPatternToSend->lineEdit(), false);
+    kx::showUnconfirmed(cmbPatternToSend->lineEdit(), false);
 }
 
 void frmLIN::RemovePattern() {

@@ -209,11 +209,7 @@ void frmLPT::build() {
         box->hide();
         if (n <= 3) {
             box->setToolTip(addressTips[n - 1]);
-            connect(box, &QLineEdit::textChanged, this, [box] {
-                QPalette pal = box->palette();
-                pal.setColor(QPalette::Text, QColor(255, 0, 0));
-                box->setPalette(pal);
-            });
+            connect(box, &QLineEdit::textChanged, this, [box] { kx::showUnconfirmed(box, true); });
             // Enter or leaving the box selects its port again, with the address typed.
             connect(box, &QLineEdit::editingFinished, this, [this, n] {
                 if (!m_unloading)
@@ -360,9 +356,7 @@ void frmLPT::ShowPort(qint16 Port, qint32 Address) {
                                         : QStringLiteral("LPT via USB (FTDI245AM)"));
         QLineEdit *box = addressBox(n);
         box->setVisible(n == Port);
-        QPalette pal = box->palette();
-        pal.setColor(QPalette::Text, palette().color(QPalette::WindowText));
-        box->setPalette(pal);
+        kx::showUnconfirmed(box, false);
         if (n == Port)
             box->setText(UtiLib::HexX(Address, 4, true).toString());
     }
