@@ -5,9 +5,11 @@
 #include "kxError.h"
 #include "kxHostWindow.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QWidget>
 
 namespace kxGlobals {
@@ -127,5 +129,14 @@ QString FormatErrorLine(qint32 n, const QString &Msg) {
 QString GetAppPath() { return appPath(); }
 
 void SetAppPath(const QString &path) { appPath() = path; }
+
+QString GetDataFolder() {
+    // The application folder stands in for the library's folder, which need not be writable.
+    if (!appPath().isEmpty())
+        return appPath();
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(dir);
+    return dir;
+}
 
 } // namespace kxGlobals

@@ -43,5 +43,8 @@ QString FormatErrorLine(qint32 n, const QString &Msg);
 
 QString GetAppPath();
 void SetAppPath(const QString &path);
+// The folder for the library's own files (results, automatic saves): the
+// application folder, else the per-user data folder (created when missing).
+QString GetDataFolder();
 
 } // namespace kxGlobals

@@ -17,7 +17,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPrinter>
-#include <QStandardPaths>
 #include <cmath>
 #include <limits>
 
@@ -313,13 +312,7 @@ bool CommandListModel::editLine(int row) {
 QString CommandListModel::autoSaveFolder() const {
     if (!m_autoSaveFolder.isEmpty())
         return m_autoSaveFolder;
-    // The application folder stands in for the library's folder, which need not be writable.
-    const QString app = kxGlobals::GetAppPath();
-    if (!app.isEmpty())
-        return app;
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(dir);
-    return dir;
+    return kxGlobals::GetDataFolder();
 }
 
 bool CommandListModel::saveFile(const QString &fileSpecIn, bool txOnly) {

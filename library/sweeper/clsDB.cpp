@@ -1,0 +1,169 @@
+#include "sweeper/clsDB.h"
+
+#include "core/kxGlobals.h"
+#include "kxPrompter.h"
+
+#include <QDir>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <atomic>
+
+const QString clsDB::FileName = QStringLiteral("Sweeper.db");
+
+namespace {
+QSqlError failure(const QString &text, const QString &code) {
+    return QSqlError(text, text, QSqlError::ConnectionError, code);
+}
+} // namespace
+
+clsDB::clsDB() {
+    static std::atomic<int> serial{0};
+    m_connection = QStringLiteral("clsDB_%1").arg(++serial);
+}
+
+clsDB::~clsDB() { close(); }
+
+void clsDB::close() {
+    if (!QSqlDatabase::contains(m_connection))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+QSqlDatabase clsDB::Conn() const { return QSqlDatabase::database(m_connection, false); }
+
+bool clsDB::IsOpen() const { return QSqlDatabase::contains(m_connection) && Conn().isOpen(); }
+
+void clsDB::Init(const QString &Path) {
+    close();
+    const QString folder = Path.isEmpty() ? kxGlobals::GetDataFolder() : Path;
+    m_fileSpec = QDir(folder).filePath(FileName);
+    const QSqlError e = open(m_fileSpec);
+    if (e.type() == QSqlError::NoError)
+        return;
+    if (QSqlDatabase::contains(m_connection))
+        Conn().close();
+    kx::prompter().msgBox(ErrorNumber(e) + QLatin1Char('\n') + ErrorDescription(e), kx::vbCritical,
+                          QStringLiteral("clsDB"));
+}
+
+QSqlError clsDB::open(const QString &fileSpec) {
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+        return failure(QStringLiteral("The SQLite driver of Qt SQL is not installed."), QStringLiteral("3706"));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(fileSpec);
+    // Another writer on the file is reported at once instead of stalling the window.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    if (!db.open())
+        return db.lastError();
+    // A committed row must survive a crash of the program; WAL with NORMAL
+    // synchronisation gives that without a disk flush per row.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+        return q.lastError();
+    if (!q.next() || q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        return failure(QStringLiteral("The results file cannot be written."), QStringLiteral("8"));
+    q.finish();
+    if (!q.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
+        return q.lastError();
+    // A file that opened read-only says so only at its first write: try one.
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        return q.lastError();
+    const int version = q.value(0).toInt();
+    q.finish();
+    if (!db.transaction())
+        return db.lastError();
+    const bool writable = q.exec(QStringLiteral("PRAGMA user_version=%1").arg(version));
+    const QSqlError writeError = q.lastError();
+    q.finish();
+    db.rollback();
+    if (!writable)
+        return writeError;
+    if (!HasTable(QStringLiteral("GraphData"))) {
+        const QSqlError e = CreateGraphData();
+        if (e.type() != QSqlError::NoError)
+            return e;
+    }
+    if (!HasTable(QStringLiteral("FormatData"))) {
+        const QSqlError e = CreateFormatData();
+        if (e.type() != QSqlError::NoError)
+            return e;
+    }
+    return QSqlError();
+}
+
+QSqlError clsDB::Execute(const QString &sql, const QVariantList &values) const {
+    QSqlDatabase db = Conn();
+    if (!db.isOpen())
+        return failure(QStringLiteral("The results database is not open."), QStringLiteral("3704"));
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        return q.lastError();
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return q.lastError();
+    return QSqlError();
+}
+
+QStringList clsDB::Columns(const QString &table) const {
+    QStringList names;
+    QSqlQuery q(Conn());
+    if (q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QuoteIdentifier(table))))
+        while (q.next())
+            names << q.value(1).toString();
+    return names;
+}
+
+bool clsDB::HasTable(const QString &table) const {
+    QSqlQuery q(Conn());
+    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"));
+    q.addBindValue(table);
+    return q.exec() && q.next();
+}
+
+QSqlError clsDB::CreateGraphData() const {
+    return Execute(QStringLiteral("CREATE TABLE GraphData (id INTEGER CONSTRAINT idx PRIMARY KEY AUTOINCREMENT)"));
+}
+
+QSqlError clsDB::CreateFormatData() const {
+    QSqlDatabase db = Conn();
+    db.transaction();
+    QSqlError e = Execute(QStringLiteral("CREATE TABLE FormatData (id INTEGER CONSTRAINT idx PRIMARY KEY AUTOINCREMENT)"));
+    if (e.type() == QSqlError::NoError)
+        e = Execute(QStringLiteral("INSERT INTO FormatData (id) VALUES (0)"));
+    if (e.type() == QSqlError::NoError && db.commit())
+        return QSqlError();
+    if (e.type() == QSqlError::NoError)
+        e = db.lastError();
+    db.rollback();
+    return e;
+}
+
+QString clsDB::QuoteIdentifier(const QString &name) {
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+clsDB::Fault clsDB::Classify(const QSqlError &e) {
+    if (e.type() == QSqlError::NoError)
+        return Fault::None;
+    const QString text = e.databaseText();
+    if (text.contains(QLatin1String("duplicate column name"), Qt::CaseInsensitive))
+        return Fault::DuplicateColumn;
+    if (text.contains(QLatin1String("no such table: GraphData"), Qt::CaseInsensitive))
+        return Fault::MissingTable;
+    return Fault::Other;
+}
+
+QString clsDB::ErrorNumber(const QSqlError &e) {
+    return e.nativeErrorCode().isEmpty() ? QStringLiteral("-1") : e.nativeErrorCode();
+}
+
+QString clsDB::ErrorDescription(const QSqlError &e) {
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+}

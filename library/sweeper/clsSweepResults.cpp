@@ -1,0 +1,304 @@
+#include "sweeper/clsSweepResults.h"
+
+#include "core/kxClockTimer.h"
+#include "kxClock.h"
+#include "kxError.h"
+#include "kxPrompter.h"
+#include "kxTwips.h"
+#include "sweeper/SweepPanel.h"
+#include "sweeper/clsDB.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QTableView>
+
+namespace {
+const QString kSelectResults = QStringLiteral("SELECT * FROM GraphData ORDER BY id");
+constexpr qint64 kRecordingRequeryNs = 100 * 1000000LL;
+
+bool failed(const QSqlError &e) { return e.type() != QSqlError::NoError; }
+} // namespace
+
+clsSweepResults::clsSweepResults(clsDB &db, SweepPanel &panel, QObject *parent)
+    : QObject(parent), m_db(db), m_panel(panel), m_model(new QSqlQueryModel(this)),
+      m_requeryTimer(new kx::ClockTimer(this)) {
+    m_requeryTimer->setSingleShot(true);
+    connect(m_requeryTimer, &kx::ClockTimer::timeout, this, &clsSweepResults::Requery);
+    Requery();
+}
+
+clsSweepResults::~clsSweepResults() { m_model->clear(); }
+
+QStringList clsSweepResults::Fields() const { return m_db.Columns(QStringLiteral("GraphData")); }
+
+bool clsSweepResults::IsDeviceColumn(const QString &field) {
+    return field != QLatin1String("id") && !field.startsWith(QLatin1String("Range_"));
+}
+
+QStringList clsSweepResults::DeviceColumns() const {
+    QStringList columns;
+    for (const QString &f : Fields())
+        if (IsDeviceColumn(f))
+            columns << f;
+    return columns;
+}
+
+bool clsSweepResults::RangeRecording() const {
+    return m_panel.OptionChecked(swpopt_OutOfRangeOnly) || m_panel.OptionChecked(swpopt_LastInRangeOnly);
+}
+
+void clsSweepResults::Requery() {
+    m_requeryTimer->stop();
+    m_model->setQuery(kSelectResults, m_db.Conn());
+    m_lastRequeryNs = kx::currentClock().nowNs();
+    m_panel.ApplyColumnFormats();
+}
+
+void clsSweepResults::RequeryWhileRecording() {
+    const qint64 since = kx::currentClock().nowNs() - m_lastRequeryNs;
+    if (m_lastRequeryNs < 0 || since >= kRecordingRequeryNs) {
+        Requery();
+        return;
+    }
+    if (!m_requeryTimer->isActive())
+        m_requeryTimer->start(int((kRecordingRequeryNs - since + 999999) / 1000000));
+}
+
+void clsSweepResults::releaseModel() {
+    // An unfinished read of the table keeps it locked against changes of its shape.
+    m_requeryTimer->stop();
+    m_model->clear();
+}
+
+bool clsSweepResults::ClearResults() {
+    releaseModel();
+    QSqlDatabase db = m_db.Conn();
+    QSqlError e;
+    if (!db.transaction()) {
+        e = db.lastError();
+    } else {
+        for (const char *sql : {"INSERT INTO GraphData (id) VALUES (-1)", "INSERT INTO GraphData (id) VALUES (0)",
+                                "DELETE FROM GraphData"}) {
+            e = m_db.Execute(QString::fromLatin1(sql));
+            if (failed(e))
+                break;
+        }
+        if (!failed(e) && !db.commit())
+            e = db.lastError();
+        if (failed(e))
+            db.rollback();
+    }
+    Requery();
+    LayoutGridColumns();
+    if (failed(e)) {
+        kx::prompter().msgBox(clsDB::ErrorDescription(e), kx::vbOKOnly, SweepPanel::Caption());
+        return false;
+    }
+    return true;
+}
+
+bool clsSweepResults::CreateResultsTable() {
+    releaseModel();
+    QSqlDatabase db = m_db.Conn();
+    QSqlError e;
+    if (!db.transaction()) {
+        e = db.lastError();
+    } else {
+        e = m_db.Execute(QStringLiteral("DROP TABLE GraphData"));
+        if (clsDB::Classify(e) == clsDB::Fault::MissingTable)
+            e = QSqlError();
+        if (!failed(e))
+            e = m_db.CreateGraphData();
+        if (!failed(e) && !db.commit())
+            e = db.lastError();
+    }
+    if (failed(e)) {
+        kx::prompter().msgBox(clsDB::ErrorDescription(e), kx::vbOKOnly, SweepPanel::Caption());
+        db.rollback();
+    }
+    Requery();
+    return !failed(e);
+}
+
+bool clsSweepResults::addColumn(const QString &name, const QString &type) {
+    const QString sql =
+        QStringLiteral("ALTER TABLE GraphData ADD COLUMN ") + clsDB::QuoteIdentifier(name) + QLatin1Char(' ') + type;
+    QSqlError e = m_db.Execute(sql);
+    if (clsDB::Classify(e) == clsDB::Fault::MissingTable) {
+        // Only a missing table is created; an existing one is never replaced.
+        e = m_db.CreateGraphData();
+        if (!failed(e))
+            e = m_db.Execute(sql);
+    }
+    switch (clsDB::Classify(e)) {
+    case clsDB::Fault::None:
+    case clsDB::Fault::DuplicateColumn:
+        return true;
+    default:
+        kx::prompter().msgBox(clsDB::ErrorNumber(e) + QLatin1Char('\n') + clsDB::ErrorDescription(e), kx::vbOKOnly,
+                              SweepPanel::Caption());
+        return false;
+    }
+}
+
+bool clsSweepResults::AddResultColumn(const QString &DeviceId) {
+    if (DeviceId.isEmpty())
+        return false;
+    releaseModel();
+    const bool ok = addColumn(DeviceId, QStringLiteral("TEXT(25)")) &&
+                    (!RangeRecording() || addColumn(RangeColumn(DeviceId), QStringLiteral("TEXT(40)")));
+    Requery();
+    LayoutGridColumns();
+    return ok;
+}
+
+void clsSweepResults::DropResultColumn(const QString &Name) {
+    m_panel.SetMousePointer(11);
+    releaseModel();
+    for (const QString &column : {Name, RangeColumn(Name)})
+        m_db.Execute(QStringLiteral("ALTER TABLE GraphData DROP COLUMN ") + clsDB::QuoteIdentifier(column));
+    Requery();
+    LayoutGridColumns();
+    m_panel.SetMousePointer(1);
+}
+
+void clsSweepResults::AddRangeColumns() {
+    if (!RangeRecording())
+        return;
+    DropRangeColumns();
+    for (const QString &column : DeviceColumns())
+        AddResultColumn(column);
+}
+
+void clsSweepResults::DropRangeColumns() {
+    for (const QString &column : DeviceColumns())
+        DropResultColumn(RangeColumn(column));
+}
+
+void clsSweepResults::RemoveStaleColumns(const QStringList &deviceIds) {
+    for (const QString &column : DeviceColumns()) {
+        if (deviceIds.contains(column, Qt::CaseSensitive))
+            continue;
+        const int answer = kx::prompter().msgBox(
+            QStringLiteral("Field ") + column +
+                QStringLiteral(" is being removed, because of corresponding device no longer exists.\n"
+                               "If column is removed, the data are lost!"),
+            kx::vbOKCancel, SweepPanel::Caption());
+        if (answer == kx::vbOK)
+            DropResultColumn(column);
+    }
+}
+
+void clsSweepResults::LayoutGridColumns() {
+    QTableView *grid = m_panel.Grid();
+    if (!grid || !grid->model())
+        return;
+    const int columns = grid->model()->columnCount();
+    if (columns < 2)
+        return;
+    // Less than a twip per column leaves the layout as it is.
+    const int w = (kx::pixelsToTwips(grid->width()) - 550) / (columns - 1);
+    if (w < 1)
+        return;
+    for (int i = 1; i < columns; ++i)
+        grid->horizontalHeader()->resizeSection(i, kx::twipsToPixels(w));
+    grid->setColumnHidden(0, true);
+}
+
+void clsSweepResults::SetGridCaptions(QSqlQueryModel *model) {
+    if (!model)
+        return;
+    const QSqlRecord record = model->record();
+    for (int i = 0; i < record.count(); ++i)
+        model->setHeaderData(i, Qt::Horizontal, record.fieldName(i));
+}
+
+QString clsSweepResults::ResultsAsText(const std::function<QString(const QString &)> &unitsOf) {
+    Requery();
+    QSqlQuery q(m_db.Conn());
+    q.setForwardOnly(true);
+    if (!q.exec(kSelectResults)) {
+        const QSqlError e = q.lastError();
+        throw kx::Error(clsDB::ErrorNumber(e).toLong(), clsDB::ErrorDescription(e), QStringLiteral("ResultsAsText"));
+    }
+    const QSqlRecord record = q.record();
+    QStringList header;
+    QList<int> shown;
+    for (int i = 0; i < record.count(); ++i) {
+        const QString name = record.fieldName(i);
+        if (name == QLatin1String("id"))
+            continue;
+        shown << i;
+        header << (IsDeviceColumn(name) ? name + QLatin1Char(' ') + unitsOf(name) : name);
+    }
+    const QString tab = QStringLiteral("\t");
+    const QString crlf = QStringLiteral("\r\n");
+    QString text = header.join(tab) + crlf;
+    QStringList line;
+    while (q.next()) {
+        line.clear();
+        for (int i : shown)
+            line << q.value(i).toString();
+        text += line.join(tab) + crlf;
+    }
+    q.finish();
+    Requery();
+    return text;
+}
+
+bool clsSweepResults::CopyResultsToClipboard(const std::function<QString(const QString &)> &unitsOf) {
+    const int pointer = m_panel.MousePointer();
+    m_panel.SetMousePointer(13);
+    bool ok = true;
+    try {
+        const QString text = ResultsAsText(unitsOf);
+        QGuiApplication::clipboard()->setText(text);
+    } catch (const kx::Error &e) {
+        ok = false;
+        kx::prompter().msgBox(QStringLiteral("%1:%2").arg(e.number()).arg(e.description()),
+                              kx::vbOKOnly | kx::vbExclamation, SweepPanel::Caption());
+    }
+    LayoutGridColumns();
+    m_panel.SetMousePointer(pointer);
+    return ok;
+}
+
+bool clsSweepResults::AppendRow(const QHash<QString, QString> &values, QString *error) {
+    QStringList columns;
+    QStringList marks;
+    QVariantList bound;
+    for (const QString &f : Fields()) {
+        if (f == QLatin1String("id"))
+            continue;
+        columns << clsDB::QuoteIdentifier(f);
+        marks << QStringLiteral("?");
+        const QString v = values.value(f);
+        bound << (v.isNull() ? QStringLiteral("") : v);  // an empty item, never NULL
+    }
+    const QString sql = columns.isEmpty()
+                            ? QStringLiteral("INSERT INTO GraphData DEFAULT VALUES")
+                            : QStringLiteral("INSERT INTO GraphData (%1) VALUES (%2)")
+                                  .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    QSqlDatabase db = m_db.Conn();
+    QSqlError e;
+    if (!db.transaction()) {
+        e = db.lastError();
+    } else {
+        e = m_db.Execute(sql, bound);
+        if (!failed(e) && !db.commit())
+            e = db.lastError();
+        if (failed(e))
+            db.rollback();
+    }
+    if (failed(e)) {
+        if (error)
+            *error = clsDB::ErrorNumber(e) + QStringLiteral(": ") + clsDB::ErrorDescription(e);
+        return false;
+    }
+    RequeryWhileRecording();
+    return true;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The results table GraphData as the sweeper window uses it: its model for the
+// grid, clearing and recreating it, adding and dropping device and "Range_"
+// columns, the grid's column layout and captions, the results as text and on
+// the clipboard, and appending a recorded point. Every change requeries the
+// model; while a sweep records, at most every 100 ms.
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QSqlQueryModel;
+class SweepPanel;
+class clsDB;
+
+namespace kx {
+class ClockTimer;
+}
+
+class clsSweepResults : public QObject {
+    Q_OBJECT
+public:
+    clsSweepResults(clsDB &db, SweepPanel &panel, QObject *parent = nullptr);
+    ~clsSweepResults() override;
+
+    // rsGraphData: "Select * from graphdata order by id", the grid's model.
+    QSqlQueryModel *Model() const { return m_model; }
+    // GraphData's columns in their order, "id" first.
+    QStringList Fields() const;
+    // The columns named by a device: all but "id" and the "Range_" columns.
+    QStringList DeviceColumns() const;
+    static bool IsDeviceColumn(const QString &field);
+    static QString RangeColumn(const QString &deviceColumn) { return QStringLiteral("Range_") + deviceColumn; }
+    // Record option 0 or 1 is checked: every device column has its "Range_" column.
+    bool RangeRecording() const;
+
+    // Requeries the model at once, then the window applies its column formats.
+    void Requery();
+    // The same at most every 100 ms (the last change is always shown).
+    void RequeryWhileRecording();
+
+    // Removes every row and keeps the columns; false (after a box) on failure.
+    bool ClearResults();
+    // Recreates GraphData with its id column only; false (after a box) on failure.
+    bool CreateResultsTable();
+    // Adds the device's column and, with range recording, its "Range_" column;
+    // an existing column is passed over. False after a box on failure.
+    bool AddResultColumn(const QString &DeviceId);
+    // Drops the column and its "Range_" column; a missing one is passed over.
+    void DropResultColumn(const QString &Name);
+    void AddRangeColumns();
+    void DropRangeColumns();
+    // Asks, for every device column whose id is not in deviceIds, whether to
+    // drop it (and its data).
+    void RemoveStaleColumns(const QStringList &deviceIds);
+
+    // Spreads the grid's columns over its width and hides the id column.
+    void LayoutGridColumns();
+    // The grid's column captions become the model's field names.
+    static void SetGridCaptions(QSqlQueryModel *model);
+
+    // The table as tab-separated lines (header line with each device column's
+    // units from unitsOf, which may raise), each ending in CR LF.
+    QString ResultsAsText(const std::function<QString(const QString &deviceColumn)> &unitsOf);
+    // The same text onto the clipboard; the clipboard is replaced only when the
+    // text was built, else the failure is shown and false returned.
+    bool CopyResultsToClipboard(const std::function<QString(const QString &deviceColumn)> &unitsOf);
+
+    // Appends one row in a transaction of its own and commits it at once: each
+    // column takes the value filed under its name (missing: empty). False with
+    // the reason in *error when the row was not stored.
+    bool AppendRow(const QHash<QString, QString> &values, QString *error = nullptr);
+
+private:
+    // The model lets go of its open statement, so the table's shape can change.
+    void releaseModel();
+    bool addColumn(const QString &name, const QString &type);
+
+    clsDB &m_db;
+    SweepPanel &m_panel;
+    QSqlQueryModel *m_model;
+    kx::ClockTimer *m_requeryTimer;
+    qint64 m_lastRequeryNs = -1;
+};
