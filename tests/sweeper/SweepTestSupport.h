@@ -2,7 +2,7 @@
 // Shared by the sweeper tests: a results database in the test's folder with a
 // faked window, reading the table back, and running one disabled test of this
 // binary in a child process.
-#include "FakeSweepPanel.h"
+#include "SimSweepPanel.h"
 #include "kxTestFixture.h"
 
 #include "sweeper/clsDB.h"
@@ -34,7 +34,7 @@ inline QList<QStringList> rowsOf(const QSqlDatabase &db) {
 
 class ResultsTest : public kx::test::KxTest {
 protected:
-    FakeSweepPanel panel;
+    kx::sim::SimSweepPanel panel;
     std::unique_ptr<clsDB> db;
     std::unique_ptr<clsSweepResults> results;
 

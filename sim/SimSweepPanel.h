@@ -1,13 +1,15 @@
 #pragma once
-// The sweeper window as the engine and the results table see it: boxes and
-// marks the test sets, and a record of what was shown.
+// The sweeper window as the engine and the results table see it, for tests and
+// benchmarks: boxes and marks the caller sets, and a record of what was shown.
 #include "sweeper/SweepPanel.h"
 
 #include <QStringList>
 #include <QTableView>
 #include <memory>
 
-class FakeSweepPanel : public SweepPanel {
+namespace kx::sim {
+
+class SimSweepPanel : public SweepPanel {
 public:
     QString start[2] = {QStringLiteral("0"), QStringLiteral("0")};
     QString step[2] = {QStringLiteral("1"), QStringLiteral("1")};
@@ -57,3 +59,5 @@ public:
     QTableView *Grid() const override { return grid.get(); }
     void ApplyColumnFormats() override { ++formatsApplied; }
 };
+
+} // namespace kx::sim
