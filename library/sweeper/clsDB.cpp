@@ -130,16 +130,24 @@ QSqlError clsDB::CreateGraphData() const {
 }
 
 QSqlError clsDB::CreateFormatData() const {
+    return InTransaction([this] {
+        const QSqlError e =
+            Execute(QStringLiteral("CREATE TABLE FormatData (id INTEGER CONSTRAINT idx PRIMARY KEY AUTOINCREMENT)"));
+        return e.type() != QSqlError::NoError ? e : Execute(QStringLiteral("INSERT INTO FormatData (id) VALUES (0)"));
+    });
+}
+
+QSqlError clsDB::InTransaction(const std::function<QSqlError()> &work) const {
     QSqlDatabase db = Conn();
-    db.transaction();
-    QSqlError e = Execute(QStringLiteral("CREATE TABLE FormatData (id INTEGER CONSTRAINT idx PRIMARY KEY AUTOINCREMENT)"));
-    if (e.type() == QSqlError::NoError)
-        e = Execute(QStringLiteral("INSERT INTO FormatData (id) VALUES (0)"));
-    if (e.type() == QSqlError::NoError && db.commit())
-        return QSqlError();
-    if (e.type() == QSqlError::NoError)
+    if (!db.transaction())
+        return db.lastError().type() != QSqlError::NoError
+                   ? db.lastError()
+                   : failure(QStringLiteral("The results database is not open."), QStringLiteral("3704"));
+    QSqlError e = work();
+    if (e.type() == QSqlError::NoError && !db.commit())
         e = db.lastError();
-    db.rollback();
+    if (e.type() != QSqlError::NoError)
+        db.rollback();
     return e;
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 
 class clsDB {
 public:
@@ -26,6 +27,9 @@ public:
     bool IsOpen() const;
     QString FileSpec() const { return m_fileSpec; }
 
+    // Runs work in one transaction: committed when it gives no error, else
+    // rolled back; the first error, if any.
+    QSqlError InTransaction(const std::function<QSqlError()> &work) const;
     // Sends one statement with its values bound in order; the error, if any.
     QSqlError Execute(const QString &sql, const QVariantList &values = {}) const;
     // The columns of a table in their order; empty when the table is missing.

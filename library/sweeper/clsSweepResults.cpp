@@ -76,50 +76,31 @@ void clsSweepResults::releaseModel() {
 
 bool clsSweepResults::ClearResults() {
     releaseModel();
-    QSqlDatabase db = m_db.Conn();
-    QSqlError e;
-    if (!db.transaction()) {
-        e = db.lastError();
-    } else {
+    const QSqlError e = m_db.InTransaction([this] {
+        QSqlError e;
         for (const char *sql : {"INSERT INTO GraphData (id) VALUES (-1)", "INSERT INTO GraphData (id) VALUES (0)",
-                                "DELETE FROM GraphData"}) {
-            e = m_db.Execute(QString::fromLatin1(sql));
-            if (failed(e))
+                                "DELETE FROM GraphData"})
+            if (failed(e = m_db.Execute(QString::fromLatin1(sql))))
                 break;
-        }
-        if (!failed(e) && !db.commit())
-            e = db.lastError();
-        if (failed(e))
-            db.rollback();
-    }
+        return e;
+    });
     Requery();
     LayoutGridColumns();
-    if (failed(e)) {
+    if (failed(e))
         kx::prompter().msgBox(clsDB::ErrorDescription(e), kx::vbOKOnly, SweepPanel::Caption());
-        return false;
-    }
-    return true;
+    return !failed(e);
 }
 
 bool clsSweepResults::CreateResultsTable() {
     releaseModel();
-    QSqlDatabase db = m_db.Conn();
-    QSqlError e;
-    if (!db.transaction()) {
-        e = db.lastError();
-    } else {
-        e = m_db.Execute(QStringLiteral("DROP TABLE GraphData"));
-        if (clsDB::Classify(e) == clsDB::Fault::MissingTable)
-            e = QSqlError();
-        if (!failed(e))
-            e = m_db.CreateGraphData();
-        if (!failed(e) && !db.commit())
-            e = db.lastError();
-    }
-    if (failed(e)) {
+    const QSqlError e = m_db.InTransaction([this] {
+        const QSqlError e = m_db.Execute(QStringLiteral("DROP TABLE GraphData"));
+        if (failed(e) && clsDB::Classify(e) != clsDB::Fault::MissingTable)
+            return e;
+        return m_db.CreateGraphData();
+    });
+    if (failed(e))
         kx::prompter().msgBox(clsDB::ErrorDescription(e), kx::vbOKOnly, SweepPanel::Caption());
-        db.rollback();
-    }
     Requery();
     return !failed(e);
 }
@@ -283,17 +264,7 @@ bool clsSweepResults::AppendRow(const QHash<QString, QString> &values, QString *
                             ? QStringLiteral("INSERT INTO GraphData DEFAULT VALUES")
                             : QStringLiteral("INSERT INTO GraphData (%1) VALUES (%2)")
                                   .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    QSqlDatabase db = m_db.Conn();
-    QSqlError e;
-    if (!db.transaction()) {
-        e = db.lastError();
-    } else {
-        e = m_db.Execute(sql, bound);
-        if (!failed(e) && !db.commit())
-            e = db.lastError();
-        if (failed(e))
-            db.rollback();
-    }
+    const QSqlError e = m_db.InTransaction([&] { return m_db.Execute(sql, bound); });
     if (failed(e)) {
         if (error)
             *error = clsDB::ErrorNumber(e) + QStringLiteral(": ") + clsDB::ErrorDescription(e);
