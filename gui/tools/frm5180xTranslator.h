@@ -51,7 +51,7 @@ private:
     std::array<TranslatorRows::BoxState, TranslatorRows::BoxCount> m_shown;
     QHash<QString, QWidget *> m_controls;  // every control with an enabled state, by key
     QLabel *m_lblVmax = nullptr;
-    qint32 m_shownAccColor = TranslatorRows::kAccNormal;
+    qint32 m_shownAccColor = 0;  // none yet: the first sync sets it
     QMetaObject::Connection m_activation;
 };
 
