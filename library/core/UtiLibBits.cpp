@@ -1,7 +1,7 @@
 // Bit fields, masks and check-box bit arrays.
 #include "core/UtiLib.h"
 
-#include "core/kxCtrlProps.h"
+#include "kxCtrlProps.h"
 #include "core/kxVariant.h"
 #include "kxControls.h"
 #include "kxError.h"

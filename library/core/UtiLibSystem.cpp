@@ -2,7 +2,7 @@
 #include "core/UtiLib.h"
 
 #include "clsXTimer.h"
-#include "core/kxCtrlProps.h"
+#include "kxCtrlProps.h"
 #include "core/kxGlobals.h"
 #include "core/kxTextFile.h"
 #include "core/kxVariant.h"

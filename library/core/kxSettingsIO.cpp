@@ -3,7 +3,7 @@
 #include "clsSaveLoadSettings.h"
 #include "core/GlobalLogEntry.h"
 #include "core/UtiLib.h"
-#include "core/kxCtrlProps.h"
+#include "kxCtrlProps.h"
 #include "core/kxTextFile.h"
 #include "core/kxVariant.h"
 #include "kxControls.h"

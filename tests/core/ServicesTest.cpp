@@ -1,6 +1,6 @@
 #include "kxTestFixture.h"
 
-#include "core/kxCtrlProps.h"
+#include "kxCtrlProps.h"
 #include "core/kxTextFile.h"
 #include "core/kxVariant.h"
 #include "kxClock.h"

@@ -3,7 +3,7 @@
 #include "kxTestFixture.h"
 
 #include "core/UtiLib.h"
-#include "core/kxCtrlProps.h"
+#include "kxCtrlProps.h"
 #include "kxControls.h"
 #include "kxError.h"
 

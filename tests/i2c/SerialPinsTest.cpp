@@ -6,7 +6,7 @@
 
 #include "PtyPeer.h"
 #include "clsCOMport.h"
-#include "core/kxCtrlProps.h"
+#include "kxCtrlProps.h"
 #include "ports/serial/kxSerialControl.h"
 
 using namespace kx::test;

@@ -4,7 +4,7 @@
 
 #include "clskxUtiLib.h"
 #include "kxError.h"
-#include "core/kxCtrlProps.h"
+#include "kxCtrlProps.h"
 #include "ports/rizira/frmSetRizIra.h"
 
 using namespace kx::test;

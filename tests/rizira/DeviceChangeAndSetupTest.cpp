@@ -2,7 +2,7 @@
 // driven by clicks.
 #include "RizIraFixture.h"
 
-#include "core/kxCtrlProps.h"
+#include "kxCtrlProps.h"
 #include "kxControls.h"
 #include "kxError.h"
 #include "ports/rizira/frmSetRizIra.h"

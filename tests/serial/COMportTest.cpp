@@ -3,7 +3,7 @@
 #include "FakeSerialLines.h"
 #include "PtyPeer.h"
 #include "clsCOMport.h"
-#include "core/kxCtrlProps.h"
+#include "kxCtrlProps.h"
 #include "core/kxDragDropShared.h"
 #include "kxError.h"
 #include "kxHostWindow.h"

@@ -1,6 +1,6 @@
 // The full-status decoder window driven through its two public methods.
 #include "frm5180xHexConverter.h"
-#include "core/kxCtrlProps.h"
+#include "kxCtrlProps.h"
 #include "kxTestFixture.h"
 
 #include <QLabel>

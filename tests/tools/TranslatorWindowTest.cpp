@@ -1,7 +1,7 @@
 // The translator window as the user works it: a child of an MDI frame, boxes
 // picked with the keyboard and the list pop-up.
 #include "frm5180xTranslator.h"
-#include "core/kxCtrlProps.h"
+#include "kxCtrlProps.h"
 #include "kxTestFixture.h"
 #include "kxTwips.h"
 

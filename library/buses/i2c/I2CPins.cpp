@@ -1,6 +1,6 @@
 #include "buses/i2c/I2CPins.h"
 
-#include "core/kxCtrlProps.h"
+#include "kxCtrlProps.h"
 #include "core/kxVariant.h"
 #include "kxError.h"
 

@@ -5,7 +5,7 @@
 #include "clsSaveLoadSettings.h"
 #include "core/UtiLib.h"
 #include "core/frmAbout.h"
-#include "core/kxCtrlProps.h"
+#include "kxCtrlProps.h"
 #include "RunHaltCtrl.h"
 #include "buses/cmdlist/CommandListControls.h"
 #include "buses/cmdlist/CommandListMenus.h"

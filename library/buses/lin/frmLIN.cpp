@@ -10,7 +10,7 @@
 #include "core/UtiLib.h"
 #include "core/frmAbout.h"
 #include "core/kxControlDragDrop.h"
-#include "core/kxCtrlProps.h"
+#include "kxCtrlProps.h"
 #include "core/kxVariant.h"
 #include "kxClock.h"
 #include "kxControls.h"

@@ -3,7 +3,7 @@
 #include "clsUSBFTDI2XX.h"
 #include "core/GlobalLogEntry.h"
 #include "core/UtiLib.h"
-#include "core/kxCtrlProps.h"
+#include "kxCtrlProps.h"
 #include "core/kxGlobals.h"
 #include "core/kxVariant.h"
 #include "kxError.h"

@@ -4,7 +4,7 @@
 #include "core/UtiLib.h"
 #include "core/frmAbout.h"
 #include "core/frmDisplay.h"
-#include "core/kxCtrlProps.h"
+#include "kxCtrlProps.h"
 #include "core/kxGlobals.h"
 #include "core/kxVariant.h"
 #include "kxControls.h"

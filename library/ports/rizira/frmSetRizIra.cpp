@@ -1,7 +1,7 @@
 #include "ports/rizira/frmSetRizIra.h"
 
 #include "core/UtiLib.h"
-#include "core/kxCtrlProps.h"
+#include "kxCtrlProps.h"
 #include "kxControls.h"
 #include "kxPrompter.h"
 #include "core/kxVariant.h"

@@ -1,6 +1,6 @@
 #include "clsCOMport.h"
 
-#include "core/kxCtrlProps.h"
+#include "kxCtrlProps.h"
 #include "core/kxGlobals.h"
 #include "core/kxVariant.h"
 #include "kxControls.h"

@@ -1,7 +1,7 @@
 #include "ports/serial/frmCOMPort.h"
 
 #include "core/UtiLib.h"
-#include "core/kxCtrlProps.h"
+#include "kxCtrlProps.h"
 #include "core/kxTextFile.h"
 #include "kxClock.h"
 #include "kxControls.h"
