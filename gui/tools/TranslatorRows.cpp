@@ -87,23 +87,18 @@ QString TranslatorRows::unitName(const Row &r) {
     return QStringLiteral("lbl%1Unit").arg(QLatin1String(r.stem));
 }
 
-QString TranslatorRows::frameName(Frame f) {
-    switch (f) {
-    case MotorFrame: return QStringLiteral("fraMotorParameters");
-    case StallFrame: return QStringLiteral("fraStallParameters");
-    case UnderVoltageFrame: return QStringLiteral("fraUnderVoltage");
-    }
-    return QString();
-}
+namespace {
+// Object name and caption, by Frame.
+constexpr std::array<std::pair<const char *, const char *>, 3> kFrames = {{
+    {"fraMotorParameters", "Motor Parameters"},
+    {"fraStallParameters", "Stall Parameters"},
+    {"fraUnderVoltage", "Under Voltage Thershold"},
+}};
+} // namespace
 
-QString TranslatorRows::frameCaption(Frame f) {
-    switch (f) {
-    case MotorFrame: return QStringLiteral("Motor Parameters");
-    case StallFrame: return QStringLiteral("Stall Parameters");
-    case UnderVoltageFrame: return QStringLiteral("Under Voltage Thershold");
-    }
-    return QString();
-}
+QString TranslatorRows::frameName(Frame f) { return QLatin1String(kFrames[size_t(f)].first); }
+
+QString TranslatorRows::frameCaption(Frame f) { return QLatin1String(kFrames[size_t(f)].second); }
 
 QString TranslatorRows::variantCaption(int index) { return QStringLiteral("ZEPH-5180%1").arg(index + 1); }
 
