@@ -100,7 +100,16 @@ QString TranslatorRows::frameName(Frame f) { return QLatin1String(kFrames[size_t
 
 QString TranslatorRows::frameCaption(Frame f) { return QLatin1String(kFrames[size_t(f)].second); }
 
-QString TranslatorRows::variantCaption(int index) { return QStringLiteral("ZEPH-5180%1").arg(index + 1); }
+QString TranslatorRows::variantCaption(int index) {
+    switch (index) {
+    case 0: return QStringLiteral("ZEPH-51801");
+    case 1: return QStringLiteral("ZEPH-51802");
+    case 2: return QStringLiteral("ZEPH-51803");
+    case 3: return QStringLiteral("ZEPH-51804");
+    case 5: return QStringLiteral("ZEPH-51807");
+    default: return QString();
+    }
+}
 
 TranslatorRows::TranslatorRows() {
     // The lists that come with the boxes: every code box but the Acc one, and

@@ -2,7 +2,6 @@
 
 #include "kxControls.h"
 #include "kxCtrlProps.h"
-#include "kxTwips.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -69,9 +68,9 @@ constexpr std::array<FieldRow, 26> kFields = {{
     {6, "txtSecPos", "Secure Position:", nullptr, ""},
 }};
 
-// Widths in twips: the motor fields hold the longest settings texts.
-constexpr int kMotorFieldTwips = 4800;
-constexpr int kStatusFieldTwips = 4500;
+// Room for the longest text each column shows on one line.
+constexpr const char *kWidestText[2] = {"MOTXN is positive pin of the Xcoil, MOTXP is negative pin.",
+                                        "Stall detected (Back EMF below Absolute threshold)!"};
 constexpr int kBatteryLines = 4;
 
 // "txtVmin" -> "lblVminCaption" / "lblVminUnit".
@@ -117,13 +116,13 @@ void frm5180xHexConverter::build() {
             box = edit;
         }
         box->setObjectName(name);
-        box->setMinimumWidth(
-            kx::twipsToPixels(kFrames[size_t(f.frame)].column == 0 ? kMotorFieldTwips : kStatusFieldTwips));
+        const QString widest = QLatin1String(kWidestText[kFrames[size_t(f.frame)].column]);
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(widest) + 4 * box->fontMetrics().averageCharWidth());
         kx::setCtrlProperty(box, QStringLiteral("Text"), QString::fromUtf8(f.initial));
         if (f.label) {
             auto *label = new QLabel(QString::fromUtf8(f.label), frame);
             label->setObjectName(labelName(f.name, "Caption"));
-            grid->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignTop);
+            grid->addWidget(label, row, 0, Qt::AlignLeft | (qobject_cast<QLineEdit *>(box) ? Qt::AlignVCenter : Qt::AlignTop));
             grid->addWidget(box, row, 1);
         } else {
             grid->addWidget(box, row, 0, 1, 2);

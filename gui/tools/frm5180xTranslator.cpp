@@ -15,6 +15,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 namespace kxgui {
@@ -46,13 +48,19 @@ QComboBox *frm5180xTranslator::makeBox(B::Box b, QWidget *parent) {
     c->installEventFilter(this);
     c->lineEdit()->installEventFilter(this);
     // Wide enough for the longest text the box can hold, whichever list it shows.
-    qsizetype longest = 4;
-    for (const QString &t : m_rows.box(b).list)
-        longest = std::max(longest, t.size());
+    QStringList texts = m_rows.box(b).list;
     if (b == B::Vmax || b == B::Acc)
-        longest = std::max<qsizetype>(longest, 5);
+        texts.append(QStringLiteral("00000"));
+    int textWidth = 0;
+    for (const QString &t : texts)
+        textWidth = std::max(textWidth, c->fontMetrics().horizontalAdvance(t));
+    QStyleOptionComboBox opt;
+    opt.initFrom(c);
+    opt.editable = true;
     c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    c->setMinimumContentsLength(int(longest) + 1);
+    c->setMinimumContentsLength(0);
+    c->setMinimumWidth(
+        c->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(textWidth, c->fontMetrics().height()), c).width());
     connect(c, &QComboBox::activated, this, [this, b](int index) {
         m_rows.choose(b, index);
         m_shown[b].pos = -2;  // the picked box shows its entry's text again
