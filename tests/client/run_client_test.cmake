@@ -8,8 +8,12 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${KX_BUILD_DIR} --prefix ${pr
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "install failed: ${rc}")
 endif()
+set(flags "")
+if(KX_CLIENT_FLAGS)
+  set(flags "-DCMAKE_CXX_FLAGS=${KX_CLIENT_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${KX_CLIENT_FLAGS}")
+endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${KX_CLIENT_SRC} -B ${KX_WORK_DIR}/build -G ${KX_GENERATOR}
-  -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Release RESULT_VARIABLE rc)
+  -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Release ${flags} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "configure failed: ${rc}")
 endif()

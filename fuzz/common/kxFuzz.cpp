@@ -1,0 +1,50 @@
+#include "kxFuzz.h"
+
+#include "ScriptedPrompter.h"
+#include "core/kxGlobals.h"
+#include "core/kxTextFile.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+namespace {
+
+QTemporaryDir *g_dir = nullptr;
+kx::sim::ScriptedPrompter *g_prompter = nullptr;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    // Lives for the whole run: libFuzzer ends the process with exit().
+    new QApplication(*argc, *argv);
+    QApplication::setApplicationName(QStringLiteral("kxfuzz"));
+    g_dir = new QTemporaryDir();
+    std::atexit([] { delete g_dir; });
+    // Default files (settings, automatic frame logs) go to the temporary folder.
+    kxGlobals::SetAppPath(g_dir->path());
+    g_prompter = new kx::sim::ScriptedPrompter();
+    return 0;
+}
+
+namespace kx::fuzz {
+
+QString text(const uint8_t *data, size_t size) {
+    return kx::fromAnsi(bytes(data, size));
+}
+
+QString inputFile(const uint8_t *data, size_t size, const QString &name) {
+    const QString path = g_dir->filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes(data, size)) != qint64(size))
+        std::abort();
+    return path;
+}
+
+void resetPrompter() { g_prompter->clear(); }
+
+} // namespace kx::fuzz

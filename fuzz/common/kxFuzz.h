@@ -1,0 +1,27 @@
+#pragma once
+// What the fuzz targets share: one application on the offscreen platform (set
+// up before the first input), a prompter that answers every box with its default
+// button, and the input as a file for the readers that only read files.
+#include <QByteArray>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+
+namespace kx::fuzz {
+
+// The input as bytes.
+inline QByteArray bytes(const uint8_t *data, size_t size) {
+    return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+// The input as text, each byte one Windows-1252 character as the files on disk.
+QString text(const uint8_t *data, size_t size);
+
+// Writes the input to a file with this name in the target's temporary folder
+// and returns its path; the next call overwrites it.
+QString inputFile(const uint8_t *data, size_t size, const QString &name);
+
+// Forgets what the prompter recorded, so a long run holds no growing list.
+void resetPrompter();
+
+} // namespace kx::fuzz
