@@ -4,7 +4,7 @@
 #include "benchCommon.h"
 #include "core/GlobalLogEntry.h"
 #include "core/frmWinQuillCC.h"
-#include "core/kxLineListModel.h"
+#include "kxLineListModel.h"
 
 #include <QListWidget>
 #include <cstdio>

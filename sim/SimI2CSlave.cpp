@@ -65,7 +65,27 @@ void SimI2CSlave::settle() {
         emit linesChanged();
 }
 
+quint8 SimI2CSlave::readByte() const {
+    if (!m_device)
+        return quint8(m_regs[m_pointer]);
+    return m_readPos < m_toRead.size() ? quint8(m_toRead[m_readPos]) : 0xFF;
+}
+
+void SimI2CSlave::nextReadByte() {
+    if (m_device)
+        ++m_readPos;
+    else
+        ++m_pointer;
+}
+
+void SimI2CSlave::endTransaction() {
+    if (m_device && m_state == State::Write)
+        m_device->written(m_written);
+    m_written.clear();
+}
+
 void SimI2CSlave::onStart() {
+    endTransaction();
     m_state = State::Address;
     m_bits = 0;
     m_shift = 0;
@@ -76,6 +96,7 @@ void SimI2CSlave::onStart() {
 }
 
 void SimI2CSlave::onStop() {
+    endTransaction();
     m_state = State::Idle;
     m_inAckSlot = false;
     m_slaveSda = 1;
@@ -127,7 +148,11 @@ void SimI2CSlave::onSclFall() {
             leaveAckSlot();
             if (m_shift & 1) {
                 m_state = State::Read;
-                m_slaveSda = (quint8(m_regs[m_pointer]) >> 7) & 1;
+                if (m_device) {
+                    m_toRead = m_device->toRead();
+                    m_readPos = 0;
+                }
+                m_slaveSda = (readByte() >> 7) & 1;
             } else {
                 m_state = State::Write;
                 m_shift = 0;
@@ -138,7 +163,9 @@ void SimI2CSlave::onSclFall() {
         if (!m_inAckSlot && m_bits == 8) {
             if (!answerByte("W", m_ack))
                 return;
-            if (m_firstData)
+            if (m_device)
+                m_written.append(char(m_shift));
+            else if (m_firstData)
                 m_pointer = m_shift;
             else
                 m_regs[m_pointer++] = char(m_shift);
@@ -152,21 +179,21 @@ void SimI2CSlave::onSclFall() {
         if (!m_inAckSlot) {
             ++m_bits;
             if (m_bits < 8) {
-                m_slaveSda = (quint8(m_regs[m_pointer]) >> (7 - m_bits)) & 1;
+                m_slaveSda = (readByte() >> (7 - m_bits)) & 1;
             } else {
                 m_slaveSda = 1;
                 m_inAckSlot = true;
             }
         } else {
             m_inAckSlot = false;
-            m_trace << QStringLiteral("R:%1%2").arg(hex2(quint8(m_regs[m_pointer])), m_masterNak ? "-" : "+");
-            ++m_pointer;
+            m_trace << QStringLiteral("R:%1%2").arg(hex2(readByte()), m_masterNak ? "-" : "+");
+            nextReadByte();
             if (m_masterNak) {
                 m_state = State::Ignore;
                 m_slaveSda = 1;
             } else {
                 m_bits = 0;
-                m_slaveSda = (quint8(m_regs[m_pointer]) >> 7) & 1;
+                m_slaveSda = (readByte() >> 7) & 1;
             }
         }
         break;

@@ -4,7 +4,8 @@
 // an acknowledge, takes the first written byte as its register pointer, writes
 // further bytes into its register file and answers reads from it, both with
 // auto-increment. It can refuse to acknowledge and can stretch the clock for a
-// time measured on the clock in force.
+// time measured on the clock in force. A device put behind it takes the place of
+// the register file.
 #include <QByteArray>
 #include <QObject>
 #include <QStringList>
@@ -16,7 +17,25 @@ class SimI2CSlave : public QObject {
 public:
     enum Line { SDA = 1, SCL = 2 };
 
+    // A chip behind the bus logic: it gets the bytes of each write transaction
+    // whole and gives the bytes that a read transaction returns.
+    class Device {
+    public:
+        virtual ~Device() = default;
+        // Every byte written after the address, handed over at the stop or the
+        // repeated start that ends the transaction (also when there were none).
+        virtual void written(const QByteArray &bytes) = 0;
+        // The bytes of a read, asked for when its address is acknowledged; the
+        // master reading beyond them gets FF (a released line).
+        virtual QByteArray toRead() = 0;
+    };
+
     explicit SimI2CSlave(quint8 address7, QObject *parent = nullptr);
+
+    quint8 address() const { return m_address; }
+    void setAddress(quint8 address7) { m_address = address7; }
+    // nullptr puts the register file back. Not owned.
+    void setDevice(Device *device) { m_device = device; }
 
     // The master drives a line: 0 pulls it low, anything else releases it.
     void masterDrive(int line, int level);
@@ -60,8 +79,17 @@ private:
     bool answerByte(const char *tag, bool ack);
     // The acknowledge clock is over: SDA released, a new byte begins.
     void leaveAckSlot();
+    // The byte a read sends now, and the step to the next one.
+    quint8 readByte() const;
+    void nextReadByte();
+    // Hands a finished write transaction to the device.
+    void endTransaction();
 
-    const quint8 m_address;
+    quint8 m_address;
+    Device *m_device = nullptr;
+    QByteArray m_written;  // of the write transaction in progress
+    QByteArray m_toRead;   // of the read in progress
+    int m_readPos = 0;
     QByteArray m_regs;
     quint8 m_pointer = 0;
     bool m_ack = true;

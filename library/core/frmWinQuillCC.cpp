@@ -3,7 +3,7 @@
 #include "core/UtiLib.h"
 #include "core/kxGPIBResetter.h"
 #include "core/kxGlobals.h"
-#include "core/kxLineListModel.h"
+#include "kxLineListModel.h"
 #include "kxControls.h"
 #include "kxImageList.h"
 #include "kxPrompter.h"

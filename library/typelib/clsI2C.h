@@ -119,6 +119,9 @@ public:
     // Returns the received bytes as "12 0A FF"; empty when nothing was read or the
     // frame was refused.
     QString FrameTransferStr(const QString &Frame, qint16 BytesToReceive, const QString &Description = QString());
+    // True only when the last FrameTransferStr sent its whole frame and every byte
+    // was acknowledged; false after a refused, nested, failed or unacknowledged one.
+    bool LastTransferOk() const { return m_lastTransferOk; }
     QVariant FrameTransfer(quint8 I2CAdr, qint16 BytesToReceive, const QString &Description, QVariantList &Data);
     // Data holds the bytes to write followed by BytesToReceive receive slots.
     QVariant FrameTransferArray(quint8 I2CAdr, qint16 BytesToReceive, QByteArray &Data, const QString &Description);
@@ -210,6 +213,7 @@ private:
     quint32 m_lastFrameTick = 0;
     bool m_framedBefore = false;
     bool m_frameFailed = false;  // the last frame was refused or ended in an error
+    bool m_lastTransferOk = false;
     qint32 m_msSincePrevious = 0;
     bool m_strBusy = false, m_comBusy = false, m_usbBusy = false, m_writeBusy = false, m_readBusy = false;
     bool m_outputViaComBusy = false, m_outputViaUsbBusy = false;

@@ -2,6 +2,7 @@
 #include <clskxUtiLib.h>
 #include <clsXTimer.h>
 #include <kxError.h>
+#include <kxLineListModel.h>
 
 #include <QApplication>
 #include <cstdio>
@@ -41,5 +42,12 @@ int main(int argc, char **argv) {
     watch.StartTimer();
     util.WAITMS(20);
     expect(watch.LapTime().toDouble() >= 20.0, "WAITMS");
+
+    kx::LineListModel lines;
+    kx::LineListView view;
+    view.setLineModel(&lines);
+    lines.appendLines({QStringLiteral("T<:000000:C0 81:8 'GetFullStatus"), QStringLiteral("R>:      :C1 01")});
+    lines.flush();
+    expect(lines.count() == 2 && view.model()->rowCount() == 2, "LineListModel");
     return failures == 0 ? 0 : 1;
 }

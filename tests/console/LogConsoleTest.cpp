@@ -3,7 +3,7 @@
 #include "core/GlobalLogEntry.h"
 #include "core/frmWinQuillCC.h"
 #include "core/kxGPIBResetter.h"
-#include "core/kxLineListModel.h"
+#include "kxLineListModel.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 #include "core/frmAbout.h"
 #include "core/frmDisplay.h"
 #include "core/frmWinQuillCC.h"
-#include "core/kxLineListModel.h"
+#include "kxLineListModel.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

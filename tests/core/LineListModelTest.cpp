@@ -1,6 +1,6 @@
 #include "kxTestFixture.h"
 
-#include "core/kxLineListModel.h"
+#include "kxLineListModel.h"
 
 #include <QSignalSpy>
 #include <QTest>

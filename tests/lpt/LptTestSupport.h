@@ -6,7 +6,7 @@
 #include "LptRegisterFile.h"
 #include "clsLPT.h"
 #include "core/frmWinQuillCC.h"
-#include "core/kxLineListModel.h"
+#include "kxLineListModel.h"
 #include "core/kxGlobals.h"
 #include "kxTestFixture.h"
 

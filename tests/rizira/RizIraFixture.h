@@ -7,7 +7,7 @@
 #include "SimVoradIradiriServer.h"
 #include "clsRizIra.h"
 #include "core/frmWinQuillCC.h"
-#include "core/kxLineListModel.h"
+#include "kxLineListModel.h"
 #include "ports/hid/UsbHid.h"
 #include "ports/rizira/RizIraShared.h"
 

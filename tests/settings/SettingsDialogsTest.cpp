@@ -3,7 +3,7 @@
 #include "clsSaveLoadSettings.h"
 #include "core/frmWinQuillCC.h"
 #include "core/kxGlobals.h"
-#include "core/kxLineListModel.h"
+#include "kxLineListModel.h"
 #include "core/kxTextFile.h"
 #include "kxControls.h"
 

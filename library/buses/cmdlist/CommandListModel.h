@@ -21,7 +21,7 @@
 // Dialogs and questions go through kx::prompter(); files are Windows-1252 with
 // CR LF, saved by temporary file and rename.
 #include "buses/cmdlist/FrameLog.h"
-#include "core/kxLineListModel.h"
+#include "kxLineListModel.h"
 
 #include <QList>
 #include <QString>

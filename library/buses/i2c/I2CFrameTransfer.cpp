@@ -24,9 +24,12 @@ void processPendingEvents() { kx::currentClock().waitForEvents(0); }
 } // namespace
 
 QString clsI2C::FrameTransferStr(const QString &Frame, qint16 BytesToReceive, const QString &Description) {
-    if (m_strBusy)
+    if (m_strBusy) {
+        m_lastTransferOk = false;
         return QString();
+    }
     m_strBusy = true;
+    m_lastTransferOk = false;
     QString result;
     try {
         const kx::i2c::HexFrame frame = kx::i2c::parseHexFrame(Frame);
@@ -39,8 +42,10 @@ QString clsI2C::FrameTransferStr(const QString &Frame, qint16 BytesToReceive, co
             QByteArray data = frame.data + QByteArray(BytesToReceive, '\0');
             m_frameFailed = false;
             FrameTransferArray(quint8(frame.addressByte / 2), BytesToReceive, data, Description);
-            if (!m_frameFailed)
+            if (!m_frameFailed) {
                 result = FrameLog::hexBytes(data.mid(n));
+                m_lastTransferOk = m_errCount == 0;
+            }
         }
     } catch (const kx::Error &e) {
         kx::prompter().msgBox(QStringLiteral("%1:%2").arg(e.number()).arg(e.description()), kx::vbOKOnly, e.source());

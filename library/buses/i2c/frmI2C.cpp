@@ -10,7 +10,7 @@
 #include "buses/cmdlist/CommandListControls.h"
 #include "buses/cmdlist/CommandListMenus.h"
 #include "buses/cmdlist/CommandListModel.h"
-#include "core/kxLineListModel.h"
+#include "kxLineListModel.h"
 #include "core/kxVariant.h"
 #include "kxControls.h"
 #include "kxError.h"

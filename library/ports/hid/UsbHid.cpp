@@ -2,7 +2,7 @@
 
 #include "clsRizIra.h"
 #include "core/GlobalLogEntry.h"
-#include "core/kxLineListModel.h"
+#include "kxLineListModel.h"
 #include "kxClock.h"
 #include "kxControls.h"
 #include "kxError.h"
