@@ -10,6 +10,14 @@ QString hexText(const QByteArray &bytes) { return QString::fromLatin1(bytes.toHe
 
 int at(const QByteArray &f, int i) { return quint8(f[i]); }
 
+// Irun|Ihold and Vmax|Vmin, the two bytes that open the parameter frames.
+void takeCurrentsAndVelocities(Sim5180xChip::MotorParam &m, int currents, int velocities) {
+    m.irun = currents >> 4;
+    m.ihold = currents & 15;
+    m.vmax = velocities >> 4;
+    m.vmin = velocities & 15;
+}
+
 const char *commandName(quint8 cmd) {
     switch (cmd) {
     case Sim5180xChip::GetFullStatus1: return "GetFullStatus1";
@@ -180,10 +188,7 @@ void Sim5180xChip::setMotorParam(const QByteArray &f) {
             return;
         }
         m.secEn = at(f, 2) >> 7;
-        m.irun = at(f, 3) >> 4;
-        m.ihold = at(f, 3) & 15;
-        m.vmax = at(f, 4) >> 4;
-        m.vmin = at(f, 4) & 15;
+        takeCurrentsAndVelocities(m, at(f, 3), at(f, 4));
         m.accShape = at(f, 5) >> 7;
         m.stepMode = (at(f, 5) >> 5) & 3;
         m.shaft = (at(f, 5) >> 4) & 1;
@@ -199,10 +204,7 @@ void Sim5180xChip::setMotorParam(const QByteArray &f) {
             refuse(f, QStringLiteral("B5 bits 7, 5 and 1 are not all 1"));
             return;
         }
-        m.irun = at(f, 3) >> 4;
-        m.ihold = at(f, 3) & 15;
-        m.vmax = at(f, 4) >> 4;
-        m.vmin = at(f, 4) & 15;
+        takeCurrentsAndVelocities(m, at(f, 3), at(f, 4));
         m.secPos = (at(f, 5) >> 5) << 8 | at(f, 6);
         m.shaft = (at(f, 5) >> 4) & 1;
         m.acc = at(f, 5) & 15;
@@ -242,10 +244,7 @@ void Sim5180xChip::setStallParam(const QByteArray &f) {
     // EnDC100, PWMJEn.
     if (!expectLength(f, 8) || !expectFF(f, {1, 2}))
         return;
-    m_motor.irun = at(f, 3) >> 4;
-    m_motor.ihold = at(f, 3) & 15;
-    m_motor.vmax = at(f, 4) >> 4;
-    m_motor.vmin = at(f, 4) & 15;
+    takeCurrentsAndVelocities(m_motor, at(f, 3), at(f, 4));
     m_stall.minSamples = at(f, 5) >> 5;
     m_motor.shaft = (at(f, 5) >> 4) & 1;
     m_motor.acc = at(f, 5) & 15;
