@@ -1,21 +1,21 @@
 #include "kxStartUp.h"
 
 #include "kxError.h"
-#include "kxMainMDI.h"
 #include "kxPrompter.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QTimer>
+#include <cstdio>
 
 namespace kxgui {
 namespace {
 
-const QString kTitle = QStringLiteral("ZEPH-5180x Evaluation Kit GUI");
-
-QString lockPath(const StartUpOptions &options) {
-    QString folder = options.lockFolder;
+QString lockPath(const QString &lockFolder) {
+    QString folder = lockFolder;
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
@@ -25,32 +25,65 @@ QString lockPath(const StartUpOptions &options) {
 
 } // namespace
 
-std::unique_ptr<kxMainMDI> startUp(const StartUpOptions &options) {
-    auto lock = std::make_unique<QLockFile>(lockPath(options));
+CommanderFactories productCommanders() {
+    // The chip commanders join here once they exist; until then none is made.
+    return {};
+}
+
+std::unique_ptr<kxMainMDI> startUp(StartUpOptions options) {
+    auto lock = std::make_unique<QLockFile>(lockPath(options.lockFolder));
     // A running instance's lock never ages into a stale one; a lock left by a
     // dead process is still taken over by tryLock.
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
-        kx::prompter().msgBox(QStringLiteral("Application already running!"), kx::vbOKOnly, kTitle);
+        kx::prompter().msgBox(QStringLiteral("Application already running!"), kx::vbOKOnly, kxMainMDI::kTitle);
         return nullptr;
     }
-    return std::make_unique<kxMainMDI>(std::move(lock));
+    auto main = std::make_unique<kxMainMDI>(std::move(lock), std::move(options.setup));
+    main->Load();
+    return main;
 }
 
 int runProgram(int argc, char **argv) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("ZEPH"));
     QApplication::setApplicationName(QStringLiteral("ZEPH-5180x_EvalKit_GUI"));
+
+    const bool report = qEnvironmentVariableIsSet("KXGUI_STARTUP_REPORT");
+    auto say = [&sinceStart](const char *phase) {
+        std::fprintf(stderr, "kxgui-startup %s %.3f\n", phase, double(sinceStart.nsecsElapsed()) / 1e6);
+        std::fflush(stderr);
+    };
+
+    StartUpOptions options;
+    options.lockFolder = qEnvironmentVariable("KXGUI_LOCK_DIR");
+    options.setup.commanders = productCommanders();
+    if (report)
+        options.setup.phase = say;
+
     std::unique_ptr<kxMainMDI> main;
     try {
-        main = startUp();
+        main = startUp(std::move(options));
     } catch (const kx::Error &e) {
-        kx::prompter().msgBox(e.text(), kx::vbOKOnly, kTitle);
+        kx::prompter().msgBox(e.text(), kx::vbOKOnly, kxMainMDI::kTitle);
+        return 1;
+    } catch (const std::exception &e) {
+        kx::prompter().msgBox(QStringLiteral("0: ") + QString::fromLocal8Bit(e.what()), kx::vbOKOnly,
+                              kxMainMDI::kTitle);
         return 1;
     }
     if (!main)
         return 0;
+    QObject::connect(main.get(), &kxMainMDI::ProgramEnded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     main->show();
+    if (report) {
+        QTimer::singleShot(0, &app, [&] {
+            say("shown");
+            QCoreApplication::quit();
+        });
+    }
     return app.exec();
 }
 

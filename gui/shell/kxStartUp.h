@@ -1,26 +1,31 @@
 #pragma once
 // The program's start: one function that main() and the tests call.
+#include "kxMainMDI.h"
+
 #include <QString>
 #include <memory>
 
 namespace kxgui {
 
-class kxMainMDI;
-
 struct StartUpOptions {
     // Folder of the single-instance lock; empty: the user's runtime folder.
     QString lockFolder;
-    // The plain 500 ms pause before the splash goes (tests leave it out).
-    bool splashPause = true;
+    kxMainMDI::Setup setup;
 };
+
+// The commanders of the product build.
+CommanderFactories productCommanders();
 
 // Refuses a second instance ("Application already running!", nullptr);
 // otherwise creates the main window and loads it. Errors of the load reach
 // the caller as kx::Error.
-std::unique_ptr<kxMainMDI> startUp(const StartUpOptions &options = {});
+std::unique_ptr<kxMainMDI> startUp(StartUpOptions options);
 
 // main(): QApplication, start-up, event loop. An error escaping the load is
-// shown as "number: description" and ends the program with code 1.
+// shown as "number: description" and ends the program with code 1. With the
+// environment variable KXGUI_STARTUP_REPORT set, the loading phases are
+// written to stderr and the program ends once its window is shown;
+// KXGUI_LOCK_DIR names another folder for the single-instance lock.
 int runProgram(int argc, char **argv);
 
 } // namespace kxgui

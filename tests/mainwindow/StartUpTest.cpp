@@ -1,34 +1,88 @@
-#include "kxMainMDI.h"
-#include "kxStartUp.h"
-#include "kxTestFixture.h"
+#include "MainWindowTestSupport.h"
+#include "clsCOMport.h"
+#include "clsI2C.h"
+#include "clsLIN.h"
+#include "clskxUtiLib.h"
+#include "kxUtiLib.h"
 
+#include <QDir>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 
 namespace kx::test {
 namespace {
 
-class StartUpTest : public KxTest {
-protected:
-    kxgui::StartUpOptions options() const {
-        kxgui::StartUpOptions o;
-        o.lockFolder = tempDir.path();
-        o.splashPause = false;
-        return o;
+using StartUpTest = MainWindowTest;
+
+TEST_F(StartUpTest, LoadCreatesEveryObjectHiddenAndNamesTheVersion) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QString version = QStringLiteral("S.%1.%2.%3").arg(KXGUI_VERSION_MAJOR).arg(KXGUI_VERSION_MINOR).arg(KXGUI_VERSION_PATCH);
+    EXPECT_EQ(version, QStringLiteral("S.4.0.0"));
+    EXPECT_EQ(main->strVersion, version);
+    EXPECT_EQ(main->strVersionDescription, QStringLiteral("I2C, LIN, Small Version"));
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("ZEPH-5180x Evaluation Kit GUI ") + version);
+    EXPECT_TRUE(main->blnI2CEnabled && main->blnLINEnabled);
+    EXPECT_FALSE(main->blnAlpha || main->blnBeta || main->blnI2CMode || main->blnLINMode);
+    EXPECT_EQ(kxgui::utiLib().GetAppPath(), tempDir.path());
+
+    // The three library panels are hidden sub-windows of the frame.
+    ASSERT_TRUE(main->COM() && main->I2C() && main->Lin());
+    const QList<QMdiSubWindow *> subs = main->mdiArea()->subWindowList();
+    ASSERT_EQ(subs.size(), 3);
+    for (QMdiSubWindow *sub : subs)
+        EXPECT_FALSE(sub->isVisible()) << sub->widget()->objectName().toStdString();
+    EXPECT_TRUE(subs.contains(qobject_cast<QMdiSubWindow *>(main->I2C()->F()->parentWidget())));
+    EXPECT_TRUE(subs.contains(qobject_cast<QMdiSubWindow *>(main->Lin()->F()->parentWidget())));
+
+    // The commanders are top-level, hidden, bound to their masters, and found by name.
+    ASSERT_TRUE(cmdI2C() && cmdLIN());
+    EXPECT_EQ(cmdI2C()->master, main->I2C());
+    EXPECT_EQ(cmdLIN()->master, main->Lin());
+    EXPECT_EQ(cmdI2C()->inits, 1);
+    for (StubCommander *c : {cmdI2C(), cmdLIN()}) {
+        EXPECT_TRUE(c->isWindow());
+        EXPECT_FALSE(c->isVisible());
+        EXPECT_EQ(kxgui::utiLib().GetFormByName(c->objectName().toUpper()), c);
     }
-};
+    EXPECT_EQ(kxgui::utiLib().GetFormByName(QStringLiteral("frmOptions")), main->Options());
+    EXPECT_FALSE(main->Options()->isVisible());
+    // The splash is gone once loading is over.
+    EXPECT_EQ(kxgui::utiLib().GetFormByName(QStringLiteral("frmSplash")), nullptr);
+    EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
+}
 
-TEST_F(StartUpTest, SecondStartWhileTheLockIsHeldIsRefused) {
-    auto first = kxgui::startUp(options());
-    ASSERT_TRUE(first);
-    EXPECT_EQ(prompter.count(sim::ScriptedPrompter::Asked::MsgBox), 0);
-
-    auto second = kxgui::startUp(options());
+TEST_F(StartUpTest, SecondStartWhileTheLockIsHeldIsRefusedAndCreatesNothing) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    QStringList made;
+    auto o = options();
+    o.setup.commanders.i2c = [&made]() -> kxgui::kxCommander * {
+        made << "I2C commander";
+        return nullptr;
+    };
+    o.setup.phase = [&made](const char *phase) { made << phase; };
+    auto second = kxgui::startUp(o);
     EXPECT_FALSE(second);
+    EXPECT_TRUE(made.isEmpty()) << made.join('|').toStdString();
     ASSERT_EQ(prompter.msgBoxTexts(), QStringList{QStringLiteral("Application already running!")});
+    EXPECT_TRUE(main->isVisible());
 
-    first.reset();
+    // Once the first instance is gone, its lock no longer blocks.
+    main.reset();
+    flushDeletes();
+    prompter.clear();
     auto third = kxgui::startUp(options());
     EXPECT_TRUE(third);
+    EXPECT_TRUE(prompter.asked().isEmpty());
+}
+
+TEST_F(StartUpTest, LockLeftByADeadProcessDoesNotBlockTheStart) {
+    // A lock file naming a process that no longer runs.
+    QFile lock(QDir(tempDir.path()).filePath(QStringLiteral("ZEPH-5180x_EvalKit_GUI.lock")));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write("999999\nZEPH-5180x_EvalKit_GUI\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    lock.close();
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    EXPECT_TRUE(prompter.asked().isEmpty());
 }
 
 } // namespace

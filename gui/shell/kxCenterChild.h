@@ -1,0 +1,25 @@
+#pragma once
+// Placement of a window against another, in twips.
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+namespace kxgui {
+
+struct TwipsPosition {
+    qint16 left = 0;
+    qint16 top = 0;
+};
+
+// Left and top of a child centred on the parent's size, 1000 twips above the
+// vertical centre, in screen coordinates (the parent's own position is not
+// added). Differences are rounded to whole twips and halved with truncation;
+// a result beyond 16 bits raises the overflow error (6).
+TwipsPosition centerChildTwips(double parentWidth, double parentHeight, double childWidth, double childHeight);
+
+// Moves a window's top-left corner (pixels) so that its frame stays inside the
+// available screen area; a frame larger than the area keeps its title bar at
+// the area's top-left.
+QPoint keepOnScreen(QPoint topLeft, QSize frame, const QRect &available);
+
+} // namespace kxgui
