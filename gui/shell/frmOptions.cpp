@@ -15,6 +15,31 @@
 namespace kxgui {
 namespace {
 
+// An option button of a choice in which code may also leave every button
+// unselected, as the settings file can: a click selects it, never clears it.
+class OptionButton final : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    void nextCheckState() override { setChecked(true); }
+};
+
+// Selecting one button of a choice clears the others.
+template <size_t N>
+void makeChoice(QRadioButton *(&buttons)[N]) {
+    for (QRadioButton *b : buttons) {
+        b->setAutoExclusive(false);
+        QObject::connect(b, &QRadioButton::toggled, b, [&buttons, b](bool on) {
+            if (!on)
+                return;
+            for (QRadioButton *other : buttons)
+                if (other != b)
+                    other->setChecked(false);
+        });
+    }
+}
+
 QGroupBox *frame(QWidget *parent, const char *name, const QString &caption, int left, int top, int width,
                  int height) {
     auto *f = named<QGroupBox>(parent, name);
@@ -36,19 +61,17 @@ frmOptions::~frmOptions() { delete m_settings.data(); }
 
 void frmOptions::buildControls() {
     frmToolbar = frame(this, "frmToolbar", QStringLiteral("Toolbar"), 120, 120, 4455, 2295);
-    optToolbar[0] = named<QRadioButton>(frmToolbar, "optToolbar", 0);
+    optToolbar[0] = named<OptionButton>(frmToolbar, "optToolbar", 0);
     optToolbar[0]->setText(QStringLiteral("Easy Toolbar (restart program)"));
     kx::setGeometryTwips(optToolbar[0], 120, 300, 4215, 255);
-    optToolbar[1] = named<QRadioButton>(frmToolbar, "optToolbar", 1);
+    optToolbar[1] = named<OptionButton>(frmToolbar, "optToolbar", 1);
     optToolbar[1]->setText(QStringLiteral("5180x Standard Toolbar"));
     kx::setGeometryTwips(optToolbar[1], 120, 600, 4215, 255);
-    // The icon sizes sit in a frame of their own, so they form a choice apart
-    // from the toolbar style.
     Frame1 = frame(frmToolbar, "Frame1", QString(), 240, 900, 4095, 1215);
     const char *icons[] = {"Small icons (restart program)", "Normal icons (restart program)",
                            "Large icons (restart program)"};
     for (int i = 0; i < 3; ++i) {
-        optIcons[i] = named<QRadioButton>(Frame1, "optIcons", i);
+        optIcons[i] = named<OptionButton>(Frame1, "optIcons", i);
         optIcons[i]->setText(QLatin1String(icons[i]));
         kx::setGeometryTwips(optIcons[i], 120, 180 + 330 * i, 3855, 255);
     }
@@ -95,6 +118,8 @@ void frmOptions::buildControls() {
                              425),
            kx::twipsToPixels(kx::pixelsToTwips(cmdOK->y() + cmdOK->height()) + 500));
 
+    makeChoice(optToolbar);
+    makeChoice(optIcons);
     // toggled also fires when code or the settings loader
     // changes a value, as the click rules require.
     for (QCheckBox *box : chkLoadSettings)

@@ -8,6 +8,7 @@
 
 #include <QLineEdit>
 #include <QStringList>
+#include <functional>
 
 namespace kx::test {
 
@@ -30,6 +31,8 @@ public:
     }
 
     void Unload() override {
+        if (onUnload)
+            onUnload();
         hide();
         emit UnloadRequest();
         clsSaveLoadSettings settings;
@@ -56,6 +59,7 @@ public:
     clsGPIBCore *core = nullptr;
     colGPIBDevices *devices = nullptr;
     int inits = 0;
+    std::function<void()> onUnload;
 
 private:
     QStringList *m_journal;
