@@ -60,7 +60,7 @@ void kxMainMDI::OpenDocument(const QString &document) {
                               kx::vbOKOnly, kTitle);
         return;
     }
-    if (!desktop().openUrl(QUrl::fromLocalFile(QFileInfo(found).absoluteFilePath())))
+    if (!desktop().openUrl(QUrl::fromLocalFile(QDir::cleanPath(QFileInfo(found).absoluteFilePath()))))
         kx::prompter().msgBox(QStringLiteral("No program could open the document:\r\n") +
                                   QDir::toNativeSeparators(found),
                               kx::vbOKOnly, kTitle);
