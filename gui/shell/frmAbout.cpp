@@ -49,32 +49,32 @@ void frmAbout::buildControls(const QString &version, const QString &versionDescr
     QFont bold = lblTitle->font();
     bold.setBold(true);
     lblTitle->setFont(bold);
-    kx::setGeometryTwips(lblTitle, 1200, 240, 5415, 255);
+    kx::setGeometryTwips(lblTitle, 1200, 240, 6255, 255);
 
     lblVersion[0] = namedLabel(this, "lblVersion", 0);
     lblVersion[0]->setText(QStringLiteral("Version: ") + version);
-    kx::setGeometryTwips(lblVersion[0], 1200, 600, 5415, 255);
+    kx::setGeometryTwips(lblVersion[0], 1200, 600, 6255, 255);
     lblVersion[1] = namedLabel(this, "lblVersion", 1);
     lblVersion[1]->setText(QStringLiteral("kxLib version: ") + utiLib().GetkxLibVersion(false));
-    kx::setGeometryTwips(lblVersion[1], 1320, 900, 5295, 255);
+    kx::setGeometryTwips(lblVersion[1], 1320, 900, 6135, 255);
     lblVersion[1]->move(lblVersion[0]->x(), lblVersion[1]->y());
 
     lblDescription = namedLabel(this, "lblDescription");
     lblDescription->setWordWrap(true);
     lblDescription->setText(
         QStringLiteral("Graphical User Interface for the ZEPH-5180x Microstepping Motordriver Evaluation Kits."));
-    kx::setGeometryTwips(lblDescription, 1200, 1260, 5415, 495);
+    kx::setGeometryTwips(lblDescription, 1200, 1260, 6255, 495);
 
     for (int i = 0; i < 3; ++i) {
         Line1[i] = named<QFrame>(this, "Line1", i);
         Line1[i]->setFrameShape(QFrame::HLine);
         Line1[i]->setFrameShadow(QFrame::Sunken);
     }
-    kx::setGeometryTwips(Line1[0], 240, 1860, 6375, 30);
+    kx::setGeometryTwips(Line1[0], 240, 1860, 7215, 30);
 
     Label1 = namedLabel(this, "Label1");
     Label1->setText(QStringLiteral("Minimum system requirements:"));
-    kx::setGeometryTwips(Label1, 240, 1980, 6375, 255);
+    kx::setGeometryTwips(Label1, 240, 1980, 7215, 255);
     const char *requirements[] = {
         "- One free COM-port and/or USB-port",
         "- Microsoft Windows 98, 98SE, NT, 2000 or XP operating system",
@@ -87,44 +87,44 @@ void frmAbout::buildControls(const QString &version, const QString &versionDescr
         Label2[i] = namedLabel(this, "Label2", i);
         Label2[i]->setText(QLatin1String(requirements[i]));
         Label2[i]->setCursor(Qt::PointingHandCursor);
-        kx::setGeometryTwips(Label2[i], 360, 2280 + 270 * i, 6255, 255);
+        kx::setGeometryTwips(Label2[i], 360, 2280 + 270 * i, 7095, 255);
         Label2[i]->installEventFilter(this);
     }
-    kx::setGeometryTwips(Line1[1], 240, 3960, 6375, 30);
+    kx::setGeometryTwips(Line1[1], 240, 3960, 7215, 30);
 
     Label3 = namedLabel(this, "Label3");
     Label3->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(QLatin1String(kMakerUrl)));
     Label3->setTextInteractionFlags(Qt::NoTextInteraction);
     Label3->setCursor(Qt::PointingHandCursor);
-    kx::setGeometryTwips(Label3, 240, 4080, 6375, 255);
+    kx::setGeometryTwips(Label3, 240, 4080, 7215, 255);
     Label3->installEventFilter(this);
     picIcon->installEventFilter(this);
 
     Label4 = namedLabel(this, "Label4");
     Label4->setText(QStringLiteral("Evaluation-kit software by the ZEPH application team."));
-    kx::setGeometryTwips(Label4, 240, 4380, 6375, 255);
-    kx::setGeometryTwips(Line1[2], 240, 4740, 6375, 30);
+    kx::setGeometryTwips(Label4, 240, 4380, 7215, 255);
+    kx::setGeometryTwips(Line1[2], 240, 4740, 7215, 30);
 
     lblDisclaimer[0] = namedLabel(this, "lblDisclaimer", 0);
     lblDisclaimer[0]->setWordWrap(true);
     lblDisclaimer[0]->setText(QStringLiteral("Warning: this program is provided for evaluating the ZEPH-5180x "
                                              "chips as it is, without warranty of any kind."));
-    kx::setGeometryTwips(lblDisclaimer[0], 240, 4860, 4695, 735);
+    kx::setGeometryTwips(lblDisclaimer[0], 240, 4860, 5535, 735);
     lblDisclaimer[1] = namedLabel(this, "lblDisclaimer", 1);
     lblDisclaimer[1]->setWordWrap(true);
     lblDisclaimer[1]->setText(QStringLiteral("Copyright \u00A9 Norbeck. All rights reserved."));
-    kx::setGeometryTwips(lblDisclaimer[1], 240, 5640, 4695, 495);
+    kx::setGeometryTwips(lblDisclaimer[1], 240, 5640, 5535, 495);
 
     cmdOK = named<QPushButton>(this, "cmdOK");
     cmdOK->setText(QStringLiteral("OK"));
-    kx::setGeometryTwips(cmdOK, 5160, 4860, 1455, 375);
+    kx::setGeometryTwips(cmdOK, 6000, 4860, 1455, 375);
     connect(cmdOK, &QPushButton::clicked, this, &QWidget::close);
     cmdSysInfo = named<QPushButton>(this, "cmdSysInfo");
     cmdSysInfo->setText(QStringLiteral("&System Info..."));
-    kx::setGeometryTwips(cmdSysInfo, 5160, 5340, 1455, 375);
+    kx::setGeometryTwips(cmdSysInfo, 6000, 5340, 1455, 375);
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
 
-    resize(kx::twipsToPixels(6855), kx::twipsToPixels(6375));
+    resize(kx::twipsToPixels(7695), kx::twipsToPixels(6375));
 }
 
 bool frmAbout::eventFilter(QObject *watched, QEvent *event) {

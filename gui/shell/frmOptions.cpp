@@ -60,38 +60,38 @@ frmOptions::frmOptions(QWidget *parent) : QWidget(parent, Qt::Dialog) {
 frmOptions::~frmOptions() { delete m_settings.data(); }
 
 void frmOptions::buildControls() {
-    frmToolbar = frame(this, "frmToolbar", QStringLiteral("Toolbar"), 120, 120, 4455, 2295);
+    frmToolbar = frame(this, "frmToolbar", QStringLiteral("Toolbar"), 120, 120, 5175, 2295);
     optToolbar[0] = named<OptionButton>(frmToolbar, "optToolbar", 0);
     optToolbar[0]->setText(QStringLiteral("Easy Toolbar (restart program)"));
-    kx::setGeometryTwips(optToolbar[0], 120, 300, 4215, 255);
+    kx::setGeometryTwips(optToolbar[0], 120, 300, 4935, 255);
     optToolbar[1] = named<OptionButton>(frmToolbar, "optToolbar", 1);
     optToolbar[1]->setText(QStringLiteral("5180x Standard Toolbar"));
-    kx::setGeometryTwips(optToolbar[1], 120, 600, 4215, 255);
-    Frame1 = frame(frmToolbar, "Frame1", QString(), 240, 900, 4095, 1215);
+    kx::setGeometryTwips(optToolbar[1], 120, 600, 4935, 255);
+    Frame1 = frame(frmToolbar, "Frame1", QString(), 240, 900, 4815, 1215);
     const char *icons[] = {"Small icons (restart program)", "Normal icons (restart program)",
                            "Large icons (restart program)"};
     for (int i = 0; i < 3; ++i) {
         optIcons[i] = named<OptionButton>(Frame1, "optIcons", i);
         optIcons[i]->setText(QLatin1String(icons[i]));
-        kx::setGeometryTwips(optIcons[i], 120, 180 + 330 * i, 3855, 255);
+        kx::setGeometryTwips(optIcons[i], 120, 180 + 330 * i, 4575, 255);
     }
 
-    frmLoggings = frame(this, "frmLoggings", QStringLiteral("Save Loggings"), 4695, 120, 4455, 735);
+    frmLoggings = frame(this, "frmLoggings", QStringLiteral("Save Loggings"), 5415, 120, 5175, 735);
     chkWarnLoggings[0] = named<QCheckBox>(frmLoggings, "chkWarnLoggings", 0);
     chkWarnLoggings[0]->setText(QStringLiteral("Warn me to save my loggings on exit and stop"));
-    kx::setGeometryTwips(chkWarnLoggings[0], 120, 300, 4215, 255);
+    kx::setGeometryTwips(chkWarnLoggings[0], 120, 300, 4935, 255);
 
-    frmStartUpTip = frame(this, "frmStartUpTip", QStringLiteral("Start Up Tip"), 4695, 960, 4455, 735);
+    frmStartUpTip = frame(this, "frmStartUpTip", QStringLiteral("Start Up Tip"), 5415, 960, 5175, 735);
     chkStartUpTip = named<QCheckBox>(frmStartUpTip, "chkStartUpTip");
     chkStartUpTip->setText(QStringLiteral("Show Start Up Tip at start up"));
-    kx::setGeometryTwips(chkStartUpTip, 120, 300, 4215, 255);
+    kx::setGeometryTwips(chkStartUpTip, 120, 300, 4935, 255);
 
-    frmHexConverter = frame(this, "frmHexConverter", QStringLiteral("HexConverter"), 120, 2520, 4455, 1215);
+    frmHexConverter = frame(this, "frmHexConverter", QStringLiteral("HexConverter"), 120, 2520, 5175, 1215);
     chkPopUpHexConvertor = named<QCheckBox>(frmHexConverter, "chkPopUpHexConvertor");
     chkPopUpHexConvertor->setText(QStringLiteral("Pop up hexconverter when motor driver reports error"));
-    kx::setGeometryTwips(chkPopUpHexConvertor, 120, 300, 4215, 255);
+    kx::setGeometryTwips(chkPopUpHexConvertor, 120, 300, 4935, 255);
 
-    frmSettings = frame(this, "frmSettings", QStringLiteral("Settings"), 4695, 1800, 4455, 1935);
+    frmSettings = frame(this, "frmSettings", QStringLiteral("Settings"), 5415, 1800, 5175, 1935);
     const QString load[] = {QStringLiteral("Load settings at start up (only at start up)"),
                             QStringLiteral("Load settings I\u00B2C Master"),
                             QStringLiteral("Load settings I\u00B2C Commander"),
@@ -101,17 +101,17 @@ void frmOptions::buildControls() {
         chkLoadSettings[i] = named<QCheckBox>(frmSettings, "chkLoadSettings", i);
         chkLoadSettings[i]->setText(load[i]);
         if (i == 0)
-            kx::setGeometryTwips(chkLoadSettings[i], 120, 300, 4215, 255);
+            kx::setGeometryTwips(chkLoadSettings[i], 120, 300, 4935, 255);
         else
-            kx::setGeometryTwips(chkLoadSettings[i], 360, 300 + 300 * i, 3975, 255);
+            kx::setGeometryTwips(chkLoadSettings[i], 360, 300 + 300 * i, 4695, 255);
     }
 
     cmdOK = named<QPushButton>(this, "cmdOK");
     cmdOK->setText(QStringLiteral("OK"));
-    kx::setGeometryTwips(cmdOK, 6540, 3900, 1215, 375);
+    kx::setGeometryTwips(cmdOK, 7980, 3900, 1215, 375);
     cmdCancel = named<QPushButton>(this, "cmdCancel");
     cmdCancel->setText(QStringLiteral("Cancel"));
-    kx::setGeometryTwips(cmdCancel, 7875, 3900, 1215, 375);
+    kx::setGeometryTwips(cmdCancel, 9375, 3900, 1215, 375);
 
     // The size rules of the load step.
     resize(kx::twipsToPixels(kx::pixelsToTwips(frmHexConverter->width()) + kx::pixelsToTwips(frmSettings->width()) +
