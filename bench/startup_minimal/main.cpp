@@ -1,0 +1,24 @@
+// The smallest MDI program, the reference of the start-up benchmark: a main
+// window with an MDI area, reporting when it is shown as the GUI program does.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QTimer>
+#include <cstdio>
+
+int main(int argc, char **argv) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.setCentralWidget(new QMdiArea);
+    window.resize(1024, 768);
+    window.show();
+    QTimer::singleShot(0, &app, [&] {
+        std::fprintf(stderr, "kxgui-startup shown %.3f\n", double(sinceStart.nsecsElapsed()) / 1e6);
+        std::fflush(stderr);
+        QCoreApplication::quit();
+    });
+    return app.exec();
+}
