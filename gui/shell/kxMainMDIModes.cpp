@@ -5,12 +5,12 @@
 #include "clskxUtiLib.h"
 #include "frmOptions.h"
 #include "kxCommander.h"
+#include "kxCtrlProps.h"
 #include "kxMainMDI.h"
 #include "kxPrompter.h"
 #include "kxUtiLib.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QMenu>
 
 namespace kxgui {
@@ -221,8 +221,8 @@ void kxMainMDI::closePort(QObject *serialControl) {
 }
 
 void kxMainMDI::selectFirst(QObject *list) {
-    if (auto *c = qobject_cast<QComboBox *>(list))
-        c->setCurrentIndex(0);
+    if (list)
+        kx::setCtrlProperty(list, QStringLiteral("ListIndex"), 0);
 }
 
 } // namespace kxgui
