@@ -4,6 +4,8 @@
 #include "clsI2C.h"
 #include "clsLIN.h"
 #include "clskxUtiLib.h"
+#include "frm5180xHexConverter.h"
+#include "frm5180xTranslator.h"
 #include "frmAbout.h"
 #include "frmOptions.h"
 #include "frmSplash.h"
@@ -77,11 +79,14 @@ kxCommander *kxMainMDI::CmdI2C() const { return mvarCmdI2C; }
 kxCommander *kxMainMDI::CmdLiN() const { return mvarCmdLiN; }
 frmOptions *kxMainMDI::Options() const { return m_options; }
 frmStartUpTip *kxMainMDI::StartUpTip() const { return m_tip; }
+frm5180xTranslator *kxMainMDI::Translator() const { return m_translator; }
+frm5180xHexConverter *kxMainMDI::HexConverter() const { return m_hexConverter; }
 frmAbout *kxMainMDI::About() const { return m_about; }
 
 QList<QWidget *> kxMainMDI::programForms() const {
     QList<QWidget *> forms{const_cast<kxMainMDI *>(this)};
-    for (QWidget *w : std::initializer_list<QWidget *>{m_options, mvarCmdI2C, mvarCmdLiN, m_tip, m_about, m_splash})
+    for (QWidget *w : std::initializer_list<QWidget *>{m_options, mvarCmdI2C, mvarCmdLiN, m_tip, m_about, m_splash,
+                                                       m_translator, m_hexConverter})
         if (w)
             forms << w;
     return forms;

@@ -21,6 +21,8 @@ class clsLIN;
 
 namespace kxgui {
 
+class frm5180xHexConverter;
+class frm5180xTranslator;
 class frmAbout;
 class frmOptions;
 class frmSplash;
@@ -96,6 +98,13 @@ public:
     // Opens a document given by its path below the document folder; a "*" in
     // the file name takes the first match in name order.
     void OpenDocument(const QString &document);
+
+    // Tools: the register translator and the hex converter, one window each
+    // inside the frame, created on first use and deleted when closed.
+    void mnuTools_5180xTranslator_Click();
+    void mnuTools_5180xHexConverter_Click();
+    frm5180xTranslator *Translator() const;
+    frm5180xHexConverter *HexConverter() const;
 
     // The objects the window owns, for the windows that read them.
     QMdiArea *mdiArea() const { return m_mdi; }
@@ -181,6 +190,8 @@ private:
     QPointer<frmSplash> m_splash;
     QPointer<frmStartUpTip> m_tip;
     QPointer<frmAbout> m_about;
+    QPointer<frm5180xTranslator> m_translator;
+    QPointer<frm5180xHexConverter> m_hexConverter;
     QList<QPointer<QWidget>> m_released;
 };
 

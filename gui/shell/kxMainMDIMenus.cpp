@@ -1,8 +1,11 @@
 // The main window's toolbar and menus: how they are built and how the options
 // shape them at load.
+#include "frm5180xHexConverter.h"
+#include "frm5180xTranslator.h"
 #include "frmOptions.h"
 #include "kxGuiForms.h"
 #include "kxMainMDI.h"
+#include "kxToolWindows.h"
 
 #include <QAction>
 #include <QMenu>
@@ -132,8 +135,12 @@ void kxMainMDI::buildMenus() {
     }
 
     QMenu *tools = topMenu("mnuTools", QStringLiteral("&Tools"));
-    addItem(tools, "mnuTools_5180xTranslator", QStringLiteral("ZEPH-5180x &Translator"));
-    addItem(tools, "mnuTools_5180xHexConverter", QStringLiteral("ZEPH-5180x &Hex Converter"))->setEnabled(false);
+    QAction *translator = addItem(tools, "mnuTools_5180xTranslator", QStringLiteral("ZEPH-5180x &Translator"));
+    connect(translator, &QAction::triggered, this, [this] { mnuTools_5180xTranslator_Click(); });
+    // Disabled as designed; nothing enables it.
+    QAction *hexConverter = addItem(tools, "mnuTools_5180xHexConverter", QStringLiteral("ZEPH-5180x &Hex Converter"));
+    hexConverter->setEnabled(false);
+    connect(hexConverter, &QAction::triggered, this, [this] { mnuTools_5180xHexConverter_Click(); });
     addItem(tools, "mnuTools_Cara1", QStringLiteral("-"));
     QAction *options = addItem(tools, "mnuTools_Options", QStringLiteral("&Options"));
     connect(options, &QAction::triggered, this, [this] {
@@ -207,6 +214,14 @@ void kxMainMDI::SetMenuBitmaps() {
     for (const auto &b : bitmaps)
         if (auto *a = findChild<QAction *>(QLatin1String(b.item)))
             a->setIcon(QIcon(picture(b.image, imlMenu)));
+}
+
+void kxMainMDI::mnuTools_5180xTranslator_Click() {
+    openToolWindow(m_mdi, m_translator, [this](QWidget *w) { CenterChild(this, w); });
+}
+
+void kxMainMDI::mnuTools_5180xHexConverter_Click() {
+    openToolWindow(m_mdi, m_hexConverter, [this](QWidget *w) { CenterChild(this, w); });
 }
 
 } // namespace kxgui
