@@ -21,6 +21,7 @@ class ClockTimer;
 class clsSweepResults : public QObject {
     Q_OBJECT
 public:
+    // db and panel must outlive the object.
     clsSweepResults(clsDB &db, SweepPanel &panel, QObject *parent = nullptr);
     ~clsSweepResults() override;
 

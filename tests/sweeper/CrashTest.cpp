@@ -1,0 +1,38 @@
+// Rows committed by a sweep survive a crash of the program: a child process
+// records rows and aborts without any clean-up; the file then holds them all.
+#include "SweepTestSupport.h"
+
+#include <cstdlib>
+
+using namespace sweeptest;
+
+namespace {
+constexpr int kRows = 25;
+}
+
+// The child: records kRows rows into the results file of KX_SWEEP_FOLDER and aborts.
+TEST_F(ResultsTest, DISABLED_ChildRecordsThenAborts) {
+    results.reset();
+    db = std::make_unique<clsDB>();
+    db->Init(qEnvironmentVariable("KX_SWEEP_FOLDER"));
+    ASSERT_TRUE(db->IsOpen());
+    results = std::make_unique<clsSweepResults>(*db, panel);
+    results->AddResultColumn("U1");
+    for (int i = 0; i < kRows; ++i)
+        ASSERT_TRUE(results->AppendRow({{"U1", QString::number(i)}}));
+    std::abort();
+}
+
+TEST_F(ResultsTest, RecordedRowsSurviveACrash) {
+    const QString folder = tempPath("crash");
+    QDir().mkpath(folder);
+    const int code = runChildTest("ResultsTest.DISABLED_ChildRecordsThenAborts", {"KX_SWEEP_FOLDER=" + folder});
+    EXPECT_EQ(code, -1);  // it did not end normally
+    clsDB reopened;
+    reopened.Init(folder);
+    ASSERT_TRUE(reopened.IsOpen());
+    const QList<QStringList> got = rowsOf(reopened.Conn());
+    ASSERT_EQ(got.size(), kRows);
+    for (int i = 0; i < kRows; ++i)
+        EXPECT_EQ(got[i], QStringList{QString::number(i)});
+}
