@@ -484,6 +484,8 @@ QVariant XRoundRaising(const QVariant &Number, qint16 NumberOfValidDigits) {
     const double n = kx::toNumber(Number);
     if (n == 0)
         return Number;
+    if (!std::isfinite(n))
+        kx::Error::raise(kx::errOverflow, QStringLiteral("XRound"));
     const int x = int(std::floor(std::log10(std::fabs(n)))) - NumberOfValidDigits;
     const double scaled = scaleByPowerOfTen(n, -x);
     if (!std::isfinite(scaled) || scaled == 0)

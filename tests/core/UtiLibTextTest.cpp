@@ -257,6 +257,8 @@ TEST_F(UtiLibText, XRoundModuleShowsBoxClassRaises) {
 
     EXPECT_EQ(errorOf([] { XRoundRaising(QString("abc"), 2); }), 13);
     EXPECT_EQ(errorOf([] { XRoundRaising(1.0, 400); }), 6);
+    EXPECT_EQ(errorOf([] { XRoundRaising(double(INFINITY), 4); }), 6);
+    EXPECT_EQ(errorOf([] { XRoundRaising(double(NAN), 4); }), 6);
 }
 
 TEST_F(UtiLibText, MaxMinXToCIsNumStr) {

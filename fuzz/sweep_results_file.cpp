@@ -1,0 +1,42 @@
+// Any file as the sweeper's results database "Sweeper.db": it opens or gives
+// its one box, and an opened file's table is listed, extended, filled, copied
+// as text and cleared without a crash. The first byte's bits pick a device id
+// from the input's tail.
+#include "kxFuzz.h"
+
+#include "SimSweepPanel.h"
+#include "sweeper/clsDB.h"
+#include "sweeper/clsSweepResults.h"
+
+#include <QFileInfo>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size < 1)
+        return 0;
+    const size_t idLength = std::min<size_t>(data[0] & 0x1F, size - 1);
+    const QString deviceId = kx::fuzz::text(data + size - idLength, idLength);
+    const QString path = kx::fuzz::inputFile(data + 1, size - 1 - idLength, QStringLiteral("Sweeper.db"));
+    const QString folder = QFileInfo(path).path();
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+    {
+        kx::sim::SimSweepPanel panel;
+        panel.options[swpopt_OutOfRangeOnly] = data[0] & 0x20;
+        clsDB db;
+        db.Init(folder);
+        if (db.IsOpen()) {
+            clsSweepResults results(db, panel);
+            results.AddResultColumn(deviceId);
+            QHash<QString, QString> row;
+            for (const QString &c : results.DeviceColumns())
+                row[c] = c;
+            results.AppendRow(row);
+            results.AddRangeColumns();
+            results.CopyResultsToClipboard([](const QString &) { return QStringLiteral("[V]"); });
+            results.DropResultColumn(deviceId);
+            results.ClearResults();
+        }
+    }
+    kx::fuzz::resetPrompter();
+    return 0;
+}
