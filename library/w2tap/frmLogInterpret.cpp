@@ -1,0 +1,821 @@
+// The log interpreter window: controls, layout, the paged list with its
+// current line, the scroll bar, the line-number box, the console and the
+// device callbacks.
+#include "w2tap/frmLogInterpret.h"
+
+#include "RunHaltCtrl.h"
+#include "clsSaveLoadSettings.h"
+#include "clsXTimer.h"
+#include "core/UtiLib.h"
+#include "core/frmDisplay.h"
+#include "core/kxCtrlProps.h"
+#include "core/kxGlobals.h"
+#include "core/kxLineListModel.h"
+#include "core/kxVariant.h"
+#include "kxClock.h"
+#include "kxControls.h"
+#include "kxError.h"
+#include "kxPrompter.h"
+#include "kxTwips.h"
+#include "w2tap/LogScript.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr int kRowTwips = 219;
+constexpr int kMinWidth = 5760;
+constexpr int kMinHeight = 3120;
+constexpr int kConsoleEntries = 16;
+
+// Rows of the list at the height the layout counts with.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.setHeight(kx::twipsToPixels(kRowTwips));
+        return s;
+    }
+};
+
+template <typename T>
+T *named(T *w, const char *name, int index = -1) {
+    w->setObjectName(QLatin1String(name));
+    if (index >= 0)
+        kx::setCtrlIndex(w, index);
+    return w;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, const QString &tip, int index = -1) {
+    auto *b = named(new QPushButton(caption, parent), name, index);
+    b->setToolTip(tip);
+    b->setFocusPolicy(Qt::TabFocus);
+    return b;
+}
+
+QString nameOf(const QObject *ctl) { return ctl ? ctl->objectName() : QString(); }
+
+bool isNamed(const QObject *ctl, const char *name) {
+    return nameOf(ctl).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+// ---- Layout -------------------------------------------------------------------------
+
+LogWindowLayout LogWindowLayout::arrange(int W, int H) {
+    LogWindowLayout l;
+    l.width = W = qMax(W, kMinWidth);
+    l.height = H = qMax(H, kMinHeight);
+    l.fraCmds = QRect(60, 0, W - 60 - 180, 1185);
+    l.lblStatus = QRect(90, H - 255 - 400, W - 60 - 180, 255);
+    l.fraFiles = QRect(60, l.lblStatus.top() - 660, W - 60 - 180, 660);
+    l.cmbConsole = QRect(240, l.fraFiles.top() - 315, W - 240 - 180, 315);
+    l.lblConsolePrompt = QRect(60, l.cmbConsole.top() + 60, 180, 240);
+    const int F = l.fraFiles.width();
+    l.lblFileChanged = QRect(F - 2520, 300, 60, 195);
+    l.cmdLoadFile = QRect(F - 2400, 240, 600, 300);
+    l.cmdSaveAs = QRect(F - 1680, 240, 840, 300);
+    l.cmdSaveFile = QRect(F - 720, 240, 600, 300);
+    l.cmbFileSpec = QRect(120, 240, F - 2715, 315);
+    const int listHeight = l.cmbConsole.top() - l.fraCmds.top() - l.fraCmds.height() - 120;
+    l.lstLog = QRect(60, 1280, W - 60 - 180, listHeight);
+    l.visibleLines = listHeight / kRowTwips;
+    l.scrlLog = QRect(l.lstLog.left() + l.lstLog.width() - 195, l.lstLog.top(), 195, listHeight);
+    return l;
+}
+
+// ---- Construction ---------------------------------------------------------------------
+
+frmLogInterpret::frmLogInterpret(QWidget *parent)
+    : QWidget(parent),
+      m_dragDrop([](QWidget *target) { target->setFocus(); },
+                 [](QWidget *target, QObject *) {
+                     target->setFocus();
+                     if (auto *combo = qobject_cast<QComboBox *>(target))
+                         combo->showPopup();
+                 }) {
+    kx::markForm(this, QStringLiteral("frmLogInterpret"));
+    kx::registerLibraryForm(this);
+    setWindowTitle(QStringLiteral("Log Viewer & Interpreter"));
+    m_lines = new kx::LineListModel(this);
+    build();
+    connectControls();
+    // Initialize: 25 rows until the first layout.
+    m_visibleLines = 25;
+    m_scrlLog->setPageStep(25);
+    // Load: the empty log.
+    model().setLines({QString()});
+    m_ip = -1;
+    const LogWindowLayout l = LogWindowLayout::arrange(kMinWidth, 9085);
+    applyLayout(l);
+    resize(kx::twipsToPixels(l.width), kx::twipsToPixels(l.height));
+    setMinimumSize(kx::twipsToPixels(kMinWidth), kx::twipsToPixels(kMinHeight));
+    Refresh(0);
+    UpdateScrollRange();
+}
+
+frmLogInterpret::~frmLogInterpret() = default;
+
+void frmLogInterpret::place(QWidget *w, const QRect &twips) {
+    m_twips[w] = twips;
+    kx::setGeometryTwips(w, twips.left(), twips.top(), twips.width(), twips.height());
+}
+
+void frmLogInterpret::place(QWidget *w, int left, int top, int width, int height) {
+    place(w, QRect(left, top, width, height));
+}
+
+const QRect &frmLogInterpret::tw(QWidget *w) const {
+    static const QRect none;
+    auto it = m_twips.constFind(w);
+    return it == m_twips.constEnd() ? none : *it;
+}
+
+void frmLogInterpret::build() {
+    auto *fraCmds = named(new QGroupBox(QStringLiteral("Edit && Run Tools"), this), "fraCmds");
+    m_fraCmds = fraCmds;
+    m_cmdCtrlRun = named(new RunHaltCtrl(fraCmds), "cmdCtrlRun");
+    m_cmdCtrlRun->setToolTip(QStringLiteral("Run [F5], Step [F8], Pause [SPACE], Stop [ESC](GoTo 0)"));
+    place(m_cmdCtrlRun, 90, 240, 765, 345);
+    m_cmbSteps = named(new QComboBox(fraCmds), "cmbSteps");
+    m_cmbSteps->setEditable(true);
+    m_cmbSteps->setInsertPolicy(QComboBox::NoInsert);
+    m_cmbSteps->addItem(QStringLiteral("Run"), -1);
+    m_cmbSteps->addItem(QStringLiteral("Single step"), 1);
+    for (int n = 2; n <= 9; ++n)
+        m_cmbSteps->addItem(QString::number(n), n);
+    m_cmbSteps->setCurrentIndex(-1);
+    m_cmbSteps->setEditText(QStringLiteral("1"));
+    place(m_cmbSteps, 90, 540, 765, 315);
+    m_txtIP = named(new QLineEdit(fraCmds), "txtIP");
+    place(m_txtIP, 90, 840, 765, 285);
+    m_cmdUpDown[0] = button(fraCmds, "cmdUpDown", QStringLiteral("Up"), QStringLiteral("Move current line 1 line up"), 0);
+    m_cmdUpDown[1] = button(fraCmds, "cmdUpDown", QStringLiteral("Dn"), QStringLiteral("Move current line 1 line down"), 1);
+    place(m_cmdUpDown[0], 1320, 220, 420, 300);
+    place(m_cmdUpDown[1], 1320, 520, 420, 300);
+    m_cmdDelLine = button(fraCmds, "cmdDelLine", QStringLiteral("Delete"), QStringLiteral("Delete current line (DELETE)"));
+    m_cmdDelLine->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    place(m_cmdDelLine, 1320, 820, 660, 300);
+    m_cmdInsert = button(fraCmds, "cmdInsert", QStringLiteral("Ins"), QStringLiteral("Insert new line (INSERT)"));
+    place(m_cmdInsert, 1740, 220, 400, 300);
+    m_cmdEdit = button(fraCmds, "cmdEdit", QStringLiteral("Edit"), QStringLiteral("Edit current line (ENTER)"));
+    place(m_cmdEdit, 1740, 520, 885, 300);
+    m_cmdClear = button(fraCmds, "cmdClear", QStringLiteral("Clear"), QStringLiteral("Clear All"));
+    place(m_cmdClear, 1980, 820, 645, 300);
+    m_cmdAdd = button(fraCmds, "cmdAdd", QStringLiteral("Add"), QStringLiteral("Append new line to the end (+)"));
+    place(m_cmdAdd, 2145, 220, 480, 300);
+
+    auto *fraInsert = named(new QGroupBox(QStringLiteral("Insert"), fraCmds), "fraInsert");
+    m_fraInsert = fraInsert;
+    place(fraInsert, 2760, 120, 2655, 1000);
+    m_cmdBreakpoint = button(fraInsert, "cmdBreakpoint", QStringLiteral("Break"), QStringLiteral("Inserts/removes breakpoint (F9)"));
+    place(m_cmdBreakpoint, 100, 240, 600, 300);
+    m_cmdWait = button(fraInsert, "cmdWait", QStringLiteral("Wait"), QStringLiteral("Insert the Wait command (F5)"));
+    place(m_cmdWait, 1140, 240, 525, 300);
+    m_txtWaitms = named(new QLineEdit(QStringLiteral("100"), fraInsert), "txtWaitms");
+    m_txtWaitms->setToolTip(QStringLiteral("Wait interval in ms, entered by Wait button"));
+    place(m_txtWaitms, 1740, 240, 525, 300);
+    m_lblms = named(new QLabel(QStringLiteral("ms"), fraInsert), "lblms");
+    place(m_lblms, 2340, 300, 195, 225);
+    m_cmdRepeat[0] = button(fraInsert, "cmdRepeat", QStringLiteral("Repeat"), QStringLiteral("Insert the Repeat clause (F3)"), 0);
+    m_cmdRepeat[1] = button(fraInsert, "cmdRepeat", QStringLiteral("EndRepeat"), QStringLiteral("Insert the End Repeat clause (F4)"), 1);
+    place(m_cmdRepeat[0], 100, 600, 675, 300);
+    place(m_cmdRepeat[1], 1560, 600, 1005, 300);
+    m_txtRepeat = named(new QLineEdit(QStringLiteral("10"), fraInsert), "txtRepeat");
+    m_txtRepeat->setToolTip(QStringLiteral("Count down constant for Repeat-End Repeat cycle (0=forever)"));
+    place(m_txtRepeat, 840, 600, 645, 300);
+
+    m_lstLog = named(new kx::LineListView(this), "lstLog");
+    m_lstLog->setLineModel(m_lines);
+    m_lstLog->setFollowNewest(false);
+    m_lstLog->setAutoScroll(false);
+    m_lstLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_lstLog->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    m_lstLog->setItemDelegate(new RowDelegate(m_lstLog));
+    QFont mono(QStringLiteral("Courier New"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPointSizeF(font().pointSizeF());
+    m_lstLog->setFont(mono);
+    m_scrlLog = named(new QScrollBar(Qt::Vertical, this), "scrlLog");
+    m_scrlLog->setSingleStep(1);
+
+    m_lblConsolePrompt = named(new QLabel(QStringLiteral(">"), this), "lblConsolePrompt");
+    m_cmbConsole = named(new QComboBox(this), "cmbConsole");
+    m_cmbConsole->setEditable(true);
+    m_cmbConsole->setInsertPolicy(QComboBox::NoInsert);
+    m_cmbConsole->setEditText(QStringLiteral("Command console"));
+
+    auto *fraFiles = named(new QGroupBox(QStringLiteral("File Save and Load"), this), "fraFiles");
+    m_fraFiles = fraFiles;
+    m_cmbFileSpec = named(new QComboBox(fraFiles), "cmbFileSpec");
+    m_cmbFileSpec->setEditable(true);
+    m_cmbFileSpec->setInsertPolicy(QComboBox::NoInsert);
+    m_cmbFileSpec->setToolTip(QStringLiteral("Reloads one of recently handled files"));
+    m_lblFileChanged = named(new QLabel(QStringLiteral("!"), fraFiles), "lblFileChanged");
+    m_lblFileChanged->setToolTip(QStringLiteral("File Changed"));
+    QPalette red = m_lblFileChanged->palette();
+    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    m_lblFileChanged->setPalette(red);
+    m_lblFileChanged->hide();
+    m_cmdLoadFile = button(fraFiles, "cmdLoadFile", QStringLiteral("Load"), QString());
+    m_cmdSaveAs = button(fraFiles, "cmdSaveAs", QStringLiteral("Save As"), QString());
+    m_cmdSaveFile = button(fraFiles, "cmdSaveFile", QStringLiteral("Save"), QString());
+
+    m_lblStatus = named(new QLabel(this), "lblStatus");
+    m_lblStatus->setAutoFillBackground(true);
+    QPalette grey = m_lblStatus->palette();
+    grey.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    m_lblStatus->setPalette(grey);
+
+    // The window sees the keys of all its controls first.
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+    for (QComboBox *c : {m_cmbConsole, m_cmbFileSpec})
+        c->lineEdit()->installEventFilter(this);
+    m_lstLog->viewport()->installEventFilter(this);
+    for (QWidget *w : {static_cast<QWidget *>(m_cmbConsole), static_cast<QWidget *>(m_cmbFileSpec),
+                       static_cast<QWidget *>(m_txtIP)})
+        w->setAcceptDrops(true);
+}
+
+void frmLogInterpret::applyLayout(const LogWindowLayout &l) {
+    place(m_fraCmds, l.fraCmds);
+    place(m_lstLog, l.lstLog);
+    place(m_scrlLog, l.scrlLog);
+    place(m_lblStatus, l.lblStatus);
+    place(m_fraFiles, l.fraFiles);
+    place(m_cmbConsole, l.cmbConsole);
+    place(m_lblConsolePrompt, l.lblConsolePrompt);
+    place(m_lblFileChanged, l.lblFileChanged);
+    place(m_cmdLoadFile, l.cmdLoadFile);
+    place(m_cmdSaveAs, l.cmdSaveAs);
+    place(m_cmdSaveFile, l.cmdSaveFile);
+    place(m_cmbFileSpec, l.cmbFileSpec);
+    m_scrlLog->raise();
+}
+
+void frmLogInterpret::connectControls() {
+    connect(m_cmdAdd, &QPushButton::clicked, this, [this] { onAdd(); });
+    connect(m_cmdInsert, &QPushButton::clicked, this, [this] { onInsert(); });
+    connect(m_cmdEdit, &QPushButton::clicked, this, [this] { onEdit(); });
+    connect(m_cmdDelLine, &QPushButton::clicked, this, [this] { onDelLine(); });
+    connect(m_cmdClear, &QPushButton::clicked, this, [this] { ClearLog(); });
+    for (int i = 0; i < 2; ++i) {
+        connect(m_cmdUpDown[i], &QPushButton::clicked, this, [this, i] { onUpDown(i); });
+        connect(m_cmdRepeat[i], &QPushButton::clicked, this, [this, i] { onRepeat(i); });
+    }
+    connect(m_cmdBreakpoint, &QPushButton::clicked, this, [this] { onBreakpoint(); });
+    connect(m_cmdWait, &QPushButton::clicked, this, [this] { onWait(); });
+    connect(m_cmdCtrlRun, &RunHaltCtrl::Run, this, [this] { onRunEvent(); });
+    connect(m_cmdCtrlRun, &RunHaltCtrl::PauseResume, this, [this] { onPauseEvent(); });
+    connect(m_cmdCtrlRun, &RunHaltCtrl::Stop, this, [this] { onStopEvent(); });
+    connect(m_cmdCtrlRun, &RunHaltCtrl::Click, this, [this](int x, int y) { RunControlClick(x, y); });
+
+    connect(m_lstLog->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { onListClicked(current.isValid() ? current.row() : -1); });
+    connect(m_lstLog, &QAbstractItemView::doubleClicked, this, [this] { EditLine(m_ip); });
+    connect(m_scrlLog, &QScrollBar::sliderMoved, this, [this](int v) { onScroll(v, true); });
+    connect(m_scrlLog, &QScrollBar::valueChanged, this, [this](int v) { onScroll(v, false); });
+    connect(m_txtIP, &QLineEdit::textChanged, this, [this] { onTxtIPEdited(); });
+    connect(m_cmbSteps->lineEdit(), &QLineEdit::textEdited, this, [this] { onStepsEdited(); });
+
+    connect(m_cmdLoadFile, &QPushButton::clicked, this, [this] { onLoadFile(); });
+    connect(m_cmdSaveFile, &QPushButton::clicked, this, [this] { onSaveFile(); });
+    connect(m_cmdSaveAs, &QPushButton::clicked, this, [this] { onSaveAs(); });
+    connect(m_cmbFileSpec, &QComboBox::activated, this, [this](int index) {
+        onReload(m_cmbFileSpec->itemText(index));
+    });
+}
+
+// ---- The paged list ---------------------------------------------------------------------
+
+QStringList frmLogInterpret::lines() const { return model().lines(); }
+
+qint32 frmLogInterpret::lastIndex() const { return model().count() - 1; }
+
+QString frmLogInterpret::lineText(qint32 i) const {
+    if (!validIndex(i))
+        throw kx::Error(kx::errSubscriptOutOfRange, kx::Error::runtimeDescription(kx::errSubscriptOutOfRange),
+                        QStringLiteral("frmLogInterpret"));
+    return model().line(i);
+}
+
+void frmLogInterpret::storeLine(qint32 i, const QString &text) {
+    if (validIndex(i))
+        model().setLine(i, text);
+}
+
+qint32 frmLogInterpret::rows() const {
+    return qBound(0, lastIndex() - m_topLine + 1, m_visibleLines + 1);
+}
+
+QString frmLogInterpret::status() const { return m_lblStatus->text(); }
+
+void frmLogInterpret::showRows() {
+    model().flush();
+    m_lstLog->verticalScrollBar()->setValue(m_topLine);
+}
+
+void frmLogInterpret::Jump(qint32 &Index) {
+    if (m_inJump)
+        return;
+    m_inJump = true;
+    Index = qBound(0, Index, lastIndex());
+    m_ip = Index;
+    const qint32 r = qMax(rows(), 1);
+    if (m_ip < m_topLine)
+        Refresh(m_ip);
+    else if (m_ip > m_topLine + r - 1)
+        Refresh(qMin(lastIndex(), m_ip) - r + 1);
+    const bool refilling = m_refilling;
+    m_refilling = true;
+    m_lstLog->selectionModel()->setCurrentIndex(model().index(m_ip), QItemSelectionModel::ClearAndSelect);
+    m_refilling = refilling;
+    m_txtIP->setText(QString::number(m_ip));
+    m_settingScroll = true;
+    m_scrlLog->setValue(m_ip / m_scrollScale);
+    m_settingScroll = false;
+    m_inJump = false;
+}
+
+void frmLogInterpret::Refresh(qint32 TopLine) {
+    m_refilling = true;
+    m_topLine = qMax(TopLine, 0);
+    showRows();
+    const qint32 row = qMin(rows() - 1, m_ip - m_topLine);
+    if (row >= 0)
+        m_lstLog->selectionModel()->setCurrentIndex(model().index(m_topLine + row),
+                                                     QItemSelectionModel::ClearAndSelect);
+    else
+        m_lstLog->selectionModel()->clear();
+    m_refilling = false;
+}
+
+void frmLogInterpret::SetStatus(const QString &Text) {
+    m_lblStatus->setText(Text);
+    processEvents();
+}
+
+void frmLogInterpret::processEvents() { kx::currentClock().waitForEvents(0); }
+
+void frmLogInterpret::SetListSize(qint32 NewLastIndex, bool NoScrollUpdate) {
+    const qint32 want = qMax(NewLastIndex, 0) + 1;
+    const qint32 have = model().count();
+    if (want > have) {
+        QStringList blank;
+        for (qint32 i = have; i < want; ++i)
+            blank << QString();
+        model().appendLines(blank);
+        model().flush();
+    } else if (want < have) {
+        if (have - want > 1000) {
+            model().setLines(model().lines().mid(0, want));
+        } else {
+            for (qint32 i = have - 1; i >= want; --i)
+                model().removeAt(i);
+        }
+    }
+    if (!NoScrollUpdate)
+        UpdateScrollRange();
+}
+
+void frmLogInterpret::UpdateScrollRange() {
+    const qint32 last = lastIndex();
+    m_scrollScale = last <= 32767 ? 1 : last / 32767 + 1;
+    m_settingScroll = true;
+    m_scrlLog->setMaximum(last / m_scrollScale);
+    m_scrlLog->setValue(m_ip / m_scrollScale);
+    m_settingScroll = false;
+}
+
+qint32 frmLogInterpret::GetStepsToDo() {
+    try {
+        if (m_cmbSteps->currentIndex() < 0)
+            return kx::logscript::wholeNumber(double(UtiLib::XValEng(m_cmbSteps->currentText())));
+        return m_cmbSteps->currentData().toInt();
+    } catch (const kx::Error &) {
+        return 0;
+    }
+}
+
+void frmLogInterpret::onStepsEdited() {
+    // A typed number stands for itself, not for the item selected before.
+    if (m_cmbSteps->currentIndex() < 0)
+        return;
+    QLineEdit *edit = m_cmbSteps->lineEdit();
+    const QString text = edit->text();
+    const int cursor = edit->cursorPosition();
+    const QSignalBlocker block(m_cmbSteps);
+    m_cmbSteps->setCurrentIndex(-1);
+    edit->setText(text);
+    edit->setCursorPosition(cursor);
+}
+
+void frmLogInterpret::ListingText(const QStringList &Lines, QString &Text) {
+    const qint32 last = qint32(Lines.size()) - 1;
+    for (qint32 i = 0; i <= last; ++i) {
+        if (i % 1000 == 0) {
+            SetStatus(QStringLiteral("Listing... %1 of %2 lines processed.").arg(i).arg(last));
+            if (m_cancelRequest)
+                break;
+        }
+        Text += Lines.at(i) + kCrLf;
+    }
+}
+
+// ---- Window layout --------------------------------------------------------------------
+
+QRect frmLogInterpret::twipsGeometry() const {
+    return QRect(kx::pixelsToTwips(pos().x()), kx::pixelsToTwips(pos().y()), kx::pixelsToTwips(width()),
+                 kx::pixelsToTwips(height()));
+}
+
+void frmLogInterpret::ArrangeWindow(qint32 Lefts, qint32 Tops, qint32 Widths, qint32 Heights) {
+    if (isMinimized() || isMaximized() || m_inArrange)
+        return;
+    m_inArrange = true;
+    const LogWindowLayout l = LogWindowLayout::arrange(Widths, Heights);
+    move(kx::twipsToPixels(Lefts), kx::twipsToPixels(Tops));
+    resize(kx::twipsToPixels(l.width), kx::twipsToPixels(l.height));
+    applyLayout(l);
+    m_visibleLines = l.visibleLines;
+    m_scrlLog->setPageStep(qMax(m_visibleLines, 1));
+    if (l.lstLog.height() != m_listHeight)
+        Refresh(m_topLine);
+    m_listHeight = l.lstLog.height();
+    m_inArrange = false;
+}
+
+void frmLogInterpret::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    const QRect g = twipsGeometry();
+    ArrangeWindow(g.left(), g.top(), g.width(), g.height());
+}
+
+// ---- Keys and mouse ----------------------------------------------------------------------
+
+bool frmLogInterpret::eventFilter(QObject *watched, QEvent *event) {
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        m_ctrlDown = key->modifiers() & Qt::ControlModifier;
+        // An editable combo box hands its keys on to its edit line: count them once.
+        if (w && qobject_cast<QComboBox *>(w->parentWidget()) && w == static_cast<QComboBox *>(w->parentWidget())->lineEdit())
+            return false;
+        if (event->type() == QEvent::KeyRelease)
+            return false;
+        onWindowKey(key);
+        if (watched == m_lstLog) {
+            onListKey(key);
+            return key->isAccepted();
+        }
+        if (watched == m_txtIP) {
+            onTxtIPKey(key);
+        } else if (watched == m_cmbConsole && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            onConsoleEnter();
+            return true;
+        }
+        return false;
+    }
+    if (watched == m_lstLog->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+            onListRightButton();
+            return true;
+        }
+        if (event->type() == QEvent::Wheel) {
+            QCoreApplication::sendEvent(m_scrlLog, event);
+            return true;
+        }
+    }
+    QWidget *dragTarget = w;
+    if (watched == m_cmbConsole->lineEdit())
+        dragTarget = m_cmbConsole;
+    else if (watched == m_cmbFileSpec->lineEdit())
+        dragTarget = m_cmbFileSpec;
+    if (dragTarget == m_cmbConsole || dragTarget == m_cmbFileSpec || dragTarget == m_txtIP)
+        return m_dragDrop.handle(dragTarget, event);
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmLogInterpret::onWindowKey(QKeyEvent *event) {
+    const qint32 r = qMax(rows(), 1);
+    qint32 target = m_ip;
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+        target = qMax(0, m_ctrlDown ? 0 : m_ip - (r - 1));
+        break;
+    case Qt::Key_PageDown:
+        target = qMin(lastIndex(), m_ctrlDown ? lastIndex() : m_ip + (r - 1));
+        break;
+    case Qt::Key_Home:
+        target = qMax(0, m_ctrlDown ? 0 : m_topLine);
+        break;
+    case Qt::Key_End:
+        target = qMin(lastIndex(), m_ctrlDown ? lastIndex() : m_topLine + (r - 1));
+        break;
+    case Qt::Key_Escape:
+        StopInterpret(QStringLiteral("Escape"));
+        m_stopReason = QStringLiteral("Canceled by pressing Escape");
+        return;
+    default:
+        return;
+    }
+    Jump(target);
+}
+
+void frmLogInterpret::onListKey(QKeyEvent *event) {
+    const int key = event->key();
+    const bool keypadPlus = key == Qt::Key_Plus && (event->modifiers() & Qt::KeypadModifier);
+    static const int stopKeys[] = {Qt::Key_Down, Qt::Key_Up,  Qt::Key_Delete, Qt::Key_Return, Qt::Key_Enter,
+                                   Qt::Key_Insert, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F8,
+                                   Qt::Key_F9, Qt::Key_Space, Qt::Key_Escape};
+    if (keypadPlus || std::find(std::begin(stopKeys), std::end(stopKeys), key) != std::end(stopKeys)) {
+        StopInterpret(QStringLiteral("Stopped"));
+        m_stopReason = QStringLiteral("Execution stopped.");
+    }
+    event->accept();
+    if (keypadPlus) {
+        Entry(QString());
+        return;
+    }
+    switch (key) {
+    case Qt::Key_Down:
+        if (m_ctrlDown)
+            SwapLines(m_ip, m_ip + 1);
+        Jump(m_ip + 1);
+        break;
+    case Qt::Key_Up:
+        if (m_ctrlDown)
+            SwapLines(m_ip, m_ip - 1);
+        Jump(m_ip - 1);
+        break;
+    case Qt::Key_Delete:
+        Delete(m_ip);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        EditLine(m_ip);
+        break;
+    case Qt::Key_Insert:
+        Insert(m_ip, QString());
+        break;
+    case Qt::Key_F3:
+    case Qt::Key_R:
+        InsertRepeat(boxNumber(m_txtRepeat));
+        break;
+    case Qt::Key_F4:
+    case Qt::Key_E:
+        InsertEndRepeat();
+        break;
+    case Qt::Key_F5:
+        m_cmbSteps->setCurrentIndex(0);
+        ExecuteLog(-1, -1);
+        break;
+    case Qt::Key_F8:
+        m_cmbSteps->setCurrentIndex(1);
+        ExecuteLog(m_ip, GetStepsToDo());
+        break;
+    case Qt::Key_F9:
+        m_cmdBreakpoint->click();
+        break;
+    case Qt::Key_Space:
+        // Pauses, as the run control's tool tip says; the key press then ends in "Done.".
+        StopInterpret(QString());
+        break;
+    case Qt::Key_Escape:
+        StopInterpret(QStringLiteral("Escape"));
+        m_stopReason = QStringLiteral("Canceled by pressing Escape");
+        break;
+    case Qt::Key_C: {
+        const QString line = model().line(qMax(m_ip, 0));
+        if (!m_commentMarker.isEmpty() && line.startsWith(m_commentMarker))
+            ReplaceLine(m_ip, line.mid(m_commentMarker.size()));
+        else
+            ReplaceLine(m_ip, m_commentMarker + line);
+        break;
+    }
+    case Qt::Key_B:
+        ToggleBreakpoint();
+        break;
+    case Qt::Key_W:
+        InsertWait(boxNumber(m_txtWaitms));
+        break;
+    case Qt::Key_U:
+        SwapLines(m_ip, m_ip - 1);
+        Jump(m_ip - 1);
+        break;
+    case Qt::Key_D:
+        SwapLines(m_ip, m_ip + 1);
+        Jump(m_ip + 1);
+        break;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        // Done by the window's own key handling.
+        break;
+    default:
+        event->ignore();
+        break;
+    }
+}
+
+void frmLogInterpret::onListClicked(int row) {
+    if (m_refilling || row < 0)
+        return;
+    Jump(row);
+    m_lstLog->setFocus();
+}
+
+void frmLogInterpret::onListRightButton() {
+    QString text;
+    ListingText(model().lines(), text);
+    UtiLib::Display(text, model().line(qBound(0, m_ip, lastIndex())));
+}
+
+void frmLogInterpret::onScroll(int value, bool byThumb) {
+    if (m_settingScroll)
+        return;
+    if (m_running) {
+        if (!byThumb)
+            return;
+        m_cancelRequest = true;
+        m_stopReason = QStringLiteral("Execution cancel requested because of scroll");
+    }
+    Jump(qint32(qMin<qint64>(qint64(value) * m_scrollScale, lastIndex())));
+    m_lstLog->setFocus();
+}
+
+void frmLogInterpret::onTxtIPEdited() {
+    double typed = 0;
+    if (!UtiLib::LocaleNumberReading(m_txtIP->text(), &typed))
+        return;
+    kx::showUnconfirmed(m_txtIP, typed != double(m_ip));
+}
+
+void frmLogInterpret::onTxtIPKey(QKeyEvent *event) {
+    if (event->text().isEmpty() && event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return;
+    if (m_running) {
+        m_cancelRequest = true;
+        m_stopReason = QStringLiteral("Execution cancel requested because of jump");
+    }
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return;
+    try {
+        qint32 target = kx::logscript::wholeNumber(double(UtiLib::XValEng(m_txtIP->text())));
+        Jump(target);
+        Refresh(m_ip);
+    } catch (const kx::Error &) {
+        // A number the log cannot reach leaves the pointer where it is.
+    }
+    kx::showUnconfirmed(m_txtIP, false);
+    m_lstLog->setFocus();
+}
+
+// ---- Console -------------------------------------------------------------------------------
+
+void frmLogInterpret::onConsoleEnter() {
+    const QString text = m_cmbConsole->currentText();
+    const bool listed = text.isEmpty() || m_cmbConsole->findText(text, Qt::MatchFixedString) >= 0;
+    if (!listed) {
+        m_cmbConsole->insertItem(0, text);
+        while (m_cmbConsole->count() > kConsoleEntries)
+            m_cmbConsole->removeItem(kConsoleEntries);
+    }
+    m_cmbConsole->setCurrentIndex(0);
+    QString command = text;
+    try {
+        raiseRunCommand(command);
+    } catch (const kx::Error &e) {
+        kx::prompter().msgBox(QStringLiteral("ERROR: %1").arg(qint32(e.number())) + kCrLf + e.description(),
+                              kx::vbCritical, QStringLiteral("kxLib Log Interpreter Execution"));
+    }
+}
+
+// ---- Device callbacks --------------------------------------------------------------------
+
+QVariant frmLogInterpret::GenericMeterReadout(QObject *sourceControl) {
+    if (isNamed(sourceControl, "cmbConsole"))
+        return m_cmbConsole->currentText();
+    if (isNamed(sourceControl, "cmbFileSpec"))
+        return m_cmbFileSpec->currentText();
+    kx::prompter().msgBox(QStringLiteral("Control is not supported by callback-controleld meter:") + kCrLf +
+                              objectName() + QLatin1Char('.') + nameOf(sourceControl),
+                          kx::vbOKOnly);
+    return QVariant();
+}
+
+void frmLogInterpret::refuseBusyCallback() const {
+    if (m_running)
+        throw kx::Error(1005, QStringLiteral("The log interpreter is running: the value cannot start another run."),
+                        objectName());
+}
+
+void frmLogInterpret::SetGeneratedValue(QObject *targetControl, const QVariant &value) {
+    if (!targetControl)
+        throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"), objectName());
+    // The run control holds no value of its own.
+    if (targetControl != m_cmdCtrlRun)
+        kx::setCtrlProperty(targetControl, kx::defaultCtrlProperty(targetControl), value);
+
+    auto sweep = [this](const std::function<void()> &run) {
+        QString begin = QStringLiteral("@SWEEPER RUN");
+        QString end = QStringLiteral("@SWEEPER DONE");
+        try {
+            raiseRunCommand(begin);
+            run();
+            raiseRunCommand(end);
+        } catch (const kx::Error &) {
+            // As in a sweep step of its own: the device goes on with its next value.
+        }
+    };
+
+    if (isNamed(targetControl, "cmdCtrlRun")) {
+        refuseBusyCallback();
+        sweep([this] { ExecuteLog(m_ip, GetStepsToDo()); });
+    } else if (isNamed(targetControl, "cmbConsole")) {
+        try {
+            m_cmbConsole->setCurrentIndex(kx::toLong(value));
+            onConsoleEnter();
+        } catch (const kx::Error &) {
+            // A value that names no entry executes nothing.
+        }
+    } else if (isNamed(targetControl, "cmbFileSpec")) {
+        refuseBusyCallback();
+        if (m_fileChanged)
+            throw kx::Error(1006,
+                            QStringLiteral("The log has unsaved changes: it is not replaced by another file."),
+                            objectName());
+        try {
+            const int index = kx::toLong(value);
+            if (index < 0 || index >= m_cmbFileSpec->count())
+                return;
+            m_cmbFileSpec->setCurrentIndex(index);
+            onReload(m_cmbFileSpec->itemText(index));
+            Jump(0);
+        } catch (const kx::Error &) {
+            return;
+        }
+        sweep([this] { ExecuteLog(-1, -1); });
+    } else if (isNamed(targetControl, "txtIP")) {
+        refuseBusyCallback();
+        ExecuteLog(kx::logscript::wholeNumber(double(UtiLib::XValEng(m_txtIP->text()))), GetStepsToDo());
+    } else {
+        kx::prompter().msgBox(QStringLiteral("Control is not supported by callback-controlled generator:") + kCrLf +
+                                  objectName() + QLatin1Char('.') + nameOf(targetControl),
+                              kx::vbOKOnly);
+    }
+}
+
+// ---- Closing -------------------------------------------------------------------------------
+
+LogInterpretBusy::LogInterpretBusy(frmLogInterpret &w) : m_w(w) { ++m_w.m_busy; }
+
+LogInterpretBusy::~LogInterpretBusy() {
+    if (--m_w.m_busy == 0 && m_w.m_unloadPending) {
+        m_w.m_unloadPending = false;
+        m_w.m_unloading = true;
+        m_w.close();
+        m_w.deleteLater();
+    }
+}
+
+void frmLogInterpret::Unload() {
+    if (m_unloading || m_unloadPending)
+        return;
+    if (m_saveLoadSett) {
+        m_saveLoadSett->DefaultSaveForm();
+        m_saveLoadSett.reset();
+    }
+    if (m_busy > 0) {
+        // Deleted when its run, load or save has unwound.
+        m_unloadPending = true;
+        StopInterpret(QString());
+        hide();
+        return;
+    }
+    m_unloading = true;
+    close();
+    deleteLater();
+}
+
+void frmLogInterpret::closeEvent(QCloseEvent *event) {
+    if (!m_unloading)
+        event->ignore();
+    hide();
+    emit HideRequest();
+}

@@ -1,0 +1,279 @@
+#pragma once
+// The log interpreter's window: a paged view of the log with its current line,
+// the editing and run tools, the command console and the file commands. The
+// log lives in a line model; the list shows it from mvarTopLine on and the
+// separate scroll bar keeps a scale of at most 32767 units over the whole log.
+#include "clsLogInterpret.h"
+#include "core/kxControlDragDrop.h"
+#include "kxHostWindow.h"
+
+#include <QHash>
+#include <QRect>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+class RunHaltCtrl;
+class clsSaveLoadSettings;
+class clsXTimer;
+
+namespace kx {
+class LineListModel;
+class LineListView;
+}
+
+// The controls' places (twips) for a window of W by H twips.
+struct LogWindowLayout {
+    int width = 0, height = 0;  // the window, at least 5760 by 3120
+    QRect fraCmds, lstLog, scrlLog, lblStatus, fraFiles, cmbConsole, lblConsolePrompt;
+    QRect lblFileChanged, cmdLoadFile, cmdSaveAs, cmdSaveFile, cmbFileSpec;  // inside fraFiles
+    int visibleLines = 0;  // rows of the list minus one
+
+    static LogWindowLayout arrange(int W, int H);
+};
+
+class frmLogInterpret : public QWidget, public kx::HostWindow {
+    Q_OBJECT
+public:
+    explicit frmLogInterpret(QWidget *parent = nullptr);
+    ~frmLogInterpret() override;
+
+    // The window of a facade (nullptr before its Init).
+    static frmLogInterpret *of(const clsLogInterpret &owner) { return owner.m_window; }
+
+    // ---- Set-up and editing --------------------------------------------------------
+    void Init(bool IDverify, const QString &Caption);
+    void setCommentMarker(const QString &marker) { m_commentMarker = marker; }
+    QString commentMarker() const { return m_commentMarker; }
+    qint32 InstructionPointer() const { return m_ip; }
+    // Editing members return at once while the log is locked; a step that
+    // addresses a line outside the log is skipped.
+    void Entry(const QString &Ln);
+    void Insert(qint32 Index, const QString &Ln);
+    // Removes the current line, then makes line Index current.
+    void Delete(qint32 Index);
+    void ReplaceLine(qint32 Index, const QString &NewStr);
+    void SwapLines(qint32 A, qint32 B);
+    void EditLine(qint32 Index);
+    void Edit() {}
+    void ClearLog();
+    void SetFileChanged(bool Value);
+    void ToggleBreakpoint();
+    void InsertWait(qint32 ms);
+    void InsertRepeat(qint32 Count);
+    void InsertEndRepeat(std::optional<qint32> Count = std::nullopt);
+    // A click on the run control at X, Y (the control's parent's coordinates):
+    // run, pause/resume or stop by the third of the control that was hit.
+    void RunControlClick(int X, int Y);
+    bool LockLog() const { return m_lockLog; }
+    void setLockLog(bool lock) { m_lockLog = lock; }
+
+    // ---- Engine ----------------------------------------------------------------------
+    // Runs the log; false when refused because a run is in progress.
+    bool ExecuteLog(qint32 FirstInstructionPointer, qint32 StepsToDo);
+    void StopInterpret(const QString &StatusText);
+    void ShowProgress(double StartMs, double NowMs, qint32 Done, qint32 Total);
+    bool isRunning() const { return m_running; }
+    enumRunStatus runState() const { return m_runState; }
+    QString stopReason() const { return m_stopReason; }
+
+    // ---- Files -----------------------------------------------------------------------
+    bool LoadLogFile(const QString &FileSpec);
+    void SaveLogFile(const QString &FileSpec, bool &Ok);
+    void SetFileAccess(const QString &DefFileN, const QString &DefFileFilt);
+    void AddRecentFile(const QString &FileSpec, bool &Found);
+    QString fileSpec() const { return m_fileSpec; }
+    QString dialogFilter() const { return m_dlgFilter; }
+    QString dialogFileName() const { return m_dlgFileName; }
+    bool fileChanged() const { return m_fileChanged; }
+
+    // ---- View ------------------------------------------------------------------------
+    // Makes a line current (clamped; Index gets the clamped value) and shows it.
+    void Jump(qint32 &Index);
+    void Jump(qint32 &&Index) { Jump(Index); }
+    void Refresh(qint32 TopLine);
+    void SetStatus(const QString &Text);
+    void SetListSize(qint32 NewLastIndex, bool NoScrollUpdate = false);
+    void UpdateScrollRange();
+    qint32 GetStepsToDo();
+    void ListingText(const QStringList &Lines, QString &Text);
+    // Twips; at least 5760 by 3120.
+    void ArrangeWindow(qint32 Lefts, qint32 Tops, qint32 Widths, qint32 Heights);
+    // The window's place and size in twips.
+    QRect twipsGeometry() const;
+
+    QStringList lines() const;
+    qint32 lastIndex() const;
+    qint32 topLine() const { return m_topLine; }
+    qint32 visibleLines() const { return m_visibleLines; }
+    // The rows the list shows now: up to visibleLines() + 1.
+    qint32 rows() const;
+    qint32 scrollScale() const { return m_scrollScale; }
+    QString status() const;
+
+    // ---- Device callbacks ---------------------------------------------------------
+    void SetGeneratedValue(QObject *targetControl, const QVariant &value) override;
+    QVariant GenericMeterReadout(QObject *sourceControl) override;
+
+    // Unloads the window by code: saves its settings and deletes it once no run,
+    // load or save of it is in progress.
+    void Unload();
+
+signals:
+    void RunCommandRequest(QString &Command, enumRunStatus &Continue);
+    void FileIDRequest(QString &FileID);
+    void HideRequest();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class LogInterpretBusy;
+    void build();
+    void place(QWidget *w, const QRect &twips);
+    void place(QWidget *w, int left, int top, int width, int height);
+    const QRect &tw(QWidget *w) const;
+    void connectControls();
+
+    // Log storage.
+    kx::LineListModel &model() const { return *m_lines; }
+    QString lineText(qint32 i) const;
+    bool validIndex(qint32 i) const { return i >= 0 && i <= lastIndex(); }
+    void storeLine(qint32 i, const QString &text);
+    void showRows();
+    bool logLocked() const { return m_lockLog; }
+
+    // Editing handlers.
+    void onAdd();
+    void onInsert();
+    void onEdit();
+    void onDelLine();
+    void onUpDown(int index);
+    void onBreakpoint();
+    void onWait();
+    void onRepeat(int index);
+    void toggleDirective(const QString &prefix, const QString &line);
+    void onRunEvent();
+    void onPauseEvent();
+    void onStopEvent();
+    qint32 boxNumber(const QLineEdit *box) const;
+
+    // Engine.
+    void setRunState(enumRunStatus state);
+    void raiseRunCommand(QString &command);
+    void executeSteps(qint32 firstLine, qint32 lastLine);
+    void ProcessRepeat(qint32 &StartLine, qint32 &EndLine);
+    void rewriteCount(qint32 index, qint64 count);
+    void SetLineText(qint32 Index, const QString &Text);
+    void processEvents();
+    void refuseBusyCallback() const;
+
+    // Files.
+    enum class LoadMode { KeepWhenEmpty, Fresh, Append };
+    bool loadLogFile(const QString &FileSpec, LoadMode mode);
+    void onLoadFile();
+    void onSaveFile();
+    void onSaveAs();
+    void onReload(const QString &FileSpec);
+    QString fileId();
+    void showLoadError(long number, const QString &description, const QString &FileSpec);
+
+    // View handlers.
+    void onListKey(QKeyEvent *event);
+    void onWindowKey(QKeyEvent *event);
+    void onListClicked(int row);
+    void onListRightButton();
+    void onScroll(int value, bool byThumb);
+    void onTxtIPEdited();
+    void onTxtIPKey(QKeyEvent *event);
+    void onConsoleEnter();
+    void onStepsEdited();
+    void applyLayout(const LogWindowLayout &l);
+
+    // Controls.
+    QGroupBox *m_fraCmds = nullptr;
+    RunHaltCtrl *m_cmdCtrlRun = nullptr;
+    QComboBox *m_cmbSteps = nullptr;
+    QLineEdit *m_txtIP = nullptr;
+    QPushButton *m_cmdUpDown[2] = {nullptr, nullptr};
+    QPushButton *m_cmdDelLine = nullptr;
+    QPushButton *m_cmdInsert = nullptr;
+    QPushButton *m_cmdEdit = nullptr;
+    QPushButton *m_cmdClear = nullptr;
+    QPushButton *m_cmdAdd = nullptr;
+    QGroupBox *m_fraInsert = nullptr;
+    QPushButton *m_cmdBreakpoint = nullptr;
+    QPushButton *m_cmdWait = nullptr;
+    QLineEdit *m_txtWaitms = nullptr;
+    QLabel *m_lblms = nullptr;
+    QPushButton *m_cmdRepeat[2] = {nullptr, nullptr};
+    QLineEdit *m_txtRepeat = nullptr;
+    kx::LineListView *m_lstLog = nullptr;
+    QScrollBar *m_scrlLog = nullptr;
+    QLabel *m_lblConsolePrompt = nullptr;
+    QComboBox *m_cmbConsole = nullptr;
+    QGroupBox *m_fraFiles = nullptr;
+    QComboBox *m_cmbFileSpec = nullptr;
+    QLabel *m_lblFileChanged = nullptr;
+    QPushButton *m_cmdLoadFile = nullptr;
+    QPushButton *m_cmdSaveAs = nullptr;
+    QPushButton *m_cmdSaveFile = nullptr;
+    QLabel *m_lblStatus = nullptr;
+    QHash<QWidget *, QRect> m_twips;
+
+    // State.
+    kx::LineListModel *m_lines = nullptr;
+    qint32 m_ip = -1;
+    QString m_commentMarker;
+    bool m_lockLog = false;
+    bool m_fileChanged = false;
+    bool m_idVerify = false;
+    bool m_runEnabled = true, m_pauseEnabled = true, m_stopEnabled = true;
+    enumRunStatus m_runState = rsStop;
+    QVariant m_waitStatus;  // m_runState as the wait routine reads it
+    bool m_running = false;
+    bool m_cancelRequest = false;
+    QString m_stopReason;
+    bool m_ctrlDown = false;
+    qint32 m_topLine = 0;
+    qint32 m_visibleLines = 25;
+    bool m_refilling = false;
+    qint32 m_listHeight = 0;
+    qint32 m_scrollScale = 1;
+    bool m_inJump = false;
+    bool m_inArrange = false;
+    bool m_settingScroll = false;
+    QString m_fileSpec;
+    QString m_dlgFileName;
+    QString m_dlgFilter;
+    QString m_dlgInitDir;
+    int m_busy = 0;            // runs, loads and saves in progress
+    bool m_unloadPending = false;
+    bool m_unloading = false;
+    std::unique_ptr<clsSaveLoadSettings> m_saveLoadSett;
+    std::unique_ptr<clsXTimer> m_timer;
+    kx::ControlDragDrop m_dragDrop;
+};
+
+// Held while a run, load or save of the window is in progress: an unload
+// meanwhile deletes the window only when the last of them has ended.
+class LogInterpretBusy {
+public:
+    explicit LogInterpretBusy(frmLogInterpret &w);
+    ~LogInterpretBusy();
+    LogInterpretBusy(const LogInterpretBusy &) = delete;
+    LogInterpretBusy &operator=(const LogInterpretBusy &) = delete;
+
+private:
+    frmLogInterpret &m_w;
+};
