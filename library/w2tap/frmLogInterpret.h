@@ -98,7 +98,10 @@ public:
     // ---- View ------------------------------------------------------------------------
     // Makes a line current (clamped; Index gets the clamped value) and shows it.
     void Jump(qint32 &Index);
-    void Jump(qint32 &&Index) { Jump(Index); }
+    void Jump(const qint32 &Index) {
+        qint32 i = Index;
+        Jump(i);
+    }
     void Refresh(qint32 TopLine);
     void SetStatus(const QString &Text);
     void SetListSize(qint32 NewLastIndex, bool NoScrollUpdate = false);

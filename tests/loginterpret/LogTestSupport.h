@@ -5,6 +5,7 @@
 #include "clsLogInterpret.h"
 #include "core/kxGlobals.h"
 #include "kxTestFixture.h"
+#include "QtPrinters.h"
 #include "kxTestFiles.h"
 #include "w2tap/frmLogInterpret.h"
 
