@@ -37,6 +37,7 @@ constexpr int kRowTwips = 219;
 constexpr int kMinWidth = 5760;
 constexpr int kMinHeight = 3120;
 constexpr int kConsoleEntries = 16;
+constexpr double kPaintIntervalMs = 16;
 
 // Rows of the list at the height the layout counts with.
 class RowDelegate : public QStyledItemDelegate {
@@ -120,6 +121,7 @@ frmLogInterpret::frmLogInterpret(QWidget *parent)
     m_ip = -1;
     const LogWindowLayout l = LogWindowLayout::arrange(kMinWidth, 9085);
     applyLayout(l);
+    m_windowTwips = QRect(0, 0, l.width, l.height);
     resize(kx::twipsToPixels(l.width), kx::twipsToPixels(l.height));
     setMinimumSize(kx::twipsToPixels(kMinWidth), kx::twipsToPixels(kMinHeight));
     Refresh(0);
@@ -313,7 +315,8 @@ QString frmLogInterpret::lineText(qint32 i) const {
 }
 
 void frmLogInterpret::storeLine(qint32 i, const QString &text) {
-    if (validIndex(i))
+    // An unchanged line costs the list no new layout.
+    if (validIndex(i) && model().line(i) != text)
         model().setLine(i, text);
 }
 
@@ -368,7 +371,20 @@ void frmLogInterpret::SetStatus(const QString &Text) {
     processEvents();
 }
 
-void frmLogInterpret::processEvents() { kx::currentClock().waitForEvents(0); }
+void frmLogInterpret::processEvents() {
+    kx::Clock &clock = kx::currentClock();
+    const double now = clock.nowMs();
+    if (!m_running || !isVisible() || now - m_lastPaintMs >= kPaintIntervalMs) {
+        m_lastPaintMs = now;
+        clock.waitForEvents(0);
+        return;
+    }
+    // During a run the window is drawn about every 16 ms rather than after
+    // every line: a run of short lines would otherwise spend its time drawing.
+    setUpdatesEnabled(false);
+    clock.waitForEvents(0);
+    setUpdatesEnabled(true);
+}
 
 void frmLogInterpret::SetListSize(qint32 NewLastIndex, bool NoScrollUpdate) {
     const qint32 want = qMax(NewLastIndex, 0) + 1;
@@ -438,8 +454,14 @@ void frmLogInterpret::ListingText(const QStringList &Lines, QString &Text) {
 // ---- Window layout --------------------------------------------------------------------
 
 QRect frmLogInterpret::twipsGeometry() const {
-    return QRect(kx::pixelsToTwips(pos().x()), kx::pixelsToTwips(pos().y()), kx::pixelsToTwips(width()),
-                 kx::pixelsToTwips(height()));
+    // The twips last asked for, as long as the window still stands there: a
+    // pixel holds more than one twip.
+    const QRect &t = m_windowTwips;
+    const int left = kx::twipsToPixels(t.left()) == pos().x() ? t.left() : kx::pixelsToTwips(pos().x());
+    const int top = kx::twipsToPixels(t.top()) == pos().y() ? t.top() : kx::pixelsToTwips(pos().y());
+    const int w = kx::twipsToPixels(t.width()) == width() ? t.width() : kx::pixelsToTwips(width());
+    const int h = kx::twipsToPixels(t.height()) == height() ? t.height() : kx::pixelsToTwips(height());
+    return QRect(left, top, w, h);
 }
 
 void frmLogInterpret::ArrangeWindow(qint32 Lefts, qint32 Tops, qint32 Widths, qint32 Heights) {
@@ -447,6 +469,7 @@ void frmLogInterpret::ArrangeWindow(qint32 Lefts, qint32 Tops, qint32 Widths, qi
         return;
     m_inArrange = true;
     const LogWindowLayout l = LogWindowLayout::arrange(Widths, Heights);
+    m_windowTwips = QRect(Lefts, Tops, l.width, l.height);
     move(kx::twipsToPixels(Lefts), kx::twipsToPixels(Tops));
     resize(kx::twipsToPixels(l.width), kx::twipsToPixels(l.height));
     applyLayout(l);

@@ -233,6 +233,7 @@ private:
     QPushButton *m_cmdSaveFile = nullptr;
     QLabel *m_lblStatus = nullptr;
     QHash<QWidget *, QRect> m_twips;
+    QRect m_windowTwips;
 
     // State.
     kx::LineListModel *m_lines = nullptr;
@@ -245,6 +246,7 @@ private:
     enumRunStatus m_runState = rsStop;
     QVariant m_waitStatus;  // m_runState as the wait routine reads it
     bool m_running = false;
+    double m_lastPaintMs = -1e9;
     bool m_cancelRequest = false;
     QString m_stopReason;
     bool m_ctrlDown = false;

@@ -1,0 +1,108 @@
+// The log interpreter over 100,000 lines: a run with a host that does nothing
+// (microseconds per line), a run with wait lines (process CPU over wall time,
+// which stays low when the waits sleep instead of spinning), and a save and a
+// load of the same log.
+#include "ScriptedPrompter.h"
+#include "benchCommon.h"
+#include "clsLogInterpret.h"
+#include "core/kxGlobals.h"
+#include "w2tap/frmLogInterpret.h"
+
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+const int kLines = qEnvironmentVariableIsSet("KX_BENCH_LINES") ? qEnvironmentVariableIntValue("KX_BENCH_LINES") : 100000;
+
+// A shown log interpreter holding kLines command lines.
+struct Fixture {
+    QTemporaryDir dir;
+    kx::sim::ScriptedPrompter prompter;
+    clsLogInterpret log;
+    QString path;
+
+    Fixture() {
+        kxGlobals::SetAppPath(dir.path());
+        log.Init(false);
+        log.Show();
+        path = dir.filePath(QStringLiteral("bench.log"));
+        QString text = QStringLiteral("[kxLib Log File]\r\n");
+        for (int i = 0; i < kLines; ++i)
+            text += QStringLiteral("CMD %1 0A FF\r\n").arg(i);
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(text.toLatin1());
+        f.close();
+        frmLogInterpret::of(log)->LoadLogFile(path);
+        QApplication::processEvents();
+    }
+};
+
+void BM_RunWithIdleHost(benchmark::State &state) {
+    Fixture fx;
+    int commands = 0;
+    QObject::connect(&fx.log, &clsLogInterpret::RunCommandRequest, [&](QString &, enumRunStatus &) { ++commands; });
+    kx::bench::CpuOverWall meter;
+    double perLineUs = 0;
+    for (auto _ : state) {
+        meter.start();
+        QElapsedTimer t;
+        t.start();
+        fx.log.RunExecution(0, -1);
+        perLineUs = double(t.nsecsElapsed()) / 1e3 / kLines;
+        meter.stop();
+    }
+    state.counters["us_per_line"] = perLineUs;
+    state.counters["cpu_over_wall"] = meter.ratio();
+    std::printf("run of %d lines (%d commands): %.2f us per line, CPU over wall %.2f\n", kLines, commands, perLineUs,
+                meter.ratio());
+}
+BENCHMARK(BM_RunWithIdleHost)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Wait lines between the commands: the waits sleep, so CPU over wall stays low.
+void BM_RunWithWaits(benchmark::State &state) {
+    Fixture fx;
+    frmLogInterpret &w = *frmLogInterpret::of(fx.log);
+    w.ClearLog();
+    for (int i = 0; i < 100; ++i) {
+        w.Entry(QStringLiteral("CMD %1").arg(i));
+        w.Entry(QStringLiteral("!WAIT=000010 '[ms]"));
+    }
+    kx::bench::CpuOverWall meter;
+    for (auto _ : state) {
+        meter.start();
+        fx.log.RunExecution(0, -1);
+        meter.stop();
+    }
+    state.counters["cpu_over_wall"] = meter.ratio();
+    std::printf("run of 100 commands with 10 ms waits: %.2f s, CPU over wall %.3f\n", meter.wall(), meter.ratio());
+}
+BENCHMARK(BM_RunWithWaits)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_SaveAndLoad(benchmark::State &state) {
+    Fixture fx;
+    frmLogInterpret &w = *frmLogInterpret::of(fx.log);
+    const QString out = fx.dir.filePath(QStringLiteral("saved.log"));
+    double saveMs = 0, loadMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        bool ok = false;
+        w.SaveLogFile(out, ok);
+        saveMs = double(t.nsecsElapsed()) / 1e6;
+        t.restart();
+        w.LoadLogFile(out);
+        loadMs = double(t.nsecsElapsed()) / 1e6;
+    }
+    state.counters["save_ms"] = saveMs;
+    state.counters["load_ms"] = loadMs;
+    std::printf("%d lines: save %.1f ms, load %.1f ms\n", kLines, saveMs, loadMs);
+}
+BENCHMARK(BM_SaveAndLoad)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    return kx::bench::runBenchmarks(argc, argv, kx::bench::Display::OffscreenUnlessSet);
+}
