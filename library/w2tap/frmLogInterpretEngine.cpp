@@ -5,7 +5,7 @@
 #include "RunHaltCtrl.h"
 #include "core/GlobalLogEntry.h"
 #include "core/UtiLib.h"
-#include "core/kxLineListModel.h"
+#include "kxLineListModel.h"
 #include "kxClock.h"
 #include "kxError.h"
 #include "kxPrompter.h"

@@ -5,7 +5,7 @@
 #include "clsXTimer.h"
 #include "core/UtiLib.h"
 #include "core/kxGlobals.h"
-#include "core/kxLineListModel.h"
+#include "kxLineListModel.h"
 #include "core/kxTextFile.h"
 #include "kxError.h"
 #include "kxPrompter.h"

@@ -3,7 +3,7 @@
 
 #include "RunHaltCtrl.h"
 #include "core/frmWinQuillCC.h"
-#include "core/kxLineListModel.h"
+#include "kxLineListModel.h"
 
 #include <QLineEdit>
 #include <QScrollBar>
