@@ -101,7 +101,10 @@ LogWindowLayout LogWindowLayout::arrange(int W, int H) {
 
 frmLogInterpret::frmLogInterpret(QWidget *parent)
     : QWidget(parent),
-      m_dragDrop([](QWidget *target) { target->setFocus(); },
+      m_dragDrop([this](QWidget *target) {
+                     if (target == m_txtIP)
+                         target->setFocus();
+                 },
                  [](QWidget *target, QObject *) {
                      target->setFocus();
                      if (auto *combo = qobject_cast<QComboBox *>(target))
