@@ -1,0 +1,889 @@
+#include "frmM801Commands.h"
+
+#include "M801Frames.h"
+#include "M801Layout.h"
+#include "clsI2C.h"
+#include "clsRizIra.h"
+#include "clsSaveLoadSettings.h"
+#include "clskxUtiLib.h"
+#include "kxCommandFields.h"
+#include "kxControls.h"
+#include "kxCtrlProps.h"
+#include "kxError.h"
+#include "kxLineListModel.h"
+#include "kxPrompter.h"
+#include "kxTwips.h"
+#include "kxUtiLib.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace kxgui {
+
+namespace {
+
+const QString kProgramTitle = QStringLiteral("ZEPH-5180x Evaluation Kit GUI");
+
+// Design sizes in twips.
+constexpr int kPanelWidth = 6405;
+constexpr int kPanelHeight = 9855;
+constexpr int kPanelDesignLeft = 8280;
+constexpr int kListTop = 1440;
+constexpr int kDesignWidth = 15000;
+constexpr int kLoadHeight = 9600;
+
+// The I2C commander's fields.
+const FieldSpec kFields[] = {
+    {1137, "Irun[3:0]", "Coil peak current", 15, "09", 2, FieldRule::Mask, 15},
+    {2137, "Ihold[3:0]", "Coil hold current", 15, "05", 2, FieldRule::Mask, 15},
+    {3137, "Vmax[3:0]", "Maximum velocity", 15, "0C", 2, FieldRule::Mask, 15},
+    {4137, "Vmin[3:0]", "Minimum velocity", 15, "04", 2, FieldRule::Mask, 15},
+    {6137, "StepMode[1:0]", "Stepping mode", 3, "03", 2, FieldRule::Mask, 255},
+    {8137, "Acc[3:0]", "Acceleration / deceleration", 15, "06", 2, FieldRule::Mask, 255},
+    {9137, "SecPos[10:0]", "Secure Position", 2047, "00", 3, FieldRule::SecurePosition, 2047, 255, 2},
+    {2136, "Vmax[3:0]", "Max velocity for first motion", 15, "00", 2, FieldRule::Mask, 15},
+    {3136, "Vmin[3:0]", "Min velocity for first motion and velocity for the second motion", 15, "00", 2,
+     FieldRule::Mask, 15},
+    {4136, "Pos1[15:8]", nullptr, 255, "00", 2},
+    {5136, "Pos1[7:0]", nullptr, 255, "00", 2},
+    {136, "Pos2[15:8]", nullptr, 255, "00", 2, FieldRule::Mask, 255, -1, -1, 17},
+    {1136, "Pos2[7:0]", nullptr, 255, "00", 2, FieldRule::Mask, 255, -1, -1, 15},
+    {1139, "[15:8]", "PositionH", 255, "44", 2, FieldRule::PositionHigh},
+    {139, "[7:0]", "PositionL", 255, "6E", 2, FieldRule::PositionLow},
+    {2139, "[15:0]", "Position", 32767, "446E", 4, FieldRule::Position},
+    {1150, "MinSamples[2:0]", "Stall detection timing", 7, "00", 2},
+    {2150, "AbsThr[3:0]", "Stall detection absolute threshold", 15, "00", 2},
+    {3150, "DelThr[3:0]", "Stall detection delta threshold", 15, "00", 2},
+    {4150, "FS2StallEn[2:0]", "Full steps to stall enable", 7, "00", 2},
+};
+
+const FieldSpec &fieldSpec(int index) {
+    for (const FieldSpec &f : kFields)
+        if (f.index == index)
+            return f;
+    Q_UNREACHABLE();
+}
+
+struct ButtonSpec {
+    int index;
+    const char *caption;
+    const char *toolTip;
+    const char *description;  // of the frame in the master's log
+};
+
+const ButtonSpec kButtons[] = {
+    {129, "81", "GetFullStatus1", "GetFullStatus"},
+    {252, "FC", "GetFullStatus2", "GetStatus"},
+    {130, "82", "GetOTPParam", "GetOTPParam"},
+    {138, "8A", "SetOTPParam", "SetOTPParam"},
+    {144, "90", "ZapOTP", "ZapOTP"},
+    {132, "84", "GotoSecurePosition", "GoToSecurePosition"},
+    {133, "85", "HardStop", "HardStop"},
+    {134, "86", "ResetPosition", "ResetPosition"},
+    {135, "87", "ResetToDefaults", "ResetToDefaults"},
+    {143, "8F", "SoftStop", "SoftStop"},
+    {151, "97", "RunVelocity", "RunVelocity"},
+    {159, "9F", "TestBemf", "TestBemf"},
+    {139, "8B", "SetPosition", "SetPosition"},
+    {137, "89", "Send SetMotorParam command", "SetMotorParam"},
+    {136, "88", "Send SetDualPos command", "RunInit"},
+    {150, "96", "Send SetStallParam command", "SetStallparam"},
+    {1139, "-", "Subtract step increment from motor 1 position", nullptr},
+    {2139, "+", "Add step increment to motor 1 position", nullptr},
+    {3139, "<<", "Substract step increment to motor 1 position", nullptr},
+    {4139, ">>", "Add step increment to motor 1 position", nullptr},
+};
+
+const ButtonSpec &buttonSpec(int index) {
+    for (const ButtonSpec &b : kButtons)
+        if (b.index == index)
+            return b;
+    Q_UNREACHABLE();
+}
+
+struct MotionLabel {
+    int index;
+    const char *caption;
+    const char *toolTip;
+};
+
+const MotionLabel kMotionLabels[] = {
+    {132, "GoToSecurePosition", "Drives the motor to its secure position"},
+    {133, "HardStop", "Immediate motor stop"},
+    {143, "SoftStop", "Motor stopping with a deceleration phase"},
+    {134, "ResetPosition", "Actual position becomes the zero position"},
+    {135, "ResetToDefaults", "RAM content reset"},
+    {151, "RunVelocity", "Continuous Motion"},
+    {159, "TestBemf", "Output Bemf to SWI-pin"},
+};
+
+// Field texts that a sent command shows black again.
+const QList<int> kSentMotorParam{1137, 2137, 3137, 4137, 6137, 8137, 9137};
+const QList<int> kSentDualPositioning{136, 1136, 2136, 3136, 4136, 5136};
+const QList<int> kSentPosition{139, 1139};
+
+template <typename W>
+W *named(QWidget *parent, const char *name, int index = -1) {
+    auto *w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    if (index >= 0)
+        kx::setCtrlIndex(w, index);
+    return w;
+}
+
+class Busy {
+public:
+    explicit Busy(int &count) : m_count(count) { ++m_count; }
+    ~Busy() { --m_count; }
+    Busy(const Busy &) = delete;
+    Busy &operator=(const Busy &) = delete;
+
+private:
+    int &m_count;
+};
+
+[[noreturn]] void raiseNoObject() {
+    throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"),
+                    QStringLiteral("frmM801Commands"));
+}
+
+} // namespace
+
+// ---- Building ---------------------------------------------------------------------------
+
+frmM801Commands::frmM801Commands(QWidget *parent) : kxCommander(parent) {
+    setObjectName(QStringLiteral("frmM801Commands"));
+    kx::markForm(this, objectName());
+    setWindowFlag(Qt::Window);
+    setWindowTitle(QStringLiteral("ZEPH 51802/804 I2C Commander"));
+
+    m_fields = new CommandFields(this);
+    m_logModel = new kx::LineListModel(this);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    buildMenus();
+    outer->setMenuBar(m_menuBar);
+    m_client = new QWidget(this);
+    outer->addWidget(m_client, 1);
+
+    buildLogHalf(m_client);
+    buildCommandPanel(m_client);
+    setMinimumSize(kx::twipsToPixels(kDesignWidth), kx::twipsToPixels(9500));
+    runLoadSteps();
+}
+
+frmM801Commands::~frmM801Commands() = default;
+
+void frmM801Commands::buildMenus() {
+    m_menuBar = new QMenuBar(this);
+    QMenu *file = m_menuBar->addMenu(QStringLiteral("File"));
+    file->setObjectName(QStringLiteral("mnuM801I2C"));
+    QAction *exit = file->addAction(QStringLiteral("Exit"));
+    exit->setObjectName(QStringLiteral("mnuM801I2C_Exit"));
+    connect(exit, &QAction::triggered, this, &frmM801Commands::requestUnload);
+}
+
+void frmM801Commands::buildLogHalf(QWidget *client) {
+    frCmdlog = named<QGroupBox>(client, "frCmdlog");
+    frCmdlog->setTitle(QStringLiteral("5180x comand history"));
+    frCmdlog->setToolTip(QStringLiteral("History"));
+    kx::setGeometryTwips(frCmdlog, 0, 0, 8205, 9135);
+    lstLog = named<kx::LineListView>(frCmdlog, "lstLog");
+    lstLog->setLineModel(m_logModel);
+    QFont mono(QStringLiteral("Courier New"));
+    mono.setStyleHint(QFont::Monospace);
+    lstLog->setFont(mono);
+    kx::setGeometryTwips(lstLog, 120, kListTop, 7935, 7620);
+}
+
+QPushButton *frmM801Commands::commandButton(int index, QWidget *parent) {
+    const ButtonSpec &spec = buttonSpec(index);
+    auto *b = named<QPushButton>(parent, "cmdM801", index);
+    b->setText(QString::fromLatin1(spec.caption));
+    b->setToolTip(QString::fromLatin1(spec.toolTip));
+    b->setAutoDefault(false);
+    connect(b, &QPushButton::clicked, this, [this, index] { cmdM801_Click(index); });
+    cmdM801.insert(index, b);
+    return b;
+}
+
+QCheckBox *frmM801Commands::bitField(int index, const char *caption, QWidget *parent) {
+    auto *c = named<QCheckBox>(parent, "chkCmd", index);
+    c->setText(QString::fromLatin1(caption));
+    chkCmd.insert(index, c);
+    return c;
+}
+
+void frmM801Commands::buildCommandPanel(QWidget *client) {
+    m_frCmd = named<QGroupBox>(client, "frCmd", 0);
+    m_frCmd->setTitle(QStringLiteral("ZEPH-51802/804 I2C Commands"));
+    auto *columns = new QHBoxLayout(m_frCmd);
+    auto *left = new QVBoxLayout;
+    auto *right = new QVBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+    left->addWidget(buildChipAndAddress());
+    left->addWidget(buildStatusFrame());
+    left->addWidget(buildOtpFrame());
+    left->addWidget(buildMotionFrame());
+    left->addWidget(buildPositionFrame());
+    left->addStretch(1);
+    right->addWidget(buildMotorParamFrame());
+    right->addWidget(buildDualPositioningFrame());
+    right->addWidget(buildStallFrame());
+    right->addStretch(1);
+
+    VScroll1 = named<QScrollBar>(client, "VScroll1");
+    VScroll1->setOrientation(Qt::Vertical);
+    connect(VScroll1, &QScrollBar::valueChanged, this, &frmM801Commands::scrollPanel);
+
+    const QSize need = m_frCmd->minimumSizeHint();
+    m_frCmd->setGeometry(kx::twipsToPixels(kPanelDesignLeft), 0, std::max(kx::twipsToPixels(kPanelWidth), need.width()),
+                         std::max(kx::twipsToPixels(kPanelHeight), need.height()));
+    kx::setGeometryTwips(VScroll1, 14760, 0, 255, 9135);
+}
+
+QGroupBox *frmM801Commands::buildChipAndAddress() {
+    auto *box = named<QGroupBox>(m_frCmd, "frChip");
+    box->setTitle(QStringLiteral("Chip"));
+    auto *grid = new QGridLayout(box);
+    optZEPH51802 = named<QRadioButton>(box, "optZEPH51802");
+    optZEPH51802->setText(QStringLiteral("ZEPH-51802"));
+    optZEPH51802->setToolTip(QStringLiteral("Select this option if you use the ZEPH-51802 motor driver"));
+    optZEPH51802->setChecked(true);
+    optZEPH51804 = named<QRadioButton>(box, "optZEPH51804");
+    optZEPH51804->setText(QStringLiteral("ZEPH-51804"));
+    optZEPH51804->setToolTip(QStringLiteral("Select this option if you use the ZEPH-51804 motor driver"));
+    chkN1A = named<QCheckBox>(box, "chkN1A");
+    chkN1A->setText(QStringLiteral("N1A"));
+    chkN1A->setToolTip(
+        QStringLiteral("If checked, TEST pin is set high before command is sent, otherwise it is set after command is sent"));
+    chkN1A->setChecked(true);
+    grid->addWidget(optZEPH51802, 0, 0, 1, 2);
+    grid->addWidget(optZEPH51804, 0, 2, 1, 2);
+    grid->addWidget(chkN1A, 0, 4);
+
+    auto *adrLabel = named<QLabel>(box, "lblI2CAdr");
+    adrLabel->setText(QStringLiteral("I2C address"));
+    txtI2CAdr = named<QLineEdit>(box, "txtI2CAdr");
+    cmbI2CAdr = named<QComboBox>(box, "cmbI2CAdr");
+    grid->addWidget(adrLabel, 1, 0, 1, 2);
+    grid->addWidget(txtI2CAdr, 1, 2);
+    grid->addWidget(cmbI2CAdr, 1, 3, 1, 2);
+
+    connect(optZEPH51802, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            optZEPH51802_Click();
+    });
+    connect(optZEPH51804, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            optZEPH51804_Click();
+    });
+    connect(chkN1A, &QCheckBox::stateChanged, this, &frmM801Commands::chkN1A_Click);
+    m_fields->addMarked(txtI2CAdr);
+    connect(txtI2CAdr, &QLineEdit::returnPressed, this, [this] { txtI2CAdr_KeyPress(13); });
+    connect(cmbI2CAdr, &QComboBox::currentIndexChanged, this, &frmM801Commands::cmbI2CAdr_Click);
+    return box;
+}
+
+QGroupBox *frmM801Commands::buildStatusFrame() {
+    auto *box = named<QGroupBox>(m_frCmd, "frCmd", 129);
+    box->setTitle(QStringLiteral("Status"));
+    auto *grid = new QGridLayout(box);
+    int row = 0;
+    for (int index : {129, 252, 130}) {
+        grid->addWidget(commandButton(index, box), row, 0);
+        grid->addWidget(m_fields->addAnswer(index, box), row, 1);
+        ++row;
+    }
+    grid->setColumnStretch(1, 1);
+    return box;
+}
+
+QGroupBox *frmM801Commands::buildOtpFrame() {
+    auto *box = named<QGroupBox>(m_frCmd, "frCmd", 138);
+    box->setTitle(QStringLiteral("OTP"));
+    auto *grid = new QGridLayout(box);
+    int row = 0;
+    for (int index : {138, 144}) {
+        const CommandFields::OtpBoxes b = m_fields->addOtp(index, box);
+        auto *adr = named<QLabel>(box, "lblOTPAdr", index);
+        adr->setText(QStringLiteral("Adr"));
+        auto *data = named<QLabel>(box, "lblCmdData", index);
+        data->setText(QStringLiteral("Data"));
+        grid->addWidget(commandButton(index, box), row, 0);
+        grid->addWidget(adr, row, 1);
+        grid->addWidget(b.address, row, 2);
+        grid->addWidget(b.list, row, 3);
+        grid->addWidget(data, row, 4);
+        grid->addWidget(b.data, row, 5);
+        ++row;
+    }
+    return box;
+}
+
+QGroupBox *frmM801Commands::buildMotionFrame() {
+    auto *box = named<QGroupBox>(m_frCmd, "frCmd", 132);
+    box->setTitle(QStringLiteral("Motion"));
+    auto *grid = new QGridLayout(box);
+    int n = 0;
+    for (const MotionLabel &m : kMotionLabels) {
+        auto *label = named<QLabel>(box, "lblCmdName", m.index);
+        label->setText(QString::fromLatin1(m.caption));
+        label->setToolTip(QString::fromLatin1(m.toolTip));
+        const int row = n % 4, col = (n / 4) * 2;
+        grid->addWidget(commandButton(m.index, box), row, col);
+        grid->addWidget(label, row, col + 1);
+        ++n;
+    }
+    return box;
+}
+
+QGroupBox *frmM801Commands::buildPositionFrame() {
+    auto *box = named<QGroupBox>(m_frCmd, "frCmd", 139);
+    box->setTitle(QStringLiteral("Set Position"));
+    auto *grid = new QGridLayout(box);
+    grid->addWidget(commandButton(139, box), 0, 0);
+    int row = 1;
+    for (int index : {1139, 139, 2139})
+        m_fields->addField(fieldSpec(index), box, grid, row++, 0);
+    auto *steps = new QHBoxLayout;
+    for (int index : {1139, 2139, 3139, 4139})
+        steps->addWidget(commandButton(index, box));
+    txtIncrement = named<QLineEdit>(box, "txtIncrement");
+    txtIncrement->setText(QStringLiteral("1"));
+    txtIncrement->setToolTip(QStringLiteral("Step increment"));
+    steps->addWidget(txtIncrement);
+    grid->addLayout(steps, row, 0, 1, 3);
+    grid->setColumnStretch(2, 1);
+    return box;
+}
+
+QGroupBox *frmM801Commands::buildMotorParamFrame() {
+    auto *box = named<QGroupBox>(m_frCmd, "frCmd", 137);
+    box->setTitle(QStringLiteral("Set Motor Parameters"));
+    auto *grid = new QGridLayout(box);
+    grid->addWidget(commandButton(137, box), 0, 0);
+    int row = 1;
+    for (int index : {1137, 2137, 3137, 4137, 6137, 8137, 9137})
+        m_fields->addField(fieldSpec(index), box, grid, row++, 0);
+    auto *bits = new QGridLayout;
+    bits->addWidget(bitField(137, "SecEn", box), 0, 0);
+    bits->addWidget(bitField(5137, "Acc shape", box), 0, 1);
+    bits->addWidget(bitField(7137, "Shaft", box), 0, 2);
+    bits->addWidget(bitField(8137, "PWMJEn", box), 1, 0);
+    bits->addWidget(bitField(9137, "PWMFreq", box), 1, 1);
+    grid->addLayout(bits, row, 0, 1, 3);
+    grid->setColumnStretch(2, 1);
+    return box;
+}
+
+QGroupBox *frmM801Commands::buildDualPositioningFrame() {
+    auto *box = named<QGroupBox>(m_frCmd, "frCmd", 136);
+    box->setTitle(QStringLiteral("Set Dual Positioning"));
+    auto *grid = new QGridLayout(box);
+    grid->addWidget(commandButton(136, box), 0, 0);
+    int row = 1;
+    for (int index : {2136, 3136, 4136, 5136, 136, 1136})
+        m_fields->addField(fieldSpec(index), box, grid, row++, 0);
+    grid->setColumnStretch(2, 1);
+    return box;
+}
+
+QGroupBox *frmM801Commands::buildStallFrame() {
+    frmSetStall = named<QGroupBox>(m_frCmd, "frmSetStall");
+    frmSetStall->setTitle(QStringLiteral("Set Stall Parameters"));
+    auto *grid = new QGridLayout(frmSetStall);
+    grid->addWidget(commandButton(150, frmSetStall), 0, 0);
+    int row = 1;
+    for (int index : {1150, 2150, 3150, 4150})
+        m_fields->addField(fieldSpec(index), frmSetStall, grid, row++, 0);
+    auto *bits = new QHBoxLayout;
+    bits->addWidget(bitField(1150, "EnDC100", frmSetStall));
+    bits->addWidget(bitField(2150, "PWMJEn", frmSetStall));
+    grid->addLayout(bits, row, 0, 1, 3);
+    grid->setColumnStretch(2, 1);
+    return frmSetStall;
+}
+
+void frmM801Commands::runLoadSteps() {
+    // N1A is ticked at design: unticking it runs its click, which sets the SecPos range.
+    chkN1A->setChecked(true);
+    chkN1A->setChecked(false);
+    for (int a = 0; a <= 31; ++a)
+        cmbI2CAdr->addItem(QString::number(a));
+    cmbI2CAdr->setCurrentIndex(0);
+    VScroll1->setMinimum(0);
+    VScroll1->setSingleStep(100);
+    VScroll1->setPageStep(500);
+    // Scrolling works in twips: the bar's values are twips of the panel.
+    resize(kx::twipsToPixels(kDesignWidth), kx::twipsToPixels(kLoadHeight));
+    applyResizeRules();
+    m_firstActivation = true;
+}
+
+// ---- Public operations -----------------------------------------------------------------
+
+void frmM801Commands::Init(QObject *master, clsGPIBCore *core, colGPIBDevices *devices, QWidget *parent) {
+    mvarI2C = qobject_cast<clsI2C *>(master);
+    m_gpibCore = core;
+    mvarDevices = devices;
+    if (mvarI2C) {
+        connect(mvarI2C, qOverload<const QVariant &>(&clsI2C::logentry), this,
+                [this](const QVariant &line) { M801LogEntry(line.toString()); });
+        mvarI2C->setI2CAddressMask(192);
+    }
+    if (parent)
+        setParent(parent, Qt::Window);
+    if (loadSettingsAtStartUp())
+        LoadSettings();
+    m_logModel->clear();
+}
+
+bool frmM801Commands::loadSettingsAtStartUp() const {
+    return false;
+}
+
+void frmM801Commands::LoadSettings() {
+    try {
+        if (!m_settings)
+            m_settings = std::make_unique<clsSaveLoadSettings>();
+        m_settings->Init(this);
+        m_settings->DefaultLoadForm();
+    } catch (const kx::Error &) {
+        // A file that cannot be restored leaves the controls as they are.
+    }
+    m_frCmd->move(m_frCmd->x(), 0);
+    VScroll1->setValue(0);
+}
+
+void frmM801Commands::SaveLoadSett() {
+    if (!m_settings)
+        m_settings = std::make_unique<clsSaveLoadSettings>();
+    m_settings->Init(this);
+    m_settings->DefaultLoadForm();
+}
+
+void frmM801Commands::setSaveLoadObject(std::unique_ptr<clsSaveLoadSettings> settings) {
+    m_settings = std::move(settings);
+}
+
+void frmM801Commands::SetPosition(const QVariant &, const QVariant &) {}
+
+void frmM801Commands::M801LogEntry(const QString &line) { m_logModel->append(line); }
+
+void frmM801Commands::CenterWindow(QWidget *, QWidget *second) {
+    if (second)
+        second->move(second->x(), kx::twipsToPixels(1450));
+}
+
+// ---- Life ----------------------------------------------------------------------------------
+
+void frmM801Commands::requestUnload() {
+    hide();
+    emit UnloadRequest();
+}
+
+void frmM801Commands::closeEvent(QCloseEvent *event) {
+    requestUnload();
+    // Only unloading at shut-down ends the window; its close box hides it.
+    if (m_unloading)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void frmM801Commands::Unload() {
+    m_unloading = true;
+    try {
+        requestUnload();
+        if (!m_settings)
+            m_settings = std::make_unique<clsSaveLoadSettings>();
+        m_settings->Init(this);
+        // The log's lines are not kept in the settings file.
+        m_logModel->clear();
+        m_settings->DefaultSaveForm();
+    } catch (const kx::Error &e) {
+        if (e.number() != 32755)
+            kx::prompter().msgBox(QStringLiteral("%1:%2\n%3").arg(e.number()).arg(e.description(), e.source()),
+                                  kx::vbOKOnly, kProgramTitle);
+    }
+    m_settings.reset();
+    m_firstActivation = false;
+}
+
+void frmM801Commands::changeEvent(QEvent *event) {
+    kxCommander::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow())
+        return;
+    raise();
+    if (m_firstActivation) {
+        m_firstActivation = false;
+        CenterWindow(nullptr, this);
+    }
+}
+
+void frmM801Commands::mousePressEvent(QMouseEvent *event) {
+    raise();
+    kxCommander::mousePressEvent(event);
+}
+
+void frmM801Commands::focusInEvent(QFocusEvent *event) {
+    raise();
+    kxCommander::focusInEvent(event);
+}
+
+// ---- Layout -----------------------------------------------------------------------------------
+
+void frmM801Commands::resizeEvent(QResizeEvent *event) {
+    kxCommander::resizeEvent(event);
+    applyResizeRules();
+}
+
+void frmM801Commands::applyResizeRules() {
+    if (!m_frCmd || !VScroll1)
+        return;
+    const int W = kx::pixelsToTwips(width());
+    const int H = kx::pixelsToTwips(height());
+    const int panelWidth = kx::pixelsToTwips(m_frCmd->width());
+    const int panelHeight = kx::pixelsToTwips(m_frCmd->height());
+    const m801::WindowLayout l = m801::windowLayout(W, H, panelWidth, panelHeight, kListTop);
+    m_frCmd->move(kx::twipsToPixels(l.panelLeft), m_frCmd->y());
+    kx::setGeometryTwips(frCmdlog, 0, 0, l.logWidth, l.logHeight);
+    kx::setGeometryTwips(lstLog, 120, kListTop, l.listWidth, l.listHeight);
+    kx::setGeometryTwips(VScroll1, l.scrollLeft, 0, 255, l.scrollHeight);
+    VScroll1->setMaximum(l.scrollMaximum);
+    VScroll1->setVisible(l.scrollVisible);
+    if (optZEPH51802->isChecked())
+        optZEPH51802_Click();
+    else
+        optZEPH51804_Click();
+}
+
+void frmM801Commands::scrollPanel(int value) { m_frCmd->move(m_frCmd->x(), kx::twipsToPixels(-value)); }
+
+void frmM801Commands::setScrollMaximum() {
+    // A panel shorter than the window leaves nothing to scroll (never a negative range).
+    const int m = m801::scrollMaximum(kx::pixelsToTwips(m_frCmd->height()), kx::pixelsToTwips(height()));
+    VScroll1->setMaximum(std::max(0, m));
+}
+
+// ---- Chip variants and N1A ---------------------------------------------------------------------
+
+void frmM801Commands::setVariantLook(bool is51802) {
+    const QString chip = is51802 ? QStringLiteral("51802") : QStringLiteral("51804");
+    setWindowTitle(chip + QStringLiteral(" Motor Commander"));
+    frCmdlog->setTitle(chip + QStringLiteral(" Command History"));
+    frCmdlog->setToolTip(chip + QStringLiteral(" Motor History"));
+    m_frCmd->setTitle(chip + QStringLiteral(" Motor Commands"));
+    m_frCmd->setToolTip(chip + QStringLiteral(" Motor Commands"));
+    chkCmd[9137]->setEnabled(!is51802);
+    chkCmd[8137]->setEnabled(!is51802);
+    frmSetStall->setVisible(!is51802);
+}
+
+void frmM801Commands::optZEPH51802_Click() {
+    // Only leaving the 51804 (or the first setup) keeps the user's PWM boxes; a
+    // repeated setup would keep the forced 1s instead.
+    if (m_variantSetUp != 51802) {
+        m_savedPwmFreq = chk(9137);
+        m_savedPwmJEn = chk(8137);
+    }
+    m_variantSetUp = 51802;
+    setVariantLook(true);
+    chkCmd[9137]->setChecked(true);
+    chkCmd[8137]->setChecked(true);
+    m_fields->label(136)->setText(QStringLiteral("Pos2[15:8]"));
+    m_fields->label(1136)->setText(QStringLiteral("Pos2[7:0]"));
+    setScrollMaximum();
+}
+
+void frmM801Commands::optZEPH51804_Click() {
+    // The user's boxes come back when the 51804 is chosen, not on every resize.
+    const bool switching = m_variantSetUp != 51804;
+    m_variantSetUp = 51804;
+    setVariantLook(false);
+    if (switching) {
+        chkCmd[9137]->setChecked(m_savedPwmFreq != 0);
+        chkCmd[8137]->setChecked(m_savedPwmJEn != 0);
+    }
+    setScrollMaximum();
+}
+
+void frmM801Commands::chkN1A_Click() { m_fields->setNarrow(chkN1A->checkState() == Qt::Checked); }
+
+// ---- I2C address -----------------------------------------------------------------------------------
+
+void frmM801Commands::cmbI2CAdr_Click() {
+    if (m_inI2CAdrClick || cmbI2CAdr->currentIndex() < 0)
+        return;
+    m_inI2CAdrClick = true;
+    txtI2CAdr->setText(m801::hex2(cmbI2CAdr->currentText().toInt()));
+    m_inI2CAdrClick = false;
+}
+
+void frmM801Commands::txtI2CAdr_KeyPress(int KeyAscii) {
+    if (KeyAscii != 13 || m_inI2CAdrKey)
+        return;
+    m_inI2CAdrKey = true;
+    try {
+        const QString decimal = QString::number(utiLib().HexToDec(txtI2CAdr->text()));
+        const int entry = cmbI2CAdr->findText(decimal);
+        if (entry < 0)
+            throw kx::Error(kx::errReadOnlyProperty, QStringLiteral("'Text' property is read-only"),
+                            objectName());
+        cmbI2CAdr->setCurrentIndex(entry);
+        txtI2CAdr->setText(utiLib().PadL(txtI2CAdr->text(), 2, QStringLiteral("0")));
+        kx::showUnconfirmed(txtI2CAdr, false);
+    } catch (const kx::Error &e) {
+        kx::prompter().msgBox(
+            QStringLiteral("%1:%2\ntxtI2CAdr_KeyPress()").arg(e.number()).arg(e.description()), kx::vbOKOnly,
+            e.source());
+    }
+    m_inI2CAdrKey = false;
+}
+
+// ---- Commands ----------------------------------------------------------------------------------------
+
+clsI2C *frmM801Commands::master() const { return mvarI2C; }
+
+clsI2C &frmM801Commands::requireMaster() const {
+    if (!mvarI2C)
+        raiseNoObject();
+    return *mvarI2C;
+}
+
+int frmM801Commands::motorAddress() const {
+    bool ok = false;
+    const int a = cmbI2CAdr->currentText().toInt(&ok);
+    if (!ok)
+        kx::Error::raise(kx::errTypeMismatch, objectName());
+    return a;
+}
+
+int frmM801Commands::readLength() const { return chkN1A->checkState() == Qt::Checked ? 7 : 8; }
+
+int frmM801Commands::chk(int index) const {
+    const QCheckBox *c = chkCmd.value(index);
+    if (!c)
+        return 0;
+    switch (c->checkState()) {
+    case Qt::Checked: return 1;
+    case Qt::PartiallyChecked: return 2;
+    default: return 0;
+    }
+}
+
+bool frmM801Commands::send(const QString &frame, int bytesToReceive, const QString &description, QString *received) {
+    clsI2C &master = requireMaster();
+    const QString answer = master.FrameTransferStr(frame, qint16(bytesToReceive), description);
+    const bool ok = master.LastTransferOk();
+    if (received)
+        *received = ok ? answer : QString();
+    return ok;
+}
+
+void frmM801Commands::readCommand(int index, const QString &head, const QString &description) {
+    // The command byte, then what the chip sent; empty when it did not answer whole.
+    QString received;
+    const bool ok = send(head, readLength(), description, &received);
+    m_fields->text(index)->setText(ok ? (QStringList{m801::hex2(index)} << received).join(QLatin1Char(' ')).trimmed()
+                                      : QString());
+}
+
+void frmM801Commands::fullStatusViaBox(int index) {
+    clsI2C &master = requireMaster();
+    const int adr = motorAddress();
+    const int n = readLength();
+    master.logentry(QStringLiteral("T<:"),
+                    QStringLiteral("000000:%1 %2:%3 'GetFullStatus")
+                        .arg(m801::hex2(m801::addressByte(adr)), m801::hex2(index))
+                        .arg(n),
+                    true);
+    clsRizIra *box = master.RizIra();
+    if (!box)
+        raiseNoObject();
+    const QVariant answer = index == 129 ? box->M80x_GetFullStatus(qint16(adr)) : box->M80x_GetFullStatus2(qint16(adr));
+    m_fields->text(index)->setText(answer.toString());
+    master.logentry(QStringLiteral("R>:"), QStringLiteral("      :") + m_fields->text(index)->text(), true);
+}
+
+void frmM801Commands::getOtpParam(const QString &head) {
+    clsI2C &master = requireMaster();
+    if (master.OutputViaUSB()) {
+        kx::prompter().msgBox(QStringLiteral("Not implemented because of RUDEDU RizIra doesn't support GetOTPParam command"),
+                              kx::vbOKOnly, kProgramTitle);
+        return;
+    }
+    readCommand(130, head, QStringLiteral("GetOTPParam"));
+    master.logentry(QStringLiteral("R>:"),
+                    QStringLiteral("      :") + cmbI2CAdr->currentText() + QLatin1Char(' ') +
+                        m_fields->text(130)->text().trimmed(),
+                    true);
+}
+
+void frmM801Commands::otpCommand(int index, const QString &head) {
+    // Address and data are checked and taken before the question, so what is
+    // confirmed is what is burned, whatever changes while the question is open.
+    const CommandFields::OtpBoxes boxes = m_fields->otp(index);
+    const int address = m801::otpAddress(boxes.list->currentText());
+    const int data = m801::otpData(boxes.data->text());
+    const QString frame = m801::otpFrame(head, address, data);
+    if (index == 144) {
+        if (m_zapQuestionOpen)
+            return;
+        m_zapQuestionOpen = true;
+        const int answer = kx::prompter().msgBox(
+            QStringLiteral("Are you sure you want to zap OTPs\r\n9V < VBAT < 10V, EL1 > 10uF is connected \r\n"
+                           "OTP address %1, data %2")
+                .arg(address)
+                .arg(m801::hex2(data)),
+            kx::vbOKCancel | kx::vbDefaultButton2, kProgramTitle);
+        m_zapQuestionOpen = false;
+        if (answer != kx::vbOK)
+            return;
+    }
+    send(frame, 0, QString::fromLatin1(buttonSpec(index).description));
+}
+
+void frmM801Commands::parameterCommand(int index, const QString &head) {
+    m801::MotorParam m;
+    m.irun = m_fields->value(1137);
+    m.ihold = m_fields->value(2137);
+    m.vmax = m_fields->value(3137);
+    m.vmin = m_fields->value(4137);
+    m.stepMode = m_fields->value(6137);
+    m.acc = m_fields->value(8137);
+    m.secPos = m_fields->value(9137);
+    m.secEn = chk(137);
+    m.accShape = chk(5137);
+    m.shaft = chk(7137);
+    m.pwmJEn = chk(8137);
+    m.pwmFreq = chk(9137);
+    const bool n1a = chkN1A->checkState() == Qt::Checked;
+    const QString description = QString::fromLatin1(buttonSpec(index).description);
+    switch (index) {
+    case 139:
+        if (send(m801::setPositionFrame(head, m_fields->value(1139), m_fields->value(139)), 0, description))
+            m_fields->setSent(kSentPosition);
+        break;
+    case 137:
+        if (send(m801::setMotorParamFrame(head, m, n1a), 0, description))
+            m_fields->setSent(kSentMotorParam);
+        break;
+    case 136: {
+        m801::DualPositioning d;
+        d.vmax = m_fields->value(2136);
+        d.vmin = m_fields->value(3136);
+        d.pos1H = m_fields->value(4136);
+        d.pos1L = m_fields->value(5136);
+        d.pos2H = m_fields->value(136);
+        d.pos2L = m_fields->value(1136);
+        if (send(m801::setDualPositioningFrame(head, d, n1a), 0, description))
+            m_fields->setSent(kSentDualPositioning);
+        break;
+    }
+    case 150: {
+        m801::StallParam s;
+        s.minSamples = m_fields->value(1150);
+        s.absThr = m_fields->value(2150);
+        s.delThr = m_fields->value(3150);
+        s.fs2StallEn = m_fields->value(4150);
+        s.enDC100 = chk(1150);
+        s.pwmJEn = chk(2150);
+        send(m801::setStallParamFrame(head, m, s), 0, description);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void frmM801Commands::positionStep(int index) {
+    QLineEdit *position = m_fields->text(2139);
+    switch (index) {
+    case 1139:
+    case 2139: {
+        const qint32 pos = utiLib().HexToDec(position->text());
+        const float inc = utiLib().XVal(txtIncrement->text());
+        position->setText(m801::stepPosition(pos, inc, index == 2139));
+        m_fields->txtCmd_KeyPress(2139, 13);
+        break;
+    }
+    case 3139:
+    case 4139:
+        cmdM801_Click(index == 3139 ? 1139 : 2139);
+        cmdM801_Click(139);
+        m_fields->txtCmd_KeyPress(2139, 13);
+        break;
+    default:
+        break;
+    }
+}
+
+void frmM801Commands::cmdM801_Click(int Index) {
+    Busy busy(m_busy);
+    try {
+        const int adr = motorAddress();
+        const QString head = m801::frameHead(adr, Index);
+        switch (Index) {
+        case 129:
+        case 252:
+            if (requireMaster().OutputViaUSB())
+                fullStatusViaBox(Index);
+            else
+                readCommand(Index, head, QString::fromLatin1(buttonSpec(Index).description));
+            break;
+        case 130:
+            getOtpParam(head);
+            break;
+        case 138:
+        case 144:
+            otpCommand(Index, head);
+            break;
+        case 132:
+        case 133:
+        case 134:
+        case 135:
+        case 143:
+        case 151:
+        case 159:
+            send(head, 0, QString::fromLatin1(buttonSpec(Index).description));
+            break;
+        case 136:
+        case 137:
+        case 139:
+        case 150:
+            parameterCommand(Index, head);
+            break;
+        case 1139:
+        case 2139:
+        case 3139:
+        case 4139:
+            positionStep(Index);
+            break;
+        default:
+            break;
+        }
+    } catch (const kx::Error &e) {
+        kx::prompter().msgBox(QStringLiteral("%1:%2").arg(e.number()).arg(e.description()), kx::vbOKOnly,
+                              kProgramTitle);
+    }
+}
+
+} // namespace kxgui

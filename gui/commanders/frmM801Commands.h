@@ -1,0 +1,157 @@
+#pragma once
+// The I2C commander: drives the 51802 and 51804 driver chips command by command.
+// The left half holds the command log, the right half the command panel with
+// the command frames, their fields and buttons, the chip variant and "N1A".
+// Every command button ends in cmdM801_Click, which packs the fields into a
+// frame, hands it to the I2C master and shows the answer undecoded.
+#include "kxCommander.h"
+#include "kxHostWindow.h"
+
+#include <QMap>
+#include <QPointer>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class clsI2C;
+class clsSaveLoadSettings;
+
+namespace kx {
+class LineListModel;
+class LineListView;
+} // namespace kx
+
+namespace kxgui {
+
+class CommandFields;
+
+class frmM801Commands : public kxCommander, public kx::HostWindow {
+    Q_OBJECT
+public:
+    explicit frmM801Commands(QWidget *parent = nullptr);
+    ~frmM801Commands() override;
+
+    // ---- Commander -----------------------------------------------------------------
+    // master is the I2C master (clsI2C).
+    void Init(QObject *master, clsGPIBCore *core, colGPIBDevices *devices, QWidget *parent) override;
+    void Unload() override;
+    bool IsBusy() const override { return m_busy > 0; }
+    void StopPlayer() override {}
+
+    // ---- Public operations ---------------------------------------------------------------
+    // Restores the default settings file (errors ignored) and scrolls the panel to the top.
+    void LoadSettings();
+    // Accepts a position and changes nothing.
+    void SetPosition(const QVariant &Top, const QVariant &Leftt);
+    // Adds one line to the command log.
+    void M801LogEntry(const QString &line);
+    // Moves the second window to top 1450 twips, keeping its left edge.
+    void CenterWindow(QWidget *first, QWidget *second);
+    // Restores the default settings file; errors reach the caller.
+    void SaveLoadSett();
+    clsSaveLoadSettings *SaveLoadObject() const { return m_settings.get(); }
+    void setSaveLoadObject(std::unique_ptr<clsSaveLoadSettings> settings);
+
+    // ---- Handlers other parts call ---------------------------------------------------------
+    // One command button; Index is the command byte, or 1139 to 4139 for the steps.
+    void cmdM801_Click(int Index);
+    void optZEPH51802_Click();
+    void optZEPH51804_Click();
+    void chkN1A_Click();
+    void txtI2CAdr_KeyPress(int KeyAscii);
+    void cmbI2CAdr_Click();
+
+    // ---- Parts ----------------------------------------------------------------------------------
+    CommandFields &fields() const { return *m_fields; }
+    kx::LineListModel &logModel() const { return *m_logModel; }
+    kx::LineListView *logView() const { return lstLog; }
+    clsI2C *master() const;
+    QScrollBar *scrollBar() const { return VScroll1; }
+    QGroupBox *commandPanel() const { return m_frCmd; }
+    QGroupBox *logFrame() const { return frCmdlog; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildLogHalf(QWidget *client);
+    void buildCommandPanel(QWidget *client);
+    QGroupBox *buildChipAndAddress();
+    QGroupBox *buildStatusFrame();
+    QGroupBox *buildOtpFrame();
+    QGroupBox *buildMotionFrame();
+    QGroupBox *buildPositionFrame();
+    QGroupBox *buildMotorParamFrame();
+    QGroupBox *buildDualPositioningFrame();
+    QGroupBox *buildStallFrame();
+    QPushButton *commandButton(int index, QWidget *parent);
+    QCheckBox *bitField(int index, const char *caption, QWidget *parent);
+    void runLoadSteps();
+
+    void applyResizeRules();
+    void scrollPanel(int value);
+    void setScrollMaximum();
+    void setVariantLook(bool is51802);
+    void requestUnload();
+
+    // Command handling.
+    clsI2C &requireMaster() const;
+    int motorAddress() const;
+    int readLength() const;
+    int chk(int index) const;
+    bool loadSettingsAtStartUp() const;
+    // Sends a frame; true when it went out whole and every byte was acknowledged.
+    bool send(const QString &frame, int bytesToReceive, const QString &description, QString *received = nullptr);
+    void readCommand(int index, const QString &head, const QString &description);
+    void fullStatusViaBox(int index);
+    void getOtpParam(const QString &head);
+    void otpCommand(int index, const QString &head);
+    void parameterCommand(int index, const QString &head);
+    void positionStep(int index);
+
+    QPointer<clsI2C> mvarI2C;
+    colGPIBDevices *mvarDevices = nullptr;
+    clsGPIBCore *m_gpibCore = nullptr;
+    std::unique_ptr<clsSaveLoadSettings> m_settings;
+
+    CommandFields *m_fields = nullptr;
+    kx::LineListModel *m_logModel = nullptr;
+
+    QMenuBar *m_menuBar = nullptr;
+    QWidget *m_client = nullptr;
+    QGroupBox *frCmdlog = nullptr;
+    kx::LineListView *lstLog = nullptr;
+    QGroupBox *m_frCmd = nullptr;  // frCmd(0)
+    QScrollBar *VScroll1 = nullptr;
+    QGroupBox *frmSetStall = nullptr;
+    QRadioButton *optZEPH51802 = nullptr;
+    QRadioButton *optZEPH51804 = nullptr;
+    QCheckBox *chkN1A = nullptr;
+    QLineEdit *txtI2CAdr = nullptr;
+    QComboBox *cmbI2CAdr = nullptr;
+    QLineEdit *txtIncrement = nullptr;
+    QMap<int, QPointer<QCheckBox>> chkCmd;
+    QMap<int, QPointer<QPushButton>> cmdM801;
+
+    // The PWM check boxes as the user left them, kept while the 51802 holds them at 1.
+    int m_savedPwmFreq = 0, m_savedPwmJEn = 0;
+    int m_variantSetUp = 0;  // 51802 or 51804 once a setup ran
+    bool m_firstActivation = false;
+    bool m_unloading = false;
+    bool m_inI2CAdrKey = false, m_inI2CAdrClick = false;
+    bool m_zapQuestionOpen = false;
+    int m_busy = 0;
+};
+
+} // namespace kxgui

@@ -1,0 +1,447 @@
+#include "kxCommandFields.h"
+
+#include "clskxUtiLib.h"
+#include "kxControls.h"
+#include "kxCtrlProps.h"
+#include "kxError.h"
+#include "kxPrompter.h"
+#include "kxUtiLib.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace kxgui {
+
+namespace {
+
+// Sets a flag for one run of a handler and clears it on every way out.
+class Guard {
+public:
+    explicit Guard(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~Guard() { m_flag = false; }
+    Guard(const Guard &) = delete;
+    Guard &operator=(const Guard &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+QString hexNoPad(qint64 v) { return QString::number(v, 16).toUpper(); }
+QString padL(const QString &s, int w) { return utiLib().PadL(s, w, QStringLiteral("0")); }
+qint32 hexToDec(const QString &s) { return utiLib().HexToDec(s); }
+
+constexpr int kEnter = 13;
+
+} // namespace
+
+CommandFields::CommandFields(QWidget *form) : QObject(form), m_form(form) {}
+
+// ---- Building -------------------------------------------------------------------------
+
+void CommandFields::addField(const FieldSpec &spec, QWidget *parent, QGridLayout *grid, int row, int column) {
+    Field f;
+    f.spec = spec;
+    f.label = new QLabel(QString::fromUtf8(spec.caption), parent);
+    f.label->setObjectName(QStringLiteral("lblCmd"));
+    kx::setCtrlIndex(f.label, spec.labelIndex >= 0 ? spec.labelIndex : spec.index);
+    f.text = new QLineEdit(QString::fromUtf8(spec.initial), parent);
+    f.text->setObjectName(QStringLiteral("txtCmd"));
+    kx::setCtrlIndex(f.text, spec.index);
+    f.bar = new QScrollBar(Qt::Horizontal, parent);
+    f.bar->setObjectName(QStringLiteral("scrCmd"));
+    kx::setCtrlIndex(f.bar, spec.index);
+    f.bar->setRange(0, spec.maximum);
+    f.bar->setSingleStep(1);
+    f.bar->setPageStep(1);
+    const qint32 v = hexToDec(QString::fromUtf8(spec.initial));
+    const bool halved = spec.rule == FieldRule::Position || spec.rule == FieldRule::HalfPosition;
+    f.bar->setValue(halved ? v / 2 : v);
+    if (spec.toolTip) {
+        const QString tip = QString::fromUtf8(spec.toolTip);
+        for (QWidget *w : {static_cast<QWidget *>(f.label), static_cast<QWidget *>(f.text), static_cast<QWidget *>(f.bar)})
+            w->setToolTip(tip);
+    }
+    kx::showUnconfirmed(f.text, false);
+    // Room for the field's digits; the bar takes the rest of the row.
+    const QFontMetrics fm(f.text->font());
+    f.text->setMaximumWidth(fm.horizontalAdvance(QString(std::max(spec.width, 3) + 2, QLatin1Char('D'))));
+    if (grid) {
+        grid->addWidget(f.label, row, column);
+        grid->addWidget(f.text, row, column + 1);
+        grid->addWidget(f.bar, row, column + 2);
+    }
+    const int index = spec.index;
+    connect(f.bar, &QScrollBar::valueChanged, this, [this, index] { scrCmd_Change(index); });
+    connectMark(f.text);
+    connect(f.text, &QLineEdit::returnPressed, this, [this, index] { txtCmd_KeyPress(index, kEnter); });
+    f.text->installEventFilter(this);
+    m_fields.insert(index, f);
+}
+
+QLineEdit *CommandFields::addAnswer(int index, QWidget *parent) {
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(QStringLiteral("txtCmd"));
+    kx::setCtrlIndex(box, index);
+    kx::showUnconfirmed(box, false);
+    connectMark(box);
+    m_answers.insert(index, box);
+    return box;
+}
+
+CommandFields::OtpBoxes CommandFields::addOtp(int index, QWidget *parent) {
+    OtpBoxes b;
+    b.address = new QLineEdit(parent);
+    b.address->setObjectName(QStringLiteral("txtOTPAdr"));
+    kx::setCtrlIndex(b.address, index);
+    b.list = new QComboBox(parent);
+    b.list->setObjectName(QStringLiteral("cmbOTPAdr"));
+    kx::setCtrlIndex(b.list, index);
+    b.list->setEditable(true);
+    b.list->setInsertPolicy(QComboBox::NoInsert);
+    for (int a = 0; a <= 7; ++a)
+        b.list->addItem(QString::number(a));
+    b.list->setCurrentIndex(-1);
+    b.data = new QLineEdit(QStringLiteral("00"), parent);
+    b.data->setObjectName(QStringLiteral("txtCmdData"));
+    kx::setCtrlIndex(b.data, index);
+    for (QLineEdit *box : {b.address, b.data})
+        kx::showUnconfirmed(box, false);
+    m_otp.insert(index, b);
+
+    connect(b.address, &QLineEdit::textChanged, this, [this, index] { txtOTPAdr_Change(index); });
+    connect(b.address, &QLineEdit::returnPressed, this, [this, index] { txtOTPAdr_KeyPress(index, kEnter); });
+    connect(b.list, &QComboBox::currentIndexChanged, this, [this, index] { cmbOTPAdr_Click(index); });
+    connectMark(b.data);
+    connect(b.data, &QLineEdit::returnPressed, this, [this, index] { txtCmdData_KeyPress(index, kEnter); });
+    b.list->setCurrentIndex(0);
+    kx::showUnconfirmed(b.address, false);
+    return b;
+}
+
+void CommandFields::addMarked(QLineEdit *box) { connectMark(box); }
+
+void CommandFields::connectMark(QLineEdit *box) {
+    // Every change counts, also one written by code.
+    connect(box, &QLineEdit::textChanged, this, [box] { kx::showUnconfirmed(box, true); });
+}
+
+// ---- Access ---------------------------------------------------------------------------
+
+const FieldSpec *CommandFields::spec(int index) const {
+    auto it = m_fields.constFind(index);
+    return it == m_fields.constEnd() ? nullptr : &it->spec;
+}
+
+QScrollBar *CommandFields::bar(int index) const { return m_fields.value(index).bar; }
+
+QLineEdit *CommandFields::text(int index) const {
+    auto it = m_fields.constFind(index);
+    if (it != m_fields.constEnd())
+        return it->text;
+    return m_answers.value(index);
+}
+
+QLabel *CommandFields::label(int index) const { return m_fields.value(index).label; }
+
+int CommandFields::value(int index) const {
+    QScrollBar *b = bar(index);
+    return b ? b->value() : 0;
+}
+
+void CommandFields::setValue(int index, int value) {
+    if (QScrollBar *b = bar(index))
+        b->setValue(value);
+}
+
+void CommandFields::setSent(const QList<int> &indexes) {
+    for (int i : indexes) {
+        QLineEdit *t = text(i);
+        if (!t)
+            continue;
+        try {
+            if (hexToDec(t->text()) == value(i))
+                kx::showUnconfirmed(t, false);
+        } catch (const kx::Error &) {
+            // Beyond the converter: not what was sent.
+        }
+    }
+}
+
+void CommandFields::setNarrow(bool on) {
+    m_narrow = on;
+    for (Field &f : m_fields) {
+        if (f.spec.rule != FieldRule::SecurePosition || !f.bar)
+            continue;
+        f.bar->setValue(0);
+        f.bar->setMaximum(on ? f.spec.narrowMaximum : f.spec.maximum);
+    }
+}
+
+bool CommandFields::isRed(const QWidget *box) { return box->palette().color(QPalette::Text) == QColor(255, 0, 0); }
+
+// ---- Rules ----------------------------------------------------------------------------
+
+int CommandFields::fieldIndexOf(FieldRule rule) const {
+    for (const Field &f : m_fields)
+        if (f.spec.rule == rule)
+            return f.spec.index;
+    return -1;
+}
+
+int CommandFields::widthOf(const Field &f) const {
+    return f.spec.rule == FieldRule::SecurePosition && m_narrow ? f.spec.narrowWidth : f.spec.width;
+}
+
+int CommandFields::maximumOf(const Field &f) const { return f.bar ? f.bar->maximum() : 0; }
+
+void CommandFields::writeText(int index, const QString &text) {
+    if (QLineEdit *t = this->text(index))
+        t->setText(text);
+}
+
+void CommandFields::writeBar(int index, int value) {
+    if (QScrollBar *b = bar(index))
+        b->setValue(value);
+}
+
+void CommandFields::scrCmd_Change(int index) {
+    if (m_inShow)
+        return;
+    Guard guard(m_inShow);
+    const Field &f = m_fields[index];
+    const int b = f.bar->value();
+    const int hi = fieldIndexOf(FieldRule::PositionHigh);
+    const int lo = fieldIndexOf(FieldRule::PositionLow);
+    const int pos = fieldIndexOf(FieldRule::Position);
+    switch (f.spec.rule) {
+    case FieldRule::Mask:
+        writeText(index, padL(hexNoPad(b), f.spec.width));
+        return;
+    case FieldRule::SecurePosition:
+    case FieldRule::HalfPosition:
+    case FieldRule::Position:
+    case FieldRule::PositionHigh:
+    case FieldRule::PositionLow:
+        break;
+    }
+    // The coupled writes of one rule raise these events again: they find the flag set.
+    if (m_coupled)
+        return;
+    Guard coupled(m_coupled);
+    switch (f.spec.rule) {
+    case FieldRule::SecurePosition:
+        writeText(index, padL(hexNoPad(b), widthOf(f)));
+        break;
+    case FieldRule::HalfPosition:
+        writeText(index, padL(hexNoPad(2 * b), 4));
+        break;
+    case FieldRule::Position: {
+        const int p = 2 * b;
+        writeText(index, padL(hexNoPad(p), 4));
+        writeBar(hi, p / 256);
+        writeBar(lo, p % 256);
+        writeText(hi, padL(hexNoPad(value(hi)), 2));
+        writeText(lo, padL(hexNoPad(value(lo)), 2));
+        break;
+    }
+    case FieldRule::PositionHigh:
+    case FieldRule::PositionLow: {
+        writeText(index, padL(hexNoPad(b), 2));
+        const int p = value(hi) * 256 + value(lo);
+        writeBar(pos, p / 2);
+        writeText(pos, padL(hexNoPad(p), 4));
+        break;
+    }
+    case FieldRule::Mask:
+        break;
+    }
+}
+
+void CommandFields::reshow(int index) {
+    const Field &f = m_fields[index];
+    switch (f.spec.rule) {
+    case FieldRule::Mask:
+    case FieldRule::SecurePosition:
+        writeText(index, padL(hexNoPad(f.bar->value()), widthOf(f)));
+        break;
+    case FieldRule::HalfPosition:
+        writeText(index, padL(hexNoPad(2 * f.bar->value()), 4));
+        break;
+    case FieldRule::Position:
+    case FieldRule::PositionHigh:
+    case FieldRule::PositionLow: {
+        // What SetPosition sends are the byte bars: the group shows them.
+        const int hi = fieldIndexOf(FieldRule::PositionHigh);
+        const int lo = fieldIndexOf(FieldRule::PositionLow);
+        writeText(hi, padL(hexNoPad(value(hi)), 2));
+        writeText(lo, padL(hexNoPad(value(lo)), 2));
+        writeText(fieldIndexOf(FieldRule::Position), padL(hexNoPad(value(hi) * 256 + value(lo)), 4));
+        break;
+    }
+    }
+}
+
+bool CommandFields::apply(int index) {
+    if (m_inApply || !m_fields.contains(index))
+        return true;
+    Guard guard(m_inApply);
+    if (m_coupled)
+        return true;
+    Guard coupled(m_coupled);
+    const Field &f = m_fields[index];
+    const int hi = fieldIndexOf(FieldRule::PositionHigh);
+    const int lo = fieldIndexOf(FieldRule::PositionLow);
+    const int pos = fieldIndexOf(FieldRule::Position);
+    try {
+        const qint32 v = hexToDec(f.text->text());
+        switch (f.spec.rule) {
+        case FieldRule::SecurePosition: {
+            const int m = maximumOf(f);
+            writeText(index, hexNoPad(v & m));
+            writeBar(index, v & m);
+            return true;
+        }
+        case FieldRule::Position:
+            if (v > 0xFFFF)
+                break;
+            writeBar(index, v / 2);
+            writeText(hi, padL(hexNoPad(v / 256), 2));
+            writeText(lo, padL(hexNoPad(v % 256), 2));
+            writeBar(hi, v / 256);
+            writeBar(lo, v % 256);
+            return true;
+        case FieldRule::PositionHigh:
+        case FieldRule::PositionLow: {
+            const qint32 h = hexToDec(text(hi)->text());
+            const qint32 l = hexToDec(text(lo)->text());
+            if (h > 255 || l > 255)
+                break;
+            writeBar(index, v);
+            writeBar(pos, (h * 256 + l) / 2);
+            writeText(pos, padL(hexNoPad(h * 256 + l), 4));
+            return true;
+        }
+        case FieldRule::HalfPosition:
+            if (v > 0xFFFF)
+                break;
+            writeBar(index, v / 2);
+            return true;
+        case FieldRule::Mask: {
+            const int m = v & f.spec.mask;
+            if (m > maximumOf(f))
+                break;
+            writeText(index, hexNoPad(m));
+            // A changed bar shows its value padded again (show rule).
+            writeBar(index, m);
+            return true;
+        }
+        }
+    } catch (const kx::Error &) {
+        // A text beyond the converter's range is refused like any value the bar cannot take.
+    }
+    reshow(index);
+    return false;
+}
+
+void CommandFields::reportCommitError(const kx::Error &e, const QString &handler) {
+    kx::prompter().msgBox(QStringLiteral("%1:%2\n%3").arg(e.number()).arg(e.description(), handler), kx::vbOKOnly,
+                          e.source());
+}
+
+void CommandFields::txtCmd_KeyPress(int index, int keyAscii) {
+    if (keyAscii != kEnter || m_inCommit)
+        return;
+    Guard guard(m_inCommit);
+    // Answer boxes keep their text: nothing is committed there.
+    if (!m_fields.contains(index))
+        return;
+    const Field &f = m_fields[index];
+    try {
+        QString t = f.text->text();
+        switch (f.spec.rule) {
+        case FieldRule::Position:
+        case FieldRule::HalfPosition:
+            t = padL(t, 4);
+            break;
+        case FieldRule::SecurePosition:
+            t = padL(hexNoPad(hexToDec(t) % (maximumOf(f) + 1)), 3);
+            break;
+        default:
+            t = padL(t, 2);
+            break;
+        }
+        writeText(index, t);
+        if (!apply(index))
+            throw kx::Error(380, QStringLiteral("Invalid property value"), m_form->objectName());
+        kx::showUnconfirmed(f.text, false);
+    } catch (const kx::Error &e) {
+        reportCommitError(e, QStringLiteral("txtCmd_KeyPress(%1)").arg(index));
+    }
+}
+
+void CommandFields::txtCmd_Click(int index) { apply(index); }
+
+void CommandFields::txtOTPAdr_Change(int index) {
+    if (m_inOtpChange)
+        return;
+    Guard guard(m_inOtpChange);
+    const OtpBoxes b = m_otp.value(index);
+    QString decimal;
+    try {
+        decimal = QString::number(hexToDec(b.address->text()));
+    } catch (const kx::Error &) {
+        // Beyond the converter: the list shows no address, which no command sends.
+    }
+    b.list->setEditText(decimal);
+    kx::showUnconfirmed(b.address, true);
+}
+
+void CommandFields::cmbOTPAdr_Click(int index) {
+    if (m_inOtpClick)
+        return;
+    Guard guard(m_inOtpClick);
+    const OtpBoxes b = m_otp.value(index);
+    const int selected = b.list->currentIndex();
+    if (selected < 0)
+        return;
+    b.address->setText(padL(hexNoPad(b.list->itemText(selected).toInt()), 2));
+}
+
+void CommandFields::txtOTPAdr_KeyPress(int index, int keyAscii) {
+    if (keyAscii != kEnter || m_inOtpKey)
+        return;
+    Guard guard(m_inOtpKey);
+    const OtpBoxes b = m_otp.value(index);
+    if (!b.address)
+        return;
+    b.address->setText(padL(b.address->text(), 2));
+    kx::showUnconfirmed(b.address, false);
+}
+
+void CommandFields::txtCmdData_KeyPress(int index, int keyAscii) {
+    if (keyAscii != kEnter || m_inDataKey)
+        return;
+    Guard guard(m_inDataKey);
+    if (QLineEdit *d = m_otp.value(index).data)
+        kx::showUnconfirmed(d, false);
+}
+
+bool CommandFields::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        auto *box = qobject_cast<QLineEdit *>(watched);
+        if (box && me->button() == Qt::LeftButton && box->rect().contains(me->position().toPoint()))
+            txtCmd_Click(kx::ctrlIndex(box));
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace kxgui

@@ -1,0 +1,149 @@
+#pragma once
+// The command fields of a commander window, for both commanders. A field is a
+// scroll bar scrCmd(i), whose value a command sends, and a text box txtCmd(i)
+// showing it in hex, where the user types a value and commits it with Enter.
+// The rules that keep the two in step (show, mark, commit, apply), the coupled
+// position group, the red "changed" colour, the re-entrance guards and the
+// OTP address and data boxes live here, driven by a table of field specs that
+// each commander supplies. Handlers hang on signals that also fire on writes
+// made by code, so a value restored from a settings file or written by the
+// instrument link runs the same rules as the user's.
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QScrollBar;
+class QWidget;
+
+namespace kx {
+class Error;
+}
+
+namespace kxgui {
+
+// How the apply rule carries a field's text into its bar, and how the show rule
+// writes the bar's value.
+enum class FieldRule {
+    Mask,            // text = Hex(value And mask), bar = that value
+    SecurePosition,  // range, width and mask follow the narrow state (N1A)
+    PositionHigh,    // high byte of the coupled position group
+    PositionLow,     // low byte of the group
+    Position,        // the group's whole 16-bit position; the bar holds half of it
+    HalfPosition,    // a position of its own: the bar holds half, shown as 4 digits
+};
+
+struct FieldSpec {
+    int index;             // 1000 * field number + command byte
+    const char *caption;   // its label
+    const char *toolTip;
+    int maximum;           // bar range 0..maximum
+    const char *initial;   // text when the window loads
+    int width;             // digits the show rule writes
+    FieldRule rule = FieldRule::Mask;
+    int mask = 255;
+    int narrowMaximum = -1;  // SecurePosition while narrow
+    int narrowWidth = -1;
+    int labelIndex = -1;     // index of its label lblCmd; -1: the field's own index
+};
+
+class CommandFields : public QObject {
+    Q_OBJECT
+public:
+    // form: the window the fields live on; its objectName is the source of the
+    // errors the commit handlers report.
+    explicit CommandFields(QWidget *form);
+
+    // ---- Building ---------------------------------------------------------------
+    // Creates lblCmd, txtCmd(i) and scrCmd(i) of the spec under parent, placed in
+    // row `row` of grid (columns 0, 1, 2 from `column` on) when grid is given.
+    void addField(const FieldSpec &spec, QWidget *parent, QGridLayout *grid = nullptr, int row = 0, int column = 0);
+    // An answer box: a txtCmd without a bar. Enter and clicks leave its text alone.
+    QLineEdit *addAnswer(int index, QWidget *parent);
+    struct OtpBoxes {
+        QLineEdit *address;  // txtOTPAdr(i): two hex digits
+        QComboBox *list;     // cmbOTPAdr(i): editable, entries "0".."7"
+        QLineEdit *data;     // txtCmdData(i)
+    };
+    OtpBoxes addOtp(int index, QWidget *parent);
+    // A text box that only turns red when it changes (the I2C address box).
+    void addMarked(QLineEdit *box);
+
+    // ---- What command handlers use -------------------------------------------------
+    bool hasField(int index) const { return m_fields.contains(index); }
+    const FieldSpec *spec(int index) const;
+    QScrollBar *bar(int index) const;
+    QLineEdit *text(int index) const;   // fields and answer boxes
+    QLabel *label(int index) const;
+    int value(int index) const;
+    // Writes a bar from code; the show rule follows.
+    void setValue(int index, int value);
+    // After a command was sent: its field texts turn black, those that show the
+    // value sent; a text that reads otherwise stays red, since it was not sent.
+    void setSent(const QList<int> &indexes);
+    OtpBoxes otp(int index) const { return m_otp.value(index); }
+
+    // The narrow state (N1A): sets each secure-position bar to 0, then its range.
+    bool narrow() const { return m_narrow; }
+    void setNarrow(bool on);
+
+    // A text shows red from a change until it is committed or its command sent.
+    static bool isRed(const QWidget *box);
+
+    // ---- Handlers (also called by other rules, as the user's key or click) ------------
+    // Only KeyAscii 13 acts: the field's text is normalised, applied and set black.
+    void txtCmd_KeyPress(int index, int keyAscii);
+    // Applies the text to the bar; a value the bar cannot take is refused and the
+    // text shows the bar's value again.
+    void txtCmd_Click(int index);
+    void txtOTPAdr_KeyPress(int index, int keyAscii);
+    void txtCmdData_KeyPress(int index, int keyAscii);
+
+signals:
+    // A field's bar changed (after its show rule ran).
+    void valueChanged(int index);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Field {
+        FieldSpec spec;
+        QPointer<QScrollBar> bar;
+        QPointer<QLineEdit> text;
+        QPointer<QLabel> label;
+    };
+
+    void scrCmd_Change(int index);
+    void txtOTPAdr_Change(int index);
+    void cmbOTPAdr_Click(int index);
+    // Returns false when the bar cannot take the value (the texts then show the
+    // bars again); commit turns that into the handler's error.
+    bool apply(int index);
+    void reshow(int index);
+    void writeText(int index, const QString &text);
+    void writeBar(int index, int value);
+    int fieldIndexOf(FieldRule rule) const;
+    int widthOf(const Field &f) const;
+    int maximumOf(const Field &f) const;
+    void reportCommitError(const kx::Error &e, const QString &handler);
+    void connectMark(QLineEdit *box);
+
+    QWidget *m_form;
+    QMap<int, Field> m_fields;
+    QMap<int, QPointer<QLineEdit>> m_answers;
+    QMap<int, OtpBoxes> m_otp;
+    bool m_narrow = false;
+
+    // One guard per handler, and the flag the coupled writes raise.
+    bool m_inShow = false, m_inCommit = false, m_inApply = false;
+    bool m_inOtpChange = false, m_inOtpClick = false, m_inOtpKey = false, m_inDataKey = false;
+    bool m_coupled = false;
+};
+
+} // namespace kxgui

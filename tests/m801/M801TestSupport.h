@@ -1,0 +1,124 @@
+#pragma once
+// The I2C commander wired to a real I2C master whose pins drive the simulated
+// driver chip, with the frames the chip saw and the master's log recorded.
+#include "Sim5180xChip.h"
+#include "clsI2C.h"
+#include "core/kxGlobals.h"
+#include "frmM801Commands.h"
+#include "kxCommandFields.h"
+#include "kxControls.h"
+#include "kxLineListModel.h"
+#include "kxTestFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <memory>
+
+namespace kx::test {
+
+// Public: table cases prepare the fixture through it.
+class M801Test : public KxTest {
+public:
+    std::unique_ptr<clsI2C> master;
+    std::unique_ptr<sim::Sim5180xChip> chip;
+    std::unique_ptr<kxgui::frmM801Commands> window;
+    QStringList log;  // the master's frame-log lines
+
+    void SetUp() override {
+        kxGlobals::SetAppPath(tempDir.path());
+        useVirtualClock();
+        master = std::make_unique<clsI2C>();
+        master->Init();
+        chip = std::make_unique<sim::Sim5180xChip>(sim::Sim5180xChip::ZEPH51804, 0, false);
+        chip->attach(*master);
+        QObject::connect(master.get(), qOverload<const QVariant &>(&clsI2C::logentry),
+                         [this](const QVariant &line) { log << line.toString(); });
+        makeWindow();
+    }
+
+    void TearDown() override {
+        window.reset();
+        chip.reset();
+        master.reset();
+    }
+
+    void makeWindow() {
+        window = std::make_unique<kxgui::frmM801Commands>();
+        window->Init(master.get(), nullptr, nullptr, nullptr);
+        window->show();
+    }
+
+    // A chip at another motor address or variant, in place of the first.
+    void replaceChip(sim::Sim5180xChip::Variant v, int motorAddress, bool n1a) {
+        chip = std::make_unique<sim::Sim5180xChip>(v, motorAddress, n1a);
+        chip->attach(*master);
+    }
+
+    kxgui::CommandFields &fields() const { return window->fields(); }
+    template <typename W>
+    W *ctl(const char *name, int index = -1) const {
+        if (index < 0)
+            return window->findChild<W *>(QLatin1String(name));
+        return qobject_cast<W *>(kx::ctrlArrayElement(window.get(), QLatin1String(name), index));
+    }
+    QPushButton *button(int index) const { return ctl<QPushButton>("cmdM801", index); }
+    QLineEdit *txt(int index) const { return fields().text(index); }
+    QScrollBar *bar(int index) const { return fields().bar(index); }
+    QCheckBox *chk(int index) const { return ctl<QCheckBox>("chkCmd", index); }
+    QCheckBox *n1a() const { return ctl<QCheckBox>("chkN1A"); }
+
+    // A click where the button reacts: the centre of a push button, the
+    // indicator of a check or option button.
+    static void click(QAbstractButton *b) {
+        const bool push = qobject_cast<QPushButton *>(b) != nullptr;
+        QTest::mouseClick(b, Qt::LeftButton, {}, push ? b->rect().center() : QPoint(b->height() / 2, b->height() / 2));
+    }
+    void clickCommand(int index) { click(button(index)); }
+    // Replaces a box's text by typing and presses Enter.
+    static void typeEnter(QLineEdit *box, const QString &text) {
+        box->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(box, Qt::Key_Delete);
+        else
+            QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    static bool red(const QLineEdit *box) { return kxgui::CommandFields::isRed(box); }
+
+    // The write frames the chip saw on the bus ("C0 8B FF FF 44 6E FF FF").
+    QStringList busFrames() const {
+        QStringList frames, current;
+        bool writing = false;
+        for (const QString &t : chip->slave().trace()) {
+            if (t == "S" || t == "P") {
+                if (writing && !current.isEmpty())
+                    frames << current.join(' ');
+                current.clear();
+                writing = false;
+            } else if (t.startsWith("A:")) {
+                const QString b = t.mid(2, 2);
+                writing = (b.toInt(nullptr, 16) & 1) == 0;
+                current << b;
+            } else if (t.startsWith("W:") && writing) {
+                current << t.mid(2, 2);
+            }
+        }
+        return frames;
+    }
+    QStringList logWithTag(const QString &tag) const {
+        QStringList out;
+        for (const QString &l : log)
+            if (l.startsWith(tag))
+                out << l;
+        return out;
+    }
+};
+
+} // namespace kx::test

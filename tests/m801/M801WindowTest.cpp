@@ -1,0 +1,191 @@
+// The I2C commander's window: chip variants and N1A, settings saved at unload
+// and restored at start, close and Exit, the layout on resizing and scrolling.
+#include "M801TestSupport.h"
+
+#include "kxTwips.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+
+using namespace kx::test;
+
+namespace {
+
+QRadioButton *radio(const M801Test &t, const char *name) { return t.window->findChild<QRadioButton *>(name); }
+
+} // namespace
+
+TEST_F(M801Test, StartsAsThe51802WithoutN1A) {
+    EXPECT_EQ(window->windowTitle(), "51802 Motor Commander");
+    EXPECT_EQ(window->logFrame()->title(), "51802 Command History");
+    EXPECT_EQ(window->logFrame()->toolTip(), "51802 Motor History");
+    EXPECT_EQ(window->commandPanel()->title(), "51802 Motor Commands");
+    for (int i : {8137, 9137}) {
+        EXPECT_TRUE(chk(i)->isChecked()) << i;
+        EXPECT_FALSE(chk(i)->isEnabled()) << i;
+    }
+    EXPECT_TRUE(ctl<QGroupBox>("frmSetStall")->isHidden());
+    EXPECT_FALSE(n1a()->isChecked());
+    EXPECT_EQ(bar(9137)->maximum(), 2047);
+    EXPECT_EQ(ctl<QLabel>("lblCmd", 17)->text(), "Pos2[15:8]");
+    EXPECT_EQ(ctl<QLabel>("lblCmd", 15)->text(), "Pos2[7:0]");
+    EXPECT_EQ(master->I2CAddressMask(), 0xC0);
+}
+
+TEST_F(M801Test, PwmBoxesAreTheUsersAcrossSwitchesAndResizes) {
+    QRadioButton *v02 = radio(*this, "optZEPH51802");
+    QRadioButton *v04 = radio(*this, "optZEPH51804");
+    click(v04);
+    EXPECT_EQ(window->windowTitle(), "51804 Motor Commander");
+    EXPECT_FALSE(ctl<QGroupBox>("frmSetStall")->isHidden());
+    EXPECT_TRUE(chk(9137)->isEnabled());
+    EXPECT_FALSE(chk(9137)->isChecked());
+    EXPECT_FALSE(chk(8137)->isChecked());
+    // The user's choice on the 51804 survives resizes.
+    click(chk(9137));
+    window->resize(window->width() + 40, window->height() + 40);
+    QApplication::processEvents();
+    EXPECT_TRUE(chk(9137)->isChecked());
+    EXPECT_FALSE(chk(8137)->isChecked());
+    // The 51802 holds both at 1; its setup on every resize must not take the 1s as the user's.
+    click(v02);
+    for (int i = 0; i < 3; ++i) {
+        window->resize(window->width() + 10, window->height());
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(chk(8137)->isChecked());
+    EXPECT_FALSE(chk(8137)->isEnabled());
+    click(v04);
+    EXPECT_TRUE(chk(9137)->isChecked());
+    EXPECT_FALSE(chk(8137)->isChecked());
+}
+
+TEST_F(M801Test, N1ASetsTheSecurePositionRange) {
+    typeEnter(txt(9137), "3E8");
+    ASSERT_EQ(bar(9137)->value(), 1000);
+    click(n1a());
+    EXPECT_EQ(bar(9137)->value(), 0);
+    EXPECT_EQ(bar(9137)->maximum(), 255);
+    EXPECT_EQ(txt(9137)->text(), "00");
+    typeEnter(txt(9137), "80");
+    click(n1a());
+    EXPECT_EQ(bar(9137)->value(), 0);
+    EXPECT_EQ(bar(9137)->maximum(), 2047);
+    EXPECT_EQ(txt(9137)->text(), "000");
+}
+
+TEST_F(M801Test, CloseBoxAndExitOnlyHide) {
+    QSignalSpy unload(window.get(), &kxgui::kxCommander::UnloadRequest);
+    window->close();
+    EXPECT_TRUE(window->isHidden());
+    EXPECT_EQ(unload.count(), 1);
+    window->show();
+    auto *exit = window->findChild<QAction *>("mnuM801I2C_Exit");
+    ASSERT_NE(exit, nullptr);
+    exit->trigger();
+    EXPECT_TRUE(window->isHidden());
+    EXPECT_EQ(unload.count(), 2);
+    EXPECT_FALSE(QFile::exists(tempPath(".frmM801Commands_default.kxC")));
+}
+
+TEST_F(M801Test, UnloadWritesTheDefaultFileThatTheNextStartRestores) {
+    click(radio(*this, "optZEPH51804"));
+    click(chk(2150));
+    typeEnter(txt(1137), "C");
+    click(n1a());
+    typeEnter(txt(9137), "7F");
+    window->M801LogEntry("T<:000000:C0 85:0 'HardStop");
+    QSignalSpy unload(window.get(), &kxgui::kxCommander::UnloadRequest);
+    window->Unload();
+    EXPECT_EQ(unload.count(), 1);
+    EXPECT_TRUE(window->isHidden());
+    EXPECT_EQ(window->logModel().count(), 0);
+    ASSERT_TRUE(QFile::exists(tempPath(".frmM801Commands_default.kxC")));
+
+    window = std::make_unique<kxgui::frmM801Commands>();
+    EXPECT_FALSE(n1a()->isChecked());
+    window->LoadSettings();
+    // Both reactions ran: the 51804 setup and the N1A range.
+    EXPECT_EQ(window->windowTitle(), "51804 Motor Commander");
+    EXPECT_FALSE(ctl<QGroupBox>("frmSetStall")->isHidden());
+    EXPECT_TRUE(chk(9137)->isEnabled());
+    EXPECT_TRUE(n1a()->isChecked());
+    EXPECT_EQ(bar(9137)->maximum(), 255);
+    EXPECT_TRUE(chk(2150)->isChecked());
+    EXPECT_EQ(bar(1137)->value(), 12);
+    EXPECT_EQ(window->scrollBar()->value(), 0);
+    EXPECT_EQ(window->commandPanel()->y(), 0);
+    EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
+}
+
+TEST_F(M801Test, LayoutFollowsTheResizeRules) {
+    const int panelW = kx::pixelsToTwips(window->commandPanel()->width());
+    const int tolerance = 2 * kx::pixelsToTwips(1);
+    window->resize(kx::twipsToPixels(15000), kx::twipsToPixels(9600));
+    QApplication::processEvents();
+    auto near = [tolerance](int got, int want) { return std::abs(got - want) <= tolerance; };
+    const int W = kx::pixelsToTwips(window->width());
+    EXPECT_TRUE(near(kx::pixelsToTwips(window->commandPanel()->x()), W - panelW - 500));
+    EXPECT_TRUE(near(kx::pixelsToTwips(window->logFrame()->width()), W - panelW - 600));
+    EXPECT_TRUE(near(kx::pixelsToTwips(window->scrollBar()->x()), panelW + (W - panelW - 600) + 200));
+    // A window made smaller keeps the least size.
+    window->resize(100, 100);
+    QApplication::processEvents();
+    EXPECT_GE(window->width(), kx::twipsToPixels(15000));
+    EXPECT_GE(window->height(), kx::twipsToPixels(9500));
+}
+
+TEST_F(M801Test, ScrollBarMovesThePanel) {
+    window->resize(kx::twipsToPixels(15000), kx::twipsToPixels(9600));
+    QApplication::processEvents();
+    QScrollBar *s = window->scrollBar();
+    const int panelH = kx::pixelsToTwips(window->commandPanel()->height());
+    ASSERT_FALSE(s->isHidden());
+    EXPECT_NEAR(s->maximum(), panelH - kx::pixelsToTwips(window->height()) + 700, 2 * kx::pixelsToTwips(1));
+    s->setValue(std::min(1200, s->maximum()));
+    EXPECT_NEAR(kx::pixelsToTwips(window->commandPanel()->y()), -s->value(), kx::pixelsToTwips(1));
+    s->setValue(0);
+    EXPECT_EQ(window->commandPanel()->y(), 0);
+    // A window taller than the panel has nothing to scroll.
+    window->resize(window->width(), window->commandPanel()->height() + kx::twipsToPixels(1400));
+    QApplication::processEvents();
+    EXPECT_TRUE(s->isHidden());
+    EXPECT_GE(s->minimum(), 0);
+}
+
+TEST_F(M801Test, FirstActivationMovesTheWindowDownOnce) {
+    window->move(40, 10);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(window->y(), kx::twipsToPixels(1450));
+    EXPECT_EQ(window->x(), 40);
+    window->move(40, 10);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QTest::qWaitForWindowActive(&other);
+    window->activateWindow();
+    QTest::qWaitForWindowActive(window.get());
+    EXPECT_EQ(window->y(), 10);
+    window->SetPosition(1, 2);
+    EXPECT_EQ(window->y(), 10);
+}
+
+TEST_F(M801Test, NoControlIsClipped) {
+    for (bool v04 : {false, true}) {
+        radio(*this, v04 ? "optZEPH51804" : "optZEPH51802")->setChecked(true);
+        QApplication::processEvents();
+        for (QWidget *w : window->commandPanel()->findChildren<QWidget *>()) {
+            if (!w->isVisibleTo(window.get()) || w->objectName().isEmpty())
+                continue;
+            const QSize hint = w->minimumSizeHint();
+            EXPECT_GE(w->width(), hint.width()) << w->objectName().toStdString() << kx::ctrlIndex(w);
+            EXPECT_GE(w->height(), hint.height()) << w->objectName().toStdString() << kx::ctrlIndex(w);
+            const QWidget *p = w->parentWidget();
+            EXPECT_TRUE(p->rect().contains(w->geometry())) << w->objectName().toStdString() << kx::ctrlIndex(w);
+        }
+    }
+}
