@@ -298,6 +298,7 @@ QGroupBox *frmM801Commands::buildChipAndAddress() {
     m_fields->addMarked(txtI2CAdr);
     connect(txtI2CAdr, &QLineEdit::returnPressed, this, [this] { txtI2CAdr_KeyPress(13); });
     connect(cmbI2CAdr, &QComboBox::currentIndexChanged, this, &frmM801Commands::cmbI2CAdr_Click);
+    connect(cmbI2CAdr, &QComboBox::activated, this, &frmM801Commands::cmbI2CAdr_Click);
     return box;
 }
 
@@ -440,6 +441,8 @@ void frmM801Commands::runLoadSteps() {
 // ---- Public operations -----------------------------------------------------------------
 
 void frmM801Commands::Init(QObject *master, clsGPIBCore *core, colGPIBDevices *devices, QWidget *parent) {
+    if (mvarI2C)
+        disconnect(mvarI2C, nullptr, this, nullptr);
     mvarI2C = qobject_cast<clsI2C *>(master);
     m_gpibCore = core;
     mvarDevices = devices;
@@ -456,7 +459,16 @@ void frmM801Commands::Init(QObject *master, clsGPIBCore *core, colGPIBDevices *d
 }
 
 bool frmM801Commands::loadSettingsAtStartUp() const {
-    return false;
+    // The options live in the options dialog's controls: "Load settings at start
+    // up" and "Load settings I²C Commander" must both be ticked.
+    QWidget *options = utiLib().GetFormByName(QStringLiteral("frmOptions"));
+    if (!options)
+        return false;
+    auto value = [options](int index) {
+        QObject *box = utiLib().GetCtrlByName(options, QStringLiteral("chkLoadSettings"), qint16(index));
+        return box ? kx::getCtrlProperty(box, QStringLiteral("Value")).toInt() : 0;
+    };
+    return (value(0) & value(2)) != 0;
 }
 
 void frmM801Commands::LoadSettings() {

@@ -118,7 +118,9 @@ CommandFields::OtpBoxes CommandFields::addOtp(int index, QWidget *parent) {
 
     connect(b.address, &QLineEdit::textChanged, this, [this, index] { txtOTPAdr_Change(index); });
     connect(b.address, &QLineEdit::returnPressed, this, [this, index] { txtOTPAdr_KeyPress(index, kEnter); });
+    // A selection by code, and the user's pick also of the entry already selected.
     connect(b.list, &QComboBox::currentIndexChanged, this, [this, index] { cmbOTPAdr_Click(index); });
+    connect(b.list, &QComboBox::activated, this, [this, index] { cmbOTPAdr_Click(index); });
     connectMark(b.data);
     connect(b.data, &QLineEdit::returnPressed, this, [this, index] { txtCmdData_KeyPress(index, kEnter); });
     b.list->setCurrentIndex(0);

@@ -189,3 +189,33 @@ TEST_F(M801Test, NoControlIsClipped) {
         }
     }
 }
+
+TEST_F(M801Test, InitLoadsTheDefaultFileWhenBothOptionsAreTicked) {
+    click(radio(*this, "optZEPH51804"));
+    window->Unload();
+    ASSERT_TRUE(QFile::exists(tempPath(".frmM801Commands_default.kxC")));
+
+    // The options dialog as the program holds it: a form with its check boxes.
+    QWidget options;
+    options.setObjectName("frmOptions");
+    kx::markForm(&options, "frmOptions");
+    QCheckBox *boxes[5];
+    for (int i = 0; i < 5; ++i) {
+        boxes[i] = new QCheckBox(&options);
+        boxes[i]->setObjectName("chkLoadSettings");
+        kx::setCtrlIndex(boxes[i], i);
+        boxes[i]->setChecked(true);
+    }
+    kx::setHostForms([&options] { return QList<QWidget *>{&options}; });
+    for (bool atStartUp : {false, true}) {
+        boxes[0]->setChecked(atStartUp);
+        window = std::make_unique<kxgui::frmM801Commands>();
+        window->Init(master.get(), nullptr, nullptr, nullptr);
+        EXPECT_EQ(window->windowTitle(), atStartUp ? "51804 Motor Commander" : "51802 Motor Commander");
+    }
+    boxes[2]->setChecked(false);
+    window = std::make_unique<kxgui::frmM801Commands>();
+    window->Init(master.get(), nullptr, nullptr, nullptr);
+    EXPECT_EQ(window->windowTitle(), "51802 Motor Commander");
+    kx::setHostForms({});
+}
