@@ -10,7 +10,9 @@
 #include "kxControls.h"
 #include "kxCtrlProps.h"
 #include "kxError.h"
+#include "kxGuiForms.h"
 #include "kxLineListModel.h"
+#include "kxMainMDI.h"
 #include "kxPrompter.h"
 #include "kxTwips.h"
 #include "kxUtiLib.h"
@@ -34,8 +36,6 @@
 namespace kxgui {
 
 namespace {
-
-const QString kProgramTitle = QStringLiteral("ZEPH-5180x Evaluation Kit GUI");
 
 // Design sizes in twips.
 constexpr int kPanelWidth = 6405;
@@ -134,15 +134,6 @@ const MotionLabel kMotionLabels[] = {
 const QList<int> kSentMotorParam{1137, 2137, 3137, 4137, 6137, 8137, 9137};
 const QList<int> kSentDualPositioning{136, 1136, 2136, 3136, 4136, 5136};
 const QList<int> kSentPosition{139, 1139};
-
-template <typename W>
-W *named(QWidget *parent, const char *name, int index = -1) {
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    if (index >= 0)
-        kx::setCtrlIndex(w, index);
-    return w;
-}
 
 class Busy {
 public:
@@ -533,7 +524,7 @@ void frmM801Commands::Unload() {
     } catch (const kx::Error &e) {
         if (e.number() != 32755)
             kx::prompter().msgBox(QStringLiteral("%1:%2\n%3").arg(e.number()).arg(e.description(), e.source()),
-                                  kx::vbOKOnly, kProgramTitle);
+                                  kx::vbOKOnly, kxMainMDI::kTitle);
     }
     m_settings.reset();
     m_firstActivation = false;
@@ -739,7 +730,7 @@ void frmM801Commands::getOtpParam(const QString &head) {
     clsI2C &master = requireMaster();
     if (master.OutputViaUSB()) {
         kx::prompter().msgBox(QStringLiteral("Not implemented because of RUDEDU RizIra doesn't support GetOTPParam command"),
-                              kx::vbOKOnly, kProgramTitle);
+                              kx::vbOKOnly, kxMainMDI::kTitle);
         return;
     }
     readCommand(130, head, QStringLiteral("GetOTPParam"));
@@ -765,7 +756,7 @@ void frmM801Commands::otpCommand(int index, const QString &head) {
                            "OTP address %1, data %2")
                 .arg(address)
                 .arg(m801::hex2(data)),
-            kx::vbOKCancel | kx::vbDefaultButton2, kProgramTitle);
+            kx::vbOKCancel | kx::vbDefaultButton2, kxMainMDI::kTitle);
         m_zapQuestionOpen = false;
         if (answer != kx::vbOK)
             return;
@@ -894,7 +885,7 @@ void frmM801Commands::cmdM801_Click(int Index) {
         }
     } catch (const kx::Error &e) {
         kx::prompter().msgBox(QStringLiteral("%1:%2").arg(e.number()).arg(e.description()), kx::vbOKOnly,
-                              kProgramTitle);
+                              kxMainMDI::kTitle);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "kxControls.h"
 #include "kxCtrlProps.h"
 #include "kxError.h"
+#include "kxGuiForms.h"
 #include "kxPrompter.h"
 #include "kxUtiLib.h"
 
@@ -49,15 +50,12 @@ CommandFields::CommandFields(QWidget *form) : QObject(form), m_form(form) {}
 void CommandFields::addField(const FieldSpec &spec, QWidget *parent, QGridLayout *grid, int row, int column) {
     Field f;
     f.spec = spec;
-    f.label = new QLabel(QString::fromUtf8(spec.caption), parent);
-    f.label->setObjectName(QStringLiteral("lblCmd"));
-    kx::setCtrlIndex(f.label, spec.labelIndex >= 0 ? spec.labelIndex : spec.index);
-    f.text = new QLineEdit(QString::fromUtf8(spec.initial), parent);
-    f.text->setObjectName(QStringLiteral("txtCmd"));
-    kx::setCtrlIndex(f.text, spec.index);
-    f.bar = new QScrollBar(Qt::Horizontal, parent);
-    f.bar->setObjectName(QStringLiteral("scrCmd"));
-    kx::setCtrlIndex(f.bar, spec.index);
+    f.label = named<QLabel>(parent, "lblCmd", spec.labelIndex >= 0 ? spec.labelIndex : spec.index);
+    f.label->setText(QString::fromUtf8(spec.caption));
+    f.text = named<QLineEdit>(parent, "txtCmd", spec.index);
+    f.text->setText(QString::fromUtf8(spec.initial));
+    f.bar = named<QScrollBar>(parent, "scrCmd", spec.index);
+    f.bar->setOrientation(Qt::Horizontal);
     f.bar->setRange(0, spec.maximum);
     f.bar->setSingleStep(1);
     f.bar->setPageStep(1);
@@ -87,9 +85,7 @@ void CommandFields::addField(const FieldSpec &spec, QWidget *parent, QGridLayout
 }
 
 QLineEdit *CommandFields::addAnswer(int index, QWidget *parent) {
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(QStringLiteral("txtCmd"));
-    kx::setCtrlIndex(box, index);
+    auto *box = named<QLineEdit>(parent, "txtCmd", index);
     kx::showUnconfirmed(box, false);
     connectMark(box);
     m_answers.insert(index, box);
@@ -98,20 +94,15 @@ QLineEdit *CommandFields::addAnswer(int index, QWidget *parent) {
 
 CommandFields::OtpBoxes CommandFields::addOtp(int index, QWidget *parent) {
     OtpBoxes b;
-    b.address = new QLineEdit(parent);
-    b.address->setObjectName(QStringLiteral("txtOTPAdr"));
-    kx::setCtrlIndex(b.address, index);
-    b.list = new QComboBox(parent);
-    b.list->setObjectName(QStringLiteral("cmbOTPAdr"));
-    kx::setCtrlIndex(b.list, index);
+    b.address = named<QLineEdit>(parent, "txtOTPAdr", index);
+    b.list = named<QComboBox>(parent, "cmbOTPAdr", index);
     b.list->setEditable(true);
     b.list->setInsertPolicy(QComboBox::NoInsert);
     for (int a = 0; a <= 7; ++a)
         b.list->addItem(QString::number(a));
     b.list->setCurrentIndex(-1);
-    b.data = new QLineEdit(QStringLiteral("00"), parent);
-    b.data->setObjectName(QStringLiteral("txtCmdData"));
-    kx::setCtrlIndex(b.data, index);
+    b.data = named<QLineEdit>(parent, "txtCmdData", index);
+    b.data->setText(QStringLiteral("00"));
     for (QLineEdit *box : {b.address, b.data})
         kx::showUnconfirmed(box, false);
     m_otp.insert(index, b);

@@ -1,5 +1,6 @@
 #include "kxStartUp.h"
 
+#include "frmM801Commands.h"
 #include "kxError.h"
 #include "kxPrompter.h"
 
@@ -26,8 +27,9 @@ QString lockPath(const QString &lockFolder) {
 } // namespace
 
 CommanderFactories productCommanders() {
-    // The chip commanders join here once they exist; until then none is made.
-    return {};
+    CommanderFactories f;
+    f.i2c = [] { return new frmM801Commands; };
+    return f;
 }
 
 std::unique_ptr<kxMainMDI> startUp(StartUpOptions options) {

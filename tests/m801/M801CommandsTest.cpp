@@ -23,6 +23,20 @@ struct FrameCase {
 
 class M801FrameTable : public M801Test, public ::testing::WithParamInterface<FrameCase> {};
 
+// Vmax 3, Vmin 1, Pos1 1234, Pos2 5678.
+void setDualPositioning(M801Test &t) {
+    for (auto [i, v] : {std::pair{2136, 3}, {3136, 1}, {4136, 0x12}, {5136, 0x34}, {136, 0x56}, {1136, 0x78}})
+        t.fields().setValue(i, v);
+}
+
+// The 51804 with MinSamples 7, AbsThr A, DelThr 5, FS2StallEn 3 and EnDC100.
+void setStallParameters(M801Test &t) {
+    t.ctl<QRadioButton>("optZEPH51804")->setChecked(true);
+    for (auto [i, v] : {std::pair{1150, 7}, {2150, 0xA}, {3150, 5}, {4150, 3}})
+        t.fields().setValue(i, v);
+    t.chk(1150)->setChecked(true);
+}
+
 } // namespace
 
 TEST_P(M801FrameTable, ClickSendsTheFrameTheChipTakes) {
@@ -64,42 +78,24 @@ INSTANTIATE_TEST_SUITE_P(
                       return c.motorParam().pwmFreq == 1 && c.motorParam().pwmJEn == 1 && c.motorParam().accShape == 1;
                   }},
         FrameCase{"SetDualPositioning", false,
-                  [](M801Test &t) {
-                      for (auto [i, v] : {std::pair{2136, 3}, {3136, 1}, {4136, 0x12}, {5136, 0x34}, {136, 0x56},
-                                          {1136, 0x78}})
-                          t.fields().setValue(i, v);
-                  },
+                  setDualPositioning,
                   136, "C0 88 FF FF 31 12 34 56 78",
                   [](const Sim5180xChip &c) {
                       return c.dualPositioning().pos1 == 0x1234 && c.dualPositioning().pos2 == 0x5678;
                   }},
         FrameCase{"SetDualPositioning N1A", true,
-                  [](M801Test &t) {
-                      for (auto [i, v] : {std::pair{2136, 3}, {3136, 1}, {4136, 0x12}, {5136, 0x34}, {136, 0x56},
-                                          {1136, 0x78}})
-                          t.fields().setValue(i, v);
-                  },
+                  setDualPositioning,
                   136, "C0 88 56 78 31 12 34 FF",
                   [](const Sim5180xChip &c) {
                       return c.dualPositioning().pos1 == 0x1234 && c.dualPositioning().pos2 == 0x5678 &&
                              c.dualPositioning().vmax == 3;
                   }},
         FrameCase{"SetStallParam", false,
-                  [](M801Test &t) {
-                      t.ctl<QRadioButton>("optZEPH51804")->setChecked(true);
-                      for (auto [i, v] : {std::pair{1150, 7}, {2150, 0xA}, {3150, 5}, {4150, 3}})
-                          t.fields().setValue(i, v);
-                      t.chk(1150)->setChecked(true);
-                  },
+                  setStallParameters,
                   150, "C0 96 FF FF 95 C4 E6 A5 6E",
                   [](const Sim5180xChip &c) { return c.stallParam().minSamples == 7 && c.stallParam().enDC100 == 1; }},
         FrameCase{"SetStallParam unchanged by N1A", true,
-                  [](M801Test &t) {
-                      t.ctl<QRadioButton>("optZEPH51804")->setChecked(true);
-                      for (auto [i, v] : {std::pair{1150, 7}, {2150, 0xA}, {3150, 5}, {4150, 3}})
-                          t.fields().setValue(i, v);
-                      t.chk(1150)->setChecked(true);
-                  },
+                  setStallParameters,
                   150, "C0 96 FF FF 95 C4 E6 A5 6E",
                   [](const Sim5180xChip &c) { return c.stallParam().absThr == 0xA; }},
         FrameCase{"HardStop", false, nullptr, 133, "C0 85",
