@@ -8,35 +8,46 @@
 namespace kx {
 namespace {
 
-// Follows the panel's own show and hide: ShowToParent and HideToParent arrive
-// even while the sub-window is hidden, unlike Show and Hide.
-class PanelFollower final : public QObject {
+// The sub-window of one panel. It follows the panel's own show and hide:
+// ShowToParent and HideToParent arrive even while the sub-window is hidden,
+// unlike Show and Hide. Its close box closes the panel (QMdiSubWindow's own
+// rule), and the panel decides whether that only hides it.
+class PanelSubWindow final : public QMdiSubWindow {
 public:
-    PanelFollower(QWidget *panel, QMdiSubWindow *sub) : QObject(sub), m_panel(panel), m_sub(sub) {
+    explicit PanelSubWindow(QWidget *panel) : m_panel(panel) {
+        // The owner hides the panel on a close and unloads it only at the end.
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        setWidget(panel);
+        setWindowTitle(panel->windowTitle());
+        setWindowIcon(panel->windowIcon());
         panel->installEventFilter(this);
+        connect(panel, &QObject::destroyed, this, &QObject::deleteLater);
+    }
+    ~PanelSubWindow() override {
+        // The panel dies with this window; it must not call back into it then.
+        if (m_panel) {
+            m_panel->removeEventFilter(this);
+            disconnect(m_panel, nullptr, this, nullptr);
+        }
     }
 
+protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched != m_panel || !m_sub)
-            return false;
-        if (event->type() == QEvent::ShowToParent) {
-            m_sub->show();
-            if (QMdiArea *area = m_sub->mdiArea())
-                area->setActiveSubWindow(m_sub);
-        } else if (event->type() == QEvent::HideToParent) {
-            m_sub->hide();
+        if (watched == m_panel) {
+            if (event->type() == QEvent::ShowToParent) {
+                show();
+                if (QMdiArea *area = mdiArea())
+                    area->setActiveSubWindow(this);
+            } else if (event->type() == QEvent::HideToParent) {
+                hide();
+            }
         }
-        return false;
+        return QMdiSubWindow::eventFilter(watched, event);
     }
 
 private:
     QPointer<QWidget> m_panel;
-    QPointer<QMdiSubWindow> m_sub;
 };
-
-QMdiSubWindow *subWindowOf(QWidget *panel) {
-    return qobject_cast<QMdiSubWindow *>(panel->parentWidget());
-}
 
 } // namespace
 
@@ -45,11 +56,12 @@ QMdiSubWindow *attachPanel(QWidget *panel, QWidget *parent) {
         return nullptr;
     const bool wasShown = !panel->isHidden();
     auto *area = qobject_cast<QMdiArea *>(parent);
-    QMdiSubWindow *current = subWindowOf(panel);
+    auto *current = dynamic_cast<PanelSubWindow *>(panel->parentWidget());
     if (area && current && current->mdiArea() == area)
         return current;
     if (!area) {
         if (current) {
+            panel->removeEventFilter(current);
             panel->setParent(parent, Qt::Window);
             current->deleteLater();
         } else if (panel->parentWidget() != parent || !panel->isWindow()) {
@@ -59,16 +71,10 @@ QMdiSubWindow *attachPanel(QWidget *panel, QWidget *parent) {
         return nullptr;
     }
 
-    // The sub-window must not delete itself on close: the panel's owner hides
-    // it and unloads it only at the end.
-    auto *sub = new QMdiSubWindow;
-    sub->setAttribute(Qt::WA_DeleteOnClose, false);
-    sub->setWidget(panel);
-    sub->setWindowTitle(panel->windowTitle());
-    sub->setWindowIcon(panel->windowIcon());
+    if (current)
+        panel->removeEventFilter(current);
+    auto *sub = new PanelSubWindow(panel);
     area->addSubWindow(sub);
-    new PanelFollower(panel, sub);
-    QObject::connect(panel, &QObject::destroyed, sub, &QObject::deleteLater);
     if (current)
         current->deleteLater();
     panel->setVisible(wasShown);
