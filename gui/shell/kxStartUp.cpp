@@ -46,6 +46,21 @@ std::unique_ptr<kxMainMDI> startUp(StartUpOptions options) {
     return main;
 }
 
+int startUpOrExplain(StartUpOptions options, std::unique_ptr<kxMainMDI> &main) {
+    try {
+        main = startUp(std::move(options));
+        return 0;
+    } catch (const kx::Error &e) {
+        main.reset();
+        kx::prompter().msgBox(e.text(), kx::vbOKOnly, kxMainMDI::kTitle);
+    } catch (const std::exception &e) {
+        main.reset();
+        kx::prompter().msgBox(QStringLiteral("0: ") + QString::fromLocal8Bit(e.what()), kx::vbOKOnly,
+                              kxMainMDI::kTitle);
+    }
+    return 1;
+}
+
 int runProgram(int argc, char **argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();
@@ -66,16 +81,8 @@ int runProgram(int argc, char **argv) {
         options.setup.phase = say;
 
     std::unique_ptr<kxMainMDI> main;
-    try {
-        main = startUp(std::move(options));
-    } catch (const kx::Error &e) {
-        kx::prompter().msgBox(e.text(), kx::vbOKOnly, kxMainMDI::kTitle);
-        return 1;
-    } catch (const std::exception &e) {
-        kx::prompter().msgBox(QStringLiteral("0: ") + QString::fromLocal8Bit(e.what()), kx::vbOKOnly,
-                              kxMainMDI::kTitle);
-        return 1;
-    }
+    if (const int failed = startUpOrExplain(std::move(options), main))
+        return failed;
     if (!main)
         return 0;
     QObject::connect(main.get(), &kxMainMDI::ProgramEnded, &app, &QCoreApplication::quit, Qt::QueuedConnection);

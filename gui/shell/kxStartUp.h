@@ -21,6 +21,11 @@ CommanderFactories productCommanders();
 // the caller as kx::Error.
 std::unique_ptr<kxMainMDI> startUp(StartUpOptions options);
 
+// startUp for main(): an error escaping the load is shown as "number:
+// description" and gives exit code 1; a refused second start gives 0 and no
+// window.
+int startUpOrExplain(StartUpOptions options, std::unique_ptr<kxMainMDI> &main);
+
 // main(): QApplication, start-up, event loop. An error escaping the load is
 // shown as "number: description" and ends the program with code 1. With the
 // environment variable KXGUI_STARTUP_REPORT set, the loading phases are

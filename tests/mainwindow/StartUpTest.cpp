@@ -75,6 +75,25 @@ TEST_F(StartUpTest, SecondStartWhileTheLockIsHeldIsRefusedAndCreatesNothing) {
     EXPECT_TRUE(prompter.asked().isEmpty());
 }
 
+TEST_F(StartUpTest, FailingLoadGivesOneBoxAndExitCodeOne) {
+    auto o = options();
+    o.setup.commanders.lin = []() -> kxgui::kxCommander * {
+        throw Error(1002, QStringLiteral("Interface box failed"), QStringLiteral("clsRizIra"));
+    };
+    std::unique_ptr<kxgui::kxMainMDI> failed;
+    EXPECT_EQ(kxgui::startUpOrExplain(o, failed), 1);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(prompter.msgBoxTexts(), QStringList{"1002: Interface box failed"});
+    EXPECT_EQ(prompter.last()->title, "ZEPH-5180x Evaluation Kit GUI");
+    flushDeletes();
+
+    // Nothing is left holding the lock.
+    prompter.clear();
+    EXPECT_EQ(kxgui::startUpOrExplain(options(), main), 0);
+    EXPECT_TRUE(main);
+    EXPECT_TRUE(prompter.asked().isEmpty());
+}
+
 TEST_F(StartUpTest, LockLeftByADeadProcessDoesNotBlockTheStart) {
     // A lock file naming a process that no longer runs.
     QFile lock(QDir(tempDir.path()).filePath(QStringLiteral("ZEPH-5180x_EvalKit_GUI.lock")));
