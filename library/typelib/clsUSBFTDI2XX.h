@@ -2,7 +2,8 @@
 // The USB parallel-port adapter: a USB FIFO chip with an FPGA behind it that
 // holds the data, status and control registers. Requests are two bytes, the
 // command and one data byte; status and version requests answer one byte.
-// Every failure is logged and swallowed: no member raises an error.
+// Every failure is logged and swallowed: no member raises an error; a write and a
+// read tell their caller whether the adapter took or answered the request.
 #include <QObject>
 #include <QVariant>
 #include <memory>
@@ -31,9 +32,10 @@ public:
     qint32 FTDI_Close();
     QVariant FTDI_SetTimeouts(qint32 RxTimeout, const QVariant &TxTimeout);
     QVariant FTDI_FPGAversion();
-    void FTDI_Write(enumFTDIcommands FTDIcmd, quint8 Data);
-    // 0 after any failure.
-    quint8 FTDI_Read(enumFTDIcommands FTDIcmd);
+    // False when the request did not reach the adapter whole.
+    bool FTDI_Write(enumFTDIcommands FTDIcmd, quint8 Data);
+    // 0 after any failure; *answered tells a failure from a 0 the adapter sent.
+    quint8 FTDI_Read(enumFTDIcommands FTDIcmd, bool *answered = nullptr);
 
     // The driver's text of a status code; empty outside 0 to 17.
     static QString StatusText(qint32 status);

@@ -261,5 +261,58 @@ TEST_F(LptRegistersTest, UsbAdapterHoldsWriteOnlyRegistersInTheImage) {
     EXPECT_TRUE(adapter.sent.endsWith(QByteArray::fromHex("0100")));
 }
 
+// An adapter that is absent or refuses writes fails the transfer exactly as a
+// port without a driver does; a status read it never answers is a failed read.
+TEST_F(LptRegistersTest, UsbAdapterFailuresAreReportedAsFailures) {
+    struct Case {
+        const char *name;
+        bool attached;
+        int failWritesWith;
+    };
+    for (const Case &c : {Case{"absent", false, 0}, Case{"refusing writes", true, 4}}) {
+        SCOPED_TRACE(c.name);
+        adapter.attached = c.attached;
+        adapter.failWritesWith = c.failWritesWith;
+        clsLPT usbPort;
+        QWidget usbHost;
+        usbPort.Init(port2_LPTviaUSB, &usbHost);
+        auto *outOfSync = usbHost.findChild<QCheckBox *>(QStringLiteral("chkOutOfSync"));
+        ASSERT_NE(outOfSync, nullptr);
+        usbPort.setSuppressStrobePulse(true);
+        LptEvents events(usbPort);
+        clearLog();
+        usbPort.OutRegData(0x42);
+        EXPECT_EQ(events.text(), "PV0=42 NT");
+        EXPECT_TRUE(outOfSync->isChecked());
+        EXPECT_TRUE(logLines().contains("ERROR: Write.LPT via USB + 0 <- 42h not transferred (no port driver)"));
+        EXPECT_FALSE(logLines().contains("Write.LPT via USB + 0 <- 42h"));
+
+        events.clear();
+        prompter.clear();
+        EXPECT_EQ(usbPort.Read(lpt_RegOffset_Status), 0);
+        EXPECT_TRUE(events.list.isEmpty()) << events.text().toStdString();
+        ASSERT_EQ(prompter.asked().size(), 1);
+        EXPECT_EQ(prompter.last()->title, "clsLPT.Read");
+        for (const QString &line : logLines())
+            EXPECT_FALSE(line.startsWith("Read.")) << line.toStdString();
+    }
+}
+
+TEST_F(LptRegistersTest, SilentUsbAdapterStatusReadIsAFailedRead) {
+    initPort(port2_LPTviaUSB);
+    LptEvents events(lpt);
+    adapter.silent = true;
+    prompter.clear();
+    EXPECT_EQ(lpt.Read(lpt_RegOffset_Status), 0);
+    EXPECT_TRUE(events.list.isEmpty()) << events.text().toStdString();
+    ASSERT_EQ(prompter.asked().size(), 1);
+    EXPECT_EQ(prompter.last()->prompt, "Port read failed on LPT via USB");
+    // Once the adapter answers again, a 0 it sends is a reading like any other.
+    adapter.silent = false;
+    adapter.status = 0x00;
+    EXPECT_EQ(lpt.Read(lpt_RegOffset_Status), 0x00);
+    EXPECT_EQ(events.text(), "RD1=00 TR1=00");
+}
+
 } // namespace
 } // namespace kx::test

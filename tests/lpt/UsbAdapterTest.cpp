@@ -134,9 +134,30 @@ TEST_F(UsbAdapterTest, FailedWriteIsLoggedAsWriteFailure) {
     clsUSBFTDI2XX usb;
     usb.FTDI_Open();
     clearLog();
+    EXPECT_TRUE(usb.FTDI_Write(ftdicmd_lptWRITEDATA, 0x55));
     adapter.failWritesWith = 4;
-    usb.FTDI_Write(ftdicmd_lptWRITEDATA, 0x55);
+    EXPECT_FALSE(usb.FTDI_Write(ftdicmd_lptWRITEDATA, 0x55));
     EXPECT_EQ(logLines(), QStringList({"ERROR: FTDI_Write: FT_Write  -> I/O error"}));
+}
+
+TEST_F(UsbAdapterTest, WritesAndReadsTellWhetherTheAdapterTookThem) {
+    clsUSBFTDI2XX usb;
+    bool answered = false;
+    adapter.status = 0;
+    EXPECT_EQ(usb.FTDI_Read(ftdicmd_lptREADSTATUS, &answered), 0);
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(usb.FTDI_Write(enumFTDIcommands(5), 0x01));
+    EXPECT_EQ(usb.FTDI_Read(ftdicmd_lptWRITEDATA, &answered), 0);
+    EXPECT_FALSE(answered);
+    adapter.silent = true;
+    EXPECT_EQ(usb.FTDI_Read(ftdicmd_lptREADSTATUS, &answered), 0);
+    EXPECT_FALSE(answered);
+
+    clsUSBFTDI2XX absent;
+    adapter.attached = false;
+    EXPECT_FALSE(absent.FTDI_Write(ftdicmd_lptWRITECTRL, 0x0B));
+    EXPECT_EQ(absent.FTDI_Read(ftdicmd_lptREADSTATUS, &answered), 0);
+    EXPECT_FALSE(answered);
 }
 
 TEST_F(UsbAdapterTest, CloseThenNextRequestOpensAgain) {

@@ -127,29 +127,34 @@ QVariant clsUSBFTDI2XX::FTDI_FPGAversion() {
     return QVariant::fromValue<quint8>(FTDI_Read(ftdicmd_lptVERSION));
 }
 
-void clsUSBFTDI2XX::FTDI_Write(enumFTDIcommands FTDIcmd, quint8 Data) {
+bool clsUSBFTDI2XX::FTDI_Write(enumFTDIcommands FTDIcmd, quint8 Data) {
     const int cmd = int(FTDIcmd);
     if (cmd != 0 && cmd != 1 && cmd != 2 && cmd != 7) {
         log(QStringLiteral("ERROR: FTDI_Write: Invalid opcode: ") + hex2(cmd) + QStringLiteral("h"));
-        return;
+        return false;
     }
     if (m_handle == 0 && openDevice() != FT_OK) {
         log(QStringLiteral("ERROR: FTDI_Open:  ") + StatusText(m_lastStatus));
-        return;
+        return false;
     }
     const unsigned char request[2] = {static_cast<unsigned char>(cmd), Data};
     int written = 0;
     m_lastStatus = m_dev->write(request, 2, written);
     if (m_lastStatus != FT_OK) {
         log(QStringLiteral("ERROR: FTDI_Write: FT_Write  -> ") + StatusText(m_lastStatus));
-        return;
+        return false;
     }
-    if (written != 2)
+    if (written != 2) {
         log(QStringLiteral("ERROR: FTDI_Write: Write overflow. Bytes to write:2, Bytes written:")
             + QString::number(written));
+        return false;
+    }
+    return true;
 }
 
-quint8 clsUSBFTDI2XX::FTDI_Read(enumFTDIcommands FTDIcmd) {
+quint8 clsUSBFTDI2XX::FTDI_Read(enumFTDIcommands FTDIcmd, bool *answered) {
+    if (answered)
+        *answered = false;
     const int cmd = int(FTDIcmd);
     if (cmd != 1 && cmd != 7) {
         log(QStringLiteral("ERROR: FTDI_Read: Invalid opcode ") + hex2(cmd)
@@ -181,5 +186,7 @@ quint8 clsUSBFTDI2XX::FTDI_Read(enumFTDIcommands FTDIcmd) {
         log(QStringLiteral("ERROR: FTDI_Read: Readout underflow. Bytes to read:1, Bytes read:0"));
         return 0;
     }
+    if (answered)
+        *answered = true;
     return buffer[0];
 }

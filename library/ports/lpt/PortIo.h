@@ -3,7 +3,7 @@
 // address. The parallel-port class tries the first driver (ppdev) and falls back
 // for good to direct port I/O once the first could not be opened; tests put the
 // simulated register file in place of both.
-#include <QtGlobal>
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -25,8 +25,21 @@ public:
 // The raw registers through /dev/parportN: the device whose base address matches
 // is claimed at its first access and kept.
 std::unique_ptr<PortIo> createPpdevPortIo();
-// The raw registers through ioperm/inb/outb (root only, x86 only).
+// The raw registers through ioperm/inb/outb (root only, x86 only), at the
+// addresses of the kernel's parallel ports only; others fail and are logged.
 std::unique_ptr<PortIo> createDirectPortIo();
+
+// The processor's I/O instructions behind direct port I/O.
+class RawPortAccess {
+public:
+    virtual ~RawPortAccess() = default;
+    // Asks for the permission to reach the address; false without it.
+    virtual bool permit(quint32 address) = 0;
+    virtual void out(quint32 address, quint8 value) = 0;
+    virtual quint8 in(quint32 address) = 0;
+};
+// Direct port I/O over other instructions and another /proc (for tests).
+std::unique_ptr<PortIo> createDirectPortIo(const QString &procRoot, std::unique_ptr<RawPortAccess> raw);
 
 struct PortDrivers {
     std::function<std::unique_ptr<PortIo>()> first;

@@ -2,9 +2,9 @@
 // standard registers through as the hardware holds them (Busy, Strobe, AutoFeed
 // and SelectInput inverted), which is what the port class expects of a raw
 // register; the class applies its own inversion masks on top.
+#include "ports/lpt/KernelParports.h"
 #include "ports/lpt/PortIo.h"
 
-#include <QDir>
 #include <QFile>
 #include <QString>
 
@@ -23,18 +23,9 @@ namespace {
 // Base address -> /dev/parportN, from the kernel's own table; without it the
 // usual assignment of LPT1 and LPT2.
 QString deviceForBase(quint32 base) {
-    const QDir proc(QStringLiteral("/proc/sys/dev/parport"));
-    const QStringList ports = proc.entryList({QStringLiteral("parport*")}, QDir::Dirs);
-    for (const QString &p : ports) {
-        QFile f(proc.filePath(p + QStringLiteral("/base-addr")));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> fields = f.readAll().simplified().split(' ');
-        bool ok = false;
-        const quint32 b = fields.value(0).toUInt(&ok);
-        if (ok && b == base)
-            return QStringLiteral("/dev/") + p;
-    }
+    for (const KernelParport &p : kernelParports())
+        if (p.base == base)
+            return QStringLiteral("/dev/") + p.name;
     if (base == 0x378)
         return QStringLiteral("/dev/parport0");
     if (base == 0x278)

@@ -392,10 +392,12 @@ bool clsLPT::writePortRegister(qint64 address, quint8 &value, bool noEcho) {
 
 bool clsLPT::output(qint64 address, int offset, quint8 hw) {
     if (m_portAdr == 0) {
-        m_usb->FTDI_Write(enumFTDIcommands(offset), hw);
+        // Set even when the adapter fails, so a later LPT port still tries ppdev first.
+        m_dlPortUsed = true;
+        if (!m_usb->FTDI_Write(enumFTDIcommands(offset), hw))
+            return false;
         if (m_pulse)
             m_usb->FTDI_Write(enumFTDIcommands(offset), quint8(hw ^ m_pulseMask));
-        m_dlPortUsed = true;
         return true;
     }
     if (!m_dlPortUsed && m_driverProbed)
@@ -481,7 +483,13 @@ quint8 clsLPT::Read(enumLPTRegOffset RegOffset, bool NoEchoToObjects) {
             const quint8 image = GetRegister(enumLPTRegOffset(offset));
             raw = m_invEnabled ? quint8(image ^ maskOf(offset)) : image;
         } else {
-            raw = m_usb->FTDI_Read(enumFTDIcommands(offset));
+            bool answered = false;
+            raw = m_usb->FTDI_Read(enumFTDIcommands(offset), &answered);
+            if (!answered) {
+                // The adapter has logged why; a 0 it never sent must not pass for a reading.
+                kx::prompter().msgBox(QStringLiteral("Port read failed on ") + portCaption(), kx::vbOKOnly, title);
+                return 0;
+            }
         }
     } else {
         const bool useFallback = !m_dlPortUsed && m_driverProbed;

@@ -383,7 +383,10 @@ void kxSerialControl::setBreak(bool on) {
     if (m_lines && m_lines->setBreak(on) == SerialLines::Result::Failed)
         raiseSerialError(comSetCommStateFailed);
     m_break = on;
-    pollLines();
+    // A break is held for a timed span (the LIN break): no handler may run
+    // inside it, so the lines are polled when it ends or by the timer.
+    if (!on)
+        pollLines();
 }
 
 void kxSerialControl::Output(const QVariant &data) {
