@@ -62,6 +62,9 @@ public:
     void setSilent(bool on) { m_silent = on; }
     void setEcho(bool on) { m_echo = on; }
 
+    // Puts bytes on the bus as another node would, outside any frame.
+    void sendRaw(const QByteArray &bytes) { send(bytes); }
+
     // The break state of the product's transmit line.
     void lineBreak(bool on);
     // Serial lines for the product's port that pass its break to this slave.

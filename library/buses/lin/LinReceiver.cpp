@@ -30,7 +30,8 @@ int LinReceiver::feed(const QByteArray &chunk, bool inTransfer, bool dummyActive
             }
             continue;
         }
-        m_bytes.append(char(b));
+        if (m_bytes.size() < m_capacity)
+            m_bytes.append(char(b));
     }
     return syncs;
 }

@@ -15,6 +15,16 @@ public:
     void breakSeen() { m_breakSeen = true; }
     // A new frame starts: nothing received, sum 0.
     void resetFrame();
+    // The master sends a frame of this many bytes after the sync byte: room for
+    // their echo and the longest answer.
+    void setSentLength(int bytes) { m_capacity = qMax(kDefaultCapacity, bytes + kLongestFrame); }
+    // Bytes kept after the sync byte; a bus that chatters on adds nothing more.
+    int capacity() const { return m_capacity; }
+
+    // Identifier, 8 data bytes and the checksum.
+    static constexpr int kLongestFrame = 10;
+    // A frame of another master: its header and the longest answer, with room to spare.
+    static constexpr int kDefaultCapacity = 2 * kLongestFrame;
 
     // One chunk as the port delivered it. inTransfer: the master is sending a
     // frame; dummyActive: a dummy frame is under way (its bytes are not kept).
@@ -41,4 +51,5 @@ private:
     bool m_breakSeen = false;
     bool m_expectSync = false;
     QByteArray m_bytes;
+    int m_capacity = kDefaultCapacity;
 };

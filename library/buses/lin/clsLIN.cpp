@@ -21,8 +21,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -47,6 +50,21 @@ qint16 toInteger(const QVariant &v) {
 
 bool isForcedChecksumOutOfRange(qint16 checkSum) {
     return checkSum != LinFrame::kSumCalculate && checkSum != LinFrame::kSumOmit && (checkSum < 0 || checkSum > 255);
+}
+
+// The panel's busy loop, held at least for the time its count stands for by the
+// calibration: a calibration disturbed by load counts too few rounds, and a
+// break cut short is ignored by the slaves. Load can only lengthen it.
+void holdBusy(frmLIN &p, qint32 loops) {
+    QElapsedTimer held;
+    held.start();
+    p.BusyLoop(loops);
+    const double loopsPerMs = p.LoopsPerMs();
+    if (loops <= 0 || loopsPerMs <= 0)
+        return;
+    const qint64 dueNs = qint64(qMin(double(loops) / loopsPerMs * 1e6, 1e15));
+    for (qint64 left = dueNs - held.nsecsElapsed(); left > 0; left = dueNs - held.nsecsElapsed())
+        std::this_thread::sleep_for(std::chrono::nanoseconds(left));
 }
 
 } // namespace
@@ -465,6 +483,7 @@ QString clsLIN::FrameTransferArrayCOM(QByteArray &Data, qint32 FrameTimeout, boo
         p.MSComm().Input();
         m_checksum = 0;
         m_rx->resetFrame();
+        m_rx->setSentLength(int(plan.bytes.size()));
         SyncBreak(true);
         m_inTransfer = true;
         m_syncByte = UtiLib::HexToDec(p.txtSyncField->text());
@@ -477,6 +496,9 @@ QString clsLIN::FrameTransferArrayCOM(QByteArray &Data, qint32 FrameTimeout, boo
             WriteByte(quint8(m_checksum));
         }
         WaitUntil(m_frameComplete, kFrameWaitMs);
+        // A frame time-out longer than the wait: what came so far is the answer.
+        if (!m_frameComplete && !m_rx->expectsSync())
+            p.setPatternReceived(m_rx->text());
         result = p.txtPatternReceived->text().trimmed();
     } catch (const kx::Error &e) {
         if (e.number() != kErrDivideByZero)
@@ -494,7 +516,7 @@ void clsLIN::SyncBreak(bool Value, qint32 Duration) {
     kx::kxSerialControl &comm = p.MSComm();
     if (Duration != 0) {
         comm.setBreak(Value);
-        p.BusyLoop(Duration);
+        holdBusy(p, Duration);
         comm.setBreak(!Value);
         return;
     }
@@ -503,7 +525,7 @@ void clsLIN::SyncBreak(bool Value, qint32 Duration) {
     m_rx->breakSeen();
     comm.setRTSEnable(false);
     comm.setBreak(true);
-    p.BusyLoop(qint32(kx::roundHalfEven(double(UtiLib::XValEng(p.txtSyncCountDown->text())))));
+    holdBusy(p, qint32(kx::roundHalfEven(double(UtiLib::XValEng(p.txtSyncCountDown->text())))));
     comm.setBreak(false);
     comm.setRTSEnable(true);
 }
@@ -579,8 +601,7 @@ void clsLIN::OnReceive(int port, const QByteArray &data) {
         m_frameComplete = false;
         startFrameTiming(dummy);
     }
-    if (!m_rx->expectsSync())
-        p.setPatternReceived(m_rx->text());
+    // The received text is formed once, when the frame completes.
 }
 
 void clsLIN::onFrameTimeout() {
