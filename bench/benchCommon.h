@@ -1,9 +1,13 @@
 #pragma once
 // What the benchmark programs share: the CPU time of the process against the
 // wall time of a measured stretch, and a main that runs the registered
-// benchmarks inside a QApplication.
+// benchmarks inside a QApplication with a temporary application folder.
+#include "core/kxGlobals.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include <functional>
@@ -47,7 +51,11 @@ inline int runBenchmarks(int argc, char **argv, Display display = Display::AsGiv
                          const std::function<void()> &after = {}) {
     if (display == Display::OffscreenUnlessSet && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
+    // The panels' default files go here, not into the folder the program runs in.
+    QTemporaryDir appFolder;
+    kxGlobals::SetAppPath(appFolder.path());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

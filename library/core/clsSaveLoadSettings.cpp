@@ -28,9 +28,7 @@ clsSaveLoadSettings::clsSaveLoadSettings(QObject *parent) : QObject(parent) {}
 clsSaveLoadSettings::~clsSaveLoadSettings() = default;
 
 void clsSaveLoadSettings::Init(QWidget *Frm, QObject *, QObject *) {
-    m_appFolder = kxGlobals::GetAppPath();
-    if (m_appFolder.isEmpty())
-        m_appFolder = QDir::currentPath();
+    m_appFolder = kxGlobals::GetDataFolder();
     m_form = Frm;
     if (!Frm) {
         kx::prompter().msgBox(QStringLiteral("Error occured!"), kx::vbOKOnly, QStringLiteral("kxLib"));

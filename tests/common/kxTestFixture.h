@@ -3,6 +3,7 @@
 // can block), a temporary folder, and an optional virtual clock.
 #include "ScriptedPrompter.h"
 #include "VirtualClock.h"
+#include "core/kxGlobals.h"
 #include "kxError.h"
 
 #include <QByteArray>
@@ -40,6 +41,10 @@ inline QByteArray bytes(std::initializer_list<int> values) {
 
 class KxTest : public ::testing::Test {
 protected:
+    // Every test keeps the library's default files in its temporary folder.
+    KxTest() : m_appPathBefore(kxGlobals::GetAppPath()) { kxGlobals::SetAppPath(tempDir.path()); }
+    ~KxTest() override { kxGlobals::SetAppPath(m_appPathBefore); }
+
     sim::ScriptedPrompter prompter;
     QTemporaryDir tempDir;
     std::unique_ptr<sim::VirtualClock> vclock;
@@ -47,6 +52,9 @@ protected:
     void useVirtualClock() { vclock = std::make_unique<sim::VirtualClock>(); }
     QString tempPath(const QString &name) const { return tempDir.filePath(name); }
     static void processEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+private:
+    QString m_appPathBefore;
 };
 
 } // namespace kx::test

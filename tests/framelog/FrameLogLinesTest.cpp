@@ -65,7 +65,10 @@ TEST(FrameLogLines, FileNamesAndTabForm) {
     EXPECT_EQ(withDefaultExtension(Dialect::I2C, "/tmp/run"), "/tmp/run.I2C");
     EXPECT_EQ(withDefaultExtension(Dialect::LIN, "/tmp/run"), "/tmp/run.lin");
     EXPECT_EQ(withDefaultExtension(Dialect::LIN, "/tmp/run.txt"), "/tmp/run.txt");
-    EXPECT_EQ(withDefaultExtension(Dialect::I2C, "/tmp/a.b/run"), "/tmp/a.b/run");
+    EXPECT_EQ(withDefaultExtension(Dialect::I2C, "/tmp/a.b/run"), "/tmp/a.b/run.I2C");
+    EXPECT_EQ(withDefaultExtension(Dialect::LIN, "/home/u/.local/share/kx/run"), "/home/u/.local/share/kx/run.lin");
+    EXPECT_EQ(withDefaultExtension(Dialect::LIN, "/home/u/.local/run.v2.lin"), "/home/u/.local/run.v2.lin");
+    EXPECT_EQ(withDefaultExtension(Dialect::I2C, "run"), "run.I2C");
     const QDateTime when(QDate(2026, 3, 7), QTime(9, 5, 2));
     EXPECT_EQ(autoLogFileName(Dialect::I2C, when), "I2CMasterLog_D03072026_T090502.log");
     EXPECT_EQ(autoLogFileName(Dialect::LIN, when), "LinMasterLog_D03072026_T090502.log");

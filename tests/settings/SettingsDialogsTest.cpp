@@ -7,8 +7,11 @@
 #include "core/kxTextFile.h"
 #include "kxControls.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QStandardPaths>
 
 using namespace kx;
 using Asked = sim::ScriptedPrompter::Asked;
@@ -42,6 +45,15 @@ TEST_F(SettingsDialogsTest, InitPreparesTheDialog) {
               "Text files (*.txt)|*.txt|All files (*.*)|*.*");
     EXPECT_EQ(settings.DialogFileName(), "frmPanel_Panel");
     EXPECT_EQ(settings.DefaultFileSpec(), tempPath(".frmPanel_default.kxC"));
+}
+
+TEST_F(SettingsDialogsTest, WithoutApplicationFolderDefaultFilesGoToTheUserDataFolder) {
+    kxGlobals::SetAppPath(QString());
+    settings.Init(&form);
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    EXPECT_EQ(settings.DefaultFileSpec(), QDir(data).filePath(".frmPanel_default.kxC"));
+    EXPECT_NE(QFileInfo(settings.DefaultFileSpec()).path(), QDir::currentPath());
+    EXPECT_TRUE(QFileInfo(data).isDir());
 }
 
 TEST_F(SettingsDialogsTest, SaveFormFixesTheChosenName) {

@@ -127,7 +127,8 @@ bool isCommandLine(const QString &line) {
 }
 
 QString withDefaultExtension(Dialect dialect, const QString &fileSpec) {
-    if (fileSpec.contains(QLatin1Char('.')))
+    // Only the file name counts: a folder such as ~/.local holds dots too.
+    if (fileSpec.mid(fileSpec.lastIndexOf(QLatin1Char('/')) + 1).contains(QLatin1Char('.')))
         return fileSpec;
     return fileSpec + (dialect == Dialect::I2C ? QStringLiteral(".I2C") : QStringLiteral(".lin"));
 }

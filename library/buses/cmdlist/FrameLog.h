@@ -94,7 +94,7 @@ bool isCommandLine(const QString &line);
 
 // ---- Files -----------------------------------------------------------------------
 
-// A name with no "." anywhere gets ".I2C" or ".lin".
+// A file name without a "." gets ".I2C" or ".lin" (dots in its folders do not count).
 QString withDefaultExtension(Dialect dialect, const QString &fileSpec);
 // The three header lines (unquoted); dateText is the save time as shown to the user.
 QStringList headerLines(Dialect dialect, const QString &dateText);
