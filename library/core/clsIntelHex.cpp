@@ -1,12 +1,14 @@
 #include "clsIntelHex.h"
 
 #include "core/UtiLib.h"
-#include "core/kxTextFile.h"
 #include "core/kxVariant.h"
 #include "kxError.h"
 
 #include <QFile>
 #include <QSaveFile>
+
+#include <array>
+#include <cstring>
 
 namespace {
 
@@ -31,9 +33,26 @@ quint8 recordCheckSum(std::initializer_list<int> numbers, const QByteArray &byte
     return quint8((256 - sum) % 256);
 }
 
-bool isHexDigit(QChar c) {
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
-        || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+// The value of each byte as a hex digit, -1 for every other byte.
+constexpr std::array<qint8, 256> kHexValue = [] {
+    std::array<qint8, 256> t{};
+    t.fill(-1);
+    for (int i = 0; i < 10; ++i)
+        t['0' + i] = qint8(i);
+    for (int i = 0; i < 6; ++i)
+        t['a' + i] = t['A' + i] = qint8(10 + i);
+    return t;
+}();
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Records are collected up to this size before they go to the file.
+constexpr qsizetype kOutChunk = qsizetype(1) << 20;
+
+char *putHex2(char *p, int v) {
+    p[0] = kHexDigits[(v >> 4) & 0xF];
+    p[1] = kHexDigits[v & 0xF];
+    return p + 2;
 }
 
 void checkWord(qint32 v) {
@@ -55,8 +74,13 @@ clsIntelHex::clsIntelHex(QObject *parent) : QObject(parent), m_data(16, '\0') { 
 
 clsIntelHex::~clsIntelHex() {
     // Released without CloseFile: what was written is kept, without an end record.
-    if (m_out)
+    if (m_out) {
+        try {
+            flushOut();
+        } catch (const kx::Error &) {
+        }
         m_out->commit();
+    }
 }
 
 void clsIntelHex::ResetState() {
@@ -68,7 +92,7 @@ void clsIntelHex::ResetState() {
     m_startProcessed = false;
     m_eof = false;
     m_space = 1;
-    m_pending.clear();
+    m_pendingBegin = m_pendingEnd = 0;
 }
 
 void clsIntelHex::OpenFile(const QString &FName) {
@@ -78,7 +102,7 @@ void clsIntelHex::OpenFile(const QString &FName) {
         kx::Error::raise(kx::errFileNotFound, kSource);
     if (!f.open(QIODevice::ReadOnly))
         throw kx::Error(75, QStringLiteral("Path/File access error"), kSource);
-    m_text = kx::fromAnsi(f.readAll());
+    m_text = f.readAll();
     m_textPos = 0;
     m_reading = true;
     m_out.reset();
@@ -93,6 +117,8 @@ void clsIntelHex::CreateFile(const QString &FName) {
     if (!out->open(QIODevice::WriteOnly))
         throw kx::Error(75, QStringLiteral("Path/File access error: ") + out->errorString(), kSource);
     m_out = std::move(out);
+    m_outBuf.resize(0);
+    m_outBuf.reserve(kOutChunk + 1024);
     m_reading = false;
     m_text.clear();
     m_fileName = FName;
@@ -109,9 +135,15 @@ void clsIntelHex::CloseFile() {
         m_eof = true;
     }
     if (m_out) {
+        try {
+            flushOut();
+        } catch (const kx::Error &) {
+            // The failed write leaves the save file in error: the commit below reports it.
+        }
         const bool ok = m_out->commit();
         const QString err = m_out->errorString();
         m_out.reset();
+        m_outBuf = QByteArray();
         if (!ok)
             throw kx::Error(75, QStringLiteral("Path/File access error: ") + err, kSource);
     }
@@ -120,48 +152,50 @@ void clsIntelHex::CloseFile() {
 }
 
 // Lines end at CR or CR LF; a bare LF stays inside the line.
-bool clsIntelHex::nextLine(QString &line) {
+bool clsIntelHex::nextLine(qsizetype &begin, qsizetype &end) {
     if (!m_reading || m_textPos >= m_text.size())
         return false;
-    const qsizetype cr = m_text.indexOf(QLatin1Char('\r'), m_textPos);
-    if (cr < 0) {
-        line = m_text.mid(m_textPos);
-        m_textPos = m_text.size();
+    const char *text = m_text.constData();
+    const qsizetype size = m_text.size();
+    begin = m_textPos;
+    const void *cr = std::memchr(text + m_textPos, '\r', size_t(size - m_textPos));
+    if (!cr) {
+        end = size;
+        m_textPos = size;
     } else {
-        line = m_text.mid(m_textPos, cr - m_textPos);
-        m_textPos = cr + 1;
-        if (m_textPos < m_text.size() && m_text.at(m_textPos) == QLatin1Char('\n'))
+        end = static_cast<const char *>(cr) - text;
+        m_textPos = end + 1;
+        if (m_textPos < size && text[m_textPos] == '\n')
             ++m_textPos;
     }
     return true;
 }
 
 int clsIntelHex::hexField(int chars) {
-    if (m_col + chars > m_rec.size())
+    if (m_col + chars > m_recSize)
         kx::Error::raise(kx::errTypeMismatch, kSource);
     int v = 0;
     for (int i = 0; i < chars; ++i) {
-        const QChar c = m_rec.at(m_col + i);
-        if (!isHexDigit(c))
+        const int digit = kHexValue[quint8(m_rec[m_col + i])];
+        if (digit < 0)
             kx::Error::raise(kx::errTypeMismatch, kSource);
-        v = v * 16 + QString(c).toInt(nullptr, 16);
+        v = v * 16 + digit;
     }
     m_col += chars;
     return v;
 }
 
 void clsIntelHex::parseRecord(int &callSpace, bool &isData, bool &isStart) {
-    if (m_pending.isEmpty()) {
-        QString line;
-        if (!nextLine(line))
+    if (m_pendingBegin >= m_pendingEnd) {
+        if (!nextLine(m_pendingBegin, m_pendingEnd))
             kx::Error::raise(kx::errInputPastEnd, kSource);
-        m_pending = line;
     }
-    m_rec = m_pending;
+    m_rec = m_text.constData() + m_pendingBegin;
+    m_recSize = m_pendingEnd - m_pendingBegin;
     m_col = 0;
     ++m_recordNumber;
     m_position = 1;
-    if (m_rec.isEmpty() || m_rec.at(0) != QLatin1Char(':'))
+    if (m_recSize == 0 || m_rec[0] != ':')
         fail(1, QStringLiteral("Syntax Error: Expected ':'"));
     m_col = 1;
     m_position = 2;
@@ -185,12 +219,13 @@ void clsIntelHex::parseRecord(int &callSpace, bool &isData, bool &isStart) {
     case 0: {
         if (count == 0)
             kx::Error::raise(kx::errSubscriptOutOfRange, kSource);
-        QByteArray bytes(count, '\0');
+        char bytes[255];
         for (int i = 0; i < count; ++i) {
             bytes[i] = char(hexField(2));
             ++m_position;
         }
-        m_data = bytes;
+        m_data.resize(count);
+        std::memcpy(m_data.data(), bytes, size_t(count));
         computed = recordCheckSum({count, ah, al, type}, m_data);
         isData = true;
         break;
@@ -227,10 +262,11 @@ void clsIntelHex::parseRecord(int &callSpace, bool &isData, bool &isStart) {
         fail(3, QStringLiteral("Unknown record number: ") + UtiLib::HexPad(type, 2) + QLatin1Char('H'));
     }
     const int sum = hexField(2);
+    // What follows the record on its line is read as the next record.
     qsizetype rest = m_col;
-    while (rest < m_rec.size() && (m_rec.at(rest) == QLatin1Char('\r') || m_rec.at(rest) == QLatin1Char('\n')))
+    while (rest < m_recSize && (m_rec[rest] == '\r' || m_rec[rest] == '\n'))
         ++rest;
-    m_pending = m_rec.mid(rest);
+    m_pendingBegin += rest;
     if (sum != computed)
         fail(2, QStringLiteral("CRC check failed"));
     if (m_space == 1) {
@@ -339,16 +375,34 @@ void clsIntelHex::WriteRecord(qint32 address, int type, const QByteArray &bytes,
         kx::Error::raise(kx::errBadFileNameOrNumber, kSource);
     // A larger offset would need more than four digits and corrupt the file.
     checkWord(address);
-    QString line = QStringLiteral(":") + UtiLib::HexPad(count, 2) + UtiLib::HexPad(address, 4)
-        + UtiLib::HexPad(type, 2);
+    const quint8 sum = recordCheckSum({count, address / 256, address % 256, type}, bytes, count);
+    // ':', count, address, type, the data and the checksum in hex, CR LF.
+    const qsizetype at = m_outBuf.size();
+    m_outBuf.resize(at + 2 * (5 + qsizetype(count)) + 3);
+    char *p = m_outBuf.data() + at;
+    *p++ = ':';
+    p = putHex2(p, count);
+    p = putHex2(p, address >> 8);
+    p = putHex2(p, address);
+    p = putHex2(p, type);
     for (int i = 0; i < count; ++i)
-        line += UtiLib::HexPad(quint8(bytes[i]), 2);
-    line += UtiLib::HexPad(recordCheckSum({count, address / 256, address % 256, type}, bytes, count), 2);
-    line += QStringLiteral("\r\n");
-    const QByteArray raw = line.toLatin1();
-    if (m_out->write(raw) != raw.size())
-        throw kx::Error(75, QStringLiteral("Path/File access error: ") + m_out->errorString(), kSource);
+        p = putHex2(p, quint8(bytes[i]));
+    p = putHex2(p, sum);
+    *p++ = '\r';
+    *p = '\n';
     ++m_recordsProcessed;
+    if (m_outBuf.size() >= kOutChunk)
+        flushOut();
+}
+
+void clsIntelHex::flushOut() {
+    if (!m_out || m_outBuf.isEmpty())
+        return;
+    const qint64 written = m_out->write(m_outBuf);
+    const qsizetype size = m_outBuf.size();
+    m_outBuf.resize(0);
+    if (written != size)
+        throw kx::Error(75, QStringLiteral("Path/File access error: ") + m_out->errorString(), kSource);
 }
 
 void clsIntelHex::LinWriteData(qint32 AddrLo, const QByteArray &ByteStream, const QVariant &dataBytes) {

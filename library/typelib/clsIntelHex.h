@@ -55,10 +55,11 @@ public:
 
 private:
     void ResetState();
-    bool nextLine(QString &line);
+    bool nextLine(qsizetype &begin, qsizetype &end);
     void parseRecord(int &callSpace, bool &isData, bool &isStart);
     int hexField(int chars);
     void WriteRecord(qint32 address, int type, const QByteArray &bytes, int count);
+    void flushOut();
     // Writes a start-address record of the given type, unless the file is in otherSpace.
     void writeStartAddress(int otherSpace, int type, qint32 hi, qint32 lo, qint32 &keptHi, qint32 &keptLo);
     int writeCount(const QByteArray &stream, const QVariant &dataBytes) const;
@@ -70,7 +71,6 @@ private:
     qint32 m_recordAddress = 0;
     qint32 m_linEIPhi = 0, m_linEIPlo = 0;
     qint32 m_segCS = 0, m_segIP = 0;
-    QString m_pending;
     QByteArray m_data;
     bool m_startProcessed = false;
     bool m_eof = false;
@@ -81,13 +81,19 @@ private:
     qint32 m_lastLinHiWritten = 0;
     qint32 m_lastSegWritten = 0;
 
-    // Reading: the file's text and the line reader's place in it.
-    QString m_text;
+    // Reading: the file's bytes (plain ASCII, read as they are) and the line
+    // reader's place in them.
+    QByteArray m_text;
     qsizetype m_textPos = 0;
     bool m_reading = false;
-    // Writing: committed over the old file on close.
+    // What is left of the current line after the last record parsed from it.
+    qsizetype m_pendingBegin = 0, m_pendingEnd = 0;
+    // Writing: records are formatted into one buffer that goes out in large
+    // chunks; committed over the old file on close.
     std::unique_ptr<QSaveFile> m_out;
-    // The record being parsed and the place in it.
-    QString m_rec;
+    QByteArray m_outBuf;
+    // The record being parsed (a range of m_text) and the place in it.
+    const char *m_rec = nullptr;
+    qsizetype m_recSize = 0;
     int m_col = 0;
 };
