@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -23,6 +25,14 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     // Lives for the whole run: libFuzzer ends the process with exit().
     new QApplication(*argc, *argv);
     QApplication::setApplicationName(QStringLiteral("kxfuzz"));
+    // The font system keeps what it loads for the life of the process: load it
+    // now, so the first window of an input does not count as a leak.
+    {
+        QPushButton warmUp(QStringLiteral("Warm up"));
+        warmUp.ensurePolished();
+        (void)warmUp.sizeHint();
+        (void)QFontDatabase::families();
+    }
     g_dir = new QTemporaryDir();
     std::atexit([] { delete g_dir; });
     // Default files (settings, automatic frame logs) go to the temporary folder.
