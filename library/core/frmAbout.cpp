@@ -4,6 +4,7 @@
 #include "kxControls.h"
 #include "kxImageList.h"
 #include "kxPrompter.h"
+#include "kxTwips.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -19,7 +20,6 @@
 namespace kx {
 namespace {
 
-constexpr int tw(int twips) { return twips / 15; }
 const QString kTitle = QStringLiteral("kxLib");
 const QString kVersion = QStringLiteral(KXLIB3_VERSION_TEXT);
 const QString kCrLf = QStringLiteral("\r\n");
@@ -54,10 +54,10 @@ frmAbout::frmAbout() {
 
     auto *title = new QLabel(kTitle, this);
     title->setObjectName(QStringLiteral("lblTitle"));
-    title->setGeometry(tw(720), tw(60), tw(3000), tw(255));
+    setGeometryTwips(title, 720, 60, 3000, 255);
     auto *version = new QLabel(QStringLiteral("Version ") + kVersion, this);
     version->setObjectName(QStringLiteral("lblVersion"));
-    version->setGeometry(tw(720), tw(300), tw(3000), tw(255));
+    setGeometryTwips(version, 720, 300, 3000, 255);
 
     m_tabs = new QTabBar(this);
     m_tabs->setObjectName(QStringLiteral("tbsAbout"));
@@ -65,7 +65,7 @@ frmAbout::frmAbout() {
         const int i = m_tabs->addTab(QLatin1String(t.caption));
         m_tabs->setTabData(i, QLatin1String(t.key));
     }
-    m_tabs->setGeometry(tw(30), tw(570), tw(5625), tw(315));
+    setGeometryTwips(m_tabs, 30, 570, 5625, 315);
     connect(m_tabs, &QTabBar::tabBarClicked, this, [this](int i) {
         if (i >= 0 && !m_selecting)
             SelectTopic(qint16(i + 1));
@@ -76,16 +76,16 @@ frmAbout::frmAbout() {
     m_text->setReadOnly(true);
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_text->setFont(QFont(QStringLiteral("Arial")));
-    m_text->setGeometry(tw(30), tw(900), tw(5655), tw(4065));
+    setGeometryTwips(m_text, 30, 900, 5655, 4065);
 
     m_sysInfo = new QPushButton(QStringLiteral("&System Info..."), this);
     m_sysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
-    m_sysInfo->setGeometry(tw(3000), tw(5040), tw(1245), tw(345));
+    setGeometryTwips(m_sysInfo, 3000, 5040, 1245, 345);
     connect(m_sysInfo, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("cmdOK"));
-    m_ok->setGeometry(tw(4380), tw(5040), tw(1260), tw(345));
+    setGeometryTwips(m_ok, 4380, 5040, 1260, 345);
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, [this] {
         m_destroying = true;
@@ -96,7 +96,10 @@ frmAbout::frmAbout() {
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(esc, &QShortcut::activated, m_ok, &QPushButton::click);
 
-    setGeometry(tw(2355), tw(1950), tw(5730), tw(5460));
+    // The design's client area is the least the window can be: smaller, the
+    // resize rule would push the buttons over the text.
+    setGeometry(twipsRect(2355, 1950, 5730, 5460));
+    setMinimumSize(growToChildren(this));
     SelectTopic(about_kxLib);
     setWindowIcon(kxGlobals::GetIconImageList().icon(QStringLiteral("info")));
 }
@@ -174,28 +177,30 @@ void frmAbout::StartSysInfo() {
     prompter().msgBox(QLatin1String(kUnavailable), vbOKOnly);
 }
 
-bool frmAbout::layoutFor(const QSize &outer, Layout *out) {
-    const int W = outer.width() * 15, H = outer.height() * 15;
+bool frmAbout::layoutFor(const QSize &outerTwips, Layout *out) {
+    const int W = outerTwips.width(), H = outerTwips.height();
     const int okW = 1260, okH = 345, sysW = 1245;
     const int textW = W - 300, textH = H - 1900;
     const int okTop = H - 900, okLeft = W - 900 + okH - okW;
     const int sysLeft = okLeft - okW - 200;
     if (textW < 0 || textH < 0 || okTop < 0 || okLeft < 0 || sysLeft < 0)
         return false;
-    out->text = QRect(tw(30), tw(900), tw(textW), tw(textH));
-    out->ok = QRect(tw(okLeft), tw(okTop), tw(okW), tw(okH));
-    out->sysInfo = QRect(tw(sysLeft), tw(okTop), tw(sysW), tw(okH));
+    out->text = QRect(30, 900, textW, textH);
+    out->ok = QRect(okLeft, okTop, okW, okH);
+    out->sysInfo = QRect(sysLeft, okTop, sysW, okH);
     return true;
 }
 
 void frmAbout::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
     Layout l;
-    if (isMinimized() || !layoutFor(frameGeometry().size(), &l))
+    const QSize outer = frameGeometry().size();
+    if (isMinimized() || !layoutFor(QSize(pixelsToTwips(outer.width()), pixelsToTwips(outer.height())), &l))
         return;
-    m_text->setGeometry(l.text);
-    m_ok->setGeometry(l.ok);
-    m_sysInfo->setGeometry(l.sysInfo);
+    const auto place = [](QWidget *w, const QRect &r) { setGeometryTwips(w, r.x(), r.y(), r.width(), r.height()); };
+    place(m_text, l.text);
+    place(m_ok, l.ok);
+    place(m_sysInfo, l.sysInfo);
 }
 
 void frmAbout::closeEvent(QCloseEvent *e) {

@@ -33,9 +33,9 @@ public:
     struct Layout {
         QRect text, ok, sysInfo;
     };
-    // Where the resize rule puts the controls for a window of this outer size;
-    // false when a size would be negative (the layout then stays).
-    static bool layoutFor(const QSize &outer, Layout *out);
+    // Where the resize rule puts the controls for a window of this outer size,
+    // all in twips; false when a size would be negative (the layout then stays).
+    static bool layoutFor(const QSize &outerTwips, Layout *out);
 
 protected:
     void closeEvent(QCloseEvent *e) override;

@@ -3,6 +3,7 @@
 #include "core/frmFind.h"
 #include "kxControls.h"
 #include "kxPrompter.h"
+#include "kxTwips.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -17,8 +18,6 @@
 
 namespace kx {
 namespace {
-
-constexpr int tw(int twips) { return twips / 15; }
 
 QString &lastClosed() {
     static QString text;  // kept until the library is unloaded
@@ -38,52 +37,54 @@ frmFind::frmFind(QWidget *parent) : QDialog(parent) {
     markForm(this, QStringLiteral("frmFind"));
     setWindowTitle(QStringLiteral("Find"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(tw(5370), tw(1290));
-    move(tw(2760), tw(3750));
+    resize(twipsSize(5370, 1290));
+    move(twipsRect(2760, 3750, 0, 0).topLeft());
 
     auto *label = new QLabel(QStringLiteral("Find What:"), this);
     label->setObjectName(QStringLiteral("lblFindWhat"));
-    label->setGeometry(tw(120), tw(180), tw(855), tw(255));
+    setGeometryTwips(label, 120, 180, 855, 255);
     m_what = new QComboBox(this);
     m_what->setObjectName(QStringLiteral("cboFindWhat"));
     m_what->setEditable(true);
     m_what->setInsertPolicy(QComboBox::NoInsert);
-    m_what->setGeometry(tw(1080), tw(120), tw(2895), tw(315));
+    setGeometryTwips(m_what, 1080, 120, 2895, 315);
     m_what->clear();
 
     const QString tip = QStringLiteral("Searching is started from the cursor position");
     auto *frame = new QGroupBox(QStringLiteral("Direction"), this);
     frame->setObjectName(QStringLiteral("fraDirection"));
     frame->setToolTip(tip);
-    frame->setGeometry(tw(120), tw(540), tw(1600), tw(660));
+    setGeometryTwips(frame, 120, 540, 1600, 660);
     m_up = new QRadioButton(QStringLiteral("Up"), frame);
     m_up->setObjectName(QStringLiteral("optDirection"));
     setCtrlIndex(m_up, 1);
     m_up->setToolTip(tip);
-    m_up->setGeometry(tw(960), tw(300), tw(615), tw(195));
+    setGeometryTwips(m_up, 960, 300, 615, 195);
     m_down = new QRadioButton(QStringLiteral("Down"), frame);
     m_down->setObjectName(QStringLiteral("optDirection"));
     setCtrlIndex(m_down, 0);
     m_down->setToolTip(tip);
-    m_down->setGeometry(tw(120), tw(300), tw(735), tw(195));
+    setGeometryTwips(m_down, 120, 300, 735, 195);
     m_down->setChecked(true);
 
     m_case = new QCheckBox(QStringLiteral("Match Case"), this);
     m_case->setObjectName(QStringLiteral("chkMatchCase"));
-    m_case->setGeometry(tw(1920), tw(660), tw(1215), tw(195));
+    setGeometryTwips(m_case, 1920, 660, 1215, 195);
     m_whole = new QCheckBox(QStringLiteral("Find Whole Words Only"), this);
     m_whole->setObjectName(QStringLiteral("chkWholeWordsOnly"));
-    m_whole->setGeometry(tw(1920), tw(960), tw(2055), tw(255));
+    setGeometryTwips(m_whole, 1920, 960, 2055, 255);
 
     auto *start = new QPushButton(QStringLiteral("Start"), this);
     start->setObjectName(QStringLiteral("cmdFind"));
     start->setDefault(true);
-    start->setGeometry(tw(4080), tw(120), tw(1215), tw(350));
+    setGeometryTwips(start, 4080, 120, 1215, 350);
     connect(start, &QPushButton::clicked, this, &frmFind::cmdFindClick);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
-    cancel->setGeometry(tw(4080), tw(600), tw(1215), tw(350));
+    setGeometryTwips(cancel, 4080, 600, 1215, 350);
     connect(cancel, &QPushButton::clicked, this, &QWidget::hide);
+    growToChildren(frame, 60);
+    setFixedSize(growToChildren(this, 60));
 }
 
 void frmFind::cmdFindClick() {
@@ -138,7 +139,7 @@ frmDisplay::frmDisplay() {
 
     m_find = new frmFind(this);
     connect(m_find, &frmFind::StartFind, this, &frmDisplay::onStartFind);
-    resize(tw(4665), tw(8970) + menuBar()->sizeHint().height());
+    resize(twipsSize(4665, 8970) + QSize(0, menuBar()->sizeHint().height()));
     resetSearch();
 }
 

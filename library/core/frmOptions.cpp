@@ -2,6 +2,7 @@
 
 #include "kxControls.h"
 #include "kxPrompter.h"
+#include "kxTwips.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -10,19 +11,16 @@
 #include <QTabBar>
 
 namespace kx {
-namespace {
-constexpr int tw(int twips) { return twips / 15; }
-} // namespace
 
 frmOptions::frmOptions(QWidget *parent) : QDialog(parent) {
     markForm(this, QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Options"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(tw(6150), tw(4920));
+    resize(twipsSize(6150, 4920));
 
     m_tabs = new QTabBar(this);
     m_tabs->setObjectName(QStringLiteral("tbsOptions"));
-    m_tabs->setGeometry(tw(120), tw(120), tw(5895), tw(4080));
+    setGeometryTwips(m_tabs, 120, 120, 5895, 4080);
     for (int i = 1; i <= 4; ++i) {
         const int t = m_tabs->addTab(QStringLiteral("Group %1").arg(i));
         m_tabs->setTabData(t, QStringLiteral("Group%1").arg(i));
@@ -30,10 +28,10 @@ frmOptions::frmOptions(QWidget *parent) : QDialog(parent) {
         auto *panel = new QWidget(this);
         panel->setObjectName(QStringLiteral("picOptions"));
         setCtrlIndex(panel, i - 1);
-        panel->setGeometry(tw(210), tw(480), tw(5685), tw(3690));
+        setGeometryTwips(panel, 210, 480, 5685, 3690);
         auto *frame = new QGroupBox(QStringLiteral("Sample %1").arg(i), panel);
         frame->setObjectName(QStringLiteral("fraSample%1").arg(i));
-        frame->setGeometry(tw(120), tw(120), tw(2000), tw(1500));
+        setGeometryTwips(frame, 120, 120, 2000, 1500);
         m_panels << panel;
     }
     m_tabs->setFixedHeight(m_tabs->sizeHint().height());
@@ -41,13 +39,13 @@ frmOptions::frmOptions(QWidget *parent) : QDialog(parent) {
 
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
-    ok->setGeometry(tw(2490), tw(4455), tw(1095), tw(375));
+    setGeometryTwips(ok, 2490, 4455, 1095, 375);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
-    cancel->setGeometry(tw(3720), tw(4455), tw(1095), tw(375));
+    setGeometryTwips(cancel, 3720, 4455, 1095, 375);
     auto *apply = new QPushButton(QStringLiteral("Apply"), this);
     apply->setObjectName(QStringLiteral("cmdApply"));
-    apply->setGeometry(tw(4920), tw(4455), tw(1095), tw(375));
+    setGeometryTwips(apply, 4920, 4455, 1095, 375);
     connect(apply, &QPushButton::clicked, this, [] {
         prompter().msgBox(QStringLiteral("Place code here to set options w/o closing dialog!"));
     });
@@ -56,6 +54,7 @@ frmOptions::frmOptions(QWidget *parent) : QDialog(parent) {
         deleteLater();
     });
     connect(cancel, &QPushButton::clicked, this, &QObject::deleteLater);
+    setFixedSize(growToChildren(this, 90));
 
     if (const QScreen *s = screen()) {
         const QRect r = s->geometry();
@@ -68,8 +67,9 @@ void frmOptions::showSelectedPanel() {
     for (int i = 0; i < m_panels.size(); ++i) {
         QWidget *p = m_panels[i];
         const bool selected = i == m_tabs->currentIndex();
-        p->move(selected ? tw(210) : -tw(20000), p->y());
+        p->move(selected ? twipsToPixels(210) : -twipsToPixels(20000), p->y());
         p->setEnabled(selected);
+        p->setVisible(selected);
     }
 }
 

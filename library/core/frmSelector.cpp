@@ -1,6 +1,7 @@
 #include "frmSelector.h"
 
 #include "kxControls.h"
+#include "kxTwips.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -8,21 +9,20 @@
 #include <QSignalBlocker>
 
 namespace kx {
-namespace {
-constexpr int tw(int twips) { return twips / 15; }
-} // namespace
 
 frmSelector::frmSelector(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
     markForm(this, QStringLiteral("frmSelector"));
-    resize(tw(2400), tw(930));
+    resize(twipsSize(2400, 930));
     m_header = new QLabel(QStringLiteral("Label1"), this);
     m_header->setObjectName(QStringLiteral("lblHeader"));
-    m_header->setGeometry(0, 0, tw(2385), tw(285));
+    setGeometryTwips(m_header, 0, 0, 2385, 285);
     m_list = new QComboBox(this);
     m_list->setObjectName(QStringLiteral("cmbSelector"));
     m_list->setToolTip(QStringLiteral("CLick on item to be selected"));
-    m_list->setGeometry(0, tw(300), tw(2385), tw(315));
+    setGeometryTwips(m_list, 0, 300, 2385, 315);
     m_list->installEventFilter(this);
+    // Never smaller than its controls, even when resized by code.
+    setMinimumSize(growToChildren(this));
     connect(m_list, &QComboBox::currentIndexChanged, this, [this] { emit SelectionDone(GetSelection()); });
 }
 

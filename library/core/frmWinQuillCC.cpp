@@ -7,6 +7,7 @@
 #include "kxControls.h"
 #include "kxImageList.h"
 #include "kxPrompter.h"
+#include "kxTwips.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -16,11 +17,6 @@
 #include <QPushButton>
 
 namespace kx {
-namespace {
-
-constexpr int tw(int twips) { return twips / 15; }
-
-} // namespace
 
 frmWinQuillCC::frmWinQuillCC(LogConsole &owner) : m_owner(owner) {
     markForm(this, QStringLiteral("frmWinQuillCC"));
@@ -32,16 +28,16 @@ frmWinQuillCC::frmWinQuillCC(LogConsole &owner) : m_owner(owner) {
 
     m_devices = new QComboBox(client);
     m_devices->setObjectName(QStringLiteral("ccDevicelist"));
-    m_devices->setGeometry(0, 0, tw(4455), m_devices->sizeHint().height());
+    m_devices->setGeometry(QRect(QPoint(0, 0), QSize(twipsToPixels(4455), m_devices->sizeHint().height())));
 
     auto *clear = new QPushButton(QStringLiteral("&Clear"), client);
     clear->setObjectName(QStringLiteral("ccClear"));
-    clear->setGeometry(tw(5640), 0, tw(1095), tw(255));
+    setGeometryTwips(clear, 5640, 0, 1095, 255);
     connect(clear, &QPushButton::clicked, this, [this] { m_model->clear(); });
 
     auto *hide = new QPushButton(QStringLiteral("&Hide"), client);
     hide->setObjectName(QStringLiteral("Command1"));
-    hide->setGeometry(tw(6840), 0, tw(975), tw(255));
+    setGeometryTwips(hide, 6840, 0, 975, 255);
     connect(hide, &QPushButton::clicked, this, &QWidget::showMinimized);
 
     m_model = new LineListModel(this);
@@ -49,16 +45,19 @@ frmWinQuillCC::frmWinQuillCC(LogConsole &owner) : m_owner(owner) {
     m_list->setObjectName(QStringLiteral("ccConsole"));
     m_list->setLineModel(m_model);
     m_list->setFollowNewest(true);
-    m_list->setGeometry(0, tw(420), tw(7935), tw(4155));
+    setGeometryTwips(m_list, 0, 420, 7935, 4155);
 
     m_commandline = new QLineEdit(QStringLiteral("Text1"), client);
     m_commandline->setObjectName(QStringLiteral("Commandline"));
-    m_commandline->setGeometry(0, tw(4620), tw(7935), tw(225));
+    setGeometryTwips(m_commandline, 0, 4620, 7935, 225);
 
     buildMenus();
-    // Fixed start position and client size of the design.
+    // Fixed start position and client size of the design, which is also the
+    // least size: the buttons keep their design places.
     const int menuH = menuBar()->sizeHint().height();
-    setGeometry(tw(3720), tw(4080), tw(7965), tw(4860) + menuH);
+    const QSize clientSize = twipsSize(7965, 4860).expandedTo(growToChildren(client));
+    setGeometry(QRect(twipsRect(3720, 4080, 0, 0).topLeft(), clientSize + QSize(0, menuH)));
+    setMinimumSize(size());
     setWindowIcon(kxGlobals::GetIconImageList().icon(QStringLiteral("pencil_yellow")));
     applyResizeRule();
 }
@@ -161,8 +160,8 @@ void frmWinQuillCC::resetBus() {
         core->GPIBReset();
 }
 
-QSize frmWinQuillCC::listSizeFor(const QSize &outer) {
-    return QSize(outer.width() - tw(50), outer.height() - tw(100));
+QSize frmWinQuillCC::listSizeFor(const QSize &outerTwips) {
+    return QSize(outerTwips.width() - 50, outerTwips.height() - 100);
 }
 
 void frmWinQuillCC::applyResizeRule() {
@@ -171,9 +170,9 @@ void frmWinQuillCC::applyResizeRule() {
     // The area below the menu bar stands for the outer window; the list keeps its
     // top and reaches to 100 twips above the bottom.
     const QWidget *client = centralWidget();
-    const QSize s = listSizeFor(QSize(client->width(), client->height() - m_list->y()));
+    const QSize s = listSizeFor(QSize(pixelsToTwips(client->width()), pixelsToTwips(client->height() - m_list->y())));
     if (s.width() > 0 && s.height() > 0)
-        m_list->resize(s);
+        m_list->resize(twipsSize(s.width(), s.height()));
     m_commandline->raise();
 }
 

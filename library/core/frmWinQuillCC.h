@@ -41,8 +41,8 @@ public:
     // user only hides it.
     void unload();
 
-    // The list's size for a window of this outer size (pixels), by the resize rule.
-    static QSize listSizeFor(const QSize &outer);
+    // The list's size for a window of this outer size, by the resize rule (twips).
+    static QSize listSizeFor(const QSize &outerTwips);
 
 protected:
     void closeEvent(QCloseEvent *e) override;

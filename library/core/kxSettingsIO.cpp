@@ -8,6 +8,7 @@
 #include "core/kxVariant.h"
 #include "kxControls.h"
 #include "kxError.h"
+#include "kxTwips.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -342,7 +343,9 @@ void Reader::headerLine(bool restorePos, bool &nameSeen, bool &captionSeen) {
         if (restorePos) {
             const double left = UtiLib::LeadingNumberReading(UtiLib::TextParser(value, QStringLiteral(","), 1));
             const double top = UtiLib::LeadingNumberReading(UtiLib::TextParser(value, QStringLiteral(","), 2));
-            m_form->move(rounded(left / 15.0), rounded(top / 15.0));
+            // A position far off any screen is still a position, not an overflow.
+            const auto twips = [](double v) { return rounded(qBound(-1.0e8, v, 1.0e8)); };
+            m_form->move(kx::twipsToPixels(twips(left)), kx::twipsToPixels(twips(top)));
         }
     } else {
         raise(line.contains(QLatin1Char('=')) ? errUnsupported : errSyntax);

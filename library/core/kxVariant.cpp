@@ -64,6 +64,13 @@ qint32 toLong(const QVariant &v) {
     return static_cast<qint32>(r);
 }
 
+qint16 toInteger(const QVariant &v) {
+    const double r = roundHalfEven(toNumber(v));
+    if (!(r >= double(std::numeric_limits<qint16>::min()) && r <= double(std::numeric_limits<qint16>::max())))
+        Error::raise(errOverflow, QStringLiteral("toInteger"));
+    return static_cast<qint16>(r);
+}
+
 bool equalsNumber(const QVariant &v, double n) { return toNumber(v) == n; }
 
 } // namespace kx

@@ -16,6 +16,8 @@ bool isNumericValue(const QVariant &v);
 double toNumber(const QVariant &v);
 // As toNumber, rounded to the nearest integer, halves to even; error 6 when out of 32-bit range.
 qint32 toLong(const QVariant &v);
+// As toLong for a 16-bit integer.
+qint16 toInteger(const QVariant &v);
 // Compares a tagged value with a number: empty equals 0.
 bool equalsNumber(const QVariant &v, double n);
 // Rounds halves to even, as the platform's integer conversion did.

@@ -91,7 +91,8 @@ public:
     // Unloads the panel, which closes the port.
     ~clsCOMport() override;
 
-    // Panel geometry in pixels (0 before Init).
+    // Panel geometry in twips (kxTwips.h; 0 before Init); a value beyond 16
+    // bits raises error 6.
     qint16 H() const;
     qint16 W() const;
     qint16 Top() const;

@@ -67,7 +67,7 @@ public:
     explicit clsI2C(QObject *parent = nullptr);
     ~clsI2C() override;
 
-    // ---- Window of the master ------------------------------------------------
+    // ---- Window of the master (positions and sizes in twips, kxTwips.h) -------
     int H() const;
     int W() const;
     int Top() const;

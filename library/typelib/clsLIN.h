@@ -41,7 +41,7 @@ public:
     explicit clsLIN(QObject *parent = nullptr);
     ~clsLIN() override;
 
-    // The panel's geometry.
+    // The panel's geometry in twips (kxTwips.h).
     int H() const;
     int W() const;
     int Top() const;

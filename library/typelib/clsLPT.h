@@ -107,7 +107,7 @@ public:
     explicit clsLPT(QObject *parent = nullptr);
     ~clsLPT() override;
 
-    // Panel geometry.
+    // Panel geometry in twips (kxTwips.h); a value beyond 16 bits raises error 6.
     qint16 H() const;
     qint16 W() const;
     qint16 Top() const;

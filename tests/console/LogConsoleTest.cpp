@@ -193,7 +193,8 @@ TEST_F(LogConsoleTest, HelpContentsLogsOnlyWhileOn) {
 }
 
 TEST_F(LogConsoleTest, ResizeRuleIsATable) {
-    struct Case { QSize outer, list; } cases[] = {{{531, 324}, {528, 318}}, {{100, 100}, {97, 94}}};
+    // Twips.
+    struct Case { QSize outer, list; } cases[] = {{{7965, 4860}, {7915, 4760}}, {{1500, 1500}, {1450, 1400}}};
     for (const Case &c : cases)
         EXPECT_EQ(frmWinQuillCC::listSizeFor(c.outer), c.list);
 }

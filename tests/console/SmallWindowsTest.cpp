@@ -5,6 +5,7 @@
 #include "core/frmFind.h"
 #include "core/frmOptions.h"
 #include "core/frmSelector.h"
+#include "kxTwips.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -185,12 +186,13 @@ TEST_F(AboutTest, CloseBoxHidesOkDestroys) {
 }
 
 TEST_F(AboutTest, ResizeRuleTable) {
+    // Outer sizes and places in twips.
     frmAbout::Layout l;
-    ASSERT_TRUE(frmAbout::layoutFor(QSize(382, 364), &l));
-    EXPECT_EQ(l.text, QRect(2, 60, 362, 237));
-    EXPECT_EQ(l.ok.topLeft(), QPoint(261, 304));
-    EXPECT_EQ(l.sysInfo.topLeft(), QPoint(163, 304));
-    EXPECT_FALSE(frmAbout::layoutFor(QSize(10, 10), &l));
+    ASSERT_TRUE(frmAbout::layoutFor(QSize(5730, 5460), &l));
+    EXPECT_EQ(l.text, QRect(30, 900, 5430, 3560));
+    EXPECT_EQ(l.ok, QRect(3915, 4560, 1260, 345));
+    EXPECT_EQ(l.sysInfo, QRect(2455, 4560, 1245, 345));
+    EXPECT_FALSE(frmAbout::layoutFor(QSize(150, 150), &l));
 }
 
 // ---- Selector and options template -------------------------------------------------------
@@ -244,9 +246,11 @@ TEST_F(OptionsTest, TabsShowTheirPanelAndCtrlTabWraps) {
     EXPECT_TRUE(dlg->picOptions(0)->isEnabled());
     EXPECT_FALSE(dlg->picOptions(1)->isEnabled());
     EXPECT_LT(dlg->picOptions(1)->x(), -1000);
+    EXPECT_FALSE(dlg->picOptions(1)->isVisible());
     dlg->tbsOptions()->setCurrentIndex(3);
     EXPECT_TRUE(dlg->picOptions(3)->isEnabled());
-    EXPECT_EQ(dlg->picOptions(3)->x(), 14);
+    EXPECT_EQ(dlg->picOptions(3)->x(), twipsToPixels(210));
+    EXPECT_TRUE(dlg->picOptions(3)->isVisible());
     EXPECT_FALSE(dlg->picOptions(0)->isEnabled());
     QTest::keyClick(dlg.data(), Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(dlg->tbsOptions()->currentIndex(), 0);

@@ -7,6 +7,7 @@
 #include "buses/lin/frmLIN.h"
 #include "clsLIN.h"
 #include "core/kxGlobals.h"
+#include "kxTwips.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +25,7 @@ protected:
         // Room for a loaded machine: the echo must arrive before the frame completes.
         panel().txtFrameTimeout->setText(QStringLiteral("250"));
         panel().txtDummyInterval->setText(QStringLiteral("1000"));
+        panel().mnuMode_Pro->trigger();  // the manual frames are Pro controls
         panel().show();
     }
     void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
@@ -129,12 +131,20 @@ TEST_F(LinPanelTest, FrameListAndReceivedSumColour) {
 
 TEST_F(LinPanelTest, ModesAndCloseRequest) {
     frmLIN &p = panel();
+    p.mnuMode_Easy->trigger();  // back to the mode a panel starts in
     EXPECT_EQ(p.windowTitle(), QStringLiteral("LIN master (Easy)"));
-    EXPECT_EQ(p.frTransfer->height(), 1445 / 15);
+    // The laid-out heights at the default font; Easy mode hides what lies below the separator.
+    p.show();
+    processEvents();
+    EXPECT_EQ(p.frTransfer->height(), kx::twipsToPixels(1445));
+    EXPECT_FALSE(p.cmdLIN->isVisible());
+    EXPECT_TRUE(p.txtDummyFrame->isVisible());
     EXPECT_TRUE(p.cmdLogWait->isHidden());
     p.mnuMode_Pro->trigger();
     EXPECT_EQ(p.windowTitle(), QStringLiteral("LIN master (Pro)"));
-    EXPECT_EQ(p.frTransfer->height(), 6405 / 15);
+    processEvents();
+    EXPECT_EQ(p.frTransfer->height(), kx::twipsToPixels(6405));
+    EXPECT_TRUE(p.cmdLIN->isVisible());
     EXPECT_FALSE(p.cmdLogWait->isHidden());
     EXPECT_FALSE(p.cmdCtrlRun->isHidden());
     EXPECT_TRUE(p.mnuMode_Pro->isChecked());

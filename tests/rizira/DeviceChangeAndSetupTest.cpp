@@ -5,6 +5,7 @@
 #include "kxCtrlProps.h"
 #include "kxControls.h"
 #include "kxError.h"
+#include "kxTwips.h"
 #include "ports/rizira/frmSetRizIra.h"
 
 #include <QGroupBox>
@@ -214,7 +215,7 @@ TEST_F(SetupWindowTest, RefreshWritesPortAndStatus) {
     EXPECT_EQ(events.last(), 4);
     // The position passes through in twips.
     riz->SetPosition(1500, 3000);
-    EXPECT_EQ(form->pos(), QPoint(200, 100));
+    EXPECT_EQ(form->pos(), QPoint(kx::twipsToPixels(3000), kx::twipsToPixels(1500)));
     riz->Hide();
     EXPECT_TRUE(form->isHidden());
 }

@@ -6,6 +6,7 @@
 #include "kxLineListModel.h"
 #include "core/kxTextFile.h"
 #include "kxControls.h"
+#include "kxTwips.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,7 +121,7 @@ TEST_F(SettingsDialogsTest, LoadFormRestoresPositionOnlyWhenAsked) {
     EXPECT_EQ(txt->text(), "loaded");
     prompter.answerFile(path);
     settings.LoadForm(true);
-    EXPECT_EQ(form.pos(), QPoint(20, 30));
+    EXPECT_EQ(form.pos(), QPoint(kx::twipsToPixels(300), kx::twipsToPixels(450)));
     EXPECT_EQ(settings.LastFileSpecLoaded(), path);
 }
 

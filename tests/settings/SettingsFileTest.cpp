@@ -7,6 +7,7 @@
 #include "core/kxSettingsIO.h"
 #include "core/kxTextFile.h"
 #include "kxControls.h"
+#include "kxTwips.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -266,7 +267,15 @@ TEST_F(SettingsFileTest, ReaderCases) {
         {"POSITION moves the window when asked",
          "[kxLib Form Settings Configuration File]\r\nName=frmSample\r\nCaption=\"x\"\r\nPOSITION=1500,3000\r\n\r\n"
          "[txtName]\r\nText=\"p\"\r\n\r\n",
-         0, "", {}, [](SampleForm &f) { EXPECT_EQ(f.form->pos(), QPoint(100, 200)); }, true},
+         0, "", {}, [](SampleForm &f) {
+             EXPECT_EQ(f.form->pos(), QPoint(kx::twipsToPixels(1500), kx::twipsToPixels(3000)));
+         }, true},
+        {"POSITION far beyond any screen is still a place",
+         "[kxLib Form Settings Configuration File]\r\nName=frmSample\r\nCaption=\"x\"\r\nPOSITION=1E30,-1E30\r\n\r\n"
+         "[txtName]\r\nText=\"p\"\r\n\r\n",
+         0, "", {}, [](SampleForm &f) {
+             EXPECT_EQ(f.form->pos(), QPoint(kx::twipsToPixels(100000000), kx::twipsToPixels(-100000000)));
+         }, true},
         {"POSITION ignored without RestoreWPos",
          "[kxLib Form Settings Configuration File]\r\nName=frmSample\r\nCaption=\"x\"\r\nPOSITION=1500,3000\r\n\r\n"
          "[txtName]\r\nText=\"p\"\r\n\r\n",

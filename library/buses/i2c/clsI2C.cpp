@@ -10,6 +10,7 @@
 #include "kxError.h"
 #include "kxMdiPanel.h"
 #include "kxPrompter.h"
+#include "kxTwips.h"
 #include "ports/hid/UsbHid.h"
 
 #include <QComboBox>
@@ -43,22 +44,22 @@ void clsI2C::requirePanel() const {
 
 int clsI2C::H() const {
     requirePanel();
-    return m_panel->height();
+    return kx::pixelsToTwips(m_panel->height());
 }
 
 int clsI2C::W() const {
     requirePanel();
-    return m_panel->width();
+    return kx::pixelsToTwips(m_panel->width());
 }
 
 int clsI2C::Top() const {
     requirePanel();
-    return m_panel->y();
+    return kx::pixelsToTwips(m_panel->y());
 }
 
 void clsI2C::setTop(int top) {
     requirePanel();
-    m_panel->move(m_panel->x(), top);
+    m_panel->move(m_panel->x(), kx::twipsToPixels(top));
 }
 
 QWidget *clsI2C::F() const { return m_panel; }
@@ -70,7 +71,8 @@ qintptr clsI2C::GetVisualisationFormhwnd() const {
 
 void clsI2C::SetPosition(const QVariant &Top, const QVariant &Leftt) {
     requirePanel();
-    m_panel->move(int(kx::toNumber(Leftt)), int(kx::toNumber(Top)));
+    m_panel->move(m_panel->x(), kx::twipsToPixels(kx::toLong(Top)));
+    m_panel->move(kx::twipsToPixels(kx::toLong(Leftt)), m_panel->y());
 }
 
 void clsI2C::Show() {

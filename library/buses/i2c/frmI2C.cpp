@@ -266,6 +266,7 @@ void frmI2C::buildControls() {
         courier.setStyleHint(QFont::Monospace);
         m_lstCmd->setFont(courier);
         l->addWidget(m_lstCmd, 0, 0, 1, 8);
+        l->setRowStretch(0, 1);  // the list takes the height, the button row keeps its own
         m_cmbFileSpec = named(new QComboBox(m_frCmd), "cmbFileSpec");
         m_cmbFileSpec->setEditable(true);
         m_cmbFileSpec->setInsertPolicy(QComboBox::NoInsert);

@@ -14,6 +14,7 @@
 #include "kxError.h"
 #include "kxMdiPanel.h"
 #include "kxPrompter.h"
+#include "kxTwips.h"
 #include "ports/hid/UsbHid.h"
 #include "ports/rizira/RizIraShared.h"
 #include "ports/rizira/frmSetRizIra.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 constexpr quint32 kSeparatorGapMs = 10000;
 constexpr int kFrameWaitMs = 2000;
 constexpr int kBoxReceiveTimeoutMs = 20;
@@ -39,14 +39,6 @@ constexpr long kBoxReported = 1001;
 constexpr long kNoBox = 1002;
 
 QString hexNoLeadingZero(quint8 b) { return QString::number(b, 16).toUpper(); }
-
-// A number that must fit a 16-bit integer, as the checksum argument does.
-qint16 toInteger(const QVariant &v) {
-    const qint32 n = kx::toLong(v);
-    if (n < -32768 || n > 32767)
-        kx::Error::raise(kx::errOverflow);
-    return qint16(n);
-}
 
 bool isForcedChecksumOutOfRange(qint16 checkSum) {
     return checkSum != LinFrame::kSumCalculate && checkSum != LinFrame::kSumOmit && (checkSum < 0 || checkSum > 255);
@@ -89,10 +81,10 @@ frmLIN &clsLIN::panel() const {
 
 // ---- Panel pass-throughs ---------------------------------------------------------------
 
-int clsLIN::H() const { return panel().height() * kTwipsPerPixel; }
-int clsLIN::W() const { return panel().width() * kTwipsPerPixel; }
-int clsLIN::Top() const { return panel().y() * kTwipsPerPixel; }
-void clsLIN::setTop(int top) { panel().move(panel().x(), top / kTwipsPerPixel); }
+int clsLIN::H() const { return kx::pixelsToTwips(panel().height()); }
+int clsLIN::W() const { return kx::pixelsToTwips(panel().width()); }
+int clsLIN::Top() const { return kx::pixelsToTwips(panel().y()); }
+void clsLIN::setTop(int top) { panel().move(panel().x(), kx::twipsToPixels(top)); }
 clsSaveLoadSettings *clsLIN::objSaveLoad() const { return panel().objSaveLoad(); }
 void clsLIN::setObjSaveLoad(clsSaveLoadSettings *settings) { panel().setObjSaveLoad(settings); }
 QWidget *clsLIN::F() const { return mvarfrmLIN; }
@@ -316,7 +308,7 @@ QString clsLIN::FrameTransferStr(const QString &Frame, const QVariant &FrameTime
             for (int i = 0; i < n; ++i)
                 data.append(char(UtiLib::ParseByteFromHexStream(stream)));
             const qint32 ft = kx::toLong(FrameTimeout);
-            const qint16 cs = toInteger(CheckSum);
+            const qint16 cs = kx::toInteger(CheckSum);
             result = FrameTransferArray(data, ft, CalculateParity, cs, Description);
         }
     } catch (const kx::Error &e) {

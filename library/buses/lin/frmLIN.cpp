@@ -16,6 +16,7 @@
 #include "kxControls.h"
 #include "kxError.h"
 #include "kxPrompter.h"
+#include "kxTwips.h"
 #include "ports/hid/UsbHid.h"
 #include "ports/serial/kxSerialControl.h"
 
@@ -42,9 +43,9 @@
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-constexpr int px(int twips) { return twips / kTwipsPerPixel; }
 constexpr int kTransferWidth = 2835;
+constexpr int kNumberBoxWidth = 720;
+constexpr int kCountBoxWidth = 1000;
 constexpr int kEasyHeight = 1445;
 constexpr int kProHeight = 6405;
 constexpr int kSettingsHeight = 765;
@@ -55,27 +56,17 @@ qint32 engLong(const QLineEdit *box) {
     return qint32(qBound(double(INT_MIN), v, double(INT_MAX)));
 }
 
-QLabel *label(QWidget *parent, const QString &text, int x, int y, int w, int h = 18) {
-    auto *l = new QLabel(text, parent);
-    l->setGeometry(x, y, w, h);
-    return l;
-}
-
-QLineEdit *textBox(QWidget *parent, const char *name, const QString &text, int x, int y, int w,
-                   const QString &tip = QString()) {
-    auto *e = new QLineEdit(text, parent);
+QLineEdit *textBox(const char *name, const QString &text, const QString &tip = QString()) {
+    auto *e = new QLineEdit(text);
     e->setObjectName(QLatin1String(name));
-    e->setGeometry(x, y, w, 20);
     if (!tip.isEmpty())
         e->setToolTip(tip);
     return e;
 }
 
-QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption, int x, int y, int w,
-                    const QString &tip = QString()) {
-    auto *c = new QCheckBox(caption, parent);
+QCheckBox *checkBox(const char *name, const QString &caption, const QString &tip = QString()) {
+    auto *c = new QCheckBox(caption);
     c->setObjectName(QLatin1String(name));
-    c->setGeometry(x, y, w, 20);
     if (!tip.isEmpty())
         c->setToolTip(tip);
     return c;
@@ -114,8 +105,8 @@ void frmLIN::buildUi() {
     // Left column: the settings of the current target above the command sequencer.
     auto *left = new QVBoxLayout;
     row->addLayout(left, 1);
-    auto *settingsPlace = new QWidget(this);
-    settingsPlace->setFixedHeight(px(kSettingsHeight));
+    auto *settingsPlace = new kx::AtLeastTwips<QWidget>(this);
+    settingsPlace->setLeastTwips(0, kSettingsHeight);
     auto *settingsGrid = new QGridLayout(settingsPlace);
     settingsGrid->setContentsMargins(0, 0, 0, 0);
     left->addWidget(settingsPlace);
@@ -159,6 +150,8 @@ void frmLIN::buildUi() {
         txtSyncCountDown->setToolTip(QStringLiteral(
             "Count down constant for Syncbreak signal timing. Bigger constant, longer Syncbreak duration Can "
             "vary on different CPU's frequency"));
+        // Room for the break count of a fast PC at 9600 bps.
+        txtSyncCountDown->setMinimumWidth(kx::twipsToPixels(kCountBoxWidth));
         h->addWidget(txtSyncCountDown);
         cmdCalibration = new QPushButton(QStringLiteral("Calc"));
         cmdCalibration->setObjectName(QStringLiteral("cmdCalibration"));
@@ -192,7 +185,7 @@ void frmLIN::buildUi() {
         buttons->addWidget(cmdLogWait);
         txtWaitms = new QLineEdit(QStringLiteral("100"));
         txtWaitms->setObjectName(QStringLiteral("txtWaitms"));
-        txtWaitms->setMaximumWidth(50);
+        txtWaitms->setMaximumWidth(kx::twipsToPixels(kNumberBoxWidth));
         buttons->addWidget(txtWaitms);
         lblMs = new QLabel(QStringLiteral("ms"));
         buttons->addWidget(lblMs);
@@ -220,87 +213,121 @@ void frmLIN::buildUi() {
             this, m_cmdList, this, {bin0, cmdBreakpoint, cmdLogWait, txtWaitms, cmbFileSpec, cmdCtrlRun});
     }
 
-    // Middle: the frame operation area, laid out by position so that Easy mode
-    // (a lower height) shows only the dummy-frame row and the status box.
-    frTransfer = new QGroupBox(QStringLiteral("Frame operation"), this);
+    // Middle: the frame operation area. Easy mode (the lower height) shows the
+    // part above the separator, the dummy-frame row and the status box.
+    m_transferArea = new kx::AtLeastTwips<QGroupBox>(QStringLiteral("Frame operation"), this);
+    frTransfer = m_transferArea;
     frTransfer->setObjectName(QStringLiteral("frTransfer"));
-    frTransfer->setFixedWidth(px(kTransferWidth));
+    // Its height is the mode's, or what its controls need at this font.
+    frTransfer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     row->addWidget(frTransfer, 0, Qt::AlignTop);
     {
-        QWidget *f = frTransfer;
-        label(f, QStringLiteral("Dummy frame"), 6, 16, 100);
-        label(f, QStringLiteral("Every [ms]"), 116, 16, 60);
-        txtDummyFrame = textBox(f, "txtDummyFrame", QStringLiteral("3C 80 81 80"), 6, 34, 106);
-        txtDummyInterval = textBox(f, "txtDummyInterval", QStringLiteral("400"), 116, 34, 44);
-        chkSendDummyFrames = checkBox(f, "chkSendDummyFrames", QString(), 166, 34, 20,
+        auto *v = new QVBoxLayout(frTransfer);
+        auto *easy = new QGridLayout;
+        v->addLayout(easy);
+        easy->addWidget(new QLabel(QStringLiteral("Dummy frame")), 0, 0);
+        easy->addWidget(new QLabel(QStringLiteral("Every [ms]")), 0, 1, 1, 2);
+        txtDummyFrame = textBox("txtDummyFrame", QStringLiteral("3C 80 81 80"));
+        easy->addWidget(txtDummyFrame, 1, 0);
+        txtDummyInterval = textBox("txtDummyInterval", QStringLiteral("400"));
+        txtDummyInterval->setMaximumWidth(kx::twipsToPixels(kNumberBoxWidth));
+        easy->addWidget(txtDummyInterval, 1, 1);
+        chkSendDummyFrames = checkBox("chkSendDummyFrames", QString(),
                                       QStringLiteral("if checked, then send dummy frames every X ms"));
         chkSendDummyFrames->setChecked(true);
-        txtMsg = textBox(f, "txtMsg", QString(), 6, 60, 176, QStringLiteral("Status of COM port"));
+        easy->addWidget(chkSendDummyFrames, 1, 2);
+        txtMsg = textBox("txtMsg", QString(), QStringLiteral("Status of COM port"));
         txtMsg->setEnabled(false);
-        auto *line = new QFrame(f);
-        line->setFrameShape(QFrame::HLine);
-        line->setGeometry(2, px(1440), 184, 2);
+        easy->addWidget(txtMsg, 2, 0, 1, 3);
+        easy->setColumnStretch(0, 1);
 
-        label(f, QStringLiteral("Bytes to send"), 6, 100, 120);
-        cmbPatternToSend = new QComboBox(f);
+        m_proArea = new QWidget;
+        v->addWidget(m_proArea);
+        v->addStretch(1);
+        auto *pro = new QGridLayout(m_proArea);
+        pro->setContentsMargins(0, 0, 0, 0);
+        auto *line = new QFrame;
+        line->setFrameShape(QFrame::HLine);
+        pro->addWidget(line, 0, 0, 1, 4);
+        pro->addWidget(new QLabel(QStringLiteral("Bytes to send")), 1, 0, 1, 4);
+        cmbPatternToSend = new QComboBox;
         cmbPatternToSend->setObjectName(QStringLiteral("cmbPatternToSend"));
         cmbPatternToSend->setEditable(true);
         cmbPatternToSend->setInsertPolicy(QComboBox::NoInsert);
-        cmbPatternToSend->setGeometry(6, 116, 176, 22);
         cmbPatternToSend->addItem(QStringLiteral("3C 80 81 80 FF FF FF FF FF"));
         cmbPatternToSend->setEditText(QStringLiteral("3C 80 81 80 FF FF FF FF FF"));
         cmbPatternToSend->installEventFilter(this);
         cmbPatternToSend->lineEdit()->installEventFilter(this);
-        chk7DRequests = checkBox(f, "chk7DRequests", QStringLiteral("Send number of requests after send data"), 6,
-                                 142, 180,
+        pro->addWidget(cmbPatternToSend, 2, 0, 1, 4);
+        chk7DRequests = checkBox("chk7DRequests", QStringLiteral("Send number of requests after send data"),
                                  QStringLiteral("If checked, then required number of request frames is sent when "
                                                 "data are transfered clicking Data Transfer button"));
-        lblCount = label(f, QStringLiteral("Count:"), 6, 166, 40);
-        txtRequestsCount = textBox(f, "txtRequestsCount", QStringLiteral("2"), 46, 164, 30,
+        pro->addWidget(chk7DRequests, 3, 0, 1, 4);
+        lblCount = new QLabel(QStringLiteral("Count:"));
+        pro->addWidget(lblCount, 4, 0);
+        txtRequestsCount = textBox("txtRequestsCount", QStringLiteral("2"),
                                    QStringLiteral("Number of requests sent immediatelly after frame data are "
                                                   "transferred clicking Data Transfer button"));
-        lblData = label(f, QStringLiteral("Data:"), 84, 166, 32);
-        txtRequestFrame = textBox(f, "txtRequestFrame", QStringLiteral("7D"), 118, 164, 64,
+        txtRequestsCount->setMaximumWidth(kx::twipsToPixels(kNumberBoxWidth));
+        pro->addWidget(txtRequestsCount, 4, 1);
+        lblData = new QLabel(QStringLiteral("Data:"));
+        pro->addWidget(lblData, 4, 2, Qt::AlignRight);
+        txtRequestFrame = textBox("txtRequestFrame", QStringLiteral("7D"),
                                   QStringLiteral("Request sent immediatelly after frame data are transferred "
                                                  "clicking Data Transfer button"));
+        pro->addWidget(txtRequestFrame, 4, 3);
         lblCount->setEnabled(false);
         txtRequestsCount->setEnabled(false);
         lblData->setEnabled(false);
         txtRequestFrame->setEnabled(false);
-        label(f, QStringLiteral("Bytes received"), 6, 190, 120);
-        txtPatternReceived = textBox(f, "txtPatternReceived", QString(), 6, 206, 176,
-                                     QStringLiteral("Result of last data transfer"));
+        pro->addWidget(new QLabel(QStringLiteral("Bytes received")), 5, 0, 1, 4);
+        txtPatternReceived = textBox("txtPatternReceived", QString(), QStringLiteral("Result of last data transfer"));
         txtPatternReceived->setEnabled(false);
         txtPatternReceived->setAcceptDrops(true);
         txtPatternReceived->installEventFilter(this);
-        label(f, QStringLiteral("ChkSum:"), 6, 234, 50);
-        txtSumReceived = textBox(f, "txtSumReceived", QString(), 56, 232, 32, QStringLiteral("Hexadecimal byte"));
+        pro->addWidget(txtPatternReceived, 6, 0, 1, 4);
+        pro->addWidget(new QLabel(QStringLiteral("ChkSum:")), 7, 0);
+        txtSumReceived = textBox("txtSumReceived", QString(), QStringLiteral("Hexadecimal byte"));
+        txtSumReceived->setMaximumWidth(kx::twipsToPixels(kNumberBoxWidth));
         txtSumReceived->setEnabled(false);
-        cmdLIN = new QPushButton(QStringLiteral("Data transfer"), f);
+        pro->addWidget(txtSumReceived, 7, 1);
+        cmdLIN = new QPushButton(QStringLiteral("Data transfer"));
         cmdLIN->setObjectName(QStringLiteral("cmdLIN"));
         kx::setCtrlIndex(cmdLIN, 1);
-        cmdLIN->setGeometry(96, 230, 86, 24);
-        chkParity = checkBox(f, "chkParity", QStringLiteral("Calculate Id byte parity"), 6, 258, 176,
+        pro->addWidget(cmdLIN, 7, 2, 1, 2);
+        chkParity = checkBox("chkParity", QStringLiteral("Calculate Id byte parity"),
                              QStringLiteral("If checked, parity bits of Id byte are calculated"));
         chkParity->setEnabled(false);
-        chkSum = checkBox(f, "chkSum", QStringLiteral("Send Check Sum"), 6, 280, 176,
+        pro->addWidget(chkParity, 8, 0, 1, 4);
+        chkSum = checkBox("chkSum", QStringLiteral("Send Check Sum"),
                           QStringLiteral("If checked, Checksum byte is sent (except of 7D request frame)"));
         chkSum->setChecked(true);
-        chkForsed = checkBox(f, "chkForsed", QStringLiteral("Checksum forced to:"), 6, 302, 124,
+        pro->addWidget(chkSum, 9, 0, 1, 4);
+        chkForsed = checkBox("chkForsed", QStringLiteral("Checksum forced to:"),
                              QStringLiteral("If checked, Checksum byte is forced to defined value instead of "
                                             "calculated"));
-        txtSum = textBox(f, "txtSum", QStringLiteral("0"), 134, 302, 48, QStringLiteral("Hexadecimal byte"));
-        lblSyncField = label(f, QStringLiteral("Sync Field"), 6, 328, 120);
-        txtSyncField = textBox(f, "txtSyncField", QStringLiteral("0"), 134, 326, 48,
+        pro->addWidget(chkForsed, 10, 0, 1, 3);
+        txtSum = textBox("txtSum", QStringLiteral("0"), QStringLiteral("Hexadecimal byte"));
+        pro->addWidget(txtSum, 10, 3);
+        lblSyncField = new QLabel(QStringLiteral("Sync Field"));
+        pro->addWidget(lblSyncField, 11, 0, 1, 3);
+        txtSyncField = textBox("txtSyncField", QStringLiteral("0"),
                                QStringLiteral("Sync field sent after syncbreak (default 55h)"));
-        label(f, QStringLiteral("Frame timeout [ms]"), 6, 352, 124);
-        txtFrameTimeout = textBox(f, "txtFrameTimeout", QStringLiteral("50"), 134, 350, 48,
+        pro->addWidget(txtSyncField, 11, 3);
+        pro->addWidget(new QLabel(QStringLiteral("Frame timeout [ms]")), 12, 0, 1, 3);
+        txtFrameTimeout = textBox("txtFrameTimeout", QStringLiteral("50"),
                                   QStringLiteral("After this time [ms] the frame is considered completed (No "
                                                  "more wait for slave response)"));
-        lblIntercharDelay = label(f, QStringLiteral("Intercharacter delay [ms]"), 6, 376, 126);
-        txtIntercharDelay = textBox(f, "txtIntercharDelay", QStringLiteral("0"), 134, 374, 48,
+        pro->addWidget(txtFrameTimeout, 12, 3);
+        lblIntercharDelay = new QLabel(QStringLiteral("Intercharacter delay [ms]"));
+        pro->addWidget(lblIntercharDelay, 13, 0, 1, 3);
+        txtIntercharDelay = textBox("txtIntercharDelay", QStringLiteral("0"),
                                     QStringLiteral("Delay between characters sent [ms] (not accurate)"));
-        lblSum = label(f, QString(), 0, 0, 0, 0);
+        pro->addWidget(txtIntercharDelay, 13, 3);
+        for (QLineEdit *e : {txtSum, txtSyncField, txtFrameTimeout, txtIntercharDelay})
+            e->setMaximumWidth(kx::twipsToPixels(kNumberBoxWidth));
+        pro->setColumnStretch(3, 1);
+        lblSum = new QLabel(frTransfer);
         lblSum->hide();
         txtDummyInterval->installEventFilter(this);
         txtFrameTimeout->installEventFilter(this);
@@ -439,7 +466,7 @@ void frmLIN::Init(clsLIN *owner, bool LoadSettings) {
     if (mnuMode_Pro->isChecked()) {
         // A panel restored in Pro mode shows the break and wait buttons; the rest
         // of the sequencer controls wait until Pro is chosen from the menu.
-        frTransfer->setFixedHeight(px(kProHeight));
+        setTransferHeight(true);
         setWindowTitle(QStringLiteral("LIN master (Pro)"));
         cmdBreakpoint->show();
         cmdLogWait->show();
@@ -484,11 +511,16 @@ void frmLIN::Unload() {
 void frmLIN::setMode(bool pro) {
     mnuMode_Easy->setChecked(!pro);
     mnuMode_Pro->setChecked(pro);
-    frTransfer->setFixedHeight(px(pro ? kProHeight : kEasyHeight));
+    setTransferHeight(pro);
     setWindowTitle(pro ? QStringLiteral("LIN master (Pro)") : QStringLiteral("LIN master (Easy)"));
     for (QWidget *w : std::initializer_list<QWidget *>{cmdCtrlRun, chkSingleStep, cmdBreakpoint, cmdLogWait,
                                                        txtWaitms, lblMs})
         w->setVisible(pro);
+}
+
+void frmLIN::setTransferHeight(bool pro) {
+    m_proArea->setVisible(pro);
+    m_transferArea->setLeastTwips(kTransferWidth, pro ? kProHeight : kEasyHeight);
 }
 
 bool frmLIN::isProMode() const { return mnuMode_Pro->isChecked(); }

@@ -7,8 +7,10 @@
 #include "buses/cmdlist/CommandListSequencer.h"
 #include "clsSaveLoadSettings.h"
 #include "core/kxClockTimer.h"
+#include "kxTwips.h"
 
 #include <QByteArray>
+#include <QGroupBox>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -99,6 +101,7 @@ private:
     void buildUi();
     void buildMenus(QMenuBar *bar);
     void setMode(bool pro);
+    void setTransferHeight(bool pro);
     void cmdLIN_Click();
     void chkSendDummyFrames_Click();
     void onFrameTimeoutTimer();
@@ -123,6 +126,8 @@ private:
     kx::CommandListModel *m_cmdList = nullptr;
     kx::CommandListView *m_cmdView = nullptr;
     kx::CommandListSequencer *m_sequencer = nullptr;
+    kx::AtLeastTwips<QGroupBox> *m_transferArea = nullptr;
+    QWidget *m_proArea = nullptr;  // the frame operation controls below the separator
     qint32 m_panelTarget = 0;
     bool m_dummyActive = false;
     bool m_dummyWanted = false;

@@ -7,6 +7,7 @@
 #include "kxControls.h"
 #include "kxError.h"
 #include "kxPrompter.h"
+#include "kxTwips.h"
 #include "ports/rizira/RizIraShared.h"
 
 #include <QPointer>
@@ -85,7 +86,7 @@ kx::LineListModel &trafficModel() {
         view->setLineModel(model);
         view->setFollowNewest(false);
         lay->addWidget(view);
-        form->resize(400, 300);
+        form->resize(kx::twipsSize(6000, 4500));
         s.form1 = form;
         s.traffic = model;
     }

@@ -7,6 +7,7 @@
 #include "core/kxGlobals.h"
 #include "core/kxVariant.h"
 #include "kxError.h"
+#include "kxTwips.h"
 #include "kxPrompter.h"
 #include "ports/lpt/PortIo.h"
 #include "ports/lpt/frmLPT.h"
@@ -52,22 +53,20 @@ clsLPT::~clsLPT() {
 
 // ---- Panel pass-through ---------------------------------------------------------
 
-qint16 clsLPT::H() const { return m_panel ? qint16(m_panel->height()) : 0; }
-qint16 clsLPT::W() const { return m_panel ? qint16(m_panel->width()) : 0; }
-qint16 clsLPT::Top() const { return m_panel ? qint16(m_panel->y()) : 0; }
+qint16 clsLPT::H() const { return m_panel ? kx::toInteger(kx::pixelsToTwips(m_panel->height())) : 0; }
+qint16 clsLPT::W() const { return m_panel ? kx::toInteger(kx::pixelsToTwips(m_panel->width())) : 0; }
+qint16 clsLPT::Top() const { return m_panel ? kx::toInteger(kx::pixelsToTwips(m_panel->y())) : 0; }
 
 void clsLPT::setTop(qint16 top) {
     if (m_panel)
-        m_panel->move(m_panel->x(), top);
+        m_panel->move(m_panel->x(), kx::twipsToPixels(top));
 }
 
 void clsLPT::SetPosition(const QVariant &Top, const QVariant &Leftt) {
     if (!m_panel)
         return;
-    const int top = int(float(kx::toNumber(Top)));
-    m_panel->move(m_panel->x(), top);
-    const int left = int(float(kx::toNumber(Leftt)));
-    m_panel->move(left, m_panel->y());
+    m_panel->move(m_panel->x(), kx::twipsToPixels(kx::toLong(Top)));
+    m_panel->move(kx::twipsToPixels(kx::toLong(Leftt)), m_panel->y());
 }
 
 void clsLPT::Show() {

@@ -10,6 +10,7 @@
 #include "kxControls.h"
 #include "kxError.h"
 #include "kxImageList.h"
+#include "kxTwips.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,15 +28,6 @@
 #include <cmath>
 
 namespace {
-
-// Twips to pixels.
-constexpr int tw(int twips) {
-    return twips / 15;
-}
-
-void place(QWidget *w, int left, int top, int width, int height) {
-    w->setGeometry(tw(left), tw(top), tw(width), tw(height));
-}
 
 // Skips a failing statement and goes on with the next one.
 template <typename F>
@@ -88,22 +80,22 @@ void frmLPT::build() {
     m_menu = new QMenuBar(this);
     layout->setMenuBar(m_menu);
     auto *client = new QWidget(this);
-    client->setFixedSize(tw(4170), tw(3585));
+    client->resize(kx::twipsSize(4170, 3585));
     layout->addWidget(client);
 
     m_frData = new QGroupBox(QStringLiteral("Data register"), client);
     m_frData->setObjectName(QStringLiteral("frRegData"));
     m_frData->setToolTip(QStringLiteral("Select port from menu (LPT1,LPT2)"));
-    place(m_frData, 0, 0, 1215, 2565);
+    kx::setGeometryTwips(m_frData, 0, 0, 1215, 2565);
     m_frCtrl = new QGroupBox(QStringLiteral("Ctrl register (+2)"), client);
     m_frCtrl->setObjectName(QStringLiteral("frRegCtrl"));
-    place(m_frCtrl, 1200, 0, 1395, 2565);
+    kx::setGeometryTwips(m_frCtrl, 1200, 0, 1395, 2565);
     m_frStatus = new QGroupBox(QStringLiteral("Status register (+1)"), client);
     m_frStatus->setObjectName(QStringLiteral("fr"));
-    place(m_frStatus, 2580, 0, 1605, 2565);
+    kx::setGeometryTwips(m_frStatus, 2580, 0, 1605, 2565);
     auto *frCtrl = new QGroupBox(client);
     frCtrl->setObjectName(QStringLiteral("frCtrl"));
-    place(frCtrl, 0, 2580, 4185, 1005);
+    kx::setGeometryTwips(frCtrl, 0, 2580, 4185, 1005);
 
     const auto makeBoxes = [this](QGroupBox *frame, const QString &name, int width, auto caption,
                                   QList<QCheckBox *> &out, int regOffset) {
@@ -111,7 +103,7 @@ void frmLPT::build() {
             auto *box = new QCheckBox(caption(i), frame);
             box->setObjectName(name);
             kx::setCtrlIndex(box, i);
-            place(box, 120, 240 + 240 * i, width, 255);
+            kx::setGeometryTwips(box, 120, 240 + 240 * i, width, 255);
             box->setAutoFillBackground(true);
             box->setAcceptDrops(true);
             box->installEventFilter(this);
@@ -133,7 +125,7 @@ void frmLPT::build() {
     const auto makeText = [](QWidget *frame, const QString &name, int l, int t, int w, int h) {
         auto *e = new QLineEdit(QStringLiteral("0"), frame);
         e->setObjectName(name);
-        place(e, l, t, w, h);
+        kx::setGeometryTwips(e, l, t, w, h);
         return e;
     };
     const auto makeHex = [&makeText](QWidget *frame, const QString &name) {
@@ -149,7 +141,7 @@ void frmLPT::build() {
     m_txtDhex = makeHex(m_frData, QStringLiteral("txtDhex"));
     auto *lblhex = new QLabel(QStringLiteral("H"), m_frData);
     lblhex->setObjectName(QStringLiteral("lblhex"));
-    place(lblhex, 990, 2220, 150, 255);
+    kx::setGeometryTwips(lblhex, 990, 2220, 150, 255);
     m_txtC = makeText(m_frCtrl, QStringLiteral("txtC"), 120, 2190, 465, 285);
     m_txtC->setToolTip(QStringLiteral("Control register"));
     m_txtS = makeText(m_frStatus, QStringLiteral("txtS"), 120, 2220, 465, 285);
@@ -157,7 +149,7 @@ void frmLPT::build() {
     m_txtShex = makeHex(m_frStatus, QStringLiteral("txtShex"));
     auto *label1 = new QLabel(QStringLiteral("H"), m_frStatus);
     label1->setObjectName(QStringLiteral("Label1"));
-    place(label1, 990, 2220, 150, 255);
+    kx::setGeometryTwips(label1, 990, 2220, 150, 255);
     for (QLineEdit *e : {m_txtD, m_txtC, m_txtS}) {
         e->setAcceptDrops(true);
         e->installEventFilter(this);
@@ -169,10 +161,10 @@ void frmLPT::build() {
     m_chkOutOfSync = new QCheckBox(QStringLiteral("Out of Sync"), frCtrl);
     m_chkOutOfSync->setObjectName(QStringLiteral("chkOutOfSync"));
     m_chkOutOfSync->setEnabled(false);
-    place(m_chkOutOfSync, 60, 210, 1215, 255);
+    kx::setGeometryTwips(m_chkOutOfSync, 60, 210, 1215, 255);
     m_cmdStrobe = new QPushButton(QStringLiteral("&Strobe Data"), frCtrl);
     m_cmdStrobe->setObjectName(QStringLiteral("cmdStrobe"));
-    place(m_cmdStrobe, 60, 510, 1215, 375);
+    kx::setGeometryTwips(m_cmdStrobe, 60, 510, 1215, 375);
     connect(m_cmdStrobe, &QPushButton::clicked, this, &frmLPT::onStrobe);
     m_chkSetInversionMask = new QCheckBox(QStringLiteral("Set inversion mask"), frCtrl);
     m_chkSetInversionMask->setObjectName(QStringLiteral("chkSetInversionMask"));
@@ -183,19 +175,19 @@ void frmLPT::build() {
         "QCheckBox { border: 1px solid gray; border-radius: 2px; padding: 2px; }"
         "QCheckBox:checked { background-color: palette(dark); }"
         "QCheckBox::indicator { width: 0px; height: 0px; }"));
-    place(m_chkSetInversionMask, 1320, 510, 1545, 375);
+    kx::setGeometryTwips(m_chkSetInversionMask, 1320, 510, 1545, 375);
     connect(m_chkSetInversionMask, &QCheckBox::toggled, this, &frmLPT::onMaskToggle);
     m_cmdInvMaskDefault = new QPushButton(QStringLiteral("&Default"), frCtrl);
     m_cmdInvMaskDefault->setObjectName(QStringLiteral("cmdInvMaskDefault"));
     m_cmdInvMaskDefault->setToolTip(QStringLiteral("Resets inversion mask to LPT defaults"));
-    place(m_cmdInvMaskDefault, 2910, 510, 765, 375);
+    kx::setGeometryTwips(m_cmdInvMaskDefault, 2910, 510, 765, 375);
     m_cmdInvMaskDefault->hide();
     connect(m_cmdInvMaskDefault, &QPushButton::clicked, this, &frmLPT::onMaskDefault);
 
     auto *portLabel = new QLabel(QStringLiteral("Port adr"), frCtrl);
     portLabel->setObjectName(QStringLiteral("Label2"));
     kx::setCtrlIndex(portLabel, 0);
-    place(portLabel, 2400, 210, 645, 255);
+    kx::setGeometryTwips(portLabel, 2400, 210, 645, 255);
     const QString addressTips[3] = {
         QStringLiteral("LPT port address (hex)  - e.g. LPT1 normaly uses address 0378"),
         QStringLiteral("LPT port address (hex)  - e.g. LPT2 normaly uses address 0278"),
@@ -205,7 +197,7 @@ void frmLPT::build() {
         auto *box = new QLineEdit(frCtrl);
         box->setObjectName(QStringLiteral("txtPortAdr"));
         kx::setCtrlIndex(box, n);
-        place(box, 3060, 180, 585, 285);
+        kx::setGeometryTwips(box, 3060, 180, 585, 285);
         box->hide();
         if (n <= 3) {
             box->setToolTip(addressTips[n - 1]);
@@ -223,7 +215,12 @@ void frmLPT::build() {
     auto *hLabel = new QLabel(QStringLiteral("h"), frCtrl);
     hLabel->setObjectName(QStringLiteral("Label2"));
     kx::setCtrlIndex(hLabel, 1);
-    place(hLabel, 3690, 210, 285, 255);
+    kx::setGeometryTwips(hLabel, 3690, 210, 285, 255);
+    // The design's frames reach 15 twips past the client area; they and the
+    // client grow where the controls need more room at this font.
+    for (QWidget *frame : std::initializer_list<QWidget *>{m_frData, m_frCtrl, m_frStatus, frCtrl})
+        kx::growToChildren(frame, 60);
+    client->setFixedSize(kx::growToChildren(client));
 
     m_tmrReadOut = new QTimer(this);
     m_tmrReadOut->setObjectName(QStringLiteral("tmrReadOut"));

@@ -3,6 +3,7 @@
 #include "core/GlobalLogEntry.h"
 #include "core/UtiLib.h"
 #include "kxError.h"
+#include "kxTwips.h"
 #include "kxPrompter.h"
 #include "core/kxVariant.h"
 #include "ports/hid/UsbHid.h"
@@ -94,11 +95,8 @@ QObject *clsRizIra::VoradIradiriler() const { return m_serverObject; }
 void clsRizIra::SetPosition(const QVariant &Top, const QVariant &Leftt) {
     if (!m_setupForm)
         return;
-    // Twips, as the positions of the library's windows are given.
-    const int top = int(kx::roundHalfEven(float(kx::toNumber(Top)) / 15.0));
-    m_setupForm->move(m_setupForm->x(), top);
-    const int left = int(kx::roundHalfEven(float(kx::toNumber(Leftt)) / 15.0));
-    m_setupForm->move(left, m_setupForm->y());
+    m_setupForm->move(m_setupForm->x(), kx::twipsToPixels(kx::toLong(Top)));
+    m_setupForm->move(kx::twipsToPixels(kx::toLong(Leftt)), m_setupForm->y());
 }
 
 void clsRizIra::Show() {

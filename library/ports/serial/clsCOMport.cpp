@@ -6,6 +6,7 @@
 #include "kxControls.h"
 #include "kxError.h"
 #include "kxMdiPanel.h"
+#include "kxTwips.h"
 #include "ports/serial/frmCOMPort.h"
 #include "ports/serial/kxSerialControl.h"
 
@@ -32,13 +33,13 @@ frmCOMPort *clsCOMport::panel() const {
     return mvarfrmCOM;
 }
 
-qint16 clsCOMport::H() const { return mvarfrmCOM ? qint16(mvarfrmCOM->height()) : 0; }
-qint16 clsCOMport::W() const { return mvarfrmCOM ? qint16(mvarfrmCOM->width()) : 0; }
-qint16 clsCOMport::Top() const { return mvarfrmCOM ? qint16(mvarfrmCOM->y()) : 0; }
+qint16 clsCOMport::H() const { return mvarfrmCOM ? kx::toInteger(kx::pixelsToTwips(mvarfrmCOM->height())) : 0; }
+qint16 clsCOMport::W() const { return mvarfrmCOM ? kx::toInteger(kx::pixelsToTwips(mvarfrmCOM->width())) : 0; }
+qint16 clsCOMport::Top() const { return mvarfrmCOM ? kx::toInteger(kx::pixelsToTwips(mvarfrmCOM->y())) : 0; }
 
 void clsCOMport::setTop(qint16 top) {
     frmCOMPort *f = panel();
-    f->move(f->x(), top);
+    f->move(f->x(), kx::twipsToPixels(top));
 }
 
 QVariant clsCOMport::MSComm() const {
@@ -62,8 +63,8 @@ void clsCOMport::Init(enumComPorts Port, QWidget *ParentFormhWnd) {
 
 void clsCOMport::SetPosition(const QVariant &Top, const QVariant &Leftt) {
     frmCOMPort *f = panel();
-    f->move(f->x(), int(float(kx::toNumber(Top))));
-    f->move(int(float(kx::toNumber(Leftt))), f->y());
+    f->move(f->x(), kx::twipsToPixels(kx::toLong(Top)));
+    f->move(kx::twipsToPixels(kx::toLong(Leftt)), f->y());
 }
 
 void clsCOMport::Show() { panel()->show(); }

@@ -7,6 +7,7 @@
 #include "kxControls.h"
 #include "kxError.h"
 #include "kxPrompter.h"
+#include "kxTwips.h"
 #include "ports/serial/kxSerialControl.h"
 
 #include <QCheckBox>
@@ -42,7 +43,7 @@ QLineEdit *makeByteBox(QWidget *parent, const char *name, const char *tip) {
     e->setObjectName(QString::fromLatin1(name));
     if (tip)
         e->setToolTip(QString::fromLatin1(tip));
-    e->setMaximumWidth(48);
+    e->setMaximumWidth(kx::twipsToPixels(720));
     return e;
 }
 
@@ -129,7 +130,7 @@ void frmCOMPort::buildControls() {
     auto *lblRxDhex = makeLabel(frSettings, QStringLiteral("H"), "lblRxDhex");
     lstCmd = new QListWidget(frSettings);
     lstCmd->setObjectName(QStringLiteral("lstCmd"));
-    lstCmd->setMaximumHeight(90);
+    lstCmd->setMaximumHeight(kx::twipsToPixels(1350));
     for (QLineEdit *e : {txtTxD, txtTxDhex, txtRxD, txtRxDhex}) {
         e->setAcceptDrops(true);
         e->installEventFilter(this);

@@ -1,0 +1,134 @@
+#include "FormTable.h"
+
+#include "kxControls.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QWidget>
+#include <algorithm>
+
+namespace kx::forms {
+
+namespace {
+
+std::vector<FormRow> &table() {
+    static std::vector<FormRow> rows;
+    return rows;
+}
+
+// Parts of a composite control (a combo box's edit field, a list's viewport,
+// a tab bar's scroll buttons) are the control's own business.
+bool isInnerPart(const QWidget *w) {
+    const QWidget *parent = w->parentWidget();
+    if (qobject_cast<const QAbstractScrollArea *>(parent))
+        return true;  // viewport, scroll bars and corner of a scrolling control
+    for (const QWidget *p = parent; p && !p->isWindow(); p = p->parentWidget()) {
+        if (qobject_cast<const QComboBox *>(p) || qobject_cast<const QAbstractSpinBox *>(p) ||
+            qobject_cast<const QTabBar *>(p))
+            return true;
+        if (qobject_cast<const QAbstractScrollArea *>(p) && !qobject_cast<const QScrollArea *>(p))
+            return true;
+    }
+    return false;
+}
+
+// The contents of a scroll area move inside its viewport: they are not clipped.
+bool scrollsInParent(const QWidget *w) {
+    const QWidget *viewport = w->parentWidget();
+    const auto *area = viewport ? qobject_cast<const QScrollArea *>(viewport->parentWidget()) : nullptr;
+    return area && area->widget() == w;
+}
+
+QString describe(const QWidget *w) {
+    QString name = w->objectName();
+    if (name.isEmpty()) {
+        name = QString::fromLatin1(w->metaObject()->className());
+        QString text;
+        if (const auto *l = qobject_cast<const QLabel *>(w))
+            text = l->text();
+        else if (const auto *b = qobject_cast<const QAbstractButton *>(w))
+            text = b->text();
+        else if (const auto *g = qobject_cast<const QGroupBox *>(w))
+            text = g->title();
+        if (!text.isEmpty())
+            name += QStringLiteral(" \"%1\"").arg(text);
+    } else if (isCtrlArray(w)) {
+        name += QStringLiteral("(%1)").arg(ctrlIndex(w));
+    }
+    const QWidget *parent = w->parentWidget();
+    if (parent && !parent->isWindow() && !parent->objectName().isEmpty())
+        name = parent->objectName() + QLatin1Char('/') + name;
+    return name;
+}
+
+QString rectText(const QRect &r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+} // namespace
+
+OpenedForm OpenedForm::own(QWidget *window) {
+    return {window, std::shared_ptr<QWidget>(window)};
+}
+
+int addFormRows(std::initializer_list<FormRow> rows) {
+    auto &t = table();
+    t.insert(t.end(), rows.begin(), rows.end());
+    std::stable_sort(t.begin(), t.end(), [](const FormRow &a, const FormRow &b) { return a.name < b.name; });
+    return int(t.size());
+}
+
+const std::vector<FormRow> &formTable() { return table(); }
+
+QStringList modesOf(const FormRow &row) { return row.modes.isEmpty() ? QStringList{QString()} : row.modes; }
+
+QString caseName(const FormRow &row, const QString &mode) {
+    return mode.isEmpty() ? row.name : QStringLiteral("%1 (%2)").arg(row.name, mode);
+}
+
+void showSettled(QWidget *window) {
+    window->show();
+    // Layout requests are posted; a second pass settles nested layouts.
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+QStringList clippedControls(const QWidget *window) {
+    QStringList out;
+    const QList<QWidget *> all = window->findChildren<QWidget *>();
+    for (const QWidget *w : all) {
+        if (!w->isVisible() || w->window() != window || isInnerPart(w))
+            continue;
+        // A menu bar or tool bar narrower than its items shows the rest behind
+        // its extension button.
+        const bool hasExtension = qobject_cast<const QMenuBar *>(w) || qobject_cast<const QToolBar *>(w);
+        const QSize hint = w->minimumSizeHint();
+        if (!hasExtension && ((hint.width() > 0 && w->width() < hint.width()) || (hint.height() > 0 && w->height() < hint.height())))
+            out << QStringLiteral("%1: %2x%3 below its minimum %4x%5")
+                       .arg(describe(w))
+                       .arg(w->width())
+                       .arg(w->height())
+                       .arg(hint.width())
+                       .arg(hint.height());
+        const QWidget *parent = w->parentWidget();
+        if (parent && !scrollsInParent(w) && !parent->contentsRect().contains(w->geometry()))
+            out << QStringLiteral("%1: %2 outside its parent's contents %3")
+                       .arg(describe(w), rectText(w->geometry()), rectText(parent->contentsRect()));
+    }
+    return out;
+}
+
+} // namespace kx::forms

@@ -1,0 +1,114 @@
+// The library's forms in the form table.
+#include "FormTable.h"
+
+#include "buses/i2c/frmI2C.h"
+#include "buses/lin/frmLIN.h"
+#include "clsI2C.h"
+#include "clsLIN.h"
+#include "core/frmAbout.h"
+#include "core/frmDisplay.h"
+#include "core/frmFind.h"
+#include "core/frmOptions.h"
+#include "core/frmSelector.h"
+#include "core/frmWinQuillCC.h"
+#include "kxEnums.h"
+#include "ports/lpt/frmLPT.h"
+#include "ports/rizira/frmSetRizIra.h"
+#include "ports/serial/frmCOMPort.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+using kx::forms::OpenedForm;
+
+// A window and the object that owns it, released together.
+template <typename Owner>
+OpenedForm owned(std::shared_ptr<Owner> owner, QWidget *window) {
+    return {window, std::move(owner)};
+}
+
+void trigger(QWidget *form, const char *actionName) {
+    if (auto *a = form->findChild<QAction *>(QLatin1String(actionName)))
+        a->trigger();
+}
+
+OpenedForm openLIN(const QString &mode) {
+    auto lin = std::make_shared<clsLIN>();
+    lin->Init(nullptr, false);
+    auto *panel = static_cast<frmLIN *>(lin->F());
+    if (mode.contains(QLatin1String("Pro")))
+        panel->mnuMode_Pro->trigger();
+    if (mode.contains(QLatin1String("USB")))
+        panel->SetTarget(lintarget_USBhid);
+    return owned(lin, panel);
+}
+
+OpenedForm openI2C(const QString &mode) {
+    auto i2c = std::make_shared<clsI2C>();
+    i2c->Init();
+    QWidget *panel = i2c->F();
+    if (mode.contains(QLatin1String("Pro")))
+        trigger(panel, "mnuGUI_Pro");
+    if (mode.contains(QLatin1String("USB"))) {
+        auto *f = static_cast<frmI2C *>(panel);
+        f->showComSettings(false);
+        f->ShowTarget(i2ctarget_USBHID);
+    }
+    return owned(i2c, panel);
+}
+
+OpenedForm openLPT(const QString &mode) {
+    auto *panel = new frmLPT;
+    panel->InitPanel(true, true, true);
+    panel->ShowPort(1, 0x378);
+    if (mode == QLatin1String("Mask editor"))
+        panel->findChild<QCheckBox *>(QStringLiteral("chkSetInversionMask"))->setChecked(true);
+    return OpenedForm::own(panel);
+}
+
+OpenedForm openConsole(const QString &mode) {
+    auto console = std::make_shared<kx::LogConsole>();
+    kx::frmWinQuillCC *w = console->window(true);
+    w->addText(QStringLiteral("A line of the log console"));
+    if (mode == QLatin1String("Editable"))
+        w->action("ccmakeeditable")->trigger();
+    // The window goes with its console.
+    auto keep = std::shared_ptr<void>(nullptr, [console, w = QPointer<QWidget>(w)](void *) { delete w.data(); });
+    return {w, keep};
+}
+
+OpenedForm openViewer(const QString &) {
+    auto *v = new kx::frmDisplay;
+    v->setContent(QStringLiteral("Details of the last operation\r\nSecond line"));
+    return OpenedForm::own(v);
+}
+
+OpenedForm openSelector(const QString &) {
+    auto *s = new kx::frmSelector;
+    s->setHeader(QStringLiteral("Select a port"));
+    s->AddItem(QStringLiteral("COM1"));
+    s->AddItem(QStringLiteral("COM2"));
+    return OpenedForm::own(s);
+}
+
+[[maybe_unused]] const int rows = kx::forms::addFormRows({
+    {QStringLiteral("frmAbout"), {}, [](const QString &) { return OpenedForm::own(new kx::frmAbout); }},
+    {QStringLiteral("frmCOMPort"), {}, [](const QString &) { return OpenedForm::own(new frmCOMPort); }},
+    {QStringLiteral("frmDisplay"), {}, openViewer},
+    {QStringLiteral("frmFind"), {}, [](const QString &) { return OpenedForm::own(new kx::frmFind); }},
+    {QStringLiteral("frmI2C"), {QStringLiteral("Easy"), QStringLiteral("Pro"), QStringLiteral("Pro USB")}, openI2C},
+    {QStringLiteral("frmLIN"),
+     {QStringLiteral("Easy"), QStringLiteral("Pro"), QStringLiteral("Easy USB"), QStringLiteral("Pro USB")},
+     openLIN},
+    {QStringLiteral("frmLPT"), {QStringLiteral("Bits"), QStringLiteral("Mask editor")}, openLPT},
+    {QStringLiteral("frmOptions"), {}, [](const QString &) { return OpenedForm::own(new kx::frmOptions); }},
+    {QStringLiteral("frmSelector"), {}, openSelector},
+    {QStringLiteral("frmSetRizIra"), {}, [](const QString &) { return OpenedForm::own(new frmSetRizIra(nullptr)); }},
+    {QStringLiteral("frmWinQuillCC"), {QStringLiteral("List"), QStringLiteral("Editable")}, openConsole},
+});
+
+} // namespace
