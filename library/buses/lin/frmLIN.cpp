@@ -688,6 +688,10 @@ void frmLIN::onFrameTimeoutTimer() {
 void frmLIN::onDummyTimer() {
     if (!Owner)
         return;
+    // Without an open port a dummy frame could only fail, and its failure line
+    // would bury the user's lines every interval; it resumes once a port opens.
+    if (mnuLinTargetCOM->isChecked() && !m_comm->PortOpen())
+        return;
     m_dummyActive = true;
     bool sent = false;
     const QString text = txtDummyFrame->text();
