@@ -51,6 +51,12 @@ private:
 
 } // namespace
 
+QWidget *panelWindow(QWidget *panel) {
+    if (auto *sub = panel ? dynamic_cast<PanelSubWindow *>(panel->parentWidget()) : nullptr)
+        return sub;
+    return panel;
+}
+
 QMdiSubWindow *attachPanel(QWidget *panel, QWidget *parent) {
     if (!panel)
         return nullptr;

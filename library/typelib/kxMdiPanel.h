@@ -13,4 +13,9 @@ namespace kx {
 // parent. nullptr: a top-level window. The panel's visibility is kept.
 QMdiSubWindow *attachPanel(QWidget *panel, QWidget *parent);
 
+// The window a user moves and sizes for the panel: its sub-window inside an
+// MDI frame, else the panel itself. A facade's H, W, Top and SetPosition
+// work on it.
+QWidget *panelWindow(QWidget *panel);
+
 } // namespace kx

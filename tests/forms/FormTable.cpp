@@ -72,6 +72,17 @@ QString describe(const QWidget *w) {
     return name;
 }
 
+// A scrolling control (list, multi-line text) scrolls whatever does not fit,
+// so it needs room for one line; its own minimum hint is a fixed 70 pixels.
+// Every other control needs its minimum size hint.
+QSize leastSize(const QWidget *w) {
+    if (const auto *area = qobject_cast<const QAbstractScrollArea *>(w); area && !qobject_cast<const QScrollArea *>(w)) {
+        const int frame = 2 * area->frameWidth();
+        return QSize(frame + area->fontMetrics().averageCharWidth(), frame + area->fontMetrics().height());
+    }
+    return w->minimumSizeHint();
+}
+
 QString rectText(const QRect &r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
@@ -115,7 +126,7 @@ QStringList clippedControls(const QWidget *window) {
         // A menu bar or tool bar narrower than its items shows the rest behind
         // its extension button.
         const bool hasExtension = qobject_cast<const QMenuBar *>(w) || qobject_cast<const QToolBar *>(w);
-        const QSize hint = w->minimumSizeHint();
+        const QSize hint = leastSize(w);
         if (!hasExtension && ((hint.width() > 0 && w->width() < hint.width()) || (hint.height() > 0 && w->height() < hint.height())))
             out << QStringLiteral("%1: %2x%3 below its minimum %4x%5")
                        .arg(describe(w))

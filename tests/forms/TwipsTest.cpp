@@ -6,11 +6,14 @@
 #include "clsI2C.h"
 #include "clsLIN.h"
 #include "core/kxGlobals.h"
+#include "kxMdiPanel.h"
 #include "kxTwips.h"
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <functional>
 
@@ -140,6 +143,24 @@ TEST_F(TwipsScaleTest, FacadesReportAndTakeTwips) {
     }
     i2c.SetPosition(QStringLiteral("750.4"), 1500);
     EXPECT_EQ(i2c.F()->pos(), QPoint(kx::twipsToPixels(1500), kx::twipsToPixels(750)));
+}
+
+// Inside an MDI frame the panel's sub-window is what moves and what is measured.
+TEST_F(TwipsScaleTest, DockedPanelsMoveTheirSubWindow) {
+    kxGlobals::SetAppPath(tempDir.path());
+    QMdiArea frame;
+    frame.resize(1200, 900);
+    frame.show();
+    clsLIN lin;
+    lin.Init(&frame, false);
+    lin.Show();
+    auto *sub = qobject_cast<QMdiSubWindow *>(kx::panelWindow(lin.F()));
+    ASSERT_NE(sub, nullptr);
+    lin.setTop(1500);
+    EXPECT_EQ(sub->y(), kx::twipsToPixels(1500));
+    EXPECT_EQ(lin.Top(), kx::pixelsToTwips(sub->y()));
+    EXPECT_EQ(lin.H(), kx::pixelsToTwips(sub->height()));
+    EXPECT_EQ(lin.W(), kx::pixelsToTwips(sub->width()));
 }
 
 } // namespace

@@ -44,22 +44,23 @@ void clsI2C::requirePanel() const {
 
 int clsI2C::H() const {
     requirePanel();
-    return kx::pixelsToTwips(m_panel->height());
+    return kx::pixelsToTwips(kx::panelWindow(m_panel)->height());
 }
 
 int clsI2C::W() const {
     requirePanel();
-    return kx::pixelsToTwips(m_panel->width());
+    return kx::pixelsToTwips(kx::panelWindow(m_panel)->width());
 }
 
 int clsI2C::Top() const {
     requirePanel();
-    return kx::pixelsToTwips(m_panel->y());
+    return kx::pixelsToTwips(kx::panelWindow(m_panel)->y());
 }
 
 void clsI2C::setTop(int top) {
     requirePanel();
-    m_panel->move(m_panel->x(), kx::twipsToPixels(top));
+    QWidget *w = kx::panelWindow(m_panel);
+    w->move(w->x(), kx::twipsToPixels(top));
 }
 
 QWidget *clsI2C::F() const { return m_panel; }
@@ -71,8 +72,9 @@ qintptr clsI2C::GetVisualisationFormhwnd() const {
 
 void clsI2C::SetPosition(const QVariant &Top, const QVariant &Leftt) {
     requirePanel();
-    m_panel->move(m_panel->x(), kx::twipsToPixels(kx::toLong(Top)));
-    m_panel->move(kx::twipsToPixels(kx::toLong(Leftt)), m_panel->y());
+    QWidget *w = kx::panelWindow(m_panel);
+    w->move(w->x(), kx::twipsToPixels(kx::toLong(Top)));
+    w->move(kx::twipsToPixels(kx::toLong(Leftt)), w->y());
 }
 
 void clsI2C::Show() {

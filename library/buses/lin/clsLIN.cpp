@@ -81,10 +81,13 @@ frmLIN &clsLIN::panel() const {
 
 // ---- Panel pass-throughs ---------------------------------------------------------------
 
-int clsLIN::H() const { return kx::pixelsToTwips(panel().height()); }
-int clsLIN::W() const { return kx::pixelsToTwips(panel().width()); }
-int clsLIN::Top() const { return kx::pixelsToTwips(panel().y()); }
-void clsLIN::setTop(int top) { panel().move(panel().x(), kx::twipsToPixels(top)); }
+int clsLIN::H() const { return kx::pixelsToTwips(kx::panelWindow(&panel())->height()); }
+int clsLIN::W() const { return kx::pixelsToTwips(kx::panelWindow(&panel())->width()); }
+int clsLIN::Top() const { return kx::pixelsToTwips(kx::panelWindow(&panel())->y()); }
+void clsLIN::setTop(int top) {
+    QWidget *w = kx::panelWindow(&panel());
+    w->move(w->x(), kx::twipsToPixels(top));
+}
 clsSaveLoadSettings *clsLIN::objSaveLoad() const { return panel().objSaveLoad(); }
 void clsLIN::setObjSaveLoad(clsSaveLoadSettings *settings) { panel().setObjSaveLoad(settings); }
 QWidget *clsLIN::F() const { return mvarfrmLIN; }

@@ -7,8 +7,9 @@
 #include "core/kxGlobals.h"
 #include "core/kxVariant.h"
 #include "kxError.h"
-#include "kxTwips.h"
+#include "kxMdiPanel.h"
 #include "kxPrompter.h"
+#include "kxTwips.h"
 #include "ports/lpt/PortIo.h"
 #include "ports/lpt/frmLPT.h"
 
@@ -53,20 +54,21 @@ clsLPT::~clsLPT() {
 
 // ---- Panel pass-through ---------------------------------------------------------
 
-qint16 clsLPT::H() const { return m_panel ? kx::toInteger(kx::pixelsToTwips(m_panel->height())) : 0; }
-qint16 clsLPT::W() const { return m_panel ? kx::toInteger(kx::pixelsToTwips(m_panel->width())) : 0; }
-qint16 clsLPT::Top() const { return m_panel ? kx::toInteger(kx::pixelsToTwips(m_panel->y())) : 0; }
+qint16 clsLPT::H() const { return m_panel ? kx::toInteger(kx::pixelsToTwips(kx::panelWindow(m_panel)->height())) : 0; }
+qint16 clsLPT::W() const { return m_panel ? kx::toInteger(kx::pixelsToTwips(kx::panelWindow(m_panel)->width())) : 0; }
+qint16 clsLPT::Top() const { return m_panel ? kx::toInteger(kx::pixelsToTwips(kx::panelWindow(m_panel)->y())) : 0; }
 
 void clsLPT::setTop(qint16 top) {
-    if (m_panel)
-        m_panel->move(m_panel->x(), kx::twipsToPixels(top));
+    if (QWidget *w = kx::panelWindow(m_panel))
+        w->move(w->x(), kx::twipsToPixels(top));
 }
 
 void clsLPT::SetPosition(const QVariant &Top, const QVariant &Leftt) {
-    if (!m_panel)
+    QWidget *w = kx::panelWindow(m_panel);
+    if (!w)
         return;
-    m_panel->move(m_panel->x(), kx::twipsToPixels(kx::toLong(Top)));
-    m_panel->move(kx::twipsToPixels(kx::toLong(Leftt)), m_panel->y());
+    w->move(w->x(), kx::twipsToPixels(kx::toLong(Top)));
+    w->move(kx::twipsToPixels(kx::toLong(Leftt)), w->y());
 }
 
 void clsLPT::Show() {

@@ -33,13 +33,19 @@ frmCOMPort *clsCOMport::panel() const {
     return mvarfrmCOM;
 }
 
-qint16 clsCOMport::H() const { return mvarfrmCOM ? kx::toInteger(kx::pixelsToTwips(mvarfrmCOM->height())) : 0; }
-qint16 clsCOMport::W() const { return mvarfrmCOM ? kx::toInteger(kx::pixelsToTwips(mvarfrmCOM->width())) : 0; }
-qint16 clsCOMport::Top() const { return mvarfrmCOM ? kx::toInteger(kx::pixelsToTwips(mvarfrmCOM->y())) : 0; }
+qint16 clsCOMport::H() const {
+    return mvarfrmCOM ? kx::toInteger(kx::pixelsToTwips(kx::panelWindow(mvarfrmCOM)->height())) : 0;
+}
+qint16 clsCOMport::W() const {
+    return mvarfrmCOM ? kx::toInteger(kx::pixelsToTwips(kx::panelWindow(mvarfrmCOM)->width())) : 0;
+}
+qint16 clsCOMport::Top() const {
+    return mvarfrmCOM ? kx::toInteger(kx::pixelsToTwips(kx::panelWindow(mvarfrmCOM)->y())) : 0;
+}
 
 void clsCOMport::setTop(qint16 top) {
-    frmCOMPort *f = panel();
-    f->move(f->x(), kx::twipsToPixels(top));
+    QWidget *w = kx::panelWindow(panel());
+    w->move(w->x(), kx::twipsToPixels(top));
 }
 
 QVariant clsCOMport::MSComm() const {
@@ -62,9 +68,9 @@ void clsCOMport::Init(enumComPorts Port, QWidget *ParentFormhWnd) {
 }
 
 void clsCOMport::SetPosition(const QVariant &Top, const QVariant &Leftt) {
-    frmCOMPort *f = panel();
-    f->move(f->x(), kx::twipsToPixels(kx::toLong(Top)));
-    f->move(kx::twipsToPixels(kx::toLong(Leftt)), f->y());
+    QWidget *w = kx::panelWindow(panel());
+    w->move(w->x(), kx::twipsToPixels(kx::toLong(Top)));
+    w->move(kx::twipsToPixels(kx::toLong(Leftt)), w->y());
 }
 
 void clsCOMport::Show() { panel()->show(); }
