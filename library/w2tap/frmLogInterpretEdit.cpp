@@ -245,10 +245,10 @@ void frmLogInterpret::onStopEvent() {
 
 void frmLogInterpret::RunControlClick(int X, int Y) {
     Q_UNUSED(Y)
-    const QRect &run = tw(m_cmdCtrlRun);
-    // The control's width and the click in twips, as the thirds are counted.
-    const int w = run.width() / 3;
-    const int d = kx::pixelsToTwips(X) - run.left();
+    // The control's width and the click in twips, as the thirds are counted,
+    // on the control as it stands: at a larger font it is wider than laid out.
+    const int w = kx::pixelsToTwips(m_cmdCtrlRun->width()) / 3;
+    const int d = kx::pixelsToTwips(X - m_cmdCtrlRun->x());
     if (d >= 0 && d <= w) {
         if (m_runEnabled)
             onRunEvent();
