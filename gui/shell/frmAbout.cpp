@@ -125,6 +125,7 @@ void frmAbout::buildControls(const QString &version, const QString &versionDescr
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
 
     resize(kx::twipsToPixels(7695), kx::twipsToPixels(6375));
+    setFixedSize(kx::growToChildren(this, 240));
 }
 
 bool frmAbout::eventFilter(QObject *watched, QEvent *event) {

@@ -113,10 +113,14 @@ void frmOptions::buildControls() {
     cmdCancel->setText(QStringLiteral("Cancel"));
     kx::setGeometryTwips(cmdCancel, 9375, 3900, 1215, 375);
 
-    // The size rules of the load step.
+    // Frames hold their controls also where a larger font made them grow.
+    for (QGroupBox *f : {Frame1, frmToolbar, frmLoggings, frmStartUpTip, frmHexConverter, frmSettings})
+        kx::growToChildren(f, 120);
+    // The size rules of the load step; the dialog has a fixed size.
     resize(kx::twipsToPixels(kx::pixelsToTwips(frmHexConverter->width()) + kx::pixelsToTwips(frmSettings->width()) +
                              425),
            kx::twipsToPixels(kx::pixelsToTwips(cmdOK->y() + cmdOK->height()) + 500));
+    setFixedSize(kx::growToChildren(this, 120));
 
     makeChoice(optToolbar);
     makeChoice(optIcons);

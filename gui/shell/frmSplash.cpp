@@ -56,6 +56,7 @@ frmSplash::frmSplash(const QString &version, const QString &versionDescription)
     kx::setGeometryTwips(lblWarning, 360, 2940, 6975, 495);
 
     resize(kx::twipsToPixels(7695), kx::twipsToPixels(3675));
+    setFixedSize(kx::growToChildren(this, 360));
 }
 
 } // namespace kxgui

@@ -46,6 +46,7 @@ frmStartUpTip::frmStartUpTip(QWidget *parent) : QWidget(parent, Qt::Dialog) {
     connect(OKButton, &QPushButton::clicked, this, &QWidget::close);
 
     resize(kx::twipsToPixels(6855), kx::twipsToPixels(4575));
+    setFixedSize(kx::growToChildren(this, 240));
 }
 
 void frmStartUpTip::closeEvent(QCloseEvent *event) {
