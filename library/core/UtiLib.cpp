@@ -66,8 +66,13 @@ QLocale userLocale() {
     return loc;
 }
 
-QString numberText(double d, int precision) {
-    const QLocale loc = userLocale();
+QLocale invariantLocale() {
+    QLocale loc = QLocale::c();
+    loc.setNumberOptions(QLocale::OmitGroupSeparator);
+    return loc;
+}
+
+QString numberText(double d, int precision, const QLocale &loc) {
     if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
         return loc.toString(qlonglong(d));
     // The platform wrote exponents as "1E+20".
@@ -206,16 +211,18 @@ QString NBSpaces(const QString &text) {
     return s;
 }
 
-QString XToC(const QVariant &varX) {
+namespace {
+
+QString valueText(const QVariant &varX, const QLocale &loc) {
     if (!varX.isValid() || kx::isNullValue(varX))
         return QString();
     switch (varX.metaType().id()) {
     case QMetaType::Bool:
         return varX.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Float:
-        return numberText(double(varX.toFloat()), 7);
+        return numberText(double(varX.toFloat()), 7, loc);
     case QMetaType::Double:
-        return numberText(varX.toDouble(), 15);
+        return numberText(varX.toDouble(), 15, loc);
     case QMetaType::QString:
         return varX.toString();
     case QMetaType::QByteArray:
@@ -223,22 +230,28 @@ QString XToC(const QVariant &varX) {
     case QMetaType::QChar:
         return QString(varX.toChar());
     case QMetaType::QDate:
-        return userLocale().toString(varX.toDate(), QLocale::ShortFormat);
+        return loc.toString(varX.toDate(), QLocale::ShortFormat);
     case QMetaType::QDateTime: {
         const QDateTime dt = varX.toDateTime();
         if (dt.time() == QTime(0, 0))
-            return userLocale().toString(dt.date(), QLocale::ShortFormat);
-        return userLocale().toString(dt, QLocale::ShortFormat);
+            return loc.toString(dt.date(), QLocale::ShortFormat);
+        return loc.toString(dt, QLocale::ShortFormat);
     }
     case QMetaType::QTime:
-        return userLocale().toString(varX.toTime(), QLocale::ShortFormat);
+        return loc.toString(varX.toTime(), QLocale::ShortFormat);
     default:
         break;
     }
     if (kx::isNumericValue(varX))
-        return userLocale().toString(varX.toLongLong());
+        return loc.toString(varX.toLongLong());
     kx::Error::raise(kx::errTypeMismatch, QStringLiteral("XToC"));
 }
+
+} // namespace
+
+QString XToC(const QVariant &varX) { return valueText(varX, userLocale()); }
+
+QString XToCInvariant(const QVariant &varX) { return valueText(varX, invariantLocale()); }
 
 qint32 IsNumStr(const QVariant &varS) {
     if (kx::isNullValue(varS))

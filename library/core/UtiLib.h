@@ -42,6 +42,9 @@ QString Repl(const QString &strS, qint32 intL);
 QString NBSpaces(const QString &text);
 // The text form of a value, "" for null; a value without one raises 13.
 QString XToC(const QVariant &varX);
+// As XToC, but numbers always with "." as the decimal mark and no grouping: the
+// form of numbers in commands, files and list texts.
+QString XToCInvariant(const QVariant &varX);
 // -1 when the text form looks numeric, else 0.
 qint32 IsNumStr(const QVariant &varS);
 // The value part of "key<separator>value" when field 1 contains key; else "".

@@ -1,7 +1,7 @@
 #include "frmWinQuillCC.h"
 
 #include "core/UtiLib.h"
-#include "core/kxGPIBResetter.h"
+#include "kxGPIBResetter.h"
 #include "core/kxGlobals.h"
 #include "kxLineListModel.h"
 #include "kxControls.h"
@@ -229,6 +229,16 @@ void LogConsole::logentry(const QString &text) {
 void LogConsole::Init(GPIBResetter *core) {
     m_core = core;
     window(true)->show();
+}
+
+void LogConsole::unloadWindow() {
+    if (!m_window)
+        return;
+    // The window goes at the next event-loop pass; a line logged before then
+    // gets a fresh window.
+    frmWinQuillCC *w = m_window;
+    m_window = nullptr;
+    w->unload();
 }
 
 frmWinQuillCC *LogConsole::window(bool create) {

@@ -76,6 +76,14 @@ public:
     // shows the console.
     void Init(GPIBResetter *core);
     GPIBResetter *gpibCore() const { return m_core; }
+    // A core that ends forgets itself here, so the kill-bus menu never calls a
+    // released core; the window stays as it is.
+    void forgetCore(const GPIBResetter *core) {
+        if (m_core == core)
+            m_core = nullptr;
+    }
+    // Closes and destroys the window, if there is one (its lines are lost).
+    void unloadWindow();
 
     // The window, created when asked for; nullptr when none exists and !create.
     frmWinQuillCC *window(bool create = false);

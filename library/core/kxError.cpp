@@ -8,12 +8,15 @@ QString Error::runtimeDescription(long number) {
     case errOverflow: return QStringLiteral("Overflow");
     case errSubscriptOutOfRange: return QStringLiteral("Subscript out of range");
     case errTypeMismatch: return QStringLiteral("Type mismatch");
+    case errDllLoad: return QStringLiteral("Error in loading DLL");
     case errBadFileNameOrNumber: return QStringLiteral("Bad file name or number");
     case errFileNotFound: return QStringLiteral("File not found");
+    case errDiskFull: return QStringLiteral("Disk full");
     case errInputPastEnd: return QStringLiteral("Input past end of file");
     case errNotAnArray: return QStringLiteral("Object not an array");
     case errReadOnlyProperty: return QStringLiteral("Property is read-only");
     case errNoSuchMember: return QStringLiteral("Object doesn't support this property or method");
+    case errKeyInUse: return QStringLiteral("This key is already associated with an element of this collection");
     default: return QStringLiteral("Application-defined or object-defined error");
     }
 }

@@ -71,6 +71,19 @@ qint16 toInteger(const QVariant &v) {
     return static_cast<qint16>(r);
 }
 
+bool toBoolean(const QVariant &v) {
+    if (v.metaType().id() == QMetaType::QString) {
+        const QString s = v.toString().trimmed();
+        if (s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (s.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    if (isNullValue(v))
+        Error::raise(errTypeMismatch, QStringLiteral("toBoolean"));
+    return toNumber(v) != 0.0;
+}
+
 bool equalsNumber(const QVariant &v, double n) { return toNumber(v) == n; }
 
 } // namespace kx

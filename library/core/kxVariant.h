@@ -18,6 +18,9 @@ double toNumber(const QVariant &v);
 qint32 toLong(const QVariant &v);
 // As toLong for a 16-bit integer.
 qint16 toInteger(const QVariant &v);
+// A Boolean from a tagged value: empty is False, a number is True when not 0, a
+// text must read "True" or "False" (any case) or as a number, else error 13.
+bool toBoolean(const QVariant &v);
 // Compares a tagged value with a number: empty equals 0.
 bool equalsNumber(const QVariant &v, double n);
 // Rounds halves to even, as the platform's integer conversion did.

@@ -1,6 +1,7 @@
 #pragma once
 // A keyed collection of text items (positions count from 1).
 #include "clsMemory.h"
+#include "kxKeyedCollection.h"
 
 #include <QList>
 #include <QObject>
@@ -10,7 +11,7 @@
 class colMemory : public QObject {
     Q_OBJECT
 public:
-    explicit colMemory(QObject *parent = nullptr) : QObject(parent) {}
+    explicit colMemory(QObject *parent = nullptr);
     ~colMemory() override;
     // Adds an item at the end, under sKey when it is not empty; error 457 for a key in use.
     clsMemory *Add(const QString &Content, const QString &sKey = QString());
@@ -22,10 +23,5 @@ public:
     QList<clsMemory *> NewEnum() const;
 
 private:
-    int find(const QVariant &vntIndexKey) const;
-    struct Entry {
-        QString key;
-        clsMemory *item;
-    };
-    QList<Entry> m_items;
+    kx::KeyedCollection<clsMemory> m_items;
 };

@@ -13,12 +13,15 @@ enum RuntimeError : long {
     errOverflow = 6,
     errSubscriptOutOfRange = 9,
     errTypeMismatch = 13,
+    errDllLoad = 48,
     errBadFileNameOrNumber = 52,
     errFileNotFound = 53,
+    errDiskFull = 61,
     errInputPastEnd = 62,
     errNotAnArray = 343,
     errReadOnlyProperty = 383,
     errNoSuchMember = 438,
+    errKeyInUse = 457,
 };
 
 // Base of object errors (hexadecimal 80040000); classes add 512 and a code.

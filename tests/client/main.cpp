@@ -1,6 +1,8 @@
 // A program that uses the library through its installed public headers only.
+#include <clsGPIBCore.h>
 #include <clskxUtiLib.h>
 #include <clsXTimer.h>
+#include <colRanges.h>
 #include <kxError.h>
 #include <kxLineListModel.h>
 
@@ -37,6 +39,13 @@ int main(int argc, char **argv) {
     expect(util.TextParser(QStringLiteral("a;b;c"), QStringLiteral(";"), 2) == QStringLiteral("b"), "TextParser");
     expect(util.GetBitsMask(0, 2, 7) == 0x85, "GetBitsMask");
     expect(util.ImageList().count() == 28, "ImageList");
+
+    colRanges ranges;
+    ranges.AddList(QStringLiteral("R1:Too high, 2, [0..5], False, "));
+    expect(ranges.Item(QStringLiteral("R1"))->ListRange() == QStringLiteral("R1:Too high, 2, [0..5], False, "),
+           "range list text");
+    clsGPIBCore core;
+    expect(!core.Initialised() && core.SupportType() == typGPIB_NotRecognised, "GPIB core");
 
     clsXTimer watch;
     watch.StartTimer();

@@ -2,7 +2,7 @@
 
 #include "core/GlobalLogEntry.h"
 #include "core/frmWinQuillCC.h"
-#include "core/kxGPIBResetter.h"
+#include "kxGPIBResetter.h"
 #include "kxLineListModel.h"
 
 #include <QAction>
