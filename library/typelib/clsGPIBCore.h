@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -94,6 +95,11 @@ private:
     void writeNI(qint16 Adr, const QString &Cmd);
     void writeVISA(qint16 Adr, const QString &Cmd);
     void writeDeviceFile(qint16 Adr, const QString &Cmd);
+    void writeOnHandle(qint16 Adr, const QString &Cmd, const std::function<bool()> &handleOpen,
+                       const std::function<void()> &transfer);
+    void sendNI(qint16 Adr, const QString &Cmd);
+    void closeOwnFile();
+    void reportIfNIFailed(QString Msg);
     QByteArray readReplyNI(qint16 Adr, bool *failed);
     QByteArray readReplyVISA(qint16 Adr);
     void writeDeviceFileLines(const QString &name, const QStringList &lines);

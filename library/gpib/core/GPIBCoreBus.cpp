@@ -107,15 +107,9 @@ void clsGPIBCore::openOnBackEnd(qint16 Adr, const QString &Comment) {
             NiApi &n = ni();
             m_niDescriptor = n.ibdev(0, Adr, 0, T10s, 1, 0);
             logentry(openLine);
-            if (n.ibsta() & ERR) {
-                QString msg = QStringLiteral("Error opening device #") + QString::number(Adr);
-                ReportNIError(msg);
-            }
+            reportIfNIFailed(QStringLiteral("Error opening device #") + QString::number(Adr));
             n.ibclr(m_niDescriptor);
-            if (n.ibsta() & ERR) {
-                QString msg = QStringLiteral("Error clearing device #") + QString::number(Adr);
-                ReportNIError(msg);
-            }
+            reportIfNIFailed(QStringLiteral("Error clearing device #") + QString::number(Adr));
         }
         break;
     case typGPIB_Win9x:
@@ -154,10 +148,7 @@ void clsGPIBCore::closeStep(qint16 Adr) {
         if (--m_openCount == 0) {
             NiApi &n = ni();
             n.ibonl(m_niDescriptor, 0);
-            if (n.ibsta() & ERR) {
-                QString msg = QStringLiteral("Error closing device #") + QString::number(Adr);
-                ReportNIError(msg);
-            }
+            reportIfNIFailed(QStringLiteral("Error closing device #") + QString::number(Adr));
             logentry(closeLine);
             m_niDescriptor = 0;
             n.ibonl(0, 0);
@@ -225,15 +216,7 @@ QString clsGPIBCore::readNI(qint16 Adr, const QString &Cmd) {
     QString reply;
     step([&] { openStep(Adr, QString()); });
     if (m_niDescriptor != 0) {
-        step([&] {
-            NiApi &n = ni();
-            n.ibwrt(m_niDescriptor, kx::toAnsi(Cmd));
-            if (n.ibsta() & ERR) {
-                QString msg = QStringLiteral("Error sending the ") + Cmd + QStringLiteral(" command to device #")
-                    + QString::number(Adr) + '.';
-                ReportNIError(msg);
-            }
-        });
+        step([&] { sendNI(Adr, Cmd); });
         step([&] { logentry(QStringLiteral("> GPIBwrite (") + blankLed(Adr) + QStringLiteral("):") + Cmd); });
         step([&] {
             bool failed = false;
@@ -392,54 +375,51 @@ private:
 } // namespace
 
 void clsGPIBCore::writeNI(qint16 Adr, const QString &Cmd) {
-    const WriteSteps step(*this, Adr, Cmd, [this] {
-        if (m_file)
-            m_file->close();
+    writeOnHandle(Adr, Cmd, [this] { return m_niDescriptor != 0; }, [&] {
+        sendNI(Adr, Cmd);
+        kx::currentClock().waitForEvents(0);
+        logentry(QStringLiteral("> GPIBwrite (") + blankLed(Adr) + QStringLiteral("): ") + Cmd);
     });
-    const QString line = QStringLiteral("> GPIBwrite (") + blankLed(Adr) + QStringLiteral("): ") + Cmd;
-    if (!step([&] { openStep(Adr, QString()); }))
-        return;
-    if (m_niDescriptor != 0) {
-        const bool ok = step([&] {
-            NiApi &n = ni();
-            n.ibwrt(m_niDescriptor, kx::toAnsi(Cmd));
-            if (n.ibsta() & ERR) {
-                QString msg = QStringLiteral("Error sending the ") + Cmd + QStringLiteral(" command to device #")
-                    + QString::number(Adr) + '.';
-                ReportNIError(msg);
-            }
-            kx::currentClock().waitForEvents(0);
-            logentry(line);
-        });
-        if (!ok)
-            return;
-    }
-    step([&] { closeStep(Adr); });
 }
 
 void clsGPIBCore::writeVISA(qint16 Adr, const QString &Cmd) {
-    const WriteSteps step(*this, Adr, Cmd, [this] {
-        if (m_file)
-            m_file->close();
+    writeOnHandle(Adr, Cmd, [this] { return m_visaInstrument != 0; }, [&] {
+        visa().viPrintf(m_visaInstrument, kLineFormat, kx::toAnsi(Cmd));
+        logentry(QStringLiteral("> GPIBwrite (") + blankLed(Adr) + QStringLiteral("): ") + Cmd);
     });
+}
+
+// Open, the transfer when a handle was opened, close.
+void clsGPIBCore::writeOnHandle(qint16 Adr, const QString &Cmd, const std::function<bool()> &handleOpen,
+                                const std::function<void()> &transfer) {
+    const WriteSteps step(*this, Adr, Cmd, [this] { closeOwnFile(); });
     if (!step([&] { openStep(Adr, QString()); }))
         return;
-    if (m_visaInstrument != 0) {
-        const bool ok = step([&] {
-            visa().viPrintf(m_visaInstrument, kLineFormat, kx::toAnsi(Cmd));
-            logentry(QStringLiteral("> GPIBwrite (") + blankLed(Adr) + QStringLiteral("): ") + Cmd);
-        });
-        if (!ok)
-            return;
-    }
+    if (handleOpen() && !step(transfer))
+        return;
     step([&] { closeStep(Adr); });
 }
 
+void clsGPIBCore::sendNI(qint16 Adr, const QString &Cmd) {
+    NiApi &n = ni();
+    n.ibwrt(m_niDescriptor, kx::toAnsi(Cmd));
+    reportIfNIFailed(QStringLiteral("Error sending the ") + Cmd + QStringLiteral(" command to device #")
+                     + QString::number(Adr) + '.');
+}
+
+// The question of ReportNIError when the last NI call failed.
+void clsGPIBCore::reportIfNIFailed(QString Msg) {
+    if (ni().ibsta() & ERR)
+        ReportNIError(Msg);
+}
+
+void clsGPIBCore::closeOwnFile() {
+    if (m_file)
+        m_file->close();
+}
+
 void clsGPIBCore::writeDeviceFile(qint16 Adr, const QString &Cmd) {
-    const WriteSteps step(*this, Adr, Cmd, [this] {
-        if (m_file)
-            m_file->close();
-    });
+    const WriteSteps step(*this, Adr, Cmd, [this] { closeOwnFile(); });
     DeviceFileApi &f = deviceFile();
     const std::function<void()> steps[] = {
         [&] { openStep(Adr, QString()); },

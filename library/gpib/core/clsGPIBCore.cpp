@@ -182,8 +182,7 @@ bool clsGPIBCore::fallback(long number, const QString &description, enumGPIBSupp
     if (number == kErrWin9x) {
         logentry(QStringLiteral("Win9x GPIB support failed.") + kCrLf + description);
         m_supportType = typGPIB_NotRecognised;
-        if (m_file)
-            m_file->close();
+        closeOwnFile();
         m_deferred = true;
     } else if (number == kx::errBadFileNameOrNumber) {
         kx::prompter().msgBox(
@@ -323,10 +322,7 @@ void clsGPIBCore::GPIBBye() {
     m_initialised = false;
     m_busy = false;
     // Only the core's own device file: other modules' files stay open.
-    step([this] {
-        if (m_file)
-            m_file->close();
-    });
+    step([this] { closeOwnFile(); });
     step([] { kx::logConsole().unloadWindow(); });
 }
 
