@@ -438,7 +438,12 @@ SimGpibInstrument *SimGpibBus::find(int address, int board) {
     return nullptr;
 }
 
-void SimGpibBus::failLoad(Layer layer, long number) { m_loadFailures[int(layer)] = number; }
+void SimGpibBus::failLoad(Layer layer, long number) {
+    if (number == 0)
+        m_loadFailures.remove(int(layer));
+    else
+        m_loadFailures[int(layer)] = number;
+}
 
 void SimGpibBus::niFail(Op op, int iberr, int times) { m_niFaults[int(op)] = {iberr, times}; }
 

@@ -34,6 +34,7 @@ public:
     SimGpibInstrument &reply(const QByteArray &command, const QByteArray &answer, int delayMs = 0);
     SimGpibInstrument &replyPrefix(const QByteArray &prefix, const QByteArray &answer, int delayMs = 0);
     SimGpibInstrument &replyWith(Responder responder, int delayMs = 0);
+    void clearRules() { m_rules.clear(); }
     // Response time added to every read.
     void setResponseMs(int ms) { m_responseMs = ms; }
     // An address where nobody listens: writes and clears fail.
@@ -86,7 +87,8 @@ public:
     SimGpibInstrument &instrument(int address, int board = 0);
     SimGpibInstrument *find(int address, int board = 0);
 
-    // A layer whose library is missing (53) or broken (48): its maker raises that.
+    // A layer whose library is missing (53) or broken (48): its maker raises
+    // that; 0 lets it load again.
     void failLoad(Layer layer, long number);
     // Whether the device file's platform check passes (default: it does).
     void setWin9x(bool on) { m_win9x = on; }

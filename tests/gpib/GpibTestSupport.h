@@ -7,7 +7,7 @@
 #include "SimGpibBus.h"
 #include "clsGPIBCore.h"
 #include "core/frmWinQuillCC.h"
-#include "core/kxLineListModel.h"
+#include "kxLineListModel.h"
 
 #include <memory>
 
