@@ -48,6 +48,7 @@ TEST_F(RangesTest, FieldsOfListTexts) {
         {"Vout:Output, low: check supply, 1, [-10m..2k5], True, Triggered=True",
          {"Vout", "Output, low: check supply", "1", "-10m", "2k5", "True"}},
         {"R2:a..b [x], 0, [1..2], False, ", {"R2", "a..b [x]", "0", "1", "2", "False"}},
+        {"R4:d, 0, [1...5.], True, ", {"R4", "d", "0", "1", ".5.", "True"}},
         // Texts of another shape are read field by field, as ever.
         {"R3:no limits, 1", {"R3", "no limits", "1", "", "", ""}},
         {":Empty id, 0, [0..1], False, ", {"", "Empty id", "0", "0", "1", "False"}},

@@ -44,12 +44,17 @@ ListFields fieldsOf(const QString &text) {
     const qsizetype comma = head.lastIndexOf(QLatin1Char(','));
     if (comma < 0)
         return fieldsBySeparators(text);
+    // Low up to the first "..", high up to the next one; a limit that ends in
+    // "." keeps it.
     const QString limits = rest.mid(open + 1, close - open - 1);
+    const qsizetype dots = limits.indexOf(QLatin1String(".."));
+    const QString upper = dots < 0 ? QString() : limits.mid(dots + 2);
+    const qsizetype next = upper.indexOf(QLatin1String(".."));
     return {field(text, ":", 1),
             UtiLib::TrimBlanks(head.left(comma)),
             UtiLib::TrimBlanks(head.mid(comma + 1)),
-            field(limits, "..", 1),
-            field(limits, "..", 2),
+            UtiLib::TrimBlanks(dots < 0 ? limits : limits.left(dots)),
+            UtiLib::TrimBlanks(next < 0 ? upper : upper.left(next)),
             field(rest.mid(close + 1), ",", 2)};
 }
 
