@@ -138,7 +138,7 @@ bool hasCtrlProperty(const QObject *ctl, const QString &p) {
         return k == CtrlKind::MenuItem;
     if (is(p, "Interval"))
         return k == CtrlKind::Timer;
-    if (is(p, "BackColor"))
+    if (is(p, "BackColor") || is(p, "ForeColor"))
         return k != CtrlKind::Timer && k != CtrlKind::MenuItem;
     return false;
 }
@@ -171,6 +171,10 @@ QVariant getCtrlProperty(const QObject *ctl, const QString &p, int listIndex) {
     if (is(p, "BackColor")) {
         const QVariant c = w->property("kxBackColor");
         return c.isValid() ? c.toInt() : vbButtonFace;
+    }
+    if (is(p, "ForeColor")) {
+        const QVariant c = w->property("kxForeColor");
+        return c.isValid() ? c.toInt() : vbWindowText;
     }
     if (is(p, "Enabled")) return w->isEnabled();
     // A control's own Visible setting, whether or not its window is shown.
@@ -238,6 +242,18 @@ void setCtrlProperty(QObject *ctl, const QString &p, const QVariant &v, int list
         if (is(p, "Interval")) return t->setInterval(toLong(v));
     }
     auto *w = static_cast<QWidget *>(ctl);
+    if (is(p, "ForeColor")) {
+        const qint32 c = toLong(v);
+        w->setProperty("kxForeColor", c);
+        QPalette pal = w->palette();
+        // A system colour (high bit set) is the style's own text colour.
+        const QColor color = c < 0 ? QApplication::palette().color(QPalette::Text)
+                                   : QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+            pal.setColor(role, c < 0 ? QApplication::palette().color(role) : color);
+        w->setPalette(pal);
+        return;
+    }
     if (is(p, "BackColor")) {
         const qint32 c = toLong(v);
         w->setProperty("kxBackColor", c);
@@ -410,9 +426,7 @@ QString defaultCtrlProperty(const QObject *ctl) {
 }
 
 void showUnconfirmed(QWidget *box, bool unconfirmed) {
-    QPalette p = box->palette();
-    p.setColor(QPalette::Text, unconfirmed ? QColor(255, 0, 0) : QApplication::palette().color(QPalette::Text));
-    box->setPalette(p);
+    setCtrlProperty(box, QStringLiteral("ForeColor"), unconfirmed ? vbRed : vbWindowText);
 }
 
 } // namespace kx

@@ -1,7 +1,7 @@
 #pragma once
 // The one place that knows how a control property read or set by name (Caption,
 // Text, Value, ListIndex, List, ListCount, ItemData, ToolTipText, Enabled,
-// Checked, Visible, Tag, Name, Index, BackColor) maps onto each Qt widget class, and which
+// Checked, Visible, Tag, Name, Index, BackColor, ForeColor) maps onto each Qt widget class, and which
 // Qt signal stands for a control's Change and Click events.
 #include <QString>
 #include <QVariant>
@@ -17,6 +17,11 @@ namespace kx {
 // colour with the high bit set; a control whose colour was never set reads as
 // the button face.
 constexpr qint32 vbButtonFace = qint32(0x8000000F);
+// ForeColor values likewise; a control whose text colour was never set reads as
+// the window text.
+constexpr qint32 vbWindowText = qint32(0x80000008);
+constexpr qint32 vbRed = 0x0000FF;
+constexpr qint32 vbMagenta = 0xFF00FF;
 
 enum class CtrlKind {
     Unknown,

@@ -7,7 +7,9 @@
 #include "kxControls.h"
 #include "kxError.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QWidget>
 
 using namespace UtiLib;
@@ -230,4 +232,19 @@ TEST_F(Bits, BackColorPaintsTheControl) {
     EXPECT_TRUE(box.autoFillBackground());
     kx::setCtrlProperty(&box, "BackColor", kx::vbButtonFace);
     EXPECT_FALSE(box.autoFillBackground());
+}
+
+TEST_F(Bits, ForeColorTakesThePlatformsNumbers) {
+    QLineEdit box;
+    EXPECT_EQ(kx::getCtrlProperty(&box, "ForeColor").toInt(), kx::vbWindowText);
+    for (qint32 c : {kx::vbRed, kx::vbMagenta}) {
+        kx::setCtrlProperty(&box, "ForeColor", c);
+        EXPECT_EQ(kx::getCtrlProperty(&box, "ForeColor").toInt(), c);
+        EXPECT_EQ(box.palette().color(QPalette::Text), QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+    }
+    kx::showUnconfirmed(&box, false);
+    EXPECT_EQ(kx::getCtrlProperty(&box, "ForeColor").toInt(), kx::vbWindowText);
+    EXPECT_EQ(box.palette().color(QPalette::Text), QApplication::palette().color(QPalette::Text));
+    kx::showUnconfirmed(&box, true);
+    EXPECT_EQ(kx::getCtrlProperty(&box, "ForeColor").toInt(), kx::vbRed);
 }
