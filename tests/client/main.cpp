@@ -2,6 +2,7 @@
 #include <clsGPIBCore.h>
 #include <clskxUtiLib.h>
 #include <clsXTimer.h>
+#include <colGPIBDevices.h>
 #include <colRanges.h>
 #include <kxError.h>
 #include <kxLineListModel.h>
@@ -46,6 +47,9 @@ int main(int argc, char **argv) {
            "range list text");
     clsGPIBCore core;
     expect(!core.Initialised() && core.SupportType() == typGPIB_NotRecognised, "GPIB core");
+    colGPIBDevices rack;
+    rack.Init(&core);
+    expect(rack.Count() == 0 && rack.ListID().isEmpty() && !rack.Exists(QStringLiteral("V1")), "device rack");
 
     clsXTimer watch;
     watch.StartTimer();

@@ -2,12 +2,12 @@
 // A GPIB core over the simulated bus, with the log console switched on so the
 // core's lines can be compared.
 #include "QtPrinters.h"
+#include "kxConsoleLines.h"
 #include "kxTestFixture.h"
 
 #include "SimGpibBus.h"
 #include "clsGPIBCore.h"
 #include "core/frmWinQuillCC.h"
-#include "kxLineListModel.h"
 
 #include <memory>
 
@@ -27,14 +27,8 @@ protected:
         processEvents();
     }
 
-    static QStringList log() {
-        frmWinQuillCC *w = logConsole().window();
-        return w ? w->lines().lines() : QStringList();
-    }
-    static void clearLog() {
-        if (frmWinQuillCC *w = logConsole().window())
-            w->lines().clear();
-    }
+    static QStringList log() { return consoleLines(); }
+    static void clearLog() { clearConsoleLines(); }
     // Initialises the core on one back end: the layers before it are missing.
     void initOn(enumGPIBSupportType type) {
         if (type != typGPIB_NI)

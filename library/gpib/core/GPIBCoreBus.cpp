@@ -12,26 +12,13 @@
 #include "kxError.h"
 #include "kxPrompter.h"
 
+#include <QScopedValueRollback>
 #include <functional>
 #include <limits>
 
 using namespace kx::gpib;
 
 namespace {
-
-// Sets a flag for the scope and puts back what it was: an unconditional open or
-// close inside a transfer leaves the transfer's guard standing.
-class BusyScope {
-public:
-    explicit BusyScope(bool &flag) : m_flag(flag), m_was(flag) { m_flag = true; }
-    ~BusyScope() { m_flag = m_was; }
-    BusyScope(const BusyScope &) = delete;
-    BusyScope &operator=(const BusyScope &) = delete;
-
-private:
-    bool &m_flag;
-    bool m_was;
-};
 
 constexpr int kChunk = 1024;
 
@@ -56,14 +43,16 @@ QString withoutLineEnds(const QString &text) {
 void clsGPIBCore::GPIBOpen(qint16 Adr, const QString &Comment, bool Unconditional) {
     if (Adr == 0 || (m_busy && !Unconditional))
         return;
-    BusyScope busy(m_busy);
+    // The flag goes back to what it was: an unconditional open inside a
+    // transfer leaves the transfer's guard standing.
+    const QScopedValueRollback<bool> busy(m_busy, true);
     openStep(Adr, Comment);
 }
 
 void clsGPIBCore::GPIBClose(qint16 Adr, bool Unconditional) {
     if (Adr == 0 || (m_busy && !Unconditional))
         return;
-    BusyScope busy(m_busy);
+    const QScopedValueRollback<bool> busy(m_busy, true);
     closeStep(Adr);
 }
 
@@ -168,7 +157,7 @@ void clsGPIBCore::closeStep(qint16 Adr) {
 QString clsGPIBCore::GPIBRead(qint16 Adr, const QString &Cmd) {
     if (Adr == 0 || m_busy)
         return QString();
-    BusyScope busy(m_busy);
+    const QScopedValueRollback<bool> busy(m_busy, true);
     if (!m_initialised)
         return QString();
     if (m_deferred) {
@@ -318,7 +307,7 @@ QString clsGPIBCore::readDeviceFile(qint16 Adr, const QString &Cmd) {
 void clsGPIBCore::GPIBWrite(qint16 Adr, const QString &Cmd) {
     if (Adr == 0 || m_busy)
         return;
-    BusyScope busy(m_busy);
+    const QScopedValueRollback<bool> busy(m_busy, true);
     if (!m_initialised)
         return;
     if (m_deferred) {

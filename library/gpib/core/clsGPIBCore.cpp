@@ -12,6 +12,7 @@
 #include "kxError.h"
 #include "kxPrompter.h"
 
+#include <QScopedValueRollback>
 #include <QGuiApplication>
 #include <QScreen>
 #include <functional>
@@ -24,18 +25,6 @@ namespace {
 constexpr long kErrWin9x = 1000;
 constexpr long kErrNI = 1001;
 constexpr long kErrVISA = 1002;
-
-// Clears a flag however the scope ends.
-class FlagScope {
-public:
-    explicit FlagScope(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~FlagScope() { m_flag = false; }
-    FlagScope(const FlagScope &) = delete;
-    FlagScope &operator=(const FlagScope &) = delete;
-
-private:
-    bool &m_flag;
-};
 
 struct Failure {
     long number;
@@ -87,7 +76,7 @@ void clsGPIBCore::setDefferedMode(bool DefferedMode) {
 void clsGPIBCore::setSuppressLog(bool suppress) {
     if (m_inSuppressLogEvent)
         return;
-    FlagScope guard(m_inSuppressLogEvent);
+    const QScopedValueRollback<bool> guard(m_inSuppressLogEvent, true);
     m_suppressLog = suppress;
     kx::logConsole().logentry(suppress ? QStringLiteral("Log suppressed by setting SuppressLog=True")
                                        : QStringLiteral("Log enabled by setting SuppressLog=False"));
@@ -276,7 +265,7 @@ void clsGPIBCore::RunGPIBInit_Win9x() {
 void clsGPIBCore::GPIBReset() {
     if (m_busy)
         return;
-    FlagScope busy(m_busy);
+    const QScopedValueRollback<bool> busy(m_busy, true);
     if (!m_initialised)
         return;
     if (m_deferred) {

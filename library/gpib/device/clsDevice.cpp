@@ -1,0 +1,652 @@
+// The device's record of settings, its initialisation and release, and its
+// handling of the panel's set-up events. The numbered options are in
+// DeviceOptions.cpp.
+#include "clsDevice.h"
+
+#include "clsGPIBCore.h"
+#include "colGPIBDevices.h"
+#include "colRanges.h"
+#include "core/UtiLib.h"
+#include "core/frmWinQuillCC.h"
+#include "core/kxVariant.h"
+#include "gpib/panel/frmDevice.h"
+#include "kxCtrlProps.h"
+#include "kxError.h"
+#include "kxPrompter.h"
+#include "kxTwips.h"
+
+#include <QScopedValueRollback>
+#include <QWidget>
+#include <cmath>
+
+namespace {
+
+// A handler of the panel's events runs inside Qt's event delivery: an error
+// ends it with the error's box instead of leaving the event loop.
+template <typename F>
+void handled(const QString &deviceId, F &&f) {
+    try {
+        f();
+    } catch (const kx::Error &e) {
+        kx::prompter().msgBox(e.text(), kx::vbOKOnly, deviceId);
+    }
+}
+
+// The text of a value in a log line.
+QString valueText(const QVariant &v) { return UtiLib::XToCInvariant(v); }
+
+} // namespace
+
+clsDevice::clsDevice(QObject *parent) : QObject(parent) {}
+
+clsDevice::~clsDevice() {
+    try {
+        Destroy();
+    } catch (...) {
+        // Releasing goes on whatever the panel says.
+    }
+}
+
+// ---- Panel pass-through ---------------------------------------------------------------
+
+qint16 clsDevice::H() const { return m_panel ? m_panel->heightTwips() : 0; }
+
+qint16 clsDevice::W() const { return m_panel ? m_panel->widthTwips() : 0; }
+
+QWidget *clsDevice::Form() const { return m_panel; }
+
+void clsDevice::SetParentForm(QWidget *Parenthwnd) {
+    if (!m_panel)
+        return;
+    const bool shown = m_panel->isVisible();
+    m_panel->setParent(Parenthwnd, Parenthwnd ? Qt::Widget : Qt::Window);
+    if (shown)
+        m_panel->show();
+}
+
+void clsDevice::Show() {
+    if (m_panel)
+        m_panel->show();
+}
+
+void clsDevice::Hide() {
+    if (m_panel)
+        m_panel->hide();
+}
+
+void clsDevice::SetPosition(const QVariant &Top, const QVariant &Leftt) {
+    if (!m_panel)
+        return;
+    const int top = kx::twipsToPixels(int(float(kx::toNumber(Top))));
+    m_panel->move(m_panel->x(), top);
+    const int left = kx::twipsToPixels(int(float(kx::toNumber(Leftt))));
+    m_panel->move(left, m_panel->y());
+    m_panel->lower();
+}
+
+// ---- Life ----------------------------------------------------------------------------------
+
+void clsDevice::Init(colGPIBDevices *ptrCol, clsGPIBCore *ptrGPIBobj, enumMode mode, const QString &DeviceId,
+                     qint16 GPIBAdr, enumAccuracy Accuracy, const QString &DeviceName,
+                     enumSupportedDevices DeviceType, enumUnits Units, bool SuppressLog, QWidget *ParentFormhWnd) {
+    if (!m_core && ptrGPIBobj) {
+        m_core = ptrGPIBobj;
+        connect(m_core, qOverload<bool>(&clsGPIBCore::SuppressLog), this, &clsDevice::onCoreSuppressLog);
+    }
+    if (!m_rack && ptrCol) {
+        m_rack = ptrCol;
+        connectRack();
+    }
+    if (!m_ranges)
+        m_ranges = new colRanges(this);
+
+    m_mode = mode;
+    m_units = Units;
+    m_deviceId = DeviceId;
+    m_gpibAdr = GPIBAdr;
+    m_accuracy = Accuracy;
+    m_deviceName = DeviceName.isEmpty() ? QStringLiteral("Device ") + DeviceId : DeviceName;
+    m_deviceType = DeviceType;
+    m_suppressLog = SuppressLog;
+
+    const bool firstPanel = !m_panel;
+    if (firstPanel) {
+        m_panel = new frmDevice();
+        connectPanel();
+    }
+    setUpPanel();
+    m_panel->SetRanges(m_ranges);
+    if (firstPanel) {
+        // A new panel holds no feedback values: it takes the device's starting
+        // ones, so that the power loop never starts from an unsafe 0 dB.
+        mirrorOption(devopt_FeedbackTolerance, true, m_feedbackTolerance);
+        mirrorOption(devopt_FeedbackToleranceMode, true, m_feedbackTolerancePercent);
+        mirrorOption(devopt_FeedbackFactor, true, m_feedbackFactor);
+        mirrorOption(devopt_FeedbackStartAttenuation, true, m_feedbackStartAttenuation);
+    } else {
+        setFeedBackTolerance(m_panel->FeedbackTolerance());
+        setFeedBackTolerancePercent(kx::toBoolean(m_panel->FeedbackTolerancePercent()));
+        setFeedbackFactor2(float(kx::toNumber(m_panel->FeedbackFactor())));
+        setFeedbackStartAttenuation(float(kx::toNumber(m_panel->FeedbackStartAttenuation())));
+    }
+    if (ParentFormhWnd)
+        SetParentForm(ParentFormhWnd);
+    m_panel->show();
+}
+
+void clsDevice::Destroy() {
+    if (m_panel) {
+        frmDevice *panel = m_panel;
+        m_panel = nullptr;
+        panel->disconnect(this);
+        panel->Unload();
+        // The panel may be inside one of its own handlers: the event loop ends it.
+        panel->deleteLater();
+    }
+    if (m_core)
+        disconnect(m_core, nullptr, this, nullptr);
+    if (m_rack)
+        disconnect(m_rack, nullptr, this, nullptr);
+    m_core = nullptr;
+    m_rack = nullptr;
+}
+
+void clsDevice::connectPanel() {
+    frmDevice *p = m_panel;
+    connect(p, &frmDevice::NextMode, this, [this](qint32 n) { handled(m_deviceId, [&] { onNextMode(n); }); });
+    connect(p, &frmDevice::NextMeterUnits, this,
+            [this](qint32 n) { handled(m_deviceId, [&] { onNextMeterUnits(n); }); });
+    connect(p, &frmDevice::NextDeviceType, this,
+            [this](qint32 n) { handled(m_deviceId, [&] { onNextDeviceType(n); }); });
+    connect(p, &frmDevice::UnloadRequest, this, [this] { handled(m_deviceId, [&] { onUnloadRequest(); }); });
+    connect(p, &frmDevice::NewTargetControlDropped, this,
+            [this](QObject *ctl) { handled(m_deviceId, [&] { onControlDropped(ctl, true); }); });
+    connect(p, &frmDevice::NewSourceControlDropped, this,
+            [this](QObject *ctl) { handled(m_deviceId, [&] { onControlDropped(ctl, false); }); });
+}
+
+void clsDevice::connectRack() {
+    connect(m_rack, &colGPIBDevices::DeviceListChanged, this,
+            [this] { handled(m_deviceId, [&] { onDeviceListChanged(); }); });
+}
+
+// The panel's set-up with the device's settings.
+void clsDevice::setUpPanel() {
+    if (m_panel)
+        m_panel->SetUp(m_mode, m_units, m_deviceId, m_gpibAdr, m_deviceName, m_accuracy, m_deviceType,
+                       GetDeviceTypeLiteral(m_deviceType), m_suppressLog);
+}
+
+void clsDevice::mirrorOption(enumDeviceOptions index, bool vData, const QVariant &Data) {
+    if (m_panel)
+        m_panel->SetOption(index, vData, Data);
+}
+
+// ---- Properties ------------------------------------------------------------------------------
+
+void clsDevice::setMode(enumMode mode) {
+    m_mode = mode;
+    if (m_rack)
+        m_rack->Member_DeviceTypeChanged();
+    if ((mode >= mod_Voltmeter && mode <= mod_ThermoMeter) || mode == mod_GPIBDirectMeter) {
+        setAutoReadOutEnabled(false);
+    } else if (mode == mod_StopWatch) {
+        m_stopWatchState = 0;
+        m_stopWatchStart = 0;
+        if (m_panel)
+            m_panel->ShowStopWatch(QStringLiteral("0"), QStringLiteral("0"));
+        setAutoReadOutEnabled(false);
+    }
+    setDeviceName(GetModeLiteral(mode).toString());
+    m_configured = false;
+    m_suppresTargetCtrlCheck = false;
+    if (m_rack)
+        m_rack->Member_DeviceTypeChanged();
+}
+
+void clsDevice::setUnits(enumUnits Units) {
+    m_units = Units;
+    if (m_panel)
+        m_panel->SetUnits(Units);
+    m_configured = false;
+    if (m_rack)
+        m_rack->Member_DeviceTypeChanged();
+}
+
+void clsDevice::setDeviceType(enumSupportedDevices DeviceType) {
+    m_deviceType = DeviceType;
+    setUpPanel();
+    m_configured = false;
+    if (m_rack)
+        m_rack->Member_DeviceTypeChanged();
+}
+
+void clsDevice::setDeviceName(const QString &DeviceName) {
+    m_deviceName = DeviceName;
+    setUpPanel();
+}
+
+void clsDevice::setAccuracy(enumAccuracy Accuracy) {
+    m_accuracy = Accuracy;
+    if (m_panel)
+        m_panel->ShowAccuracy(Accuracy);
+    m_configured = false;
+}
+
+void clsDevice::setGPIBAdr(qint16 GPIBAdr) {
+    m_gpibAdr = GPIBAdr;
+    if (m_panel)
+        m_panel->ShowGPIBAdr(GPIBAdr);
+    m_configured = false;
+}
+
+void clsDevice::setInitFetchMode(bool InitFetchMode) {
+    m_initFetchMode = InitFetchMode;
+    mirrorOption(devopt_InitFetch, InitFetchMode);
+}
+
+void clsDevice::setAutoRangeMode(bool AutoRangeMode) {
+    m_autoRangeMode = AutoRangeMode;
+    m_configured = false;
+    mirrorOption(devopt_Autorange, AutoRangeMode);
+}
+
+void clsDevice::setSuppressLog(bool SuppressLog) {
+    if (m_inSuppressLog)
+        return;
+    const QScopedValueRollback<bool> busy(m_inSuppressLog, true);
+    m_suppressLog = SuppressLog;
+    kx::logConsole().logentry(QStringLiteral("Device ") + m_deviceId
+                              + (SuppressLog ? QStringLiteral(": Log suppressed by setting SuppressLog=True")
+                                             : QStringLiteral(": Log enabled by setting SuppressLog=False")));
+    setUpPanel();
+    if (m_rack)
+        m_rack->Member_SuppressLog(m_deviceId, SuppressLog);
+    if (m_core)
+        m_core->setSuppressLog(SuppressLog);
+}
+
+void clsDevice::setAutoReadOutEnabled(bool AutoReadOutEnabled) {
+    m_autoReadOutEnabled = AutoReadOutEnabled;
+    mirrorOption(devopt_AutoReadOut, AutoReadOutEnabled);
+}
+
+void clsDevice::setAutoReadOutPeriod(qint16 AutoReadOutPeriod) {
+    m_autoReadOutPeriod = AutoReadOutPeriod;
+    if (m_panel)
+        m_panel->SetReadOutInterval(AutoReadOutPeriod);
+}
+
+void clsDevice::setExternalCallBackEnabled(bool ExternalCallBackEnabled) {
+    m_externalCallBackEnabled = ExternalCallBackEnabled;
+    mirrorOption(devopt_ExtCallback, ExternalCallBackEnabled);
+}
+
+void clsDevice::setWaitForKey(bool WaitForKey) {
+    m_waitForKey = WaitForKey;
+    mirrorOption(devopt_WaitForKey, WaitForKey);
+}
+
+void clsDevice::setEnableOutOfRangeMessage(bool EnableOutOfRangeMessage) {
+    m_enableOutOfRangeMessage = EnableOutOfRangeMessage;
+    mirrorOption(devopt_EnableOutOfRangeMessage, EnableOutOfRangeMessage);
+}
+
+void clsDevice::setSingleOutOfRangeMessage(bool SingleOutOfRangeMessage) {
+    m_singleOutOfRangeMessage = SingleOutOfRangeMessage;
+    mirrorOption(devopt_SingleOutOfRangeMessage, SingleOutOfRangeMessage);
+}
+
+void clsDevice::setGenericTargetControl(QObject *GenericTargetControl) {
+    m_genericTarget = GenericTargetControl;
+    describeLink(GenericTargetControl, true);
+}
+
+void clsDevice::setGenericSourceControl(QObject *GenericSourceControl) {
+    m_genericSource = GenericSourceControl;
+    describeLink(GenericSourceControl, false);
+}
+
+// The link box shows the control's window caption, "/" and the control's
+// caption (check box), tag, or tool tip; a control that lacks them leaves the
+// box as it was.
+void clsDevice::describeLink(QObject *control, bool target) {
+    if (!m_panel)
+        return;
+    if (!control) {
+        m_panel->ShowLink(target, target ? QStringLiteral("Unknown target") : QStringLiteral("Unknown source"));
+        return;
+    }
+    try {
+        QWidget *window = control->isWidgetType() ? static_cast<QWidget *>(control)->window() : nullptr;
+        if (!window)
+            return;
+        QString what;
+        if (kx::ctrlKind(control) == kx::CtrlKind::CheckBox)
+            what = kx::getCtrlProperty(control, QStringLiteral("Caption")).toString();
+        else if (const QString tag = kx::getCtrlProperty(control, QStringLiteral("Tag")).toString(); !tag.isEmpty())
+            what = tag;
+        else
+            what = kx::getCtrlProperty(control, QStringLiteral("ToolTipText")).toString();
+        m_panel->ShowLink(target, window->windowTitle() + '/' + what);
+    } catch (const kx::Error &) {
+        // A control without these properties is linked all the same.
+    }
+}
+
+void clsDevice::setGeneratorFModulationType(enumSMTmodulations GeneratorFModulationType) {
+    if (GeneratorFModulationType == m_modulationType)
+        return;
+    m_modulationType = GeneratorFModulationType;
+    if (m_modulationType == smtmodul_AM) {
+        if (m_modulationFrequency == 0)
+            setGeneratorFModulationFrequency(1000);
+        if (m_modulationDepth == 0)
+            setGeneratorFModulationDepth(80);
+    }
+    if (m_panel)
+        m_panel->ShowModulation(m_modulationType, m_modulationFrequency, m_modulationDepth);
+}
+
+void clsDevice::setGeneratorFModulationFrequency(qint32 GeneratorFModulationFrequency) {
+    if (GeneratorFModulationFrequency == m_modulationFrequency)
+        return;
+    m_modulationFrequency = GeneratorFModulationFrequency;
+    if (m_panel)
+        m_panel->ShowModulation(m_modulationType, m_modulationFrequency, m_modulationDepth);
+}
+
+void clsDevice::setGeneratorFModulationDepth(qint32 GeneratorFModulationDepth) {
+    if (GeneratorFModulationDepth == m_modulationDepth)
+        return;
+    m_modulationDepth = GeneratorFModulationDepth;
+    if (m_panel)
+        m_panel->ShowModulation(m_modulationType, m_modulationFrequency, m_modulationDepth);
+}
+
+QString clsDevice::GPIBDirectGeneratorCommand() const {
+    return m_panel ? m_panel->GPIBDirectGeneratorCommand() : QString();
+}
+
+void clsDevice::setGPIBDirectGeneratorCommand(const QString &GPIBDirectGeneratorCommand) {
+    if (m_panel)
+        m_panel->SetGPIBDirectGeneratorCommand(GPIBDirectGeneratorCommand);
+}
+
+QString clsDevice::GPIBDirectMeterCommand() const { return m_panel ? m_panel->GPIBDirectMeterCommand() : QString(); }
+
+void clsDevice::setGPIBDirectMeterCommand(const QString &GPIBDirectMeterCommand) {
+    if (m_panel)
+        m_panel->SetGPIBDirectMeterCommand(GPIBDirectMeterCommand);
+}
+
+enumNRVDchannels clsDevice::EMCChannelNRVD() const {
+    return m_nrvdToggle ? channrvd_Toggle : enumNRVDchannels(m_nrvdChannel);
+}
+
+void clsDevice::setEMCChannelNRVD(enumNRVDchannels EMCChannelNRVD) {
+    if (EMCChannelNRVD == channrvd_Toggle)
+        m_nrvdToggle = true;
+    else if (EMCChannelNRVD == channrvd_A_Forward || EMCChannelNRVD == channrvd_B_Reverse) {
+        m_nrvdChannel = EMCChannelNRVD;
+        m_nrvdToggle = false;
+    } else {
+        return;
+    }
+    const enumDeviceOptions chosen = m_nrvdToggle ? devopt_EMCchannel_Toggle
+        : m_nrvdChannel == channrvd_A_Forward     ? devopt_EMCchannel_A_Forward
+                                                  : devopt_EMCchannel_B_Reverse;
+    mirrorOption(chosen, true, m_nrvdChannel);
+}
+
+colRanges *clsDevice::Ranges() {
+    if (!m_ranges) {
+        m_ranges = new colRanges(this);
+        if (m_panel)
+            m_panel->SetRanges(m_ranges);
+    }
+    return m_ranges;
+}
+
+void clsDevice::setRanges(colRanges *Ranges) {
+    m_ranges = Ranges;
+    if (m_panel)
+        m_panel->SetRanges(Ranges);
+}
+
+qint16 clsDevice::RepeatCount() {
+    mirrorOption(devopt_RepeatCount, m_repeatCount > 1, m_repeatCount);
+    return m_repeatCount;
+}
+
+void clsDevice::setRepeatCount(qint16 &RepeatCount) {
+    if (RepeatCount < 1)
+        RepeatCount = 1;
+    m_repeatCount = RepeatCount;
+    mirrorOption(devopt_RepeatCount, m_repeatCount > 1, m_repeatCount);
+}
+
+void clsDevice::setRepeatReturnMode(enumDeviceOptionsRepeat &RepeatReturnMode) {
+    m_repeatReturnMode = RepeatReturnMode;
+    mirrorOption(devopt_RepeatReturnValue, true, int(RepeatReturnMode));
+}
+
+void clsDevice::setFeedbackMeterId(const QString &FeedbackMeterId) {
+    m_feedbackMeterId = FeedbackMeterId == QLatin1String("(None)") ? QString() : FeedbackMeterId;
+    RefreshFeedbackMeterList();
+    // The menu shows the meter the device kept, not one it refused.
+    mirrorOption(devopt_FeedbackMeter, !m_feedbackMeterId.isEmpty(), m_feedbackMeterId);
+}
+
+void clsDevice::setFeedBackTolerance(const QVariant &FeedBackTolerance) {
+    m_feedbackTolerance = FeedBackTolerance;
+    mirrorOption(devopt_FeedbackTolerance, true, FeedBackTolerance);
+}
+
+void clsDevice::setFeedBackTolerancePercent(const QVariant &FeedBackTolerancePercent) {
+    m_feedbackTolerancePercent = FeedBackTolerancePercent;
+    mirrorOption(devopt_FeedbackToleranceMode, true, FeedBackTolerancePercent);
+}
+
+// Both forms of the factor store a whole number from 1 to 100.
+void clsDevice::clampedFactor(double value, const QString &passed) {
+    qint32 factor = qint32(kx::roundHalfEven(value));
+    if (value < 1) {
+        factor = 1;
+        if (m_core)
+            m_core->logentry(QStringLiteral("Feedback factor < 1 is useless; =1 used instead of required ") + passed);
+    } else if (value > 100) {
+        factor = 100;
+        if (m_core)
+            m_core->logentry(QStringLiteral("Feedback factor > 100 is useless; =100 used instead of required ") + passed);
+    }
+    m_feedbackFactor = factor;
+    mirrorOption(devopt_FeedbackFactor, true, m_feedbackFactor);
+}
+
+void clsDevice::setFeedbackFactor(qint32 FeedbackFactor) { clampedFactor(FeedbackFactor, QString::number(FeedbackFactor)); }
+
+void clsDevice::setFeedbackFactor2(float FeedbackFactor2) {
+    clampedFactor(double(FeedbackFactor2), valueText(FeedbackFactor2));
+}
+
+void clsDevice::setFeedbackStartAttenuation(float FeedbackStartAttenuation) {
+    float attenuation = std::fabs(FeedbackStartAttenuation);
+    const QString passed = valueText(FeedbackStartAttenuation);
+    if (attenuation < 30) {
+        if (m_core)
+            m_core->logentry(
+                QStringLiteral("SMT_P start attenuation seems to be not safe enough. Check, if RF amp gain is low enough.")
+                + passed);
+    } else if (attenuation > 144) {
+        attenuation = 144;
+        if (m_core)
+            m_core->logentry(QStringLiteral("SMT_P start attenuation too big. 144 used instead of required ") + passed);
+    }
+    m_feedbackStartAttenuation = attenuation;
+    mirrorOption(devopt_FeedbackStartAttenuation, true, m_feedbackStartAttenuation);
+}
+
+QVariant clsDevice::LastValue() const { return IsGenerator() ? m_lastGeneratedValue : m_lastReadValue; }
+
+QString clsDevice::GetUnitsLiteral() const { return frmDevice::GetUnitsCaption(m_mode, m_units); }
+
+bool clsDevice::IsGenerator() const {
+    return (m_mode >= mod_GeneratorV && m_mode <= mod_ThermoGenerator)
+        || (m_mode >= mod_TstreamerDirect && m_mode <= mod_GPIBDirectGenerator);
+}
+
+QVariant clsDevice::logentry(const QString &Msg) {
+    kx::logConsole().logentry(QStringLiteral("DeviceId=") + m_deviceId + QStringLiteral(": ") + Msg);
+    return QVariant();
+}
+
+void clsDevice::Flush() {
+    if (m_panel)
+        m_panel->ShowRangeEditor(false);
+}
+
+// ---- Read-out and generation ---------------------------------------------------------------------
+
+void clsDevice::notAvailable(const char *member) const {
+    throw kx::Error(kx::errNoSuchMember, kx::Error::runtimeDescription(kx::errNoSuchMember),
+                    QStringLiteral("clsDevice.") + QLatin1String(member));
+}
+
+void clsDevice::SwitchOnOff(enumHP34970channels, bool) { notAvailable("SwitchOnOff"); }
+
+void clsDevice::StartMeasurement() { notAvailable("StartMeasurement"); }
+
+QVariant clsDevice::ReadValue(bool) { notAvailable("ReadValue"); }
+
+void clsDevice::SetGeneratedValue(const QVariant &, float, bool, bool, bool) { notAvailable("SetGeneratedValue"); }
+
+// Only a switch unit acts: RF is on while a sweep runs.
+void clsDevice::SweeperStatusReport(enumSweepStatus SweeperStatus) {
+    if (m_mode != mod_SwitchUnit)
+        return;
+    if (SweeperStatus == swp_Start)
+        SwitchOnOff(HP34970Channel_RFVirtual, true);
+    else if (SweeperStatus == swp_Canceled || SweeperStatus == swp_Finished)
+        SwitchOnOff(HP34970Channel_RFVirtual, false);
+}
+
+void clsDevice::DropTarget(QObject *&source) {
+    if (m_panel)
+        m_panel->TakeDroppedTarget(source);
+}
+
+// ---- Pass-through to the GPIB core ------------------------------------------------------------
+
+void clsDevice::GPIBWrite(const QString &Cmd) {
+    if (m_core)
+        m_core->GPIBWrite(m_gpibAdr, Cmd);
+}
+
+QVariant clsDevice::GPIBRead(const QString &Cmd) { return m_core ? m_core->GPIBRead(m_gpibAdr, Cmd) : QString(); }
+
+// ---- The panel's and the rack's events ----------------------------------------------------------
+
+void clsDevice::onNextMode(qint32 n) {
+    // A request from the panel's own set-up (99 and above) is handled even
+    // while another one is.
+    if (m_inNextMode && n < 99)
+        return;
+    if (n >= 99)
+        n -= 100;
+    const QScopedValueRollback<bool> busy(m_inNextMode, true);
+    setMode(n == mod_NextMode ? enumMode((m_mode + 1) % _mod_Count) : enumMode(n));
+    RefreshFeedbackMeterList();
+}
+
+void clsDevice::onNextMeterUnits(qint32 n) {
+    if (m_inNextMeterUnits && n < 99)
+        return;
+    if (n >= 99)
+        n -= 100;
+    const QScopedValueRollback<bool> busy(m_inNextMeterUnits, true);
+    m_units = n == units_NextUnit ? enumUnits((m_units + 1) % _units_Count) : enumUnits(n);
+    setUpPanel();
+    RefreshFeedbackMeterList();
+    m_configured = false;
+    m_unitsSeenLast = m_units;
+}
+
+void clsDevice::onNextDeviceType(qint32 n) {
+    if (m_inNextDeviceType)
+        return;
+    const QScopedValueRollback<bool> busy(m_inNextDeviceType, true);
+    m_deviceType = n == dev_NextDevice ? enumSupportedDevices((m_deviceType + 1) % _dev_Count)
+                                       : enumSupportedDevices(n);
+    Init(m_rack, m_core, m_mode, m_deviceId, m_gpibAdr, m_accuracy, m_deviceName, m_deviceType, m_units,
+         m_suppressLog, nullptr);
+    RefreshFeedbackMeterList();
+    m_configured = false;
+    if (m_rack)
+        m_rack->Member_DeviceTypeChanged();
+}
+
+void clsDevice::onUnloadRequest() {
+    if (m_rack)
+        m_rack->Member_UnloadRequest(m_deviceId);
+}
+
+void clsDevice::onDeviceListChanged() { RefreshFeedbackMeterList(); }
+
+// The device keeps the dropped control, whatever a host leaves in the rack's event.
+void clsDevice::onControlDropped(QObject *ctl, bool target) {
+    if (target)
+        setGenericTargetControl(ctl);
+    else
+        setGenericSourceControl(ctl);
+    QObject *reported = ctl;
+    if (m_rack)
+        m_rack->RaiseControlDropped(m_deviceId, reported);
+}
+
+void clsDevice::onCoreSuppressLog(bool suppress) {
+    handled(m_deviceId, [&] { setSuppressLog(suppress); });
+}
+
+// Offers every meter of the rack with this device's unit as feedback meter; the
+// chosen one is kept only by a device in watts, which alone shows the tolerance.
+void clsDevice::RefreshFeedbackMeterList() {
+    if (m_inRefreshFeedbackMeters || !m_panel)
+        return;
+    const QScopedValueRollback<bool> busy(m_inRefreshFeedbackMeters, true);
+    QStringList meters;
+    bool found = false;
+    if (m_rack) {
+        for (const clsDevice *d : m_rack->NewEnum()) {
+            if ((d->mode() < _mod_GeneratorsOffset || d->mode() == mod_GPIBDirectMeter) && d->Units() == m_units)
+                meters << d->DeviceId();
+            if (d->DeviceId() == m_feedbackMeterId)
+                found = true;
+        }
+    }
+    const bool kept = found && m_units == units_PowerW;
+    if (!kept)
+        setFeedbackMeterId(QString());
+    m_panel->ShowFeedbackMeters(meters, m_feedbackMeterId, kept);
+}
+
+// ---- Display names --------------------------------------------------------------------------------
+
+QString clsDevice::GetDeviceTypeLiteral(int DeviceType) {
+    static const char *names[] = {
+        "Generic device", "Keithley 2400", "EMCrack - NRVD", "EMCrack - SMT", "EMCrack - SWITCH",
+        "Special devices", "TS2500 thermostreamer", "TP04310A thermostreamer", "TP042A-2 (Kelpo) T-streamer",
+    };
+    return DeviceType >= 0 && DeviceType < _dev_Count ? QLatin1String(names[DeviceType]) : QStringLiteral("Unknown");
+}
+
+QVariant clsDevice::GetModeLiteral(int mode) {
+    static const char *names[] = {
+        "V-meter", "I-meter", "Generic meter", "P-meter", nullptr, "V-generator", "I-generator", "Generic generator",
+        "F-generator", "P-generator", nullptr, "Stop watch", "GPIB Direct Meter", "Switch unit", nullptr,
+        "GPIB Direct Generator",
+    };
+    if (mode < 0 || mode >= _mod_Count || !names[mode])
+        return QVariant();
+    return QString::fromLatin1(names[mode]);
+}

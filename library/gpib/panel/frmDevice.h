@@ -1,0 +1,163 @@
+#pragma once
+// The panel of one instrument device. One design serves every kind of device:
+// a frame per way of working (meter, generator, switch unit, GPIB direct ...),
+// of which the device's mode shows one, and menus for device type, mode, unit,
+// options and ranges. The panel never changes its device: it raises one of its
+// fifteen events, and the device pushes the result back through the members
+// below.
+#include "clsDevice.h"
+
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QScrollBar;
+class QTimer;
+class colRanges;
+
+class frmDevice : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmDevice(QWidget *parent = nullptr);
+    ~frmDevice() override;
+
+    // ---- Set up by the device ----------------------------------------------------
+
+    // Keeps mode, type and unit, fills the address lists, brings mode and unit
+    // into what the type allows (raising NextMode and NextMeterUnits), lays the
+    // panel out and shows the device's id, name, address and accuracy. A set-up
+    // asked for while one runs only keeps the new values, which the running one
+    // then uses.
+    void SetUp(enumMode mode, enumUnits units, const QString &deviceId, qint16 gpibAdr, const QString &deviceName,
+               enumAccuracy accuracy, enumSupportedDevices deviceType, const QString &typeName, bool suppressLog);
+    // The panel's mode and unit fields.
+    enumMode Mode() const { return m_mode; }
+    enumUnits Units() const { return m_units; }
+    // A new unit: the layout follows.
+    void SetUnits(enumUnits units);
+    void ShowGPIBAdr(qint16 adr);
+    void ShowAccuracy(enumAccuracy accuracy);
+    int ReadOutInterval() const;
+    void SetReadOutInterval(int ms);
+    colRanges *Ranges() const { return m_ranges; }
+    void SetRanges(colRanges *ranges);
+    // The feedback values the panel keeps.
+    QVariant FeedbackTolerance() const { return m_feedbackTolerance; }
+    QVariant FeedbackTolerancePercent() const { return m_tolerancePercent; }
+    QVariant FeedbackFactor() const { return m_feedbackFactor; }
+    QVariant FeedbackStartAttenuation() const { return m_startAttenuation; }
+    // Whether the panel's Auto Readout option is on.
+    bool AutoReadOut() const { return m_autoReadOut; }
+    void ShowModulation(enumSMTmodulations type, qint32 frequency, qint32 depth);
+    void ShowStopWatch(const QString &lap, const QString &now);
+    // Check boxes of the switch unit from the channel states (indexes 1 to 10).
+    void ShowSwitchStates(const std::array<qint32, 11> &states);
+    // The description of a linked control in the target or source box.
+    void ShowLink(bool target, const QString &description);
+    QString GPIBDirectGeneratorCommand() const;
+    void SetGPIBDirectGeneratorCommand(const QString &command);
+    QString GPIBDirectMeterCommand() const;
+    void SetGPIBDirectMeterCommand(const QString &command);
+    // Mirrors one option into its menu entry and the panel's fields.
+    void SetOption(enumDeviceOptions OptionIndex, bool vData, const QVariant &Data = QVariant());
+    // The feedback-meter submenu: "(None)" and these ids, the one equal to
+    // chosen checked; the tolerance boxes show when showTolerance is set.
+    void ShowFeedbackMeters(const QStringList &meterIds, const QString &chosen, bool showTolerance);
+    // The Ranges menu from the ranges (captions of entries 1 to 4).
+    void RefreshRangeLists();
+    // Shows the range editor, or commits what it shows to the ranges and hides it.
+    void ShowRangeEditor(bool Show);
+    // A control taken as if it had been dropped on the generic target box.
+    void TakeDroppedTarget(QObject *control);
+    // Address boxes of the switch unit's mains instruments, by channel (3, 1, 2).
+    QVariant GetGPIBAdrSwitch(enumHP34970channels Channel) const;
+    void SetGPIBAdrSwitch(qint16 Adr, enumHP34970channels Channel);
+
+    // Size in twips.
+    qint16 heightTwips() const;
+    qint16 widthTwips() const;
+
+    // Closes the panel for good without raising UnloadRequest.
+    void Unload();
+
+    // ---- Layout ---------------------------------------------------------------------
+
+    // The unit text of a mode ("[=V]", "[dB]", ...), "" for a pair without one.
+    static QString GetUnitsCaption(int mode, int unit);
+    static bool IsInList(int value, int c1, int c2 = -1, int c3 = -1, int c4 = -1, int c5 = -1, int c6 = -1,
+                         int c7 = -1, int c8 = -1, int c9 = -1, int c10 = -1, int c11 = -1, int c12 = -1);
+    static bool IsInShortList(int value, int c1, int c2 = -1, int c3 = -1, int c4 = -1, int c5 = -1, int c6 = -1);
+
+    // The percent flag of the feedback tolerance, as the tolerance label shows it.
+    bool tolerancePercent() const { return m_percentFlag; }
+
+signals:
+    void NewReadRequest();
+    void GPIBAdrChanged(qint16 Adr);
+    void GPIBAdrChangedSwitch(qint16 Adr, enumHP34970channels Channel);
+    void SwitchChanged(bool Value, enumHP34970channels Channel);
+    void GeneratedValueChanged(const QVariant &Value, float Limitation);
+    void AccuracyChanged(qint32 Value);
+    void GeneratorFParametersChanged(qint32 ModulationType, qint32 Frequency, qint32 Depth);
+    void NextMode(qint32 n);
+    void NextMeterUnits(qint32 n);
+    void NextDeviceType(qint32 n);
+    void GPIBDirectRequest(qint32 Mode, const QString &Command, QString &Response);
+    void UnloadRequest();
+    void OptionChanged(qint32 OptionIndex, bool Value, const QVariant &Parameter);
+    void NewTargetControlDropped(QObject *Ctl);
+    void NewSourceControlDropped(QObject *Ctl);
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void build();
+    void buildMenus(QMenuBar *bar);
+    QGroupBox *modeFrame(const char *name, const QString &caption);
+    void FillGPIBAddressLists();
+    void UpdateDeviceMenus(enumSupportedDevices DeviceType, enumMode &Mode, enumUnits &Units);
+    void ArrangeForMode(int Mode, const QString &Caption, int Unit, int Accuracy, int DeviceType);
+    QAction *menuItem(const char *array, int index) const;
+    void letEventsRun();
+
+    enumMode m_mode = mod_Voltmeter;
+    enumUnits m_units = units_DC;
+    enumSupportedDevices m_type = dev_Generic;
+    enumAccuracy m_accuracy = acc_Slow;
+    QString m_deviceName;
+    QString m_deviceId;
+    QString m_typeName;
+    qint16 m_gpibAdr = 0;
+    bool m_suppressLog = false;
+
+    QPointer<colRanges> m_ranges;
+    QVariant m_feedbackTolerance;
+    QVariant m_tolerancePercent;
+    QVariant m_feedbackFactor;
+    QVariant m_startAttenuation;
+    bool m_percentFlag = false;
+    // The panel's copies of option flags and values.
+    bool m_flags[8] = {};
+    bool m_autoReadOut = false;
+    qint16 m_repeatCount = 0;
+    QString m_feedbackMeter;
+    int m_lastExplicitChannel = 1;
+
+    bool m_settingUp = false;
+    bool m_updatingMenus = false;
+    bool m_arranging = false;
+    bool m_unloading = false;
+
+    QMenu *m_feedbackMenu = nullptr;
+    QTimer *tmrReadOut = nullptr;
+};

@@ -1,0 +1,330 @@
+#pragma once
+// One instrument of the test bench: a meter, a generator, a switch unit, a
+// thermal stream or a device driven by free GPIB commands. A device belongs to
+// the rack (colGPIBDevices), which creates it, keys it by its id and raises
+// what it reports; it owns one panel that mirrors its settings. Devices have no
+// events of their own: they report through the rack's Member_ methods.
+#include "colRanges.h"
+#include "enumGPIBInstruments.h"
+#include "enumSweepStatus.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <array>
+
+struct DeviceInternals;
+
+class QWidget;
+class clsGPIBCore;
+class colGPIBDevices;
+class frmDevice;
+
+enum enumSupportedDevices : int {
+    dev_NextDevice = -1,
+    dev_Generic = 0,
+    dev_Keithley2400 = 1,
+    dev_NRVD = 2,
+    dev_SMT = 3,
+    dev_SWITCH = 4,
+    dev_Auxiliary = 5,
+    dev_TS2500 = 6,
+    dev_TP04310A = 7,
+    dev_TP042AKelpo = 8,
+    _dev_Count = 9,
+};
+
+// Modes 5 to 10 and 14 to 15 are generators, 0 to 4 and 12 meters, 11 to 15
+// special devices.
+enum enumMode : int {
+    mod_NextMode = -1,
+    mod_Voltmeter = 0,
+    mod_Ammeter = 1,
+    mod_GenericMeter = 2,
+    mod_Pmeter = 3,
+    mod_ThermoMeter = 4,
+    _mod_GeneratorsOffset = 5,
+    mod_GeneratorV = 5,
+    mod_GeneratorI = 6,
+    mod_BinValueGenerator = 7,
+    mod_GeneratorF = 8,
+    mod_generatorP = 9,
+    mod_ThermoGenerator = 10,
+    _mod_SpecificDevicesOffset = 11,
+    mod_StopWatch = 11,
+    mod_GPIBDirectMeter = 12,
+    mod_SwitchUnit = 13,
+    _mod_SpecificDevicesGeneratorsOffset = 14,
+    mod_TstreamerDirect = 14,
+    mod_GPIBDirectGenerator = 15,
+    _mod_Count = 16,
+};
+
+enum enumUnits : int {
+    units_NextUnit = -1,
+    units_DC = 0,
+    units_AC = 1,
+    units_Ratio = 2,
+    units_Freq = 3,
+    units_PowerW = 4,
+    units_PowerdB = 5,
+    units_T = 6,
+    _units_Count = 7,
+};
+
+enum enumAccuracy : int {
+    acc_Slow = 0,
+    acc_Medium = 1,
+    acc_Fast = 2,
+    _acc_Count = 3,
+};
+
+enum enumDeviceOptions : int {
+    devopt_ListEnabledOnly = -2,
+    devopt_NotSpecdified = -1,
+    devopt_InitFetch = 0,
+    devopt_Autorange = 1,
+    devopt_SuppressLog = 2,
+    devopt_AutoReadOut = 3,
+    devopt_ExtCallback = 4,
+    devopt_WaitForKey = 5,
+    devopt_EnableOutOfRangeMessage = 6,
+    devopt_SingleOutOfRangeMessage = 7,
+    devopt_EMCchannel_A_Forward = 8,
+    devopt_EMCchannel_B_Reverse = 9,
+    devopt_EMCchannel_Toggle = 10,
+    devopt_RepeatCount = 11,
+    devopt_RepeatReturnValue = 12,
+    devopt_FeedbackMeter = 13,
+    devopt_FeedbackTolerance = 14,
+    devopt_FeedbackToleranceMode = 15,
+    devopt_FeedbackFactor = 16,
+    devopt_FeedbackStartAttenuation = 17,
+    _devopt_Count = 18,
+};
+
+enum enumDeviceOptionsRepeat : int {
+    devoptrep_Average = 0,
+    devoptrep_Minimum = 1,
+    devoptrep_Maximum = 2,
+};
+
+class clsDevice : public QObject {
+    Q_OBJECT
+public:
+    explicit clsDevice(QObject *parent = nullptr);
+    // Unloads the panel and drops what the device holds.
+    ~clsDevice() override;
+
+    // The panel's height and width in twips.
+    qint16 H() const;
+    qint16 W() const;
+    bool SuppresTargetCtrlCheck() const { return m_suppresTargetCtrlCheck; }
+    void setSuppresTargetCtrlCheck(bool SuppresTargetCtrlCheck) { m_suppresTargetCtrlCheck = SuppresTargetCtrlCheck; }
+    void setAccuracy(enumAccuracy Accuracy);
+    enumAccuracy Accuracy() const { return m_accuracy; }
+    // The panel.
+    QWidget *Form() const;
+    void setMode(enumMode mode);
+    enumMode mode() const { return m_mode; }
+    void setUnits(enumUnits Units);
+    enumUnits Units() const { return m_units; }
+    QString DeviceId() const { return m_deviceId; }
+    void setDeviceName(const QString &DeviceName);
+    QString DeviceName() const { return m_deviceName; }
+    void setDeviceType(enumSupportedDevices DeviceType);
+    enumSupportedDevices DeviceType() const { return m_deviceType; }
+    // The last generated value of a generator, else the last read value.
+    QVariant LastValue() const;
+    void setGPIBAdr(qint16 GPIBAdr);
+    qint16 GPIBAdr() const { return m_gpibAdr; }
+    bool InitFetchMode() const { return m_initFetchMode; }
+    void setInitFetchMode(bool InitFetchMode);
+    bool AutoRangeMode() const { return m_autoRangeMode; }
+    void setAutoRangeMode(bool AutoRangeMode);
+    // Also sets the GPIB core's SuppressLog: the last device set decides for the bus log.
+    void setSuppressLog(bool SuppressLog);
+    bool SuppressLog() const { return m_suppressLog; }
+    bool AutoReadOutEnabled() const { return m_autoReadOutEnabled; }
+    void setAutoReadOutEnabled(bool AutoReadOutEnabled);
+    qint16 AutoReadOutPeriod() const { return m_autoReadOutPeriod; }
+    void setAutoReadOutPeriod(qint16 AutoReadOutPeriod);
+    bool ExternalCallBackEnabled() const { return m_externalCallBackEnabled; }
+    void setExternalCallBackEnabled(bool ExternalCallBackEnabled);
+    bool WaitForKey() const { return m_waitForKey; }
+    void setWaitForKey(bool WaitForKey);
+    // A control of another window that a generator writes its value into, and
+    // one that a generic meter reads its value from.
+    QObject *GenericTargetControl() const { return m_genericTarget; }
+    void setGenericTargetControl(QObject *GenericTargetControl);
+    QObject *GenericSourceControl() const { return m_genericSource; }
+    void setGenericSourceControl(QObject *GenericSourceControl);
+    enumSMTmodulations GeneratorFModulationType() const { return m_modulationType; }
+    void setGeneratorFModulationType(enumSMTmodulations GeneratorFModulationType);
+    qint32 GeneratorFModulationFrequency() const { return m_modulationFrequency; }
+    void setGeneratorFModulationFrequency(qint32 GeneratorFModulationFrequency);
+    qint32 GeneratorFModulationDepth() const { return m_modulationDepth; }
+    void setGeneratorFModulationDepth(qint32 GeneratorFModulationDepth);
+    // Held by the panel's GPIB direct command boxes.
+    QString GPIBDirectGeneratorCommand() const;
+    void setGPIBDirectGeneratorCommand(const QString &GPIBDirectGeneratorCommand);
+    QString GPIBDirectMeterCommand() const;
+    void setGPIBDirectMeterCommand(const QString &GPIBDirectMeterCommand);
+    bool EnableOutOfRangeMessage() const { return m_enableOutOfRangeMessage; }
+    void setEnableOutOfRangeMessage(bool EnableOutOfRangeMessage);
+    bool SingleOutOfRangeMessage() const { return m_singleOutOfRangeMessage; }
+    void setSingleOutOfRangeMessage(bool SingleOutOfRangeMessage);
+    // 0 while the channels toggle, else the channel chosen last.
+    enumNRVDchannels EMCChannelNRVD() const;
+    void setEMCChannelNRVD(enumNRVDchannels EMCChannelNRVD);
+    // Creates the ranges when the device has none.
+    colRanges *Ranges();
+    void setRanges(colRanges *Ranges);
+    qint16 RepeatCount();
+    // A count below 1 becomes 1, also in the caller's variable.
+    void setRepeatCount(qint16 &RepeatCount);
+    enumDeviceOptionsRepeat RepeatReturnMode() const { return m_repeatReturnMode; }
+    void setRepeatReturnMode(enumDeviceOptionsRepeat &RepeatReturnMode);
+    QString FeedbackMeterId() const { return m_feedbackMeterId; }
+    // "(None)" stores the empty id.
+    void setFeedbackMeterId(const QString &FeedbackMeterId);
+    QVariant FeedBackTolerance() const { return m_feedbackTolerance; }
+    void setFeedBackTolerance(const QVariant &FeedBackTolerance);
+    QVariant FeedBackTolerancePercent() const { return m_feedbackTolerancePercent; }
+    void setFeedBackTolerancePercent(const QVariant &FeedBackTolerancePercent);
+    // The loop factor K, 1 to 100 (clamped with a log line); the Single form
+    // rounds to a whole number.
+    qint32 FeedbackFactor() const { return m_feedbackFactor; }
+    void setFeedbackFactor(qint32 FeedbackFactor);
+    float FeedbackFactor2() const { return float(m_feedbackFactor); }
+    void setFeedbackFactor2(float FeedbackFactor2);
+    // Start attenuation in dB, stored as a magnitude up to 144.
+    float FeedbackStartAttenuation() const { return m_feedbackStartAttenuation; }
+    void setFeedbackStartAttenuation(float FeedbackStartAttenuation);
+
+    // The unit text of the current mode and unit, as the panel shows it.
+    QString GetUnitsLiteral() const;
+    bool IsGenerator() const;
+    // "DeviceId=<id>: <Msg>" to the log console; returns Empty.
+    QVariant logentry(const QString &Msg);
+    // Commits the panel's range editor.
+    void Flush();
+
+    // The numbered options.
+    void SetOption(enumDeviceOptions OptionIndex, const QVariant &vData, const QVariant &Data);
+    QVariant GetOptionCount() const;
+    QVariant GetOption(enumDeviceOptions OptionIndex);
+    // "<index>:<caption>,<checked>[,<data>]" lines, CR LF between them.
+    QVariant GetOptionList(enumDeviceOptions OptionIndex = devopt_NotSpecdified);
+    // Applies option lines up to an empty one; a line that does not convert
+    // raises error 13, the lines before it staying applied.
+    void SetOptionList(const QString &OptionList);
+
+    // Read-out and generation.
+    void SwitchOnOff(enumHP34970channels Channel, bool Value);
+    void StartMeasurement();
+    QVariant ReadValue(bool ReleaseDeviceAfterRead = true);
+    void SetGeneratedValue(const QVariant &Value, float Limitation = 0, bool Reset = false,
+                           bool ReleaseDeviceAfterSet = false, bool SuppressWaitForKey = false);
+
+    // Takes the rack and core (a second Init keeps those of the first), stores
+    // the settings, sets the panel up and shows it, docked into ParentFormhWnd
+    // when given.
+    void Init(colGPIBDevices *ptrCol, clsGPIBCore *ptrGPIBobj, enumMode mode, const QString &DeviceId,
+              qint16 GPIBAdr, enumAccuracy Accuracy = acc_Slow, const QString &DeviceName = QString(),
+              enumSupportedDevices DeviceType = dev_Generic, enumUnits Units = units_DC, bool SuppressLog = false,
+              QWidget *ParentFormhWnd = nullptr);
+    // Unloads the panel and drops the references to panel, core and rack.
+    void Destroy();
+
+    // Makes the panel a child of that window.
+    void SetParentForm(QWidget *Parenthwnd);
+    // The GPIB core's write and read at the device's address.
+    void GPIBWrite(const QString &Cmd);
+    QVariant GPIBRead(const QString &Cmd);
+    // Makes source the generic target control as a drop on the panel's target box does.
+    void DropTarget(QObject *&source);
+    void SweeperStatusReport(enumSweepStatus SweeperStatus);
+    void Show();
+    void Hide();
+    // Top and left in twips within the window that holds the panel; the panel
+    // goes behind its siblings.
+    void SetPosition(const QVariant &Top, const QVariant &Leftt);
+
+private:
+    // Tests read the configured flag.
+    friend struct DeviceInternals;
+    // The display names of device types and modes.
+    static QString GetDeviceTypeLiteral(int DeviceType);
+    static QVariant GetModeLiteral(int mode);
+    [[noreturn]] void notAvailable(const char *member) const;
+    void onControlDropped(QObject *ctl, bool target);
+    void connectPanel();
+    void connectRack();
+    void setUpPanel();
+    void mirrorOption(enumDeviceOptions index, bool vData, const QVariant &Data = QVariant());
+    void describeLink(QObject *control, bool target);
+    void RefreshFeedbackMeterList();
+    void onNextMode(qint32 n);
+    void onNextMeterUnits(qint32 n);
+    void onNextDeviceType(qint32 n);
+    void onUnloadRequest();
+    void onDeviceListChanged();
+    void onCoreSuppressLog(bool suppress);
+    void clampedFactor(double value, const QString &passed);
+
+    QPointer<frmDevice> m_panel;
+    QPointer<clsGPIBCore> m_core;
+    QPointer<colGPIBDevices> m_rack;
+    QPointer<colRanges> m_ranges;
+    QPointer<QObject> m_genericTarget;
+    QPointer<QObject> m_genericSource;
+
+    QString m_deviceId;
+    QString m_deviceName;
+    enumSupportedDevices m_deviceType = dev_Generic;
+    enumMode m_mode = mod_Voltmeter;
+    enumUnits m_units = units_DC;
+    enumAccuracy m_accuracy = acc_Slow;
+    qint16 m_gpibAdr = 0;
+    bool m_suppressLog = false;
+    bool m_initFetchMode = false;
+    bool m_autoRangeMode = false;
+    bool m_autoReadOutEnabled = false;
+    qint16 m_autoReadOutPeriod = 0;
+    bool m_externalCallBackEnabled = false;
+    bool m_waitForKey = false;
+    bool m_enableOutOfRangeMessage = false;
+    bool m_singleOutOfRangeMessage = false;
+    bool m_suppresTargetCtrlCheck = false;
+    enumSMTmodulations m_modulationType = enumSMTmodulations(0);
+    qint32 m_modulationFrequency = 0;
+    qint32 m_modulationDepth = 0;
+    int m_nrvdChannel = 0;
+    bool m_nrvdToggle = false;
+    qint16 m_repeatCount = 0;
+    enumDeviceOptionsRepeat m_repeatReturnMode = devoptrep_Average;
+    QString m_feedbackMeterId;
+    QVariant m_feedbackTolerance;
+    QVariant m_feedbackTolerancePercent;
+    qint32 m_feedbackFactor = 2;
+    float m_feedbackStartAttenuation = 100;
+    QVariant m_lastGeneratedValue;
+    QVariant m_lastReadValue;
+    bool m_configured = false;
+    // Switch-unit channel states, indexes 1 to 10.
+    std::array<qint32, 11> m_switchStates{};
+    // Addresses of the switch unit's mains instruments: amplifier, power meter, generator.
+    qint16 m_ampAdr = 0, m_powerMeterAdr = 0, m_generatorAdr = 0;
+    qint32 m_stopWatchState = 0;
+    qint32 m_stopWatchStart = 0;
+
+    // Re-entry marks.
+    bool m_inSuppressLog = false;
+    bool m_inNextMode = false;
+    bool m_inNextMeterUnits = false;
+    bool m_inNextDeviceType = false;
+    bool m_inRefreshFeedbackMeters = false;
+    enumUnits m_unitsSeenLast = units_DC;
+};
