@@ -1,6 +1,7 @@
 #include "kxMainMDI.h"
 
 #include "clsCOMport.h"
+#include "clsGPIBCore.h"
 #include "clsI2C.h"
 #include "clsLIN.h"
 #include "clskxUtiLib.h"
@@ -141,6 +142,9 @@ void kxMainMDI::Load() {
         mvarLin->Init(m_mdi, frmOptions::isChecked(m_options->chkLoadSettings[3]));
     }
 
+    phase("instruments");
+    mvarGPIBCore = std::make_unique<clsGPIBCore>();
+
     phase("commanders");
     auto makeCommander = [this](const std::function<kxCommander *()> &make, QObject *master) {
         kxCommander *cmd = make ? make() : nullptr;
@@ -149,7 +153,7 @@ void kxMainMDI::Load() {
         if (!kx::isForm(cmd))
             kx::markForm(cmd, cmd->objectName());
         connect(cmd, &kxCommander::UnloadRequest, cmd, &QWidget::hide);
-        cmd->Init(master, nullptr, nullptr, nullptr);
+        cmd->Init(master, mvarGPIBCore.get(), nullptr, nullptr);
         return cmd;
     };
     if (blnI2CEnabled)
@@ -299,6 +303,7 @@ void kxMainMDI::ShutDown() {
         *cmd = nullptr;
     }
     ignoringErrors([&] { mvarCOM.reset(); });
+    ignoringErrors([&] { mvarGPIBCore.reset(); });
     ignoringErrors([&] { mvarI2C.reset(); });
     ignoringErrors([&] { mvarLin.reset(); });
     ignoringErrors([&] {

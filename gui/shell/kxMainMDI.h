@@ -16,6 +16,7 @@ class QMdiArea;
 class QMenu;
 class QToolBar;
 class clsCOMport;
+class clsGPIBCore;
 class clsI2C;
 class clsLIN;
 
@@ -111,6 +112,7 @@ public:
     clsCOMport *COM() const { return mvarCOM.get(); }
     clsI2C *I2C() const { return mvarI2C.get(); }
     clsLIN *Lin() const { return mvarLin.get(); }
+    clsGPIBCore *GPIBCore() const { return mvarGPIBCore.get(); }
     kxCommander *CmdI2C() const;
     kxCommander *CmdLiN() const;
     frmOptions *Options() const;
@@ -184,6 +186,8 @@ private:
     std::unique_ptr<clsCOMport> mvarCOM;
     std::unique_ptr<clsI2C> mvarI2C;
     std::unique_ptr<clsLIN> mvarLin;
+    // Shared with the commanders, which only keep it; this window never calls it.
+    std::unique_ptr<clsGPIBCore> mvarGPIBCore;
     QPointer<kxCommander> mvarCmdI2C;
     QPointer<kxCommander> mvarCmdLiN;
     QPointer<frmOptions> m_options;

@@ -1,5 +1,6 @@
 #include "MainWindowTestSupport.h"
 #include "clsCOMport.h"
+#include "clsGPIBCore.h"
 #include "clsI2C.h"
 #include "clsLIN.h"
 #include "clskxUtiLib.h"
@@ -39,6 +40,11 @@ TEST_F(StartUpTest, LoadCreatesEveryObjectHiddenAndNamesTheVersion) {
     EXPECT_EQ(cmdI2C()->master, main->I2C());
     EXPECT_EQ(cmdLIN()->master, main->Lin());
     EXPECT_EQ(cmdI2C()->inits, 1);
+    // One GPIB core, handed to both commanders and never opened.
+    ASSERT_TRUE(main->GPIBCore());
+    EXPECT_FALSE(main->GPIBCore()->Initialised());
+    EXPECT_EQ(cmdI2C()->core, main->GPIBCore());
+    EXPECT_EQ(cmdLIN()->core, main->GPIBCore());
     for (StubCommander *c : {cmdI2C(), cmdLIN()}) {
         EXPECT_TRUE(c->isWindow());
         EXPECT_FALSE(c->isVisible());
