@@ -5,6 +5,7 @@
 #include "clsI2C.h"
 #include "clsLIN.h"
 #include "clskxUtiLib.h"
+#include "colGPIBDevices.h"
 #include "frm5180xHexConverter.h"
 #include "frm5180xTranslator.h"
 #include "frmAbout.h"
@@ -144,6 +145,8 @@ void kxMainMDI::Load() {
 
     phase("instruments");
     mvarGPIBCore = std::make_unique<clsGPIBCore>();
+    mvarGPIBDevices = std::make_unique<colGPIBDevices>();
+    mvarGPIBDevices->Init(mvarGPIBCore.get(), m_mdi);
 
     phase("commanders");
     auto makeCommander = [this](const std::function<kxCommander *()> &make, QObject *master) {
@@ -153,7 +156,7 @@ void kxMainMDI::Load() {
         if (!kx::isForm(cmd))
             kx::markForm(cmd, cmd->objectName());
         connect(cmd, &kxCommander::UnloadRequest, cmd, &QWidget::hide);
-        cmd->Init(master, mvarGPIBCore.get(), nullptr, nullptr);
+        cmd->Init(master, mvarGPIBCore.get(), mvarGPIBDevices.get(), nullptr);
         return cmd;
     };
     if (blnI2CEnabled)
@@ -304,6 +307,7 @@ void kxMainMDI::ShutDown() {
     }
     ignoringErrors([&] { mvarCOM.reset(); });
     ignoringErrors([&] { mvarGPIBCore.reset(); });
+    ignoringErrors([&] { mvarGPIBDevices.reset(); });
     ignoringErrors([&] { mvarI2C.reset(); });
     ignoringErrors([&] { mvarLin.reset(); });
     ignoringErrors([&] {

@@ -19,6 +19,7 @@ class clsCOMport;
 class clsGPIBCore;
 class clsI2C;
 class clsLIN;
+class colGPIBDevices;
 
 namespace kxgui {
 
@@ -113,6 +114,7 @@ public:
     clsI2C *I2C() const { return mvarI2C.get(); }
     clsLIN *Lin() const { return mvarLin.get(); }
     clsGPIBCore *GPIBCore() const { return mvarGPIBCore.get(); }
+    colGPIBDevices *GPIBDevices() const { return mvarGPIBDevices.get(); }
     kxCommander *CmdI2C() const;
     kxCommander *CmdLiN() const;
     frmOptions *Options() const;
@@ -188,6 +190,9 @@ private:
     std::unique_ptr<clsLIN> mvarLin;
     // Shared with the commanders, which only keep it; this window never calls it.
     std::unique_ptr<clsGPIBCore> mvarGPIBCore;
+    // The instrument rack; its NewValue and DeviceListChanged need nothing here
+    // (the commanders listen to NewValue themselves).
+    std::unique_ptr<colGPIBDevices> mvarGPIBDevices;
     QPointer<kxCommander> mvarCmdI2C;
     QPointer<kxCommander> mvarCmdLiN;
     QPointer<frmOptions> m_options;

@@ -5,6 +5,7 @@
 #include "SimRizIraBox.h"
 #include "clsCOMport.h"
 #include "clsGPIBCore.h"
+#include "colGPIBDevices.h"
 #include "clsI2C.h"
 #include "clsLIN.h"
 
@@ -48,6 +49,7 @@ protected:
         cmdLIN()->onUnload = [this, masters] { journal << "LIN commander unloads" + masters(); };
         QObject::connect(main->COM(), &QObject::destroyed, [this] { journal << "serial port released"; });
         QObject::connect(main->GPIBCore(), &QObject::destroyed, [this] { journal << "GPIB core released"; });
+        QObject::connect(main->GPIBDevices(), &QObject::destroyed, [this] { journal << "GPIB devices released"; });
         QObject::connect(main->I2C(), &QObject::destroyed, [this] { journal << "I2C master released"; });
         QObject::connect(main->Lin(), &QObject::destroyed, [this] { journal << "LIN master released"; });
         QObject::connect(main->Options(), &kxgui::frmOptions::UnloadRequest, [this] { journal << "options saved"; });
@@ -140,7 +142,7 @@ TEST_F(EndingTest, ShutDownRunsInOrderAndSavesTheOptionsLast) {
     const QString serial = QStringLiteral(" (I2C target 1, port closed, LIN target 1)");
     EXPECT_EQ(journal, (QStringList{"LIN commander unloads" + serial, "frmStubLIN saved",
                                     "I2C commander unloads" + serial, "frmStubI2C saved", "serial port released",
-                                    "GPIB core released", "I2C master released", "LIN master released", "options saved"}));
+                                    "GPIB core released", "GPIB devices released", "I2C master released", "LIN master released", "options saved"}));
     for (const char *form : {"frmStubLIN", "frmStubI2C", "frmOptions", "frmI2C", "frmLIN"})
         EXPECT_TRUE(QFileInfo::exists(file(QLatin1String(form)))) << form;
     EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();

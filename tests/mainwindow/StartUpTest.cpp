@@ -1,6 +1,7 @@
 #include "MainWindowTestSupport.h"
 #include "clsCOMport.h"
 #include "clsGPIBCore.h"
+#include "colGPIBDevices.h"
 #include "clsI2C.h"
 #include "clsLIN.h"
 #include "clskxUtiLib.h"
@@ -40,11 +41,14 @@ TEST_F(StartUpTest, LoadCreatesEveryObjectHiddenAndNamesTheVersion) {
     EXPECT_EQ(cmdI2C()->master, main->I2C());
     EXPECT_EQ(cmdLIN()->master, main->Lin());
     EXPECT_EQ(cmdI2C()->inits, 1);
-    // One GPIB core, handed to both commanders and never opened.
-    ASSERT_TRUE(main->GPIBCore());
+    // One GPIB core, never opened, and one instrument rack, both handed to the commanders.
+    ASSERT_TRUE(main->GPIBCore() && main->GPIBDevices());
     EXPECT_FALSE(main->GPIBCore()->Initialised());
-    EXPECT_EQ(cmdI2C()->core, main->GPIBCore());
-    EXPECT_EQ(cmdLIN()->core, main->GPIBCore());
+    EXPECT_EQ(main->GPIBDevices()->Count(), 0);
+    for (StubCommander *c : {cmdI2C(), cmdLIN()}) {
+        EXPECT_EQ(c->core, main->GPIBCore());
+        EXPECT_EQ(c->devices, main->GPIBDevices());
+    }
     for (StubCommander *c : {cmdI2C(), cmdLIN()}) {
         EXPECT_TRUE(c->isWindow());
         EXPECT_FALSE(c->isVisible());
