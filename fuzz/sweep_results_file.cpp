@@ -5,6 +5,9 @@
 #include "kxFuzz.h"
 
 #include "SimSweepPanel.h"
+#include "clsGPIBCore.h"
+#include "colGPIBDevices.h"
+#include "kxError.h"
 #include "sweeper/clsDB.h"
 #include "sweeper/clsSweepResults.h"
 
@@ -20,19 +23,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     QFile::remove(path + QStringLiteral("-wal"));
     QFile::remove(path + QStringLiteral("-shm"));
     {
+        static clsGPIBCore *core = [] {
+            auto *c = new clsGPIBCore;  // deferred: the devices send nothing
+            c->GPIBInit(true, true);
+            return c;
+        }();
+        colGPIBDevices rack;
+        rack.Init(core);
         kx::sim::SimSweepPanel panel;
         panel.options[swpopt_OutOfRangeOnly] = data[0] & 0x20;
         clsDB db;
         db.Init(folder);
         if (db.IsOpen()) {
             clsSweepResults results(db, panel);
+            results.SetDevices(&rack);
             results.AddResultColumn(deviceId);
+            // Every column's device in the rack, so the text reads every row.
+            for (const QString &c : results.DeviceColumns()) {
+                try {
+                    rack.Add(core, mod_Voltmeter, c, 0);
+                } catch (const kx::Error &) {
+                }
+            }
             QHash<QString, QString> row;
             for (const QString &c : results.DeviceColumns())
                 row[c] = c;
             results.AppendRow(row);
             results.AddRangeColumns();
-            results.CopyResultsToClipboard([](const QString &) { return QStringLiteral("[V]"); });
+            results.CopyResultsToClipboard();
             results.DropResultColumn(deviceId);
             results.ClearResults();
         }

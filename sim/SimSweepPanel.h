@@ -29,6 +29,7 @@ public:
     int pointer = 0;
     QList<int> pointers;
     int formatsApplied = 0;
+    QStringList generatorSelector, meterSelector;
     std::unique_ptr<QTableView> grid;
 
     QString StartText(int i) const override { return start[i]; }
@@ -55,6 +56,10 @@ public:
     void SetMousePointer(int p) override {
         pointer = p;
         pointers << p;
+    }
+    void SetDeviceSelectors(const QStringList &generators, const QStringList &devices) override {
+        generatorSelector = generators;
+        meterSelector = devices;
     }
     QTableView *Grid() const override { return grid.get(); }
     void ApplyColumnFormats() override { ++formatsApplied; }

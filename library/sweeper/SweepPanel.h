@@ -6,6 +6,7 @@
 #include "enumSweeperOptions.h"
 
 #include <QString>
+#include <QStringList>
 
 class QTableView;
 
@@ -50,6 +51,10 @@ public:
     // 13 arrow with hourglass.
     virtual int MousePointer() const = 0;
     virtual void SetMousePointer(int pointer) = 0;
+
+    // The generator selectors cmbSrc(0) and cmbSrc(1) get the generators, the
+    // meter selector cmbY every device.
+    virtual void SetDeviceSelectors(const QStringList &generators, const QStringList &devices) = 0;
 
     // dgrSweeper, or nullptr while there is none.
     virtual QTableView *Grid() const = 0;

@@ -5,6 +5,8 @@
 #include "kxError.h"
 #include "kxPrompter.h"
 #include "kxTwips.h"
+#include "colGPIBDevices.h"
+#include "sweeper/SweepDevices.h"
 #include "sweeper/SweepPanel.h"
 #include "sweeper/clsDB.h"
 
@@ -32,6 +34,8 @@ clsSweepResults::clsSweepResults(clsDB &db, SweepPanel &panel, QObject *parent)
 }
 
 clsSweepResults::~clsSweepResults() { m_model->clear(); }
+
+void clsSweepResults::SetDevices(colGPIBDevices *devices) { m_devices = devices; }
 
 QStringList clsSweepResults::Fields() const { return m_db.Columns(QStringLiteral("GraphData")); }
 
@@ -160,9 +164,13 @@ void clsSweepResults::DropRangeColumns() {
         DropResultColumn(RangeColumn(column));
 }
 
-void clsSweepResults::RemoveStaleColumns(const QStringList &deviceIds) {
+void clsSweepResults::RemoveStaleColumns() {
+    QStringList ids;
+    if (m_devices)
+        for (const clsDevice *d : m_devices->NewEnum())
+            ids << d->DeviceId();
     for (const QString &column : DeviceColumns()) {
-        if (deviceIds.contains(column, Qt::CaseSensitive))
+        if (ids.contains(column, Qt::CaseSensitive))
             continue;
         const int answer = kx::prompter().msgBox(
             QStringLiteral("Field ") + column +
@@ -172,6 +180,25 @@ void clsSweepResults::RemoveStaleColumns(const QStringList &deviceIds) {
         if (answer == kx::vbOK)
             DropResultColumn(column);
     }
+}
+
+void clsSweepResults::FillDeviceSelectors() {
+    if (!m_devices) {
+        m_panel.SetDeviceSelectors({}, {});
+        kx::prompter().msgBox(
+            QStringLiteral("No Device is defined.\rSweeper doesn't recognise neither generator device nor meters\r"
+                           "You will not able to make sweep measurements till you define at least one generator and "
+                           "one meter device"),
+            kx::vbOKOnly | kx::vbCritical, SweepPanel::FormName());
+        return;
+    }
+    QStringList generators, devices;
+    for (const clsDevice *d : m_devices->NewEnum()) {
+        if (d->IsGenerator())
+            generators << d->DeviceId();
+        devices << d->DeviceId();
+    }
+    m_panel.SetDeviceSelectors(generators, devices);
 }
 
 void clsSweepResults::LayoutGridColumns() {
@@ -198,7 +225,7 @@ void clsSweepResults::SetGridCaptions(QSqlQueryModel *model) {
         model->setHeaderData(i, Qt::Horizontal, record.fieldName(i));
 }
 
-QString clsSweepResults::ResultsAsText(const std::function<QString(const QString &)> &unitsOf) {
+QString clsSweepResults::ResultsAsText() {
     Requery();
     QSqlQuery q(m_db.Conn());
     q.setForwardOnly(true);
@@ -214,7 +241,8 @@ QString clsSweepResults::ResultsAsText(const std::function<QString(const QString
         if (name == QLatin1String("id"))
             continue;
         shown << i;
-        header << (IsDeviceColumn(name) ? name + QLatin1Char(' ') + unitsOf(name) : name);
+        header << (IsDeviceColumn(name) ? name + QLatin1Char(' ') + SweepDevice(m_devices, name)->GetUnitsLiteral()
+                                        : name);
     }
     const QString tab = QStringLiteral("\t");
     const QString crlf = QStringLiteral("\r\n");
@@ -231,12 +259,12 @@ QString clsSweepResults::ResultsAsText(const std::function<QString(const QString
     return text;
 }
 
-bool clsSweepResults::CopyResultsToClipboard(const std::function<QString(const QString &)> &unitsOf) {
+bool clsSweepResults::CopyResultsToClipboard() {
     const int pointer = m_panel.MousePointer();
     m_panel.SetMousePointer(13);
     bool ok = true;
     try {
-        const QString text = ResultsAsText(unitsOf);
+        const QString text = ResultsAsText();
         QGuiApplication::clipboard()->setText(text);
     } catch (const kx::Error &e) {
         ok = false;

@@ -6,13 +6,14 @@
 // model; while a sweep records, at most every 100 ms.
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 class QSqlQueryModel;
 class SweepPanel;
 class clsDB;
+class colGPIBDevices;
 
 namespace kx {
 class ClockTimer;
@@ -24,6 +25,9 @@ public:
     // db and panel must outlive the object.
     clsSweepResults(clsDB &db, SweepPanel &panel, QObject *parent = nullptr);
     ~clsSweepResults() override;
+
+    // The rack whose devices name the columns (mvarDevices).
+    void SetDevices(colGPIBDevices *devices);
 
     // rsGraphData: "Select * from graphdata order by id", the grid's model.
     QSqlQueryModel *Model() const { return m_model; }
@@ -52,21 +56,25 @@ public:
     void DropResultColumn(const QString &Name);
     void AddRangeColumns();
     void DropRangeColumns();
-    // Asks, for every device column whose id is not in deviceIds, whether to
+    // Asks, for every device column whose device has left the rack, whether to
     // drop it (and its data).
-    void RemoveStaleColumns(const QStringList &deviceIds);
+    void RemoveStaleColumns();
+    // The selectors get the rack's generators and devices; without a rack a box
+    // says that no sweep can be made.
+    void FillDeviceSelectors();
 
     // Spreads the grid's columns over its width and hides the id column.
     void LayoutGridColumns();
     // The grid's column captions become the model's field names.
     static void SetGridCaptions(QSqlQueryModel *model);
 
-    // The table as tab-separated lines (header line with each device column's
-    // units from unitsOf, which may raise), each ending in CR LF.
-    QString ResultsAsText(const std::function<QString(const QString &deviceColumn)> &unitsOf);
+    // The table as tab-separated lines (a header line with each device column's
+    // units), each ending in CR LF; raises when the table cannot be read or a
+    // column's device has left the rack.
+    QString ResultsAsText();
     // The same text onto the clipboard; the clipboard is replaced only when the
     // text was built, else the failure is shown and false returned.
-    bool CopyResultsToClipboard(const std::function<QString(const QString &deviceColumn)> &unitsOf);
+    bool CopyResultsToClipboard();
 
     // Appends one row in a transaction of its own and commits it at once: each
     // column takes the value filed under its name (missing: empty). False with
@@ -80,6 +88,7 @@ private:
 
     clsDB &m_db;
     SweepPanel &m_panel;
+    QPointer<colGPIBDevices> m_devices;
     QSqlQueryModel *m_model;
     kx::ClockTimer *m_requeryTimer;
     qint64 m_lastRequeryNs = -1;

@@ -272,12 +272,13 @@ TEST_F(ResultsTest, RowsLandByNameAfterRangeColumnsWereAdded) {
 }
 
 TEST_F(ResultsTest, StaleColumnsGoOnlyWithTheUsersWord) {
+    add("A");
     for (const char *id : {"A", "B", "C", "a"})
         results->AddResultColumn(id);
     ASSERT_EQ(fields(), (QStringList{"id", "A", "B", "C"}));  // names are case-blind in the file
     prompter.answerMsgBox(kx::vbOK);
     prompter.answerMsgBox(kx::vbCancel);
-    results->RemoveStaleColumns({"A"});
+    results->RemoveStaleColumns();
     EXPECT_EQ(fields(), (QStringList{"id", "A", "C"}));
     ASSERT_EQ(prompter.count(Asked::MsgBox), 2);
     EXPECT_EQ(prompter.asked().at(0).prompt, "Field B is being removed, because of corresponding device no longer "
@@ -285,31 +286,49 @@ TEST_F(ResultsTest, StaleColumnsGoOnlyWithTheUsersWord) {
     EXPECT_EQ(prompter.asked().at(0).style, kx::vbOKCancel);
 }
 
+TEST_F(ResultsTest, SelectorsOfferGeneratorsAndAllDevices) {
+    add("M1");
+    add("G1", mod_GeneratorV);
+    add("M2", mod_Ammeter);
+    add("G2", mod_GeneratorI);
+    results->FillDeviceSelectors();
+    EXPECT_EQ(panel.generatorSelector, (QStringList{"G1", "G2"}));
+    EXPECT_EQ(panel.meterSelector, (QStringList{"M1", "G1", "M2", "G2"}));
+    EXPECT_EQ(prompter.count(Asked::MsgBox), 0);
+
+    results->SetDevices(nullptr);
+    results->FillDeviceSelectors();
+    EXPECT_TRUE(panel.meterSelector.isEmpty());
+    ASSERT_EQ(prompter.count(Asked::MsgBox), 1);
+    EXPECT_TRUE(prompter.last()->prompt.startsWith("No Device is defined.\r"));
+    EXPECT_EQ(prompter.last()->title, "frmSweeper");
+    EXPECT_EQ(prompter.last()->style, kx::vbCritical);
+}
+
 TEST_F(ResultsTest, ResultsAsTextAndOnTheClipboard) {
+    add("A");
     results->AddResultColumn("A");
     panel.options[swpopt_OutOfRangeOnly] = true;
     results->AddResultColumn("A");
     ASSERT_EQ(fields(), (QStringList{"id", "A", "Range_A"}));
     ASSERT_TRUE(results->AppendRow({{"A", "1.5"}, {"Range_A", "above 1"}}));
     ASSERT_TRUE(results->AppendRow({{"A", "0.5"}}));
-    auto units = [](const QString &column) { return column == "A" ? QString("[V]") : QString("?"); };
-    const QString want = "A [V]\tRange_A\r\n1.5\tabove 1\r\n0.5\t\r\n";
-    EXPECT_EQ(results->ResultsAsText(units), want);
+    const QString want = "A [=V]\tRange_A\r\n1.5\tabove 1\r\n0.5\t\r\n";
+    EXPECT_EQ(results->ResultsAsText(), want);
 
     QGuiApplication::clipboard()->setText("before");
-    EXPECT_TRUE(results->CopyResultsToClipboard(units));
+    EXPECT_TRUE(results->CopyResultsToClipboard());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), want);
     EXPECT_EQ(panel.pointer, 0);  // put back
 
-    // A device that cannot be asked for its units: the clipboard keeps its text.
+    // A column whose device has left the rack: the clipboard keeps its text.
+    rack.Remove("A");
     QGuiApplication::clipboard()->setText("before");
     prompter.clear();
-    EXPECT_FALSE(results->CopyResultsToClipboard([](const QString &) -> QString {
-        throw kx::Error(1001, "no device A");
-    }));
+    EXPECT_FALSE(results->CopyResultsToClipboard());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
     ASSERT_EQ(prompter.count(Asked::MsgBox), 1);
-    EXPECT_EQ(prompter.last()->prompt, "1001:no device A");
+    EXPECT_EQ(prompter.last()->prompt, "5:Device A\r\ndoesn't exist");
 }
 
 TEST_F(ResultsTest, GridColumnsSpreadOverTheGrid) {

@@ -2,10 +2,16 @@
 // Shared by the sweeper tests: a results database in the test's folder with a
 // faked window, reading the table back, and running one disabled test of this
 // binary in a child process.
+#include "SimGpibBus.h"
 #include "SimSweepPanel.h"
 #include "kxTestFixture.h"
 
+#include "clsGPIBCore.h"
+#include "colGPIBDevices.h"
+
+#include "core/kxClockTimer.h"
 #include "sweeper/clsDB.h"
+#include "sweeper/clsSweepEngine.h"
 #include "sweeper/clsSweepResults.h"
 
 #include <QCoreApplication>
@@ -32,13 +38,21 @@ inline QList<QStringList> rowsOf(const QSqlDatabase &db) {
     return rows;
 }
 
+// A results table over a rack of devices on the simulated GPIB bus.
 class ResultsTest : public kx::test::KxTest {
 protected:
+    kx::sim::SimGpibBus bus;
+    clsGPIBCore core;
+    colGPIBDevices rack;
     kx::sim::SimSweepPanel panel;
     std::unique_ptr<clsDB> db;
     std::unique_ptr<clsSweepResults> results;
 
-    void SetUp() override { open(); }
+    void SetUp() override {
+        core.GPIBInit();
+        rack.Init(&core);
+        open();
+    }
     void TearDown() override {
         results.reset();
         db.reset();
@@ -49,9 +63,39 @@ protected:
         db->Init(tempDir.path());
         ASSERT_TRUE(db->IsOpen());
         results = std::make_unique<clsSweepResults>(*db, panel);
+        results->SetDevices(&rack);
+    }
+    clsDevice *add(const QString &id, enumMode mode = mod_Voltmeter, qint16 address = 5) {
+        return rack.Add(&core, mode, id, address);
     }
     QStringList fields() const { return results->Fields(); }
     QList<QStringList> rows() const { return rowsOf(db->Conn()); }
+};
+
+// The engine over that table and rack, on the virtual clock.
+class EngineTest : public ResultsTest {
+protected:
+    std::unique_ptr<clsSweepEngine> engine;
+
+    void SetUp() override {
+        useVirtualClock();
+        ResultsTest::SetUp();
+        engine = std::make_unique<clsSweepEngine>(panel, *results);
+        engine->SetDevices(&rack);
+    }
+    void TearDown() override {
+        engine.reset();
+        ResultsTest::TearDown();
+    }
+    // Runs the engine until it rests (idle or paused with its timer off), at most limitMs.
+    bool runUntilIdle(int limitMs = 600000) {
+        return kx::waitUntil(
+            [&] {
+                return !engine->Timer1->isActive() &&
+                       (engine->SweepStatus == swp_Idle || engine->SweepStatus == swp_Paused);
+            },
+            limitMs);
+    }
 };
 
 // Runs the disabled test `name` of this binary in a child process with the
