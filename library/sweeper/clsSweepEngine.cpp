@@ -492,6 +492,12 @@ QString clsSweepEngine::ReadMeasurements(enumSweepStatus &NextStatus, const QStr
     SweepReadings readings;
     readings.withRanges = m_results.RangeRecording();
     readings.columns = m_results.DeviceColumns();
+    // A failure is shown with the readings gathered so far, and the point is still judged.
+    auto reportReadError = [&](const kx::Error &e) {
+        kx::prompter().msgBox(QStringLiteral("%1:%2\nReadMeasurements()->").arg(e.number()).arg(e.description()) +
+                                  readings.text(),
+                              kx::vbOKOnly);
+    };
     for (const QString &column : readings.columns) {
         OutOfRangeFlag = false;
         OutOfRangeDeviceId.clear();
@@ -500,9 +506,7 @@ QString clsSweepEngine::ReadMeasurements(enumSweepStatus &NextStatus, const QStr
         try {
             readings.values[column] = UtiLib::XToC(requireDevice(column)->ReadValue(true));
         } catch (const kx::Error &e) {
-            kx::prompter().msgBox(QStringLiteral("%1:%2\nReadMeasurements()->").arg(e.number()).arg(e.description()) +
-                                      readings.text(),
-                                  kx::vbOKOnly);
+            reportReadError(e);
         }
         if (!OutOfRangeFlag)
             continue;
@@ -512,9 +516,7 @@ QString clsSweepEngine::ReadMeasurements(enumSweepStatus &NextStatus, const QStr
                 readings.ranges[column] = range->RangeDescription();
             MaxSeverity = std::max(MaxSeverity, int(range->RangeSeverity()));
         } catch (const kx::Error &e) {
-            kx::prompter().msgBox(QStringLiteral("%1:%2\nReadMeasurements()->").arg(e.number()).arg(e.description()) +
-                                      readings.text(),
-                                  kx::vbOKOnly);
+            reportReadError(e);
         }
     }
 
@@ -544,10 +546,7 @@ QString clsSweepEngine::ReadMeasurements(enumSweepStatus &NextStatus, const QStr
             try {
                 setGenerator(InnerGeneratorId, m_panel.StartText(1));
             } catch (const kx::Error &e) {
-                kx::prompter().msgBox(
-                    QStringLiteral("%1:%2\nReadMeasurements()->").arg(e.number()).arg(e.description()) +
-                        readings.text(),
-                    kx::vbOKOnly);
+                reportReadError(e);
             }
             NextStatus = swp_Finished;
             logSweepEvent(QStringLiteral(" aborted at "), TopGeneratorId, InnerGeneratorId);
