@@ -73,13 +73,18 @@ lpt::IoResult LptRegisterFile::access(Driver d, bool write, quint32 address, qui
         m_regs[address] = value;
     } else {
         auto it = m_scripts.find(address);
+        quint8 supplied = 0;
         if (it != m_scripts.end() && !it->second.empty()) {
             m_regs[address] = it->second.front();
             it->second.pop_front();
+        } else if (m_peer && m_peer->supplies(address, supplied)) {
+            m_regs[address] = supplied;
         }
         value = this->value(address);
     }
     m_trace.append({d, write, address, value});
+    if (write && m_peer)
+        m_peer->written(address, value);
     return lpt::IoResult::Ok;
 }
 

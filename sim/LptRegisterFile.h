@@ -22,6 +22,15 @@ public:
         quint8 value;
     };
 
+    // A model of what hangs on the port's pins: it sees every write in order and
+    // may supply the value of a read (scripted values come first).
+    class LinePeer {
+    public:
+        virtual ~LinePeer() = default;
+        virtual void written(quint32 address, quint8 value) = 0;
+        virtual bool supplies(quint32 address, quint8 &value) = 0;
+    };
+
     LptRegisterFile();   // installs itself as both drivers
     ~LptRegisterFile();  // restores the product's drivers
 
@@ -35,6 +44,8 @@ public:
     // Values that the next reads of the address return, one per read; the last
     // one stays.
     void script(quint32 address, std::initializer_list<quint8> values);
+
+    void setLinePeer(LinePeer *peer) { m_peer = peer; }
 
     const QList<Access> &trace() const { return m_trace; }
     void clearTrace() { m_trace.clear(); }
@@ -52,6 +63,7 @@ private:
     std::map<quint32, quint8> m_regs;
     std::map<quint32, std::deque<quint8>> m_scripts;
     QList<Access> m_trace;
+    LinePeer *m_peer = nullptr;
 };
 
 } // namespace kx::sim

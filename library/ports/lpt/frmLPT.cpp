@@ -499,6 +499,10 @@ bool frmLPT::isYellow(const QCheckBox *box) {
 }
 
 void frmLPT::setYellow(QCheckBox *box, bool on) {
+    // Called for every bit of every register write: a bit board of a bit-banged
+    // bus would otherwise spend its time in palette copies.
+    if (isYellow(box) == on)
+        return;
     QPalette pal = box->palette();
     pal.setColor(QPalette::Window, on ? yellow() : QPalette().color(QPalette::Button));
     box->setPalette(pal);

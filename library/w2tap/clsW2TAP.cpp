@@ -1,0 +1,100 @@
+#include "clsW2TAP.h"
+
+#include "core/kxVariant.h"
+#include "kxError.h"
+#include "w2tap/clsW2TAPhw.h"
+#include "w2tap/frmW2TAP.h"
+
+clsW2TAP::clsW2TAP(QObject *parent) : QObject(parent) {}
+
+clsW2TAP::~clsW2TAP() { releaseWindow(); }
+
+void clsW2TAP::releaseWindow() {
+    if (m_hw)
+        m_hw->disconnect(this);
+    if (m_window) {
+        m_window->disconnect(this);
+        m_window->Unload();
+    }
+    m_window = nullptr;
+    m_hw = nullptr;
+}
+
+frmW2TAP &clsW2TAP::window() const {
+    if (!m_window)
+        throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"), QStringLiteral("clsW2TAP"));
+    return *m_window;
+}
+
+void clsW2TAP::Init(clsLPT *LPTport, QWidget *ParentForm) {
+    releaseWindow();
+    m_window = new frmW2TAP();
+    m_window->Init(LPTport, ParentForm);
+    m_hw = m_window->TAPhw();
+    connect(m_window, &frmW2TAP::HideRequest, this, [this] { emit HideRequest(); });
+    connect(m_hw, &clsW2TAPhw::TAPClock, this, [this] {
+        QVariant response = kx::nullValue();
+        emit TAPComm(eTAPClock, kx::nullValue(), response);
+    });
+    connect(m_hw, &clsW2TAPhw::TAPDataIn, this, [this](qint32 &Bit) {
+        QVariant response = Bit;
+        emit TAPComm(eTAPDin, kx::nullValue(), response);
+        Bit = kx::toLong(response);
+    });
+    connect(m_hw, &clsW2TAPhw::TAPDataOut, this, [this](qint32 Bit) {
+        QVariant response = kx::nullValue();
+        emit TAPComm(eTAPDout, Bit, response);
+    });
+    connect(m_hw, &clsW2TAPhw::TAPReset, this, [this] {
+        QVariant response = kx::nullValue();
+        emit TAPComm(eTAPRst, kx::nullValue(), response);
+    });
+}
+
+QByteArray clsW2TAP::Data() const { return window().Data(); }
+
+void clsW2TAP::CopyData(const QByteArray &DataArray, const QVariant &Leng) {
+    frmW2TAP &w = window();
+    w.CopyData(DataArray, Leng.isValid() ? qint64(kx::toLong(Leng)) : qint64(DataArray.size()));
+}
+
+quint8 clsW2TAP::DataByte(qint16 Indx) const { return window().dataByte(Indx); }
+
+void clsW2TAP::setDataByte(qint16 Indx, quint8 value) { window().DataByte(Indx, value); }
+
+QString clsW2TAP::TextData(qint16) const { return window().dataText(); }
+
+void clsW2TAP::DataRead(quint8 LenBits, qint16 Leng) { window().DataRead(LenBits, Leng); }
+
+void clsW2TAP::DataWrite(quint8 LenBits, qint16 Leng) { window().DataWrite(LenBits, Leng); }
+
+quint8 clsW2TAP::AddressRead() { return window().AddressRead(); }
+
+void clsW2TAP::AddressWrite(quint8 Addr) { window().AddressWrite(Addr); }
+
+void clsW2TAP::DeviceReset() { window().DeviceReset(); }
+
+enumLPTSignals clsW2TAP::LPT2TAClk() const { return enumLPTSignals(window().LPT2TAClk()); }
+void clsW2TAP::setLPT2TAClk(enumLPTSignals signal) { window().setLPT2TAClk(signal); }
+enumLPTSignals clsW2TAP::LPT2TADin() const { return enumLPTSignals(window().LPT2TADin()); }
+void clsW2TAP::setLPT2TADin(enumLPTSignals signal) { window().setLPT2TADin(signal); }
+enumLPTSignals clsW2TAP::LPT2TADout() const { return enumLPTSignals(window().LPT2TADout()); }
+void clsW2TAP::setLPT2TADout(enumLPTSignals signal) { window().setLPT2TADout(signal); }
+enumLPTSignals clsW2TAP::LPT2TARst() const { return enumLPTSignals(window().LPT2TARst()); }
+void clsW2TAP::setLPT2TARst(enumLPTSignals signal) { window().setLPT2TARst(signal); }
+
+void clsW2TAP::setFastClockPulse(bool on) {
+    window();
+    m_hw->setFastClockPulse(on);
+}
+
+bool clsW2TAP::FastClockPulse() const {
+    window();
+    return m_hw->FastClockPulse();
+}
+
+void clsW2TAP::LoadForm() { window().LoadForm(); }
+
+void clsW2TAP::Show() { window().Show(); }
+
+void clsW2TAP::Hide() { window().Hide(); }
