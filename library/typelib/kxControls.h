@@ -13,6 +13,15 @@ namespace kx {
 
 // Control arrays.
 void setCtrlIndex(QObject *control, int index);
+// Names a control built in code and, with an index of 0 or more, makes it that
+// element of its array.
+template <typename T>
+T *named(T *control, const QString &name, int index = -1) {
+    control->setObjectName(name);
+    if (index >= 0)
+        setCtrlIndex(control, index);
+    return control;
+}
 bool isCtrlArray(const QObject *control);
 // The element's index; -1 when the control is not part of an array.
 int ctrlIndex(const QObject *control);

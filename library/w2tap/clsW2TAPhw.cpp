@@ -159,19 +159,36 @@ quint8 clsW2TAPhw::AddrRead() {
     DoutHigh();
     ClockPulse();
     ClockPulse();
-    quint8 value = 0;
-    for (int k = 0; k < 8; ++k)
-        if (ReadDin(false) == 1)
-            value |= quint8(1u << k);
+    const quint8 value = readByte();
     endFrame();
     return value;
 }
 
-qint16 clsW2TAPhw::DataWrite(const LenBits &lenBits, qint16 Leng, const QByteArray &Data) {
+quint8 clsW2TAPhw::readByte() {
+    quint8 value = 0;
+    for (int k = 0; k < 8; ++k)
+        if (ReadDin(false) == 1)
+            value |= quint8(1u << k);
+    return value;
+}
+
+bool clsW2TAPhw::pollForOne(qint32 limit) {
+    for (qint32 poll = 1; poll <= limit; ++poll)
+        if (ReadDin(false) == 1)
+            return true;
+    return false;
+}
+
+void clsW2TAPhw::checkFrame(qint16 Leng, qsizetype bufferSize, const char *member) {
+    const QString source = QStringLiteral("clsW2TAPhw.") + QLatin1String(member);
     if (Leng < 0)
-        kx::Error::raise(kx::errInvalidArgument, QStringLiteral("clsW2TAPhw.DataWrite"));
-    if (Data.size() < Leng)
-        kx::Error::raise(kx::errSubscriptOutOfRange, QStringLiteral("clsW2TAPhw.DataWrite"));
+        kx::Error::raise(kx::errInvalidArgument, source);
+    if (bufferSize < Leng)
+        kx::Error::raise(kx::errSubscriptOutOfRange, source);
+}
+
+qint16 clsW2TAPhw::DataWrite(const LenBits &lenBits, qint16 Leng, const QByteArray &Data) {
+    checkFrame(Leng, Data.size(), "DataWrite");
     if (m_recorder.isOpen()) {
         QString text = QStringLiteral("DTWR[%1%2]: ").arg(lenBits[1]).arg(lenBits[0]);
         for (int i = 0; i < Leng; ++i)
@@ -192,9 +209,7 @@ qint16 clsW2TAPhw::DataWrite(const LenBits &lenBits, qint16 Leng, const QByteArr
     DoutHigh();
     ClockPulse();
     emit StatusUpdate(-1, 0);
-    bool acknowledged = false;
-    for (qint32 poll = 1; poll <= m_dwTimeout && !acknowledged; ++poll)
-        acknowledged = ReadDin(false) == 1;
+    const bool acknowledged = pollForOne(m_dwTimeout);
     endFrame();
     if (!acknowledged)
         return -1;
@@ -203,10 +218,7 @@ qint16 clsW2TAPhw::DataWrite(const LenBits &lenBits, qint16 Leng, const QByteArr
 }
 
 qint16 clsW2TAPhw::DataRead(const LenBits &lenBits, qint16 Leng, QByteArray &Data) {
-    if (Leng < 0)
-        kx::Error::raise(kx::errInvalidArgument, QStringLiteral("clsW2TAPhw.DataRead"));
-    if (Data.size() < Leng)
-        kx::Error::raise(kx::errSubscriptOutOfRange, QStringLiteral("clsW2TAPhw.DataRead"));
+    checkFrame(Leng, Data.size(), "DataRead");
     recordComment(QStringLiteral("DTRD[%1%2]").arg(lenBits[1]).arg(lenBits[0]));
     ClockPulse();
     DoutLow();
@@ -216,20 +228,13 @@ qint16 clsW2TAPhw::DataRead(const LenBits &lenBits, qint16 Leng, QByteArray &Dat
     DoutHigh();
     ClockPulse();
     emit StatusUpdate(-1, 0);
-    bool ready = false;
-    for (qint32 poll = 1; poll <= m_drTimeout && !ready; ++poll)
-        ready = ReadDin(false) == 1;
-    if (!ready) {
+    if (!pollForOne(m_drTimeout)) {
         endFrame();
         return -1;
     }
     emit StatusUpdate(1, 0);
     for (qint16 i = 0; i < Leng; ++i) {
-        quint8 value = 0;
-        for (int k = 0; k < 8; ++k)
-            if (ReadDin(false) == 1)
-                value |= quint8(1u << k);
-        Data[i] = char(value);
+        Data[i] = char(readByte());
         emit StatusUpdate(1, qint16(i + 1));
     }
     endFrame();

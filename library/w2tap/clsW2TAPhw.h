@@ -87,6 +87,12 @@ private:
     void setDout(int value);
     void ShiftOutBits(quint8 Value, quint8 Count);
     void lengthBits(const LenBits &lenBits);
+    // Eight bits in, least significant first.
+    quint8 readByte();
+    // Reads data in with a pulse until it is 1, at most limit times.
+    bool pollForOne(qint32 limit);
+    // A negative count (5) or a buffer too small for it (9), before any line moves.
+    static void checkFrame(qint16 Leng, qsizetype bufferSize, const char *member);
     // Recording lines; a failed write ends the recording, never the frame.
     void record(bool written);
     void recordComment(const QString &text);

@@ -50,16 +50,8 @@ public:
     }
 };
 
-template <typename T>
-T *named(T *w, const char *name, int index = -1) {
-    w->setObjectName(QLatin1String(name));
-    if (index >= 0)
-        kx::setCtrlIndex(w, index);
-    return w;
-}
-
 QPushButton *button(QWidget *parent, const char *name, const QString &caption, const QString &tip, int index = -1) {
-    auto *b = named(new QPushButton(caption, parent), name, index);
+    auto *b = kx::named(new QPushButton(caption, parent), name, index);
     b->setToolTip(tip);
     b->setFocusPolicy(Qt::TabFocus);
     return b;
@@ -149,12 +141,12 @@ const QRect &frmLogInterpret::tw(QWidget *w) const {
 }
 
 void frmLogInterpret::build() {
-    auto *fraCmds = named(new QGroupBox(QStringLiteral("Edit && Run Tools"), this), "fraCmds");
+    auto *fraCmds = kx::named(new QGroupBox(QStringLiteral("Edit && Run Tools"), this), "fraCmds");
     m_fraCmds = fraCmds;
-    m_cmdCtrlRun = named(new RunHaltCtrl(fraCmds), "cmdCtrlRun");
+    m_cmdCtrlRun = kx::named(new RunHaltCtrl(fraCmds), "cmdCtrlRun");
     m_cmdCtrlRun->setToolTip(QStringLiteral("Run [F5], Step [F8], Pause [SPACE], Stop [ESC](GoTo 0)"));
     place(m_cmdCtrlRun, 90, 240, 765, 345);
-    m_cmbSteps = named(new QComboBox(fraCmds), "cmbSteps");
+    m_cmbSteps = kx::named(new QComboBox(fraCmds), "cmbSteps");
     m_cmbSteps->setEditable(true);
     m_cmbSteps->setInsertPolicy(QComboBox::NoInsert);
     m_cmbSteps->addItem(QStringLiteral("Run"), -1);
@@ -164,7 +156,7 @@ void frmLogInterpret::build() {
     m_cmbSteps->setCurrentIndex(-1);
     m_cmbSteps->setEditText(QStringLiteral("1"));
     place(m_cmbSteps, 90, 540, 765, 315);
-    m_txtIP = named(new QLineEdit(fraCmds), "txtIP");
+    m_txtIP = kx::named(new QLineEdit(fraCmds), "txtIP");
     place(m_txtIP, 90, 840, 765, 285);
     m_cmdUpDown[0] = button(fraCmds, "cmdUpDown", QStringLiteral("Up"), QStringLiteral("Move current line 1 line up"), 0);
     m_cmdUpDown[1] = button(fraCmds, "cmdUpDown", QStringLiteral("Dn"), QStringLiteral("Move current line 1 line down"), 1);
@@ -182,27 +174,27 @@ void frmLogInterpret::build() {
     m_cmdAdd = button(fraCmds, "cmdAdd", QStringLiteral("Add"), QStringLiteral("Append new line to the end (+)"));
     place(m_cmdAdd, 2145, 220, 480, 300);
 
-    auto *fraInsert = named(new QGroupBox(QStringLiteral("Insert"), fraCmds), "fraInsert");
+    auto *fraInsert = kx::named(new QGroupBox(QStringLiteral("Insert"), fraCmds), "fraInsert");
     m_fraInsert = fraInsert;
     place(fraInsert, 2760, 120, 2655, 1000);
     m_cmdBreakpoint = button(fraInsert, "cmdBreakpoint", QStringLiteral("Break"), QStringLiteral("Inserts/removes breakpoint (F9)"));
     place(m_cmdBreakpoint, 100, 240, 600, 300);
     m_cmdWait = button(fraInsert, "cmdWait", QStringLiteral("Wait"), QStringLiteral("Insert the Wait command (F5)"));
     place(m_cmdWait, 1140, 240, 525, 300);
-    m_txtWaitms = named(new QLineEdit(QStringLiteral("100"), fraInsert), "txtWaitms");
+    m_txtWaitms = kx::named(new QLineEdit(QStringLiteral("100"), fraInsert), "txtWaitms");
     m_txtWaitms->setToolTip(QStringLiteral("Wait interval in ms, entered by Wait button"));
     place(m_txtWaitms, 1740, 240, 525, 300);
-    m_lblms = named(new QLabel(QStringLiteral("ms"), fraInsert), "lblms");
+    m_lblms = kx::named(new QLabel(QStringLiteral("ms"), fraInsert), "lblms");
     place(m_lblms, 2340, 300, 195, 225);
     m_cmdRepeat[0] = button(fraInsert, "cmdRepeat", QStringLiteral("Repeat"), QStringLiteral("Insert the Repeat clause (F3)"), 0);
     m_cmdRepeat[1] = button(fraInsert, "cmdRepeat", QStringLiteral("EndRepeat"), QStringLiteral("Insert the End Repeat clause (F4)"), 1);
     place(m_cmdRepeat[0], 100, 600, 675, 300);
     place(m_cmdRepeat[1], 1560, 600, 1005, 300);
-    m_txtRepeat = named(new QLineEdit(QStringLiteral("10"), fraInsert), "txtRepeat");
+    m_txtRepeat = kx::named(new QLineEdit(QStringLiteral("10"), fraInsert), "txtRepeat");
     m_txtRepeat->setToolTip(QStringLiteral("Count down constant for Repeat-End Repeat cycle (0=forever)"));
     place(m_txtRepeat, 840, 600, 645, 300);
 
-    m_lstLog = named(new kx::LineListView(this), "lstLog");
+    m_lstLog = kx::named(new kx::LineListView(this), "lstLog");
     m_lstLog->setLineModel(m_lines);
     m_lstLog->setFollowNewest(false);
     m_lstLog->setAutoScroll(false);
@@ -213,22 +205,22 @@ void frmLogInterpret::build() {
     mono.setStyleHint(QFont::Monospace);
     mono.setPointSizeF(font().pointSizeF());
     m_lstLog->setFont(mono);
-    m_scrlLog = named(new QScrollBar(Qt::Vertical, this), "scrlLog");
+    m_scrlLog = kx::named(new QScrollBar(Qt::Vertical, this), "scrlLog");
     m_scrlLog->setSingleStep(1);
 
-    m_lblConsolePrompt = named(new QLabel(QStringLiteral(">"), this), "lblConsolePrompt");
-    m_cmbConsole = named(new QComboBox(this), "cmbConsole");
+    m_lblConsolePrompt = kx::named(new QLabel(QStringLiteral(">"), this), "lblConsolePrompt");
+    m_cmbConsole = kx::named(new QComboBox(this), "cmbConsole");
     m_cmbConsole->setEditable(true);
     m_cmbConsole->setInsertPolicy(QComboBox::NoInsert);
     m_cmbConsole->setEditText(QStringLiteral("Command console"));
 
-    auto *fraFiles = named(new QGroupBox(QStringLiteral("File Save and Load"), this), "fraFiles");
+    auto *fraFiles = kx::named(new QGroupBox(QStringLiteral("File Save and Load"), this), "fraFiles");
     m_fraFiles = fraFiles;
-    m_cmbFileSpec = named(new QComboBox(fraFiles), "cmbFileSpec");
+    m_cmbFileSpec = kx::named(new QComboBox(fraFiles), "cmbFileSpec");
     m_cmbFileSpec->setEditable(true);
     m_cmbFileSpec->setInsertPolicy(QComboBox::NoInsert);
     m_cmbFileSpec->setToolTip(QStringLiteral("Reloads one of recently handled files"));
-    m_lblFileChanged = named(new QLabel(QStringLiteral("!"), fraFiles), "lblFileChanged");
+    m_lblFileChanged = kx::named(new QLabel(QStringLiteral("!"), fraFiles), "lblFileChanged");
     m_lblFileChanged->setToolTip(QStringLiteral("File Changed"));
     QPalette red = m_lblFileChanged->palette();
     red.setColor(QPalette::WindowText, QColor(255, 0, 0));
@@ -238,7 +230,7 @@ void frmLogInterpret::build() {
     m_cmdSaveAs = button(fraFiles, "cmdSaveAs", QStringLiteral("Save As"), QString());
     m_cmdSaveFile = button(fraFiles, "cmdSaveFile", QStringLiteral("Save"), QString());
 
-    m_lblStatus = named(new QLabel(this), "lblStatus");
+    m_lblStatus = kx::named(new QLabel(this), "lblStatus");
     m_lblStatus->setAutoFillBackground(true);
     QPalette grey = m_lblStatus->palette();
     grey.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));

@@ -31,14 +31,6 @@ const QString kCaption = QStringLiteral("W2-TAP Interface");
 const QColor kReadColour(0, 128, 0);
 const QColor kWrittenColour(255, 0, 0);
 
-template <typename T>
-T *named(T *w, const char *name, int index = -1) {
-    w->setObjectName(QLatin1String(name));
-    if (index >= 0)
-        kx::setCtrlIndex(w, index);
-    return w;
-}
-
 struct PinEntry {
     const char *text;
     int signal;
@@ -100,18 +92,18 @@ QStringList frmW2TAP::lenBitsTexts() { return {"00", "01", "10", "11"}; }
 
 void frmW2TAP::build() {
     auto *menuBar = this->menuBar();
-    auto *mnuCommunication = named(menuBar->addMenu(QStringLiteral("&Communication")), "mnuCommunication");
-    m_mnuHistLog = named(mnuCommunication->addAction(QStringLiteral("&Command History Log")), "mnuHistLog");
+    auto *mnuCommunication = kx::named(menuBar->addMenu(QStringLiteral("&Communication")), "mnuCommunication");
+    m_mnuHistLog = kx::named(mnuCommunication->addAction(QStringLiteral("&Command History Log")), "mnuHistLog");
     m_mnuHistLog->setCheckable(true);
-    named(mnuCommunication->addSeparator(), "mnuSeparator");
-    m_mnuWGLFile = named(mnuCommunication->addAction(QStringLiteral("Generate WGL File...")), "mnuWGLFile");
+    kx::named(mnuCommunication->addSeparator(), "mnuSeparator");
+    m_mnuWGLFile = kx::named(mnuCommunication->addAction(QStringLiteral("Generate WGL File...")), "mnuWGLFile");
     m_mnuWGLFile->setCheckable(true);
-    auto *mnuWindow = named(menuBar->addMenu(QStringLiteral("&Window")), "mnuWindow");
-    m_mnuHide = named(mnuWindow->addAction(QStringLiteral("&Hide")), "mnuHide");
+    auto *mnuWindow = kx::named(menuBar->addMenu(QStringLiteral("&Window")), "mnuWindow");
+    m_mnuHide = kx::named(mnuWindow->addAction(QStringLiteral("&Hide")), "mnuHide");
 
-    auto *status = named(statusBar(), "stbTAPStatus");
+    auto *status = kx::named(statusBar(), "stbTAPStatus");
     status->setToolTip(QStringLiteral("Currently running task status"));
-    m_status = named(new QLabel(QStringLiteral("Interface initialized"), status), "lblTAPStatus");
+    m_status = kx::named(new QLabel(QStringLiteral("Interface initialized"), status), "lblTAPStatus");
     status->addWidget(m_status, 1);
 
     auto *central = new QWidget(this);
@@ -119,99 +111,99 @@ void frmW2TAP::build() {
     auto *grid = new QGridLayout(central);
 
     // Log options and direct bit control.
-    auto *fraLogOptions = named(new QGroupBox(QStringLiteral("&Log Options"), central), "fraLogOptions");
+    auto *fraLogOptions = kx::named(new QGroupBox(QStringLiteral("&Log Options"), central), "fraLogOptions");
     auto *logLayout = new QVBoxLayout(fraLogOptions);
-    m_chkReadValCheck = named(new QCheckBox(QStringLiteral("Read Values Checking"), fraLogOptions), "chkReadValCheck");
+    m_chkReadValCheck = kx::named(new QCheckBox(QStringLiteral("Read Values Checking"), fraLogOptions), "chkReadValCheck");
     m_chkReadValCheck->setToolTip(QStringLiteral("If on, the values read from the bus (during execution of Log "
                                                  "commands) are compared with those stored in the Log"));
-    m_chkLogEnable = named(new QCheckBox(QStringLiteral("Enable Logging"), fraLogOptions), "chkLogEnable");
+    m_chkLogEnable = kx::named(new QCheckBox(QStringLiteral("Enable Logging"), fraLogOptions), "chkLogEnable");
     logLayout->addWidget(m_chkReadValCheck);
     logLayout->addWidget(m_chkLogEnable);
 
-    auto *fraDBitCtrl = named(new QGroupBox(QStringLiteral("Direct Bit Control"), central), "fraDBitCtrl");
+    auto *fraDBitCtrl = kx::named(new QGroupBox(QStringLiteral("Direct Bit Control"), central), "fraDBitCtrl");
     auto *bitLayout = new QGridLayout(fraDBitCtrl);
     const char *bitCaptions[] = {"Send \"1\"", "Send \"0\"", "Receive Bit"};
     const char *bitTips[] = {"Data = H, Clock", "Data = L, Clock, Data release", "Data read, Clock"};
     for (int i = 0; i < 3; ++i) {
-        m_cmdDBitCtrl[i] = named(new QPushButton(QLatin1String(bitCaptions[i]), fraDBitCtrl), "cmdDBitCtrl", i);
+        m_cmdDBitCtrl[i] = kx::named(new QPushButton(QLatin1String(bitCaptions[i]), fraDBitCtrl), "cmdDBitCtrl", i);
         m_cmdDBitCtrl[i]->setToolTip(QLatin1String(bitTips[i]));
         bitLayout->addWidget(m_cmdDBitCtrl[i], 0, i);
     }
-    bitLayout->addWidget(named(new QLabel(QStringLiteral("Data Line state:"), fraDBitCtrl), "lblDLState"), 1, 0);
-    m_lblDataState = named(new QLabel(QStringLiteral("0"), fraDBitCtrl), "lblDataState");
+    bitLayout->addWidget(kx::named(new QLabel(QStringLiteral("Data Line state:"), fraDBitCtrl), "lblDLState"), 1, 0);
+    m_lblDataState = kx::named(new QLabel(QStringLiteral("0"), fraDBitCtrl), "lblDataState");
     bitLayout->addWidget(m_lblDataState, 1, 1);
-    bitLayout->addWidget(named(new QLabel(QStringLiteral("(L = line driven)"), fraDBitCtrl), "lblDLexplained", 0), 2, 0);
-    bitLayout->addWidget(named(new QLabel(QStringLiteral("(H = line released)"), fraDBitCtrl), "lblDLexplained", 1), 2, 1);
-    bitLayout->addWidget(named(new QLabel(QStringLiteral("Bit received:"), fraDBitCtrl), "lblRecBit"), 3, 0);
-    m_lblBitReceived = named(new QLabel(QStringLiteral("0"), fraDBitCtrl), "lblBitReceived");
+    bitLayout->addWidget(kx::named(new QLabel(QStringLiteral("(L = line driven)"), fraDBitCtrl), "lblDLexplained", 0), 2, 0);
+    bitLayout->addWidget(kx::named(new QLabel(QStringLiteral("(H = line released)"), fraDBitCtrl), "lblDLexplained", 1), 2, 1);
+    bitLayout->addWidget(kx::named(new QLabel(QStringLiteral("Bit received:"), fraDBitCtrl), "lblRecBit"), 3, 0);
+    m_lblBitReceived = kx::named(new QLabel(QStringLiteral("0"), fraDBitCtrl), "lblBitReceived");
     bitLayout->addWidget(m_lblBitReceived, 3, 1);
 
     // Interface settings with the pin assignment.
-    auto *fraInterfSett = named(new QGroupBox(QStringLiteral("Interface Settings"), central), "fraInterfSett");
+    auto *fraInterfSett = kx::named(new QGroupBox(QStringLiteral("Interface Settings"), central), "fraInterfSett");
     auto *settLayout = new QGridLayout(fraInterfSett);
-    m_txtDRtimeout = named(new QLineEdit(fraInterfSett), "txtDRtimeout");
-    m_txtDWtimeout = named(new QLineEdit(fraInterfSett), "txtDWtimeout");
+    m_txtDRtimeout = kx::named(new QLineEdit(fraInterfSett), "txtDRtimeout");
+    m_txtDWtimeout = kx::named(new QLineEdit(fraInterfSett), "txtDWtimeout");
     int row = 0;
     for (auto [box, name, caption] : {std::tuple{m_txtDRtimeout, "lblDRtimeout", "Data Read wait count"},
                                       std::tuple{m_txtDWtimeout, "lblDWtimeout", "Data Write wait count"}}) {
         box->setToolTip(QStringLiteral("enter a positive value"));
-        settLayout->addWidget(named(new QLabel(QLatin1String(caption), fraInterfSett), name, 0), row, 0);
+        settLayout->addWidget(kx::named(new QLabel(QLatin1String(caption), fraInterfSett), name, 0), row, 0);
         settLayout->addWidget(box, row, 1);
-        settLayout->addWidget(named(new QLabel(QStringLiteral("[CP]"), fraInterfSett), name, 1), row, 2);
+        settLayout->addWidget(kx::named(new QLabel(QStringLiteral("[CP]"), fraInterfSett), name, 1), row, 2);
         ++row;
     }
-    auto *fraPins = named(new QGroupBox(QStringLiteral("Hardware Interface/Pin Assignment"), fraInterfSett),
+    auto *fraPins = kx::named(new QGroupBox(QStringLiteral("Hardware Interface/Pin Assignment"), fraInterfSett),
                           "fraDevPinAssignment");
     auto *pinLayout = new QGridLayout(fraPins);
     const char *pinCaptions[] = {"TAP Clock", "TAP Data In", "TAP Data Out", "TAP Reset"};
-    m_cboTAPC = named(new QComboBox(fraPins), "cboTAPC");
-    m_cboTAPDin = named(new QComboBox(fraPins), "cboTAPDin");
-    m_cboTAPDout = named(new QComboBox(fraPins), "cboTAPDout");
-    m_cboTAPReset = named(new QComboBox(fraPins), "cboTAPReset");
+    m_cboTAPC = kx::named(new QComboBox(fraPins), "cboTAPC");
+    m_cboTAPDin = kx::named(new QComboBox(fraPins), "cboTAPDin");
+    m_cboTAPDout = kx::named(new QComboBox(fraPins), "cboTAPDout");
+    m_cboTAPReset = kx::named(new QComboBox(fraPins), "cboTAPReset");
     QComboBox *pinLists[] = {m_cboTAPC, m_cboTAPDin, m_cboTAPDout, m_cboTAPReset};
     for (int i = 0; i < 4; ++i) {
-        pinLayout->addWidget(named(new QLabel(QLatin1String(pinCaptions[i]), fraPins), "lblHWassign", i), i, 0);
+        pinLayout->addWidget(kx::named(new QLabel(QLatin1String(pinCaptions[i]), fraPins), "lblHWassign", i), i, 0);
         pinLayout->addWidget(pinLists[i], i, 1);
     }
     settLayout->addWidget(fraPins, row, 0, 1, 3);
 
-    m_cmdReset = named(new QPushButton(QStringLiteral("Device &Reset"), central), "cmdReset");
+    m_cmdReset = kx::named(new QPushButton(QStringLiteral("Device &Reset"), central), "cmdReset");
 
     // Address and data commands.
-    auto *fraAddress = named(new QGroupBox(QStringLiteral("&Address Commands"), central), "fraAddress");
+    auto *fraAddress = kx::named(new QGroupBox(QStringLiteral("&Address Commands"), central), "fraAddress");
     auto *addrLayout = new QHBoxLayout(fraAddress);
-    m_cmdAddrWrite = named(new QPushButton(QStringLiteral("Address Write"), fraAddress), "cmdAddrWrite");
-    m_cmdAddrRead = named(new QPushButton(QStringLiteral("Address Read"), fraAddress), "cmdAddrRead");
-    m_txtAddr = named(new QLineEdit(fraAddress), "txtAddr");
+    m_cmdAddrWrite = kx::named(new QPushButton(QStringLiteral("Address Write"), fraAddress), "cmdAddrWrite");
+    m_cmdAddrRead = kx::named(new QPushButton(QStringLiteral("Address Read"), fraAddress), "cmdAddrRead");
+    m_txtAddr = kx::named(new QLineEdit(fraAddress), "txtAddr");
     m_txtAddr->setMaxLength(2);
     m_txtAddr->setToolTip(QStringLiteral("Address byte (HEX)"));
     addrLayout->addWidget(m_cmdAddrWrite);
     addrLayout->addWidget(m_cmdAddrRead);
     addrLayout->addWidget(m_txtAddr);
 
-    auto *fraData = named(new QGroupBox(QStringLiteral("&Data Transfer"), central), "fraData");
+    auto *fraData = kx::named(new QGroupBox(QStringLiteral("&Data Transfer"), central), "fraData");
     auto *dataLayout = new QGridLayout(fraData);
-    m_cboLength = named(new QComboBox(fraData), "cboLength");
+    m_cboLength = kx::named(new QComboBox(fraData), "cboLength");
     m_cboLength->setEditable(true);
     m_cboLength->setInsertPolicy(QComboBox::NoInsert);
     m_cboLength->addItems({"1", "2", "3", "4", "35", "8192"});
     m_cboLength->setToolTip(QStringLiteral("Number of data bytes to read/write"));
-    m_cboLenBits = named(new QComboBox(fraData), "cboLenBits");
+    m_cboLenBits = kx::named(new QComboBox(fraData), "cboLenBits");
     m_cboLenBits->addItems(lenBitsTexts());
     m_cboLenBits->setToolTip(QStringLiteral("The C2 Length field bits"));
-    m_txtData = named(new QLineEdit(fraData), "txtData");
+    m_txtData = kx::named(new QLineEdit(fraData), "txtData");
     m_txtData->setMaxLength(24575);
     m_txtData->setToolTip(QStringLiteral("Data bytes (HEX)"));
-    m_cmdDataWrite = named(new QPushButton(QStringLiteral("Data Write"), fraData), "cmdDataWrite");
-    m_cmdDataRead = named(new QPushButton(QStringLiteral("Data Read"), fraData), "cmdDataRead");
-    dataLayout->addWidget(named(new QLabel(QStringLiteral("Number of bytes"), fraData), "lblBytes"), 0, 0);
+    m_cmdDataWrite = kx::named(new QPushButton(QStringLiteral("Data Write"), fraData), "cmdDataWrite");
+    m_cmdDataRead = kx::named(new QPushButton(QStringLiteral("Data Read"), fraData), "cmdDataRead");
+    dataLayout->addWidget(kx::named(new QLabel(QStringLiteral("Number of bytes"), fraData), "lblBytes"), 0, 0);
     dataLayout->addWidget(m_cboLength, 0, 1);
-    dataLayout->addWidget(named(new QLabel(QStringLiteral("Length field bits"), fraData), "lblLength"), 0, 2);
+    dataLayout->addWidget(kx::named(new QLabel(QStringLiteral("Length field bits"), fraData), "lblLength"), 0, 2);
     dataLayout->addWidget(m_cboLenBits, 0, 3);
     dataLayout->addWidget(m_txtData, 1, 0, 1, 4);
-    dataLayout->addWidget(named(new QLabel(QStringLiteral("Data written"), fraData), "lblDW"), 2, 0);
+    dataLayout->addWidget(kx::named(new QLabel(QStringLiteral("Data written"), fraData), "lblDW"), 2, 0);
     dataLayout->addWidget(m_cmdDataWrite, 2, 1);
-    dataLayout->addWidget(named(new QLabel(QStringLiteral("Data read"), fraData), "lblDR"), 2, 2);
+    dataLayout->addWidget(kx::named(new QLabel(QStringLiteral("Data read"), fraData), "lblDR"), 2, 2);
     dataLayout->addWidget(m_cmdDataRead, 2, 3);
 
     grid->addWidget(fraLogOptions, 0, 0);
@@ -504,28 +496,24 @@ qint32 frmW2TAP::LPT2TADin() const { return hw().LPT2TADin(); }
 qint32 frmW2TAP::LPT2TADout() const { return hw().LPT2TADout(); }
 qint32 frmW2TAP::LPT2TARst() const { return hw().LPT2TARst(); }
 
+void frmW2TAP::setSignal(void (clsW2TAPhw::*set)(qint32), qint32 (clsW2TAPhw::*get)() const, QComboBox *list,
+                         qint32 signal) {
+    ensureLoaded();
+    (hw().*set)(signal);
+    SelectSignalInCombo((hw().*get)(), list);
+}
+
 void frmW2TAP::setLPT2TAClk(qint32 signal) {
-    ensureLoaded();
-    hw().setLPT2TAClk(signal);
-    SelectSignalInCombo(hw().LPT2TAClk(), m_cboTAPC);
+    setSignal(&clsW2TAPhw::setLPT2TAClk, &clsW2TAPhw::LPT2TAClk, m_cboTAPC, signal);
 }
-
 void frmW2TAP::setLPT2TADin(qint32 signal) {
-    ensureLoaded();
-    hw().setLPT2TADin(signal);
-    SelectSignalInCombo(hw().LPT2TADin(), m_cboTAPDin);
+    setSignal(&clsW2TAPhw::setLPT2TADin, &clsW2TAPhw::LPT2TADin, m_cboTAPDin, signal);
 }
-
 void frmW2TAP::setLPT2TADout(qint32 signal) {
-    ensureLoaded();
-    hw().setLPT2TADout(signal);
-    SelectSignalInCombo(hw().LPT2TADout(), m_cboTAPDout);
+    setSignal(&clsW2TAPhw::setLPT2TADout, &clsW2TAPhw::LPT2TADout, m_cboTAPDout, signal);
 }
-
 void frmW2TAP::setLPT2TARst(qint32 signal) {
-    ensureLoaded();
-    hw().setLPT2TARst(signal);
-    SelectSignalInCombo(hw().LPT2TARst(), m_cboTAPReset);
+    setSignal(&clsW2TAPhw::setLPT2TARst, &clsW2TAPhw::LPT2TARst, m_cboTAPReset, signal);
 }
 
 void frmW2TAP::Show() {

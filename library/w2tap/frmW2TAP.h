@@ -105,6 +105,8 @@ private:
     void SetAddress(quint8 value);
     void FormatDataInput();
     void SelectSignalInCombo(qint32 signal, QComboBox *list);
+    void setSignal(void (clsW2TAPhw::*set)(qint32), qint32 (clsW2TAPhw::*get)() const, QComboBox *list,
+                   qint32 signal);
     void selectFirstLength();
     void paintText(QWidget *box, const QColor &colour);
     void errorBox(long number, const QString &description);

@@ -49,36 +49,25 @@ TEST_F(WglTest, AddressWriteAndResetByteForByte) {
     EXPECT_TRUE(QDir(tempDir.path()).entryList(QDir::Files).size() == 1) << "no temporary file is left";
 }
 
-TEST_F(WglTest, AFreshCounterPerFile) {
+TEST_F(WglTest, DataFramesAndAFreshCounterPerFile) {
     const QString path = tempPath("data.wgl");
-    hw.OpenWGLFile(path, QString());
+    const QString first = tempPath("first.wgl");
+    hw.OpenWGLFile(first, QString());
     QByteArray out = bytes({0x01, 0xA0});
     hw.DataWrite({1, 0}, 2, out);
     QByteArray in(2, '\0');
     hw.DataRead({0, 1}, 2, in);
-    hw.AddrRead();
     hw.OpenWGLFile(path, QString());  // closes the first recording
     hw.AddrRead();
     hw.CloseWGLFile();
+    const QStringList data = fileLines(first);
+    EXPECT_TRUE(data.contains(QStringLiteral("# DTWR[01]: 01 A0 ")));
+    EXPECT_TRUE(data.contains(QStringLiteral("# DTRD[10]")));
+    EXPECT_EQ(data.mid(data.size() - 4), QStringList({"end", "", "end", ""}));
     const QStringList lines = fileLines(path);
     EXPECT_EQ(lines.at(2), QString());  // an empty template is one empty line
-    EXPECT_TRUE(lines.contains(QStringLiteral("# ADRD")));
-    EXPECT_TRUE(lines.at(4).startsWith(QStringLiteral("# ADRD")));
+    EXPECT_EQ(lines.at(4), QStringLiteral("# ADRD"));
     EXPECT_TRUE(lines.at(5).startsWith(QStringLiteral("vector(0, \"W2TAP\") := [0 1 ")));
-    EXPECT_EQ(lines.mid(lines.size() - 4), QStringList({"end", "", "end", ""}));
-}
-
-TEST_F(WglTest, DataFrameCommentLines) {
-    const QString path = tempPath("data.wgl");
-    hw.OpenWGLFile(path, QString());
-    QByteArray out = bytes({0x01, 0xA0});
-    hw.DataWrite({1, 0}, 2, out);
-    QByteArray in(2, '\0');
-    hw.DataRead({0, 1}, 2, in);
-    hw.CloseWGLFile();
-    const QStringList lines = fileLines(path);
-    EXPECT_TRUE(lines.contains(QStringLiteral("# DTWR[01]: 01 A0 ")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("# DTRD[10]")));
 }
 
 TEST_F(WglTest, ReleasingTheDriverEndsTheRecording) {

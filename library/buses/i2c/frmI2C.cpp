@@ -37,15 +37,6 @@ namespace {
 
 const QString kI2C = QStringLiteral("I\u02DBC");
 
-
-template <typename T>
-T *named(T *w, const QString &name, int index = -1) {
-    w->setObjectName(name);
-    if (index >= 0)
-        kx::setCtrlIndex(w, index);
-    return w;
-}
-
 } // namespace
 
 frmI2C::frmI2C(QWidget *parent) : QWidget(parent) {
@@ -72,29 +63,29 @@ void frmI2C::buildControls() {
     top->addLayout(left);
 
     // Box speed.
-    m_frRizIra = named(new QGroupBox(QStringLiteral("USB-to-") + kI2C + QStringLiteral(" speed"), this), "frRizIra");
+    m_frRizIra = kx::named(new QGroupBox(QStringLiteral("USB-to-") + kI2C + QStringLiteral(" speed"), this), "frRizIra");
     {
         auto *l = new QHBoxLayout(m_frRizIra);
         l->addWidget(new QLabel(kI2C + QStringLiteral(" speed"), m_frRizIra));
-        m_txtUSBI2CSpeed = named(new QLineEdit(QStringLiteral("10000"), m_frRizIra), "txtUSBI2CSpeed");
+        m_txtUSBI2CSpeed = kx::named(new QLineEdit(QStringLiteral("10000"), m_frRizIra), "txtUSBI2CSpeed");
         l->addWidget(m_txtUSBI2CSpeed);
         l->addWidget(new QLabel(QStringLiteral("bps"), m_frRizIra));
-        m_cmdSetSpeed = named(new QPushButton(QStringLiteral("Set Speed"), m_frRizIra), "cmdSetSpeed");
+        m_cmdSetSpeed = kx::named(new QPushButton(QStringLiteral("Set Speed"), m_frRizIra), "cmdSetSpeed");
         l->addWidget(m_cmdSetSpeed);
     }
     left->addWidget(m_frRizIra);
 
     // Pin targets.
-    m_frTargetControls = named(new QGroupBox(QStringLiteral("Target"), this), "frTargetControls");
+    m_frTargetControls = kx::named(new QGroupBox(QStringLiteral("Target"), this), "frTargetControls");
     {
         auto *g = new QGridLayout(m_frTargetControls);
         static const char *labels[] = {"", "SDI", "SCI", "SDO", "SCO"};
         static const char *tips[] = {"", "SDA driving", "SCL driving", "SDA readout", "SCL readout"};
         for (int i = 1; i <= 4; ++i) {
             g->addWidget(new QLabel(QString::fromLatin1(labels[i]), m_frTargetControls), i, 0);
-            m_chkI2CSignals[i] = named(new QCheckBox(m_frTargetControls), "chkI2CSignals", i);
+            m_chkI2CSignals[i] = kx::named(new QCheckBox(m_frTargetControls), "chkI2CSignals", i);
             g->addWidget(m_chkI2CSignals[i], i, 1);
-            m_txtI2CSignals[i] = named(new QLineEdit(QStringLiteral("Unknown"), m_frTargetControls), "txtI2CSignals", i);
+            m_txtI2CSignals[i] = kx::named(new QLineEdit(QStringLiteral("Unknown"), m_frTargetControls), "txtI2CSignals", i);
             m_txtI2CSignals[i]->setToolTip(QStringLiteral("Drop target control for %1 signal to connect I2C to environement")
                                                .arg(QString::fromLatin1(tips[i])));
             m_txtI2CSignals[i]->setReadOnly(true);
@@ -106,17 +97,17 @@ void frmI2C::buildControls() {
     left->addWidget(m_frTargetControls);
 
     // Serial settings.
-    m_frCom = named(new QGroupBox(QStringLiteral("COM-to-") + kI2C + QStringLiteral(" settings"), this), "frCom");
+    m_frCom = kx::named(new QGroupBox(QStringLiteral("COM-to-") + kI2C + QStringLiteral(" settings"), this), "frCom");
     {
         auto *l = new QHBoxLayout(m_frCom);
         l->addWidget(new QLabel(QStringLiteral("Port:"), m_frCom));
-        m_cmbPort = named(new QComboBox(m_frCom), "cmbPort");
+        m_cmbPort = kx::named(new QComboBox(m_frCom), "cmbPort");
         const char *ports[] = {"None", "COM1", "COM2"};
         for (int i = 0; i < 3; ++i)
             m_cmbPort->addItem(QString::fromLatin1(ports[i]), i);
         l->addWidget(m_cmbPort);
         l->addWidget(new QLabel(QStringLiteral("Baudrate:"), m_frCom));
-        m_cmbBaudrate = named(new QComboBox(m_frCom), "cmbBaudrate");
+        m_cmbBaudrate = kx::named(new QComboBox(m_frCom), "cmbBaudrate");
         m_cmbBaudrate->addItems({"110", "300", "600", "1200", "2400", "9600", "14400", "19200", "28800", "38400",
                                  "56000", "128000", "256000"});
         m_cmbBaudrate->setCurrentIndex(7);
@@ -126,11 +117,11 @@ void frmI2C::buildControls() {
     left->addWidget(m_frCom);
 
     // Commands: settings, bytes, bits, bus control, frame.
-    m_frControls = named(new QGroupBox(kI2C + QStringLiteral(" commands"), this), "frControls");
+    m_frControls = kx::named(new QGroupBox(kI2C + QStringLiteral(" commands"), this), "frControls");
     auto *controls = new QVBoxLayout(m_frControls);
     left->addWidget(m_frControls);
 
-    m_frSettings = named(new QGroupBox(QStringLiteral("Settings"), m_frControls), "frSettings");
+    m_frSettings = kx::named(new QGroupBox(QStringLiteral("Settings"), m_frControls), "frSettings");
     {
         auto *g = new QGridLayout(m_frSettings);
         static const char *labels[] = {"Timeout for SCL [ms]", "Delay after Init [ms]", "Delay after Start [ms]"};
@@ -141,13 +132,13 @@ void frmI2C::buildControls() {
         for (int i = 0; i < 3; ++i) {
             m_lblSettings[i] = new QLabel(QString::fromLatin1(labels[i]), m_frSettings);
             g->addWidget(m_lblSettings[i], i, 0);
-            m_txtSettings[i] = named(new QLineEdit(m_frSettings), "txtSettings", i);
+            m_txtSettings[i] = kx::named(new QLineEdit(m_frSettings), "txtSettings", i);
             m_txtSettings[i]->setToolTip(QString::fromLatin1(tips[i]));
             m_txtSettings[i]->installEventFilter(this);
             connect(m_txtSettings[i], &QLineEdit::textChanged, this, [this, i] { kx::showUnconfirmed(m_txtSettings[i], true); });
             g->addWidget(m_txtSettings[i], i, 1);
         }
-        m_chkSettings3 = named(new QCheckBox(QStringLiteral("Log frame data only"), m_frSettings), "chkSettings", 3);
+        m_chkSettings3 = kx::named(new QCheckBox(QStringLiteral("Log frame data only"), m_frSettings), "chkSettings", 3);
         m_chkSettings3->setToolTip(QStringLiteral("If checked, neither byte nor bit level is written. Only frame level "
                                                   "data transport is logged."));
         connect(m_chkSettings3, &QCheckBox::clicked, this, &frmI2C::onLogFrameOnlyClicked);
@@ -156,25 +147,25 @@ void frmI2C::buildControls() {
     controls->addWidget(m_frSettings);
 
     auto button = [this](QWidget *parent, int index, const QString &caption, const QString &tip) {
-        auto *b = named(new QPushButton(caption, parent), "cmdI2C", index);
+        auto *b = kx::named(new QPushButton(caption, parent), "cmdI2C", index);
         b->setToolTip(tip);
         connect(b, &QPushButton::clicked, this, [this, index] { onBusButton(index); });
         m_cmdI2C[index] = b;
         return b;
     };
 
-    m_frByteOperations = named(new QGroupBox(QStringLiteral("Byte operations"), m_frControls), "frByteOperations");
+    m_frByteOperations = kx::named(new QGroupBox(QStringLiteral("Byte operations"), m_frControls), "frByteOperations");
     {
         auto *g = new QGridLayout(m_frByteOperations);
         g->addWidget(new QLabel(QStringLiteral("Byte to send"), m_frByteOperations), 0, 0);
-        m_txtByteToSend = named(new QLineEdit(m_frByteOperations), "txtByteToSend");
+        m_txtByteToSend = kx::named(new QLineEdit(m_frByteOperations), "txtByteToSend");
         m_txtByteToSend->installEventFilter(this);
         m_txtByteToSend->setToolTip(QStringLiteral("Two-digit hex value to be sent"));
         g->addWidget(m_txtByteToSend, 0, 1);
         g->addWidget(button(m_frByteOperations, 6, QStringLiteral("Send Byte"), QStringLiteral("Sends single byte to I2C")),
                      0, 2);
         g->addWidget(new QLabel(QStringLiteral("Received byte"), m_frByteOperations), 1, 0);
-        m_txtReceivedByte = named(new QLineEdit(m_frByteOperations), "txtReceivedByte");
+        m_txtReceivedByte = kx::named(new QLineEdit(m_frByteOperations), "txtReceivedByte");
         m_txtReceivedByte->installEventFilter(this);
         m_txtReceivedByte->setToolTip(QStringLiteral("Result of read byte operation"));
         g->addWidget(m_txtReceivedByte, 1, 1);
@@ -182,13 +173,13 @@ void frmI2C::buildControls() {
                             QStringLiteral("Reads one byte from I2C then sends acknowledge bit according to checkbox "
                                            "just left")),
                      1, 2);
-        m_chkAcknowledge = named(new QCheckBox(QStringLiteral("Acknowledge"), m_frByteOperations), "chkAcknowledge");
+        m_chkAcknowledge = kx::named(new QCheckBox(QStringLiteral("Acknowledge"), m_frByteOperations), "chkAcknowledge");
         m_chkAcknowledge->setToolTip(QStringLiteral("Acknowledge bit after read"));
         g->addWidget(m_chkAcknowledge, 2, 1);
     }
     controls->addWidget(m_frByteOperations);
 
-    m_frBit = named(new QGroupBox(QStringLiteral("Bit operations"), m_frControls), "frBit");
+    m_frBit = kx::named(new QGroupBox(QStringLiteral("Bit operations"), m_frControls), "frBit");
     {
         auto *l = new QHBoxLayout(m_frBit);
         l->addWidget(button(m_frBit, 3, QStringLiteral("Send    \"1\""), QStringLiteral("Sends 1 bit to I2C")));
@@ -197,7 +188,7 @@ void frmI2C::buildControls() {
     }
     controls->addWidget(m_frBit);
 
-    m_frCtrl = named(new QGroupBox(QStringLiteral("BusControl"), m_frControls), "frCtrl");
+    m_frCtrl = kx::named(new QGroupBox(QStringLiteral("BusControl"), m_frControls), "frCtrl");
     {
         auto *l = new QHBoxLayout(m_frCtrl);
         l->addWidget(button(m_frCtrl, 0, QStringLiteral("Init"), QStringLiteral("Sends I2C Init condition (SDA=1,SCL=1)")));
@@ -206,14 +197,14 @@ void frmI2C::buildControls() {
     }
     controls->addWidget(m_frCtrl);
 
-    m_frTransfer = named(new QGroupBox(QStringLiteral("Frame operation"), m_frControls), "frTransfer");
+    m_frTransfer = kx::named(new QGroupBox(QStringLiteral("Frame operation"), m_frControls), "frTransfer");
     {
         auto *g = new QGridLayout(m_frTransfer);
         m_transferLabels << new QLabel(QStringLiteral("Bytes to send"), m_frTransfer)
                          << new QLabel(QStringLiteral("Number of bytes to read"), m_frTransfer)
                          << new QLabel(QStringLiteral("Bytes received"), m_frTransfer);
         g->addWidget(m_transferLabels[0], 0, 0);
-        m_cmbPatternToSend = named(new QComboBox(m_frTransfer), "cmbPatternToSend");
+        m_cmbPatternToSend = kx::named(new QComboBox(m_frTransfer), "cmbPatternToSend");
         m_cmbPatternToSend->setEditable(true);
         m_cmbPatternToSend->setInsertPolicy(QComboBox::NoInsert);
         m_cmbPatternToSend->setEditText(QStringLiteral("C0 81"));
@@ -222,12 +213,12 @@ void frmI2C::buildControls() {
                 [this] { kx::showUnconfirmed(m_cmbPatternToSend, true); });
         g->addWidget(m_cmbPatternToSend, 0, 1);
         g->addWidget(m_transferLabels[1], 1, 0);
-        m_txtBytesToRead = named(new QLineEdit(QStringLiteral("8"), m_frTransfer), "txtBytesToRead");
+        m_txtBytesToRead = kx::named(new QLineEdit(QStringLiteral("8"), m_frTransfer), "txtBytesToRead");
         m_txtBytesToRead->setToolTip(QStringLiteral("This number of bytes are read out after bytes are sent"));
         g->addWidget(m_txtBytesToRead, 1, 1);
         g->addWidget(button(m_frTransfer, 8, QStringLiteral("Data transfer"), QString()), 1, 2);
         g->addWidget(m_transferLabels[2], 2, 0);
-        m_txtPatternReceived = named(new QLineEdit(m_frTransfer), "txtPatternReceived");
+        m_txtPatternReceived = kx::named(new QLineEdit(m_frTransfer), "txtPatternReceived");
         m_txtPatternReceived->setToolTip(QStringLiteral("Result of last data transfer"));
         g->addWidget(m_txtPatternReceived, 2, 1, 1, 2);
     }
@@ -237,29 +228,29 @@ void frmI2C::buildControls() {
     auto *right = new QVBoxLayout;
     top->addLayout(right, 1);
     auto binButton = [this](QWidget *parent, int index, const QString &tip) {
-        auto *b = named(new QPushButton(QStringLiteral("Bin"), parent), "cmdBin", index);
+        auto *b = kx::named(new QPushButton(QStringLiteral("Bin"), parent), "cmdBin", index);
         b->setToolTip(tip);
         b->setAcceptDrops(true);
         b->installEventFilter(this);
         m_cmdBin[index] = b;
         return b;
     };
-    m_frlog = named(new QGroupBox(kI2C + QStringLiteral(" log"), this), "frlog");
+    m_frlog = kx::named(new QGroupBox(kI2C + QStringLiteral(" log"), this), "frlog");
     {
         auto *l = new QGridLayout(m_frlog);
-        m_lblHeader = named(new QLabel(QStringLiteral("Op  Data"), m_frlog), "lblHeader");
+        m_lblHeader = kx::named(new QLabel(QStringLiteral("Op  Data"), m_frlog), "lblHeader");
         l->addWidget(m_lblHeader, 0, 0);
         l->addWidget(binButton(m_frlog, 1, QStringLiteral("Delete content of log area")), 0, 1);
         m_logList = new kx::LineListModel(this);
-        m_lstLog = named(new kx::LineListView(m_frlog), "lstLog");
+        m_lstLog = kx::named(new kx::LineListView(m_frlog), "lstLog");
         m_lstLog->setLineModel(m_logList);
         l->addWidget(m_lstLog, 1, 0, 1, 2);
     }
     right->addWidget(m_frlog);
-    m_frCmd = named(new QGroupBox(QStringLiteral("Command sequencer"), this), "frCmd");
+    m_frCmd = kx::named(new QGroupBox(QStringLiteral("Command sequencer"), this), "frCmd");
     {
         auto *l = new QGridLayout(m_frCmd);
-        m_lstCmd = named(new kx::CommandListView(m_frCmd), "lstCmd");
+        m_lstCmd = kx::named(new kx::CommandListView(m_frCmd), "lstCmd");
         m_lstCmd->setCommandList(m_cmdList);
         m_lstCmd->setToolTip(QStringLiteral("List of commands to be sent (Only T-lines are treated as commands)"));
         QFont courier(QStringLiteral("Courier New"));
@@ -267,23 +258,23 @@ void frmI2C::buildControls() {
         m_lstCmd->setFont(courier);
         l->addWidget(m_lstCmd, 0, 0, 1, 8);
         l->setRowStretch(0, 1);  // the list takes the height, the button row keeps its own
-        m_cmbFileSpec = named(new QComboBox(m_frCmd), "cmbFileSpec");
+        m_cmbFileSpec = kx::named(new QComboBox(m_frCmd), "cmbFileSpec");
         m_cmbFileSpec->setEditable(true);
         m_cmbFileSpec->setInsertPolicy(QComboBox::NoInsert);
         m_cmbFileSpec->setToolTip(QStringLiteral("Reloads one of recently handled files"));
         l->addWidget(m_cmbFileSpec, 1, 0, 1, 7);
         l->addWidget(binButton(m_frCmd, 0, QStringLiteral("Delete content of command area")), 1, 7);
-        m_cmdCtrlRun = named(new RunHaltCtrl(m_frCmd), "cmdCtrlRun");
+        m_cmdCtrlRun = kx::named(new RunHaltCtrl(m_frCmd), "cmdCtrlRun");
         l->addWidget(m_cmdCtrlRun, 2, 0);
-        m_chkSingleStep = named(new QCheckBox(QStringLiteral("Step"), m_frCmd), "chkSingleStep");
+        m_chkSingleStep = kx::named(new QCheckBox(QStringLiteral("Step"), m_frCmd), "chkSingleStep");
         l->addWidget(m_chkSingleStep, 2, 1);
-        m_cmdBreakpoint = named(new QPushButton(QStringLiteral("Break"), m_frCmd), "cmdBreakpoint");
+        m_cmdBreakpoint = kx::named(new QPushButton(QStringLiteral("Break"), m_frCmd), "cmdBreakpoint");
         m_cmdBreakpoint->setToolTip(QStringLiteral("Inserts/removes breakpoint @ current position"));
-        m_cmdLogWait = named(new QPushButton(QStringLiteral("Wait"), m_frCmd), "cmdLogWait");
+        m_cmdLogWait = kx::named(new QPushButton(QStringLiteral("Wait"), m_frCmd), "cmdLogWait");
         m_cmdLogWait->setToolTip(QStringLiteral("Insert wait [ms] into log protocol (No Dummy frame is sent during wait)"));
         l->addWidget(m_cmdBreakpoint, 2, 2);
         l->addWidget(m_cmdLogWait, 2, 3);
-        m_txtWaitms = named(new QLineEdit(QStringLiteral("100"), m_frCmd), "txtWaitms");
+        m_txtWaitms = kx::named(new QLineEdit(QStringLiteral("100"), m_frCmd), "txtWaitms");
         l->addWidget(m_txtWaitms, 2, 4);
         m_lblWaitms = new QLabel(QStringLiteral("ms"), m_frCmd);
         l->addWidget(m_lblWaitms, 2, 5);
@@ -336,7 +327,7 @@ void frmI2C::buildControls() {
 }
 
 void frmI2C::buildMenus(QMenu *file, QMenu *edit, QMenu *options, QMenu *help) {
-    auto *query = named(file->addAction(QStringLiteral("Query Listener")), "mnuQueryListener");
+    auto *query = kx::named(file->addAction(QStringLiteral("Query Listener")), "mnuQueryListener");
     connect(query, &QAction::triggered, this, [this] { emit QueryListener(); });
     file->addSeparator();
     kx::addCommandListMenus(this, file, edit, m_cmdList,
@@ -347,7 +338,7 @@ void frmI2C::buildMenus(QMenu *file, QMenu *edit, QMenu *options, QMenu *help) {
     QMenu *target = options->addMenu(kI2C + QStringLiteral(" Target"));
     static const char *captions[] = {"External Callback", "COM", "USB EXE", "USB"};
     for (int i = 0; i < 4; ++i) {
-        m_mnuOptions[i] = named(target->addAction(QString::fromLatin1(captions[i])), "mnu_Options", i);
+        m_mnuOptions[i] = kx::named(target->addAction(QString::fromLatin1(captions[i])), "mnu_Options", i);
         m_mnuOptions[i]->setCheckable(true);
         connect(m_mnuOptions[i], &QAction::triggered, this, [this, i] {
             // The menu toggled the mark already; the click handler decides the marks.
@@ -365,9 +356,9 @@ void frmI2C::buildMenus(QMenu *file, QMenu *edit, QMenu *options, QMenu *help) {
     m_mnuGUIPro = gui.pro;
 
     m_mnuHelp = help;
-    auto *about = named(help->addAction(QStringLiteral("About")), "mnuAbout");
+    auto *about = kx::named(help->addAction(QStringLiteral("About")), "mnuAbout");
     connect(about, &QAction::triggered, this, [] { UtiLib::ShowAboutBox(about_I2C); });
-    auto *guide = named(help->addAction(QStringLiteral("User's guide")), "mnuUsersGuide");
+    auto *guide = kx::named(help->addAction(QStringLiteral("User's guide")), "mnuUsersGuide");
     guide->setVisible(false);
     help->menuAction()->setVisible(false);
 }
