@@ -254,15 +254,7 @@ void frmW2TAP::LoadForm() {
             [this](QString &command, enumRunStatus &cont) { onLogRunCommandRequest(command, cont); });
     m_log->SetFileAccess(QStringLiteral("W2-TAP communication interface"), QStringLiteral("W2TAP comm*.log"), QString());
 
-    {
-        const QSignalBlocker block(m_cboLenBits);
-        m_cboLenBits->setCurrentIndex(0);
-    }
-    selectFirstLength();
-    m_defined = 0;
-    m_txtData->clear();
-    m_address = 0;
-    m_txtAddr->clear();
+    clearFields();
 
     m_logging = m_readCheck = true;
     m_chkLogEnable->setChecked(true);
@@ -368,6 +360,18 @@ void frmW2TAP::selectFirstLength() {
         m_cboLength->setCurrentIndex(0);
     }
     onLengthClick();
+}
+
+void frmW2TAP::clearFields() {
+    {
+        const QSignalBlocker block(m_cboLenBits);
+        m_cboLenBits->setCurrentIndex(0);
+    }
+    selectFirstLength();
+    m_defined = 0;
+    m_txtData->clear();
+    m_address = 0;
+    m_txtAddr->clear();
 }
 
 void frmW2TAP::historyEntry(const QString &line) {
@@ -476,15 +480,7 @@ void frmW2TAP::DeviceReset() {
 
 void frmW2TAP::resetDevice() {
     hw().Reset(5);
-    {
-        const QSignalBlocker block(m_cboLenBits);
-        m_cboLenBits->setCurrentIndex(0);
-    }
-    selectFirstLength();
-    m_defined = 0;
-    m_txtData->clear();
-    m_address = 0;
-    m_txtAddr->clear();
+    clearFields();
     historyEntry(QStringLiteral("RESET"));
     setStatus(QStringLiteral("Device Reset command executed"));
 }

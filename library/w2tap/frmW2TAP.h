@@ -108,6 +108,8 @@ private:
     void setSignal(void (clsW2TAPhw::*set)(qint32), qint32 (clsW2TAPhw::*get)() const, QComboBox *list,
                    qint32 signal);
     void selectFirstLength();
+    // Length code 00, one byte, no byte defined, no address shown.
+    void clearFields();
     void paintText(QWidget *box, const QColor &colour);
     void errorBox(long number, const QString &description);
     template <typename F> void guardedCommand(F &&f);
