@@ -22,7 +22,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,6 +59,19 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption, c
     return b;
 }
 
+// The status line: a text longer than the line is cut, not a reason to widen the window.
+class StatusLine : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+};
+
+// The frames hold their controls as closely as the design did.
+void compact(QLayout *layout) {
+    layout->setSpacing(kx::twipsToPixels(30));
+    layout->setContentsMargins(kx::twipsToPixels(60), kx::twipsToPixels(15), kx::twipsToPixels(60), kx::twipsToPixels(45));
+}
+
 QString nameOf(const QObject *ctl) { return ctl ? ctl->objectName() : QString(); }
 
 bool isNamed(const QObject *ctl, const char *name) {
@@ -67,26 +82,40 @@ bool isNamed(const QObject *ctl, const char *name) {
 
 // ---- Layout -------------------------------------------------------------------------
 
-LogWindowLayout LogWindowLayout::arrange(int W, int H) {
+LogWindowLayout LogWindowLayout::arrange(int W, int H, const Needs &needs) {
     LogWindowLayout l;
-    l.width = W = qMax(W, kMinWidth);
-    l.height = H = qMax(H, kMinHeight);
-    l.fraCmds = QRect(60, 0, W - 60 - 180, 1185);
-    l.lblStatus = QRect(90, H - 255 - 400, W - 60 - 180, 255);
-    l.fraFiles = QRect(60, l.lblStatus.top() - 660, W - 60 - 180, 660);
-    l.cmbConsole = QRect(240, l.fraFiles.top() - 315, W - 240 - 180, 315);
+    const int fixedHeight = needs.cmdsHeight + 95 + needs.listHeight + 25 + needs.consoleHeight + needs.filesHeight +
+                            needs.statusHeight + 400;
+    l.width = W = qMax(qMax(W, kMinWidth), needs.width);
+    l.height = H = qMax(qMax(H, kMinHeight), fixedHeight);
+    l.fraCmds = QRect(60, 0, W - 60 - 180, needs.cmdsHeight);
+    l.lblStatus = QRect(90, H - needs.statusHeight - 400, W - 60 - 180, needs.statusHeight);
+    l.fraFiles = QRect(60, l.lblStatus.top() - needs.filesHeight, W - 60 - 180, needs.filesHeight);
+    l.cmbConsole = QRect(240, l.fraFiles.top() - needs.consoleHeight, W - 240 - 180, needs.consoleHeight);
     l.lblConsolePrompt = QRect(60, l.cmbConsole.top() + 60, 180, 240);
-    const int F = l.fraFiles.width();
-    l.lblFileChanged = QRect(F - 2520, 300, 60, 195);
-    l.cmdLoadFile = QRect(F - 2400, 240, 600, 300);
-    l.cmdSaveAs = QRect(F - 1680, 240, 840, 300);
-    l.cmdSaveFile = QRect(F - 720, 240, 600, 300);
-    l.cmbFileSpec = QRect(120, 240, F - 2715, 315);
+    const int listTop = l.fraCmds.top() + l.fraCmds.height() + 95;
     const int listHeight = l.cmbConsole.top() - l.fraCmds.top() - l.fraCmds.height() - 120;
-    l.lstLog = QRect(60, 1280, W - 60 - 180, listHeight);
+    l.lstLog = QRect(60, listTop, W - 60 - 180, listHeight);
     l.visibleLines = listHeight / kRowTwips;
-    l.scrlLog = QRect(l.lstLog.left() + l.lstLog.width() - 195, l.lstLog.top(), 195, listHeight);
+    l.scrlLog = QRect(l.lstLog.left() + l.lstLog.width() - 195, listTop, 195, listHeight);
     return l;
+}
+
+LogWindowLayout LogWindowLayout::arrange(int W, int H) { return arrange(W, H, Needs()); }
+
+LogWindowLayout::Needs frmLogInterpret::layoutNeeds() const {
+    // What the font in force asks of the fixed parts, never less than the design.
+    auto height = [](const QWidget *w) { return kx::pixelsToTwips(w->minimumSizeHint().height()); };
+    auto width = [](const QWidget *w) { return kx::pixelsToTwips(w->minimumSizeHint().width()); };
+    LogWindowLayout::Needs n;
+    n.cmdsHeight = qMax(n.cmdsHeight, height(m_fraCmds));
+    n.consoleHeight = qMax(n.consoleHeight, height(m_cmbConsole));
+    n.filesHeight = qMax(n.filesHeight, height(m_fraFiles));
+    n.statusHeight = qMax(n.statusHeight, height(m_lblStatus));
+    const int row = qMax(kx::twipsToPixels(kRowTwips), m_lstLog->fontMetrics().height());
+    n.listHeight = kx::pixelsToTwips(row + 2 * m_lstLog->frameWidth());
+    n.width = qMax(qMax(width(m_fraCmds), width(m_fraFiles)), width(m_cmbConsole) + 180) + 60 + 180;
+    return n;
 }
 
 // ---- Construction ---------------------------------------------------------------------
@@ -114,11 +143,10 @@ frmLogInterpret::frmLogInterpret(QWidget *parent)
     // Load: the empty log.
     model().setLines({QString()});
     m_ip = -1;
-    const LogWindowLayout l = LogWindowLayout::arrange(kMinWidth, 9085);
+    const LogWindowLayout l = LogWindowLayout::arrange(kMinWidth, 9085, layoutNeeds());
     applyLayout(l);
     m_windowTwips = QRect(0, 0, l.width, l.height);
     resize(kx::twipsToPixels(l.width), kx::twipsToPixels(l.height));
-    setMinimumSize(kx::twipsToPixels(kMinWidth), kx::twipsToPixels(kMinHeight));
     Refresh(0);
     UpdateScrollRange();
 }
@@ -126,26 +154,19 @@ frmLogInterpret::frmLogInterpret(QWidget *parent)
 frmLogInterpret::~frmLogInterpret() = default;
 
 void frmLogInterpret::place(QWidget *w, const QRect &twips) {
-    m_twips[w] = twips;
     kx::setGeometryTwips(w, twips.left(), twips.top(), twips.width(), twips.height());
 }
 
-void frmLogInterpret::place(QWidget *w, int left, int top, int width, int height) {
-    place(w, QRect(left, top, width, height));
-}
-
-const QRect &frmLogInterpret::tw(QWidget *w) const {
-    static const QRect none;
-    auto it = m_twips.constFind(w);
-    return it == m_twips.constEnd() ? none : *it;
-}
-
 void frmLogInterpret::build() {
+    // Inside the frames Qt layouts keep every control at least as large as
+    // its text needs; the frames themselves are placed by the window's rules.
     auto *fraCmds = kx::named(new QGroupBox(QStringLiteral("Edit && Run Tools"), this), "fraCmds");
     m_fraCmds = fraCmds;
+    auto *cmds = new QGridLayout(fraCmds);
+    compact(cmds);
     m_cmdCtrlRun = kx::named(new RunHaltCtrl(fraCmds), "cmdCtrlRun");
     m_cmdCtrlRun->setToolTip(QStringLiteral("Run [F5], Step [F8], Pause [SPACE], Stop [ESC](GoTo 0)"));
-    place(m_cmdCtrlRun, 90, 240, 765, 345);
+    m_cmdCtrlRun->setMinimumSize(kx::twipsSize(765, 345).expandedTo(m_cmdCtrlRun->minimumSizeHint()));
     m_cmbSteps = kx::named(new QComboBox(fraCmds), "cmbSteps");
     m_cmbSteps->setEditable(true);
     m_cmbSteps->setInsertPolicy(QComboBox::NoInsert);
@@ -155,44 +176,50 @@ void frmLogInterpret::build() {
         m_cmbSteps->addItem(QString::number(n), n);
     m_cmbSteps->setCurrentIndex(-1);
     m_cmbSteps->setEditText(QStringLiteral("1"));
-    place(m_cmbSteps, 90, 540, 765, 315);
     m_txtIP = kx::named(new QLineEdit(fraCmds), "txtIP");
-    place(m_txtIP, 90, 840, 765, 285);
     m_cmdUpDown[0] = button(fraCmds, "cmdUpDown", QStringLiteral("Up"), QStringLiteral("Move current line 1 line up"), 0);
     m_cmdUpDown[1] = button(fraCmds, "cmdUpDown", QStringLiteral("Dn"), QStringLiteral("Move current line 1 line down"), 1);
-    place(m_cmdUpDown[0], 1320, 220, 420, 300);
-    place(m_cmdUpDown[1], 1320, 520, 420, 300);
     m_cmdDelLine = button(fraCmds, "cmdDelLine", QStringLiteral("Delete"), QStringLiteral("Delete current line (DELETE)"));
     m_cmdDelLine->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    place(m_cmdDelLine, 1320, 820, 660, 300);
     m_cmdInsert = button(fraCmds, "cmdInsert", QStringLiteral("Ins"), QStringLiteral("Insert new line (INSERT)"));
-    place(m_cmdInsert, 1740, 220, 400, 300);
     m_cmdEdit = button(fraCmds, "cmdEdit", QStringLiteral("Edit"), QStringLiteral("Edit current line (ENTER)"));
-    place(m_cmdEdit, 1740, 520, 885, 300);
     m_cmdClear = button(fraCmds, "cmdClear", QStringLiteral("Clear"), QStringLiteral("Clear All"));
-    place(m_cmdClear, 1980, 820, 645, 300);
     m_cmdAdd = button(fraCmds, "cmdAdd", QStringLiteral("Add"), QStringLiteral("Append new line to the end (+)"));
-    place(m_cmdAdd, 2145, 220, 480, 300);
+    cmds->addWidget(m_cmdCtrlRun, 0, 0);
+    cmds->addWidget(m_cmbSteps, 1, 0);
+    cmds->addWidget(m_txtIP, 2, 0);
+    cmds->addWidget(m_cmdUpDown[0], 0, 1);
+    cmds->addWidget(m_cmdUpDown[1], 1, 1);
+    cmds->addWidget(m_cmdDelLine, 2, 1, 1, 2);
+    cmds->addWidget(m_cmdInsert, 0, 2);
+    cmds->addWidget(m_cmdAdd, 0, 3);
+    cmds->addWidget(m_cmdEdit, 1, 2, 1, 2);
+    cmds->addWidget(m_cmdClear, 2, 3);
 
     auto *fraInsert = kx::named(new QGroupBox(QStringLiteral("Insert"), fraCmds), "fraInsert");
     m_fraInsert = fraInsert;
-    place(fraInsert, 2760, 120, 2655, 1000);
+    auto *insert = new QGridLayout(fraInsert);
+    compact(insert);
     m_cmdBreakpoint = button(fraInsert, "cmdBreakpoint", QStringLiteral("Break"), QStringLiteral("Inserts/removes breakpoint (F9)"));
-    place(m_cmdBreakpoint, 100, 240, 600, 300);
     m_cmdWait = button(fraInsert, "cmdWait", QStringLiteral("Wait"), QStringLiteral("Insert the Wait command (F5)"));
-    place(m_cmdWait, 1140, 240, 525, 300);
     m_txtWaitms = kx::named(new QLineEdit(QStringLiteral("100"), fraInsert), "txtWaitms");
     m_txtWaitms->setToolTip(QStringLiteral("Wait interval in ms, entered by Wait button"));
-    place(m_txtWaitms, 1740, 240, 525, 300);
     m_lblms = kx::named(new QLabel(QStringLiteral("ms"), fraInsert), "lblms");
-    place(m_lblms, 2340, 300, 195, 225);
     m_cmdRepeat[0] = button(fraInsert, "cmdRepeat", QStringLiteral("Repeat"), QStringLiteral("Insert the Repeat clause (F3)"), 0);
     m_cmdRepeat[1] = button(fraInsert, "cmdRepeat", QStringLiteral("EndRepeat"), QStringLiteral("Insert the End Repeat clause (F4)"), 1);
-    place(m_cmdRepeat[0], 100, 600, 675, 300);
-    place(m_cmdRepeat[1], 1560, 600, 1005, 300);
     m_txtRepeat = kx::named(new QLineEdit(QStringLiteral("10"), fraInsert), "txtRepeat");
     m_txtRepeat->setToolTip(QStringLiteral("Count down constant for Repeat-End Repeat cycle (0=forever)"));
-    place(m_txtRepeat, 840, 600, 645, 300);
+    for (QLineEdit *box : {m_txtWaitms, m_txtRepeat})
+        box->setMinimumWidth(kx::twipsToPixels(525));
+    insert->addWidget(m_cmdBreakpoint, 0, 0);
+    insert->addWidget(m_cmdWait, 0, 1);
+    insert->addWidget(m_txtWaitms, 0, 2);
+    insert->addWidget(m_lblms, 0, 3);
+    insert->addWidget(m_cmdRepeat[0], 1, 0);
+    insert->addWidget(m_txtRepeat, 1, 1);
+    insert->addWidget(m_cmdRepeat[1], 1, 2, 1, 2);
+    cmds->addWidget(fraInsert, 0, 4, 3, 1);
+    cmds->setColumnStretch(5, 1);
 
     m_lstLog = kx::named(new kx::LineListView(this), "lstLog");
     m_lstLog->setLineModel(m_lines);
@@ -229,8 +256,19 @@ void frmLogInterpret::build() {
     m_cmdLoadFile = button(fraFiles, "cmdLoadFile", QStringLiteral("Load"), QString());
     m_cmdSaveAs = button(fraFiles, "cmdSaveAs", QStringLiteral("Save As"), QString());
     m_cmdSaveFile = button(fraFiles, "cmdSaveFile", QStringLiteral("Save"), QString());
+    auto *files = new QHBoxLayout(fraFiles);
+    compact(files);
+    files->addWidget(m_cmbFileSpec, 1);
+    files->addWidget(m_lblFileChanged);
+    files->addWidget(m_cmdLoadFile);
+    files->addWidget(m_cmdSaveAs);
+    files->addWidget(m_cmdSaveFile);
+    // The changed mark keeps its place while it is hidden.
+    QSizePolicy keep = m_lblFileChanged->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_lblFileChanged->setSizePolicy(keep);
 
-    m_lblStatus = kx::named(new QLabel(this), "lblStatus");
+    m_lblStatus = kx::named(new StatusLine(this), "lblStatus");
     m_lblStatus->setAutoFillBackground(true);
     QPalette grey = m_lblStatus->palette();
     grey.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
@@ -255,11 +293,6 @@ void frmLogInterpret::applyLayout(const LogWindowLayout &l) {
     place(m_fraFiles, l.fraFiles);
     place(m_cmbConsole, l.cmbConsole);
     place(m_lblConsolePrompt, l.lblConsolePrompt);
-    place(m_lblFileChanged, l.lblFileChanged);
-    place(m_cmdLoadFile, l.cmdLoadFile);
-    place(m_cmdSaveAs, l.cmdSaveAs);
-    place(m_cmdSaveFile, l.cmdSaveFile);
-    place(m_cmbFileSpec, l.cmbFileSpec);
     m_scrlLog->raise();
 }
 
@@ -463,7 +496,10 @@ void frmLogInterpret::ArrangeWindow(qint32 Lefts, qint32 Tops, qint32 Widths, qi
     if (isMinimized() || isMaximized() || m_inArrange)
         return;
     m_inArrange = true;
-    const LogWindowLayout l = LogWindowLayout::arrange(Widths, Heights);
+    const LogWindowLayout::Needs needs = layoutNeeds();
+    const LogWindowLayout least = LogWindowLayout::arrange(0, 0, needs);
+    setMinimumSize(kx::twipsToPixels(least.width), kx::twipsToPixels(least.height));
+    const LogWindowLayout l = LogWindowLayout::arrange(Widths, Heights, needs);
     m_windowTwips = QRect(Lefts, Tops, l.width, l.height);
     move(kx::twipsToPixels(Lefts), kx::twipsToPixels(Tops));
     resize(kx::twipsToPixels(l.width), kx::twipsToPixels(l.height));

@@ -32,11 +32,19 @@ class LineListView;
 
 // The controls' places (twips) for a window of W by H twips.
 struct LogWindowLayout {
+    // What the parts of fixed height need at the font in force; the design's
+    // figures at the reference font. The window grows where they do not fit.
+    struct Needs {
+        int cmdsHeight = 1185, consoleHeight = 315, filesHeight = 660, statusHeight = 255;
+        int listHeight = 0;  // the least list
+        int width = 0;       // the least window
+    };
     int width = 0, height = 0;  // the window, at least 5760 by 3120
     QRect fraCmds, lstLog, scrlLog, lblStatus, fraFiles, cmbConsole, lblConsolePrompt;
-    QRect lblFileChanged, cmdLoadFile, cmdSaveAs, cmdSaveFile, cmbFileSpec;  // inside fraFiles
     int visibleLines = 0;  // rows of the list minus one
 
+    static LogWindowLayout arrange(int W, int H, const Needs &needs);
+    // At the design's figures.
     static LogWindowLayout arrange(int W, int H);
 };
 
@@ -117,6 +125,8 @@ public:
     qint32 lastIndex() const;
     qint32 topLine() const { return m_topLine; }
     qint32 visibleLines() const { return m_visibleLines; }
+    // The list's height at the last layout, in twips.
+    qint32 listHeight() const { return m_listHeight; }
     // The rows the list shows now: up to visibleLines() + 1.
     qint32 rows() const;
     qint32 scrollScale() const { return m_scrollScale; }
@@ -144,8 +154,7 @@ private:
     friend class LogInterpretBusy;
     void build();
     void place(QWidget *w, const QRect &twips);
-    void place(QWidget *w, int left, int top, int width, int height);
-    const QRect &tw(QWidget *w) const;
+    LogWindowLayout::Needs layoutNeeds() const;
     void connectControls();
 
     // Log storage.
@@ -232,7 +241,6 @@ private:
     QPushButton *m_cmdSaveAs = nullptr;
     QPushButton *m_cmdSaveFile = nullptr;
     QLabel *m_lblStatus = nullptr;
-    QHash<QWidget *, QRect> m_twips;
     QRect m_windowTwips;
 
     // State.

@@ -6,6 +6,7 @@
 #include "kxHostWindow.h"
 #include "kxTwips.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -18,6 +19,13 @@ using namespace kx::test;
 
 class LogWindowTest : public LogTest {
 protected:
+    // Shows the window with a list of the given height in twips.
+    void showWithList(int listTwips) {
+        w().show();
+        w().ArrangeWindow(0, 0, 5760, 20000);
+        w().ArrangeWindow(0, 0, 5760, 20000 - (w().listHeight() - listTwips));
+    }
+
     template <typename T = QWidget>
     T *ctl(const char *name) {
         return w().findChild<T *>(QLatin1String(name));
@@ -73,28 +81,41 @@ TEST_F(LogWindowTest, LayoutTable) {
         EXPECT_EQ(l.visibleLines, c.visibleLines) << c.W << "x" << c.H;
         EXPECT_EQ(l.lblStatus.bottom() + 1, c.height - 400);
         EXPECT_EQ(l.fraFiles.right() + 1, c.width - 180);
-        EXPECT_EQ(l.cmdSaveFile.right() + 1, l.fraFiles.width() - 120);
         EXPECT_EQ(l.scrlLog.right(), l.lstLog.right());
+        EXPECT_EQ(l.lstLog.top(), 1280);
     }
     EXPECT_EQ(LogWindowLayout::arrange(5760, 5125).lstLog.height(), 2190);
+    // Parts that need more room at a larger font push the list and grow the window.
+    LogWindowLayout::Needs big;
+    big.cmdsHeight = 1500;
+    big.filesHeight = 900;
+    big.listHeight = 300;
+    big.width = 7000;
+    const LogWindowLayout l = LogWindowLayout::arrange(3000, 2000, big);
+    EXPECT_EQ(l.width, 7000);
+    EXPECT_EQ(l.lstLog.top(), 1595);
+    EXPECT_EQ(l.lstLog.height(), 300);
+    EXPECT_EQ(l.height, 1500 + 95 + 300 + 25 + 315 + 900 + 255 + 400);
 }
 
 TEST_F(LogWindowTest, ArrangeWindowKeepsTheMinimumAndCountsRows) {
     w().show();
     w().ArrangeWindow(0, 0, 3000, 2000);
+    // The design's least size, or more where the controls need it at this font.
     const QRect g = w().twipsGeometry();
-    EXPECT_EQ(g.width(), 5760);
-    EXPECT_EQ(g.height(), 3120);
+    EXPECT_GE(g.width(), 5760);
+    EXPECT_GE(g.height(), 3120);
+    EXPECT_EQ(w().size(), w().minimumSize());
+    EXPECT_GE(w().listHeight(), 0);
     setLines(numbered(100));
-    w().ArrangeWindow(0, 0, 5760, 5125);
+    showWithList(2190);
     EXPECT_EQ(w().visibleLines(), 10);
     EXPECT_EQ(w().rows(), 11);
     EXPECT_EQ(ctl<QScrollBar>("scrlLog")->pageStep(), 10);
 }
 
 TEST_F(LogWindowTest, TheListFollowsTheCurrentLine) {
-    w().show();
-    w().ArrangeWindow(0, 0, 5760, 5125);
+    showWithList(2190);
     setLines(numbered(100));
     auto *list = ctl("lstLog");
     // Down on the last row scrolls the page by one line.
@@ -117,8 +138,7 @@ TEST_F(LogWindowTest, TheListFollowsTheCurrentLine) {
 }
 
 TEST_F(LogWindowTest, LineNumberBox) {
-    w().show();
-    w().ArrangeWindow(0, 0, 5760, 5125);
+    showWithList(2190);
     setLines(numbered(100));
     w().Jump(5);
     auto *box = ctl<QLineEdit>("txtIP");
@@ -300,13 +320,17 @@ TEST_F(LogWindowTest, FacadeDefaults) {
 
 TEST_F(LogWindowTest, FacadeSetWindow) {
     log.Show();
-    log.SetWindow(1500, 1500, 7000, 6000);
+    log.SetWindow(1500, 1500, 15000, 12000);
     const QRect before = w().twipsGeometry();
-    EXPECT_EQ(before.size(), QSize(7000, 6000));
+    EXPECT_EQ(before.size(), QSize(15000, 12000));
     log.SetWindow(100, 200);
-    EXPECT_EQ(w().size(), QSize(twipsToPixels(7000), twipsToPixels(6000)));
+    EXPECT_EQ(w().size(), QSize(twipsToPixels(15000), twipsToPixels(12000)));
+    EXPECT_EQ(w().twipsGeometry().topLeft(), QPoint(100, 200));
+    // Too small: the least size, the design's 5760 by 3120 or more at a larger font.
     log.SetWindow(100, 200, 1000, 1000);
-    EXPECT_EQ(w().twipsGeometry().size(), QSize(5760, 3120));
+    EXPECT_EQ(w().size(), w().minimumSize());
+    EXPECT_GE(w().twipsGeometry().width(), 5760);
+    EXPECT_GE(w().twipsGeometry().height(), 3120);
 }
 
 class LogFacade : public KxTest {};

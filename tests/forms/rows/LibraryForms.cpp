@@ -1,6 +1,7 @@
 // The library's forms in the form table.
 #include "FormTable.h"
 
+#include "LptRegisterFile.h"
 #include "buses/i2c/frmI2C.h"
 #include "buses/lin/frmLIN.h"
 #include "clsI2C.h"
@@ -15,6 +16,11 @@
 #include "ports/lpt/frmLPT.h"
 #include "ports/rizira/frmSetRizIra.h"
 #include "ports/serial/frmCOMPort.h"
+#include "w2tap/frmLogInterpret.h"
+#include "w2tap/frmW2TAP.h"
+#include "clsLPT.h"
+#include "clsLogInterpret.h"
+#include "clsW2TAP.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -95,6 +101,32 @@ OpenedForm openSelector(const QString &) {
     return OpenedForm::own(s);
 }
 
+OpenedForm openLogInterpret(const QString &mode) {
+    auto log = std::make_shared<clsLogInterpret>();
+    log->Init(true);
+    frmLogInterpret *w = frmLogInterpret::of(*log);
+    if (mode == QLatin1String("Lines")) {
+        for (int i = 0; i < 40; ++i)
+            w->Entry(QStringLiteral("ADWR: %1").arg(i, 2, 16, QLatin1Char('0')));
+        w->Jump(3);
+    }
+    return owned(log, w);
+}
+
+OpenedForm openW2TAP(const QString &) {
+    // The window on the simulated port: no test touches a real one.
+    struct Owner {
+        kx::sim::LptRegisterFile port;
+        clsLPT lpt;
+        clsW2TAP tap;
+    };
+    auto owner = std::make_shared<Owner>();
+    owner->lpt.Init(port2_LPT1);
+    owner->tap.Init(&owner->lpt);
+    owner->tap.LoadForm();
+    return owned(owner, frmW2TAP::of(owner->tap));
+}
+
 [[maybe_unused]] const int rows = kx::forms::addFormRows({
     {QStringLiteral("frmAbout"), {}, [](const QString &) { return OpenedForm::own(new kx::frmAbout); }},
     {QStringLiteral("frmCOMPort"), {}, [](const QString &) { return OpenedForm::own(new frmCOMPort); }},
@@ -105,9 +137,11 @@ OpenedForm openSelector(const QString &) {
      {QStringLiteral("Easy"), QStringLiteral("Pro"), QStringLiteral("Easy USB"), QStringLiteral("Pro USB")},
      openLIN},
     {QStringLiteral("frmLPT"), {QStringLiteral("Bits"), QStringLiteral("Mask editor")}, openLPT},
+    {QStringLiteral("frmLogInterpret"), {QStringLiteral("Empty"), QStringLiteral("Lines")}, openLogInterpret},
     {QStringLiteral("frmOptions"), {}, [](const QString &) { return OpenedForm::own(new kx::frmOptions); }},
     {QStringLiteral("frmSelector"), {}, openSelector},
     {QStringLiteral("frmSetRizIra"), {}, [](const QString &) { return OpenedForm::own(new frmSetRizIra(nullptr)); }},
+    {QStringLiteral("frmW2TAP"), {}, openW2TAP},
     {QStringLiteral("frmWinQuillCC"), {QStringLiteral("List"), QStringLiteral("Editable")}, openConsole},
 });
 
