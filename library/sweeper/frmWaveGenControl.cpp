@@ -53,14 +53,6 @@ const char *const kDefaultPatterns[frmWaveGenControl::kChannels] = {
     "111111110000000011111111",
 };
 
-template <typename T>
-T *named(T *w, const char *name, int index = -1) {
-    w->setObjectName(QLatin1String(name));
-    if (index >= 0)
-        kx::setCtrlIndex(w, index);
-    return w;
-}
-
 [[noreturn]] void invalidSignal(const QString &why) {
     throw kx::Error(kx::errInvalidArgument, why, QStringLiteral("frmWaveGenControl.SetSignal"));
 }
@@ -84,11 +76,15 @@ frmWaveGenControl::frmWaveGenControl(QWidget *parent)
 frmWaveGenControl::~frmWaveGenControl() = default;
 
 void frmWaveGenControl::build() {
-    auto *fraControls = named(new QGroupBox(QStringLiteral("Controls"), this), "Frame1");
-    m_cmdSend = named(new QPushButton(QStringLiteral("Send"), fraControls), "cmdSend");
+    auto *fraControls = new QGroupBox(QStringLiteral("Controls"), this);
+    fraControls->setObjectName(QStringLiteral("Frame1"));
+    m_cmdSend = new QPushButton(QStringLiteral("Send"), fraControls);
+    m_cmdSend->setObjectName(QStringLiteral("cmdSend"));
     m_cmdSend->setToolTip(QStringLiteral("Send pattern to LPT"));
-    auto *lblTimeWindow = named(new QLabel(QStringLiteral("Time window [ms]"), fraControls), "lblTimeWindow");
-    m_txtTimeWindow = named(new QLineEdit(QStringLiteral("10"), fraControls), "txtTimeWindow");
+    auto *lblTimeWindow = new QLabel(QStringLiteral("Time window [ms]"), fraControls);
+    lblTimeWindow->setObjectName(QStringLiteral("lblTimeWindow"));
+    m_txtTimeWindow = new QLineEdit(QStringLiteral("10"), fraControls);
+    m_txtTimeWindow->setObjectName(QStringLiteral("txtTimeWindow"));
     m_txtTimeWindow->setToolTip(
         QStringLiteral("Single pattern window interval (if =0, then clicking send button will step pattern)"));
     m_txtTimeWindow->setMaximumWidth(m_txtTimeWindow->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
@@ -99,28 +95,38 @@ void frmWaveGenControl::build() {
     controls->addWidget(m_txtTimeWindow);
     controls->addStretch(1);
 
-    auto *fraChannels = named(new QGroupBox(QStringLiteral("Channels"), this), "Frame2");
+    auto *fraChannels = new QGroupBox(QStringLiteral("Channels"), this);
+    fraChannels->setObjectName(QStringLiteral("Frame2"));
     auto *grid = new QGridLayout(fraChannels);
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     for (int i = 0; i < kChannels; ++i) {
-        m_lblChanel[i] = named(new QLabel(fraChannels), "lblChanel", i);
-        m_txtChanel[i] = named(new QLineEdit(fraChannels), "txtChanel", i);
+        m_lblChanel[i] = new QLabel(fraChannels);
+        m_txtChanel[i] = new QLineEdit(fraChannels);
+        m_cmbLPTSignal[i] = new QComboBox(fraChannels);
+        for (QWidget *c : {static_cast<QWidget *>(m_lblChanel[i]), static_cast<QWidget *>(m_txtChanel[i]),
+                           static_cast<QWidget *>(m_cmbLPTSignal[i])})
+            kx::setCtrlIndex(c, i);
+        m_lblChanel[i]->setObjectName(QStringLiteral("lblChanel"));
+        m_txtChanel[i]->setObjectName(QStringLiteral("txtChanel"));
+        m_cmbLPTSignal[i]->setObjectName(QStringLiteral("cmbLPTSignal"));
         m_txtChanel[i]->setFont(fixed);
         m_txtChanel[i]->setToolTip(QStringLiteral("Fillin pattern of zeroes & ones"));
         // Room for every position of a pass.
         m_txtChanel[i]->setMinimumWidth(
             QFontMetrics(fixed).horizontalAdvance(QString(kLastPosition + 2, QLatin1Char('0'))) + 12);
-        m_cmbLPTSignal[i] = named(new QComboBox(fraChannels), "cmbLPTSignal", i);
         m_cmbLPTSignal[i]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         grid->addWidget(m_lblChanel[i], i, 0);
         grid->addWidget(m_txtChanel[i], i, 1);
         grid->addWidget(m_cmbLPTSignal[i], i, 2);
     }
-    auto *label1 = named(new QLabel(QStringLiteral("Current pattern"), fraChannels), "Label1");
-    m_scrlCounter = named(new QScrollBar(Qt::Horizontal, fraChannels), "scrlCounter");
+    auto *label1 = new QLabel(QStringLiteral("Current pattern"), fraChannels);
+    label1->setObjectName(QStringLiteral("Label1"));
+    m_scrlCounter = new QScrollBar(Qt::Horizontal, fraChannels);
+    m_scrlCounter->setObjectName(QStringLiteral("scrlCounter"));
     m_scrlCounter->setRange(0, kLastPosition);
     m_scrlCounter->setPageStep(1);
-    m_txtStartingPattern = named(new QLineEdit(fraChannels), "txtStartingPattern");
+    m_txtStartingPattern = new QLineEdit(fraChannels);
+    m_txtStartingPattern->setObjectName(QStringLiteral("txtStartingPattern"));
     m_txtStartingPattern->setToolTip(QStringLiteral("First pattern to be sent"));
     m_txtStartingPattern->setMaximumWidth(
         m_txtStartingPattern->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
