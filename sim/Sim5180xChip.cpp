@@ -6,18 +6,6 @@ namespace kx::sim {
 
 namespace {
 
-QString hexText(const QByteArray &bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
-
-int at(const QByteArray &f, int i) { return quint8(f[i]); }
-
-// Irun|Ihold and Vmax|Vmin, the two bytes that open the parameter frames.
-void takeCurrentsAndVelocities(Sim5180xChip::MotorParam &m, int currents, int velocities) {
-    m.irun = currents >> 4;
-    m.ihold = currents & 15;
-    m.vmax = velocities >> 4;
-    m.vmin = velocities & 15;
-}
-
 const char *commandName(quint8 cmd) {
     switch (cmd) {
     case Sim5180xChip::GetFullStatus1: return "GetFullStatus1";
@@ -42,13 +30,27 @@ const char *commandName(quint8 cmd) {
 
 } // namespace
 
+QString Sim5180xChip::hexText(const QByteArray &bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
+
+void Sim5180xChip::takeCurrentsAndVelocities(MotorParam &m, int currents, int velocities) {
+    m.irun = currents >> 4;
+    m.ihold = currents & 15;
+    m.vmax = velocities >> 4;
+    m.vmin = velocities & 15;
+}
+
 Sim5180xChip::Sim5180xChip(Variant variant, int motorAddress, bool n1a, QObject *parent)
     : QObject(parent), m_slave(0x60), m_variant(variant), m_motorAddress(0), m_n1a(n1a) {
+    m_romIds.fill(-1);
     setMotorAddress(motorAddress);
     m_slave.setDevice(this);
 }
 
-Sim5180xChip::~Sim5180xChip() { m_slave.setDevice(nullptr); }
+Sim5180xChip::~Sim5180xChip() {
+    m_slave.setDevice(nullptr);
+    if (m_linSlave)
+        m_linSlave->setNode(nullptr);
+}
 
 QMetaObject::Connection Sim5180xChip::attach(clsI2C &master) {
     return connect(&master, &clsI2C::I2CEvent, this, [this](int signal, int &direction, int &value) {
@@ -60,19 +62,22 @@ QMetaObject::Connection Sim5180xChip::attach(clsI2C &master) {
 }
 
 void Sim5180xChip::setMotorAddress(int address) {
-    m_motorAddress = address & 31;
+    m_motorAddress = address & (isLin() ? 0x7F : 31);
     m_slave.setAddress(address7());
 }
 
 void Sim5180xChip::setOtpCell(int address, quint8 value) {
-    m_otp[size_t(address & 7)] = value;
+    m_otp[size_t(otpIndex(address))] = value;
     m_otpParam = m_otp;
 }
 
 void Sim5180xChip::clearRecords() {
     m_commands.clear();
     m_refused.clear();
+    m_linFrames.clear();
 }
+
+quint8 Sim5180xChip::statusAddress() const { return isLin() ? quint8(m_motorAddress) : address7(); }
 
 // ---- Bus ----------------------------------------------------------------------------
 
@@ -108,7 +113,10 @@ bool Sim5180xChip::expectFF(const QByteArray &frame, std::initializer_list<int> 
     return true;
 }
 
-QByteArray Sim5180xChip::answerLength(const QByteArray &eight) const { return m_n1a ? eight.left(7) : eight; }
+// A LIN response frame keeps its eight bytes; the I2C N1A layouts send seven.
+QByteArray Sim5180xChip::answerLength(const QByteArray &eight) const {
+    return m_n1a && !isLin() ? eight.left(7) : eight;
+}
 
 void Sim5180xChip::take(const QByteArray &f) {
     const quint8 cmd = quint8(f[0]);
@@ -283,7 +291,7 @@ QByteArray Sim5180xChip::fullStatus1() const {
     // not used (FF); AbsThr|DelThr.
     const Status &s = m_status;
     QByteArray a;
-    a.append(char(address7()));
+    a.append(char(statusAddress()));
     a.append(char(m_motor.irun << 4 | m_motor.ihold));
     a.append(char(m_motor.vmax << 4 | m_motor.vmin));
     a.append(char(m_motor.accShape << 7 | m_motor.stepMode << 5 | m_motor.shaft << 4 | m_motor.acc));
@@ -291,7 +299,7 @@ QByteArray Sim5180xChip::fullStatus1() const {
                   (s.tInfo & 15)));
     a.append(char((s.motion & 7) << 5 | (s.esw & 1) << 4 | (s.defect & 15)));
     a.append(char(0xFF));
-    a.append(char(m_stall.absThr << 4 | m_stall.delThr));
+    a.append(char(m_stall.absThr << 4 | (m_variant == ZEPH51807 ? m_stall.uv3thr : m_stall.delThr)));
     return answerLength(a);
 }
 
@@ -299,7 +307,7 @@ QByteArray Sim5180xChip::fullStatus2() const {
     // Address; ActPos[15:8]; ActPos[7:0]; TagPos[15:8]; TagPos[7:0]; SecPos[7:0];
     // FS2StallEn[2:0], 0, 0, SecPos[10:8]; 0, 0, 0, MinSamples[2:0], EnDC100, PWMJEn.
     QByteArray a;
-    a.append(char(address7()));
+    a.append(char(statusAddress()));
     a.append(char(m_actualPos >> 8));
     a.append(char(m_actualPos & 0xFF));
     a.append(char(m_targetPos >> 8));
@@ -312,8 +320,8 @@ QByteArray Sim5180xChip::fullStatus2() const {
 
 QByteArray Sim5180xChip::otpAnswer() const {
     QByteArray a;
-    for (quint8 b : m_otpParam)
-        a.append(char(b));
+    for (int i = 0; i < 8; ++i)
+        a.append(char(m_otpParam.at(size_t(i))));
     return answerLength(a);
 }
 

@@ -57,7 +57,10 @@ void SimLinSlave::lineBreak(bool on) {
         return;
     ++m_breaks;
     m_received.append('\0');
+    if (!m_frames.isEmpty() && !m_frames.last().ended)
+        endFrame(m_frames.last());
     m_frames.append(Frame{});
+    m_expected = -1;
     m_state = State::Sync;
     send(QByteArray(1, '\0'));
 }
@@ -83,26 +86,59 @@ void SimLinSlave::take(quint8 b) {
         f.pid = b;
         f.pidOk = (LinFrame::CalcProtectedId(b) == b);
         m_state = State::Data;
-        const auto it = m_responses.constFind(b & 0x3F);
-        if (f.syncOk && f.pidOk && !m_silent && it != m_responses.constEnd()) {
-            QByteArray answer = it->first;
-            if (!it->second) {
-                QByteArray frame(1, char(b));
-                frame += answer;
-                quint8 cs = LinFrame::ClassicChecksum(frame);
-                if (m_wrongChecksum)
-                    cs ^= 0x01;
-                answer.append(char(cs));
-            }
-            f.answered = true;
-            f.data = answer;
-            send(answer);
-        }
+        answerHeader(f, b);
         return;
     }
-    case State::Data:
-        m_frames.last().data.append(char(b));
+    case State::Data: {
+        Frame &f = m_frames.last();
+        f.data.append(char(b));
+        if (!f.ended && m_expected > 0 && f.data.size() == m_expected)
+            endFrame(f);
         return;
+    }
+    }
+}
+
+void SimLinSlave::answerHeader(Frame &f, quint8 pid) {
+    const quint8 id = pid & 0x3F;
+    const bool good = f.syncOk && f.pidOk && !m_silent;
+    QByteArray answer;
+    bool raw = false;
+    if (m_node) {
+        if (good)
+            answer = m_node->response(id);
+        if (answer.isEmpty()) {
+            const int n = m_node->frameLength(id);
+            m_expected = n < 0 ? -1 : n + 1;
+            return;
+        }
+    } else {
+        const auto it = m_responses.constFind(id);
+        if (!good || it == m_responses.constEnd())
+            return;
+        answer = it->first;
+        raw = it->second;
+    }
+    if (!raw) {
+        QByteArray frame(1, char(pid));
+        frame += answer;
+        quint8 cs = LinFrame::ClassicChecksum(frame);
+        if (m_wrongChecksum)
+            cs ^= 0x01;
+        answer.append(char(cs));
+    }
+    f.answered = true;
+    f.data = answer;
+    send(answer);
+    if (m_node)
+        endFrame(f);
+}
+
+void SimLinSlave::endFrame(Frame &f) {
+    f.ended = true;
+    if (m_node) {
+        const Frame copy = f;
+        m_node->frameEnded(copy);
     }
 }
 
@@ -133,6 +169,7 @@ QList<SimLinSlave::Frame> SimLinSlave::frames() const { return m_frames; }
 
 void SimLinSlave::clearRecords() {
     m_frames.clear();
+    m_expected = -1;
     m_received.clear();
     m_breaks = 0;
     m_state = State::Idle;

@@ -4,7 +4,8 @@
 // sees the product's bytes (a break on the line arrives as a 0x00 character, as
 // a transceiver reads it), checks sync byte, protected identifier and classic
 // checksum, echoes the bus back as a transceiver does, and answers headers
-// whose identifier is in its response table.
+// whose identifier is in its response table, or hands the frames to a node
+// behind it (a simulated chip) that answers headers and takes every frame.
 //
 //   kx::sim::SimLinSlave slave;
 //   slave.setResponse(0x3D, QByteArray("\x11\x22\x33", 3));  // checksum added
@@ -36,12 +37,32 @@ public:
         bool pidOk = false;         // its parity bits were right
         QByteArray data;            // bytes after the identifier (checksum included)
         bool answered = false;      // the slave answered the header
+        bool ended = false;         // handed to the node as complete
         // The last data byte is the classic checksum of the others.
         bool checksumOk() const;
     };
 
+    // A device behind the transceiver that decides what the frames mean.
+    class Node {
+    public:
+        virtual ~Node() = default;
+        // Data bytes a master sends after a header with this identifier (bits
+        // 0-5), the checksum not counted; -1: not known, the frame then ends at
+        // the next break.
+        virtual int frameLength(quint8 id) = 0;
+        // The answer to a header with a good sync byte and parity: data bytes,
+        // to which the slave adds the classic checksum; empty: no answer.
+        virtual QByteArray response(quint8 id) = 0;
+        // Every frame once: when it was answered, when its data and checksum
+        // are in, or at the next break when it ended before.
+        virtual void frameEnded(const Frame &frame) = 0;
+    };
+
     SimLinSlave();
     ~SimLinSlave() override;
+
+    // With a node the response table is not used. Not owned; nullptr: the table again.
+    void setNode(Node *node) { m_node = node; }
 
     QString slavePath() const { return m_peer.slavePath(); }
     // Maps port number `port` to this slave and gives every serial port opened
@@ -81,6 +102,8 @@ private:
     enum class State { Idle, Sync, Pid, Data };
     void onReadable();
     void take(quint8 b);
+    void answerHeader(Frame &f, quint8 pid);
+    void endFrame(Frame &f);
     void send(const QByteArray &bytes);
     void flush();
 
@@ -91,6 +114,8 @@ private:
     QList<int> m_chunks;
     int m_chunkPos = 0;
     QMap<int, std::pair<QByteArray, bool>> m_responses;
+    Node *m_node = nullptr;
+    int m_expected = -1;  // data bytes and checksum the current frame still needs to end
     bool m_wrongChecksum = false;
     bool m_silent = false;
     bool m_echo = true;

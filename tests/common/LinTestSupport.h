@@ -2,7 +2,8 @@
 // The LIN master of the tests: its panel keeps its settings in the test's
 // temporary folder, its log events are collected, and it is gone before the
 // next test. LinSlaveTest puts it on COM1, the simulated slave's
-// pseudo-terminal.
+// pseudo-terminal (a simulated chip can take the slave's frames); the master's
+// tests and the LIN commander's share it.
 #include "kxTestFixture.h"
 
 #include "SimLinSlave.h"
@@ -48,5 +49,15 @@ protected:
         startMaster();
         panel().chkSendDummyFrames->setChecked(false);
         panel().cmbPort->setCurrentIndex(1);
+    }
+    // A frame time-out with room for a loaded machine: the slave's answer must
+    // be in before the frame completes.
+    static constexpr int kRoomyFrameTimeoutMs = 150;
+    // Sends one frame as the commander does (parity calculated) and lets the
+    // slave read what is still on its way.
+    QString sendFrame(const QString &frame, int checkSum = -1, bool parity = true) {
+        const QString r = lin->FrameTransferStr(frame, kRoomyFrameTimeoutMs, parity, checkSum, QStringLiteral("t"));
+        idle(20);
+        return r;
     }
 };
