@@ -4,12 +4,33 @@
 
 namespace kxgui::m801 {
 
-int scrollMaximum(int panelHeight, int windowHeight) { return panelHeight - windowHeight + 700; }
+LayoutRules linLayoutRules() {
+    LayoutRules r;
+    r.minWidth = 15300;
+    r.minHeight = 9600;
+    r.scrollMargin = 900;
+    r.hideShortScroll = false;
+    return r;
+}
+
+LinPanel linPanel(FrameBox above, int otpHeight) {
+    LinPanel p;
+    p.otpTop = above.top + above.height + 60;
+    p.panelHeight = p.otpTop + otpHeight + 85;
+    return p;
+}
+
+int scrollMaximum(int panelHeight, int windowHeight, int margin) { return panelHeight - windowHeight + margin; }
 
 WindowLayout windowLayout(int W, int H, int panelWidth, int panelHeight, int listTop, int binWidth) {
+    return windowLayout(W, H, panelWidth, panelHeight, listTop, binWidth, LayoutRules());
+}
+
+WindowLayout windowLayout(int W, int H, int panelWidth, int panelHeight, int listTop, int binWidth,
+                          const LayoutRules &rules) {
     WindowLayout l;
-    l.width = std::max(W, 15000);
-    l.height = std::max(H, 9500);
+    l.width = std::max(W, rules.minWidth);
+    l.height = std::max(H, rules.minHeight);
     l.panelLeft = l.width - panelWidth - 500;
     l.logWidth = l.width - panelWidth - 600;
     l.logHeight = l.height - 700;
@@ -21,8 +42,14 @@ WindowLayout windowLayout(int W, int H, int panelWidth, int panelHeight, int lis
     l.upDownLeft[0] = l.upDownLeft[1] - 380;
     l.scrollHeight = l.height - 700;
     l.scrollLeft = panelWidth + l.logWidth + 200;
-    l.scrollVisible = panelHeight >= l.scrollHeight;
-    l.scrollMaximum = l.scrollVisible ? scrollMaximum(panelHeight, l.height) : 0;
+    const int maximum = scrollMaximum(panelHeight, l.height, rules.scrollMargin);
+    if (rules.hideShortScroll) {
+        l.scrollVisible = panelHeight >= l.scrollHeight;
+        l.scrollMaximum = l.scrollVisible ? maximum : 0;
+    } else {
+        l.scrollVisible = true;
+        l.scrollMaximum = std::max(0, maximum);
+    }
     return l;
 }
 

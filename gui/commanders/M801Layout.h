@@ -1,11 +1,12 @@
 #pragma once
-// The I2C commander's resize rules, in twips: the command panel keeps its width
+// The commanders' resize rules, in twips: the command panel keeps its width
 // at the right, the log half takes what is left, and the scroll bar reaches the
-// part of the panel below the window's bottom.
+// part of the panel below the window's bottom. The two windows differ in their
+// minimum size and the margin the scroll range leaves.
 namespace kxgui::m801 {
 
 struct WindowLayout {
-    int width = 0, height = 0;  // the window, enlarged to 15000 x 9500 at least
+    int width = 0, height = 0;  // the window, enlarged to its minimum at least
     int panelLeft = 0;          // frCmd(0)
     int logWidth = 0, logHeight = 0;  // frCmdlog
     int listWidth = 0, listHeight = 0;  // lstLog
@@ -17,12 +18,35 @@ struct WindowLayout {
     bool scrollVisible = false;
 };
 
+struct LayoutRules {
+    int minWidth = 15000, minHeight = 9500;
+    int scrollMargin = 700;      // the scroll maximum is panel height - window height + this
+    bool hideShortScroll = true; // the bar hides (maximum 0) when the panel fits
+};
+// The LIN commander's: at least 15300 x 9600, margin 900, the bar always shown
+// and its maximum never below 0 (a tall window leaves the panel at the top).
+LayoutRules linLayoutRules();
+
 // W and H: the window's size; panelWidth and panelHeight: frCmd(0)'s; listTop:
 // lstLog's top; binWidth: cmdBin's width.
 WindowLayout windowLayout(int W, int H, int panelWidth, int panelHeight, int listTop = 1440, int binWidth = 375);
+WindowLayout windowLayout(int W, int H, int panelWidth, int panelHeight, int listTop, int binWidth,
+                          const LayoutRules &rules);
+
+// The LIN commander's panel after a chip setup: the OTP frame frCmd(1) lies 60
+// below the frame above it (frCmd(9) for the 51801, frSetPosParam for the
+// others) and the panel ends 85 below the OTP frame.
+struct FrameBox {
+    int top = 0, height = 0;
+};
+struct LinPanel {
+    int otpTop = 0;
+    int panelHeight = 0;
+};
+LinPanel linPanel(FrameBox above, int otpHeight);
 
 // The scroll bar's maximum that the chip setups write: the part of the panel
 // below the window, as a whole number (it may be negative).
-int scrollMaximum(int panelHeight, int windowHeight);
+int scrollMaximum(int panelHeight, int windowHeight, int margin = 700);
 
 } // namespace kxgui::m801
