@@ -8,8 +8,11 @@
 #include "kxPrompter.h"
 #include "kxUtiLib.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
@@ -88,6 +91,7 @@ QLineEdit *CommandFields::addAnswer(int index, QWidget *parent) {
     auto *box = named<QLineEdit>(parent, "txtCmd", index);
     kx::showUnconfirmed(box, false);
     connectMark(box);
+    box->installEventFilter(this);
     m_answers.insert(index, box);
     return box;
 }
@@ -120,6 +124,44 @@ CommandFields::OtpBoxes CommandFields::addOtp(int index, QWidget *parent) {
 }
 
 void CommandFields::addMarked(QLineEdit *box) { connectMark(box); }
+
+void CommandFields::addAddressList(QLineEdit *box, QComboBox *list, const QString &handler) {
+    m_addressLists.insert(box, AddressList{list, handler});
+    connectMark(box);
+    connect(box, &QLineEdit::returnPressed, this, [this, box] { addressKeyPress(box, kEnter); });
+    // A selection by code, and the user's pick also of the entry already selected.
+    connect(list, &QComboBox::currentIndexChanged, this, [this, box] { addressListClick(box); });
+    connect(list, &QComboBox::activated, this, [this, box] { addressListClick(box); });
+}
+
+void CommandFields::addressListClick(QLineEdit *box) {
+    if (m_inAddressClick)
+        return;
+    Guard guard(m_inAddressClick);
+    const QComboBox *list = m_addressLists.value(box).list;
+    if (list && list->currentIndex() >= 0)
+        box->setText(padL(list->currentText(), 2));
+}
+
+void CommandFields::addressKeyPress(QLineEdit *box, int keyAscii) {
+    if (keyAscii != kEnter || m_inAddressKey || !m_addressLists.contains(box))
+        return;
+    Guard guard(m_inAddressKey);
+    const AddressList a = m_addressLists.value(box);
+    try {
+        box->setText(padL(box->text(), 2));
+        const int entry = a.list ? a.list->findText(box->text(), Qt::MatchFixedString) : -1;
+        if (entry < 0)
+            throw kx::Error(kx::errReadOnlyProperty, QStringLiteral("'Text' property is read-only"),
+                            m_form->objectName());
+        // Selecting runs the list's click, which writes the entry's own text.
+        a.list->setCurrentIndex(entry);
+        addressListClick(box);
+        kx::showUnconfirmed(box, false);
+    } catch (const kx::Error &e) {
+        reportCommitError(e, a.handler);
+    }
+}
 
 void CommandFields::connectMark(QLineEdit *box) {
     // Every change counts, also one written by code.
@@ -427,7 +469,39 @@ void CommandFields::txtCmdData_KeyPress(int index, int keyAscii) {
         kx::showUnconfirmed(d, false);
 }
 
+bool CommandFields::wholeTextKey(QLineEdit *box, QEvent *event) {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        box->selectAll();
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    const bool copy = key->matches(QKeySequence::Copy);
+    const bool paste = key->matches(QKeySequence::Paste);
+    if (!copy && !paste)
+        return false;
+    // The shortcut is the box's own: no menu item takes it.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (copy) {
+        clipboard->clear();
+        clipboard->setText(box->text());
+    } else {
+        box->setText(clipboard->text());
+    }
+    return true;
+}
+
 bool CommandFields::eventFilter(QObject *watched, QEvent *event) {
+    if (m_wholeTextKeys) {
+        auto *box = qobject_cast<QLineEdit *>(watched);
+        if (box && text(kx::ctrlIndex(box)) == box && wholeTextKey(box, event))
+            return true;
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         auto *me = static_cast<QMouseEvent *>(event);
         auto *box = qobject_cast<QLineEdit *>(watched);

@@ -73,6 +73,16 @@ public:
     OtpBoxes addOtp(int index, QWidget *parent);
     // A text box that only turns red when it changes (the I2C address box).
     void addMarked(QLineEdit *box);
+    // An address box and its drop-down list of two-digit hex entries (the LIN
+    // address boxes): the list's selection writes the box; Enter pads the box
+    // to two digits, selects the entry it names (letters in either case) and
+    // sets it black, or shows the error box ending in `handler` (e.g.
+    // "txtLiNAdr_KeyPress()") when no entry matches, leaving the box red.
+    void addAddressList(QLineEdit *box, QComboBox *list, const QString &handler);
+    // Ctrl+C copies a txtCmd box's whole text, Ctrl+V replaces its whole text
+    // with the clipboard's (marking it, committing nothing), a double click
+    // selects the whole text (the LIN commander's boxes).
+    void setWholeTextKeys(bool on) { m_wholeTextKeys = on; }
 
     // ---- What command handlers use -------------------------------------------------
     bool hasField(int index) const { return m_fields.contains(index); }
@@ -103,6 +113,8 @@ public:
     void txtCmd_Click(int index);
     void txtOTPAdr_KeyPress(int index, int keyAscii);
     void txtCmdData_KeyPress(int index, int keyAscii);
+    // Enter (13) in an address box of addAddressList.
+    void addressKeyPress(QLineEdit *box, int keyAscii);
 
 signals:
     // A field's bar changed (after its show rule ran).
@@ -133,6 +145,16 @@ private:
     int maximumOf(const Field &f) const;
     void reportCommitError(const kx::Error &e, const QString &handler);
     void connectMark(QLineEdit *box);
+    bool wholeTextKey(QLineEdit *box, QEvent *event);
+    void addressListClick(QLineEdit *box);
+
+    struct AddressList {
+        QPointer<QComboBox> list;
+        QString handler;
+    };
+    QMap<QLineEdit *, AddressList> m_addressLists;
+    bool m_wholeTextKeys = false;
+    bool m_inAddressKey = false, m_inAddressClick = false;
 
     QWidget *m_form;
     QMap<int, Field> m_fields;
