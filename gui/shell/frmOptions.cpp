@@ -1,6 +1,9 @@
 #include "frmOptions.h"
 
 #include "clsSaveLoadSettings.h"
+#include "clskxUtiLib.h"
+#include "kxCtrlProps.h"
+#include "kxUtiLib.h"
 #include "kxControls.h"
 #include "kxGuiForms.h"
 #include "kxError.h"
@@ -154,6 +157,18 @@ void frmOptions::setInitialStates() {
 }
 
 bool frmOptions::isChecked(const QCheckBox *box) { return box && box->checkState() == Qt::Checked; }
+
+bool frmOptions::loadSettingsAtStartUp(int index) {
+    // The options live in the dialog's controls, read by name as any window does.
+    QWidget *options = utiLib().GetFormByName(QStringLiteral("frmOptions"));
+    if (!options)
+        return false;
+    auto value = [options](int i) {
+        QObject *box = utiLib().GetCtrlByName(options, QStringLiteral("chkLoadSettings"), qint16(i));
+        return box ? kx::getCtrlProperty(box, QStringLiteral("Value")).toInt() : 0;
+    };
+    return (value(0) & value(index)) != 0;
+}
 
 void frmOptions::onLoadSettingsClick() {
     const bool on = isChecked(chkLoadSettings[0]);

@@ -43,6 +43,11 @@ public:
 
     // A box counts as checked when its value is 1.
     static bool isChecked(const QCheckBox *box);
+    // Whether a window restores its default settings file when it is
+    // initialised: "Load settings at start up" and the window's own box
+    // chkLoadSettings(index) of the loaded options dialog both ticked (values
+    // And'ed, so a greyed box counts as unticked); false without the dialog.
+    static bool loadSettingsAtStartUp(int index);
 
 signals:
     void SettingChangeRequest();

@@ -1,6 +1,7 @@
 #include "kxStartUp.h"
 
 #include "frmM801Commands.h"
+#include "frmM801LiNCommands.h"
 #include "kxError.h"
 #include "kxPrompter.h"
 
@@ -29,6 +30,7 @@ QString lockPath(const QString &lockFolder) {
 CommanderFactories productCommanders() {
     CommanderFactories f;
     f.i2c = [] { return new frmM801Commands; };
+    f.lin = [] { return new frmM801LiNCommands; };
     return f;
 }
 

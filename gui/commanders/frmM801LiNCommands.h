@@ -1,0 +1,205 @@
+#pragma once
+// The LIN commander: drives the 51801, 51803 and 51807 driver chips command by
+// command. The left half holds the command log, the right half the command
+// panel: the chip variant, "N1A" and "Broad", the command style, the
+// identifiers to assign, the command frames with their fields and buttons, the
+// LIN addresses and positions of up to four motors. The identifiers assigned
+// so far are kept in the window's table (colM801AssignedIds), which the frames
+// of the "AssignedId" and "General purpose Id" styles look up.
+#include "kxCommander.h"
+#include "kxHostWindow.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QScrollBar;
+class clsLIN;
+class clsSaveLoadSettings;
+
+namespace kx {
+class LineListModel;
+class LineListView;
+} // namespace kx
+
+namespace kxgui {
+
+class CommandFields;
+class colM801AssignedIds;
+
+class frmM801LiNCommands : public kxCommander, public kx::HostWindow {
+    Q_OBJECT
+public:
+    enum Chip { ZEPH51801 = 51801, ZEPH51803 = 51803, ZEPH51807 = 51807 };
+
+    explicit frmM801LiNCommands(QWidget *parent = nullptr);
+    ~frmM801LiNCommands() override;
+
+    // ---- Commander -----------------------------------------------------------------
+    // master is the LIN master (clsLIN).
+    void Init(QObject *master, clsGPIBCore *core, colGPIBDevices *devices, QWidget *parent) override;
+    void Unload() override;
+    bool IsBusy() const override { return m_busy > 0; }
+    void StopPlayer() override {}
+
+    // ---- Public operations ---------------------------------------------------------------
+    // Accepts a position and changes nothing.
+    void SetPosition(const QVariant &Top, const QVariant &Leftt);
+    // Adds one line to the command log.
+    void M801LiNLogEntry(const QString &line);
+    // Moves the second window to top 1450 twips, keeping its left edge.
+    void CenterWindow(QWidget *first, QWidget *second);
+    clsSaveLoadSettings *SaveLoadObject() const { return m_settings.get(); }
+    void setSaveLoadObject(std::unique_ptr<clsSaveLoadSettings> settings);
+
+    // ---- Chip variants ---------------------------------------------------------------------
+    void optZEPH51801_Click();
+    void optZEPH51803_Click();
+    void optZEPH51807_Click();
+    void chkN1A_Click();
+    Chip chip() const;
+    // The battery limits the zap question quotes.
+    const QString &VbatMin() const { return m_vbatMin; }
+    const QString &VbatMax() const { return m_vbatMax; }
+
+    // ---- Addresses, style and identifiers ------------------------------------------------------
+    void txtLiNAdr_KeyPress(int KeyAscii);
+    void txtLiNAdrSec_KeyPress(int Index, int KeyAscii);
+    // 0 "AssignedId", 1 "General purpose Id", 2 "Specific Id (3Ch)".
+    int GetCommandStyle() const;
+    // The four identifier and ROM pointer pairs as the selectors show them.
+    QString BuildAssignIdText() const;
+    void FillAssignIdCombos();
+    void cmbAssignId_Change(int Index);
+    // 0 "?": lists the table into the log; 1 "Bin": empties it.
+    void cmdQryAssignId_Click(int Index);
+
+    // ---- Parts ----------------------------------------------------------------------------------
+    CommandFields &fields() const { return *m_fields; }
+    colM801AssignedIds &assignedIds() const { return *mcolAssignedIds; }
+    kx::LineListModel &logModel() const { return *m_logModel; }
+    kx::LineListView *logView() const { return lstLog; }
+    clsLIN *master() const;
+    // A command button cmdM80x(index): the command code, or 1139 to 4139 for
+    // the position steps; nullptr for an index the window has none for.
+    QPushButton *commandButton(int index) const;
+    QCheckBox *bitField(int index) const;
+    QScrollBar *scrollBar() const { return VScroll1; }
+    QGroupBox *commandPanel() const { return m_frCmd; }
+    QGroupBox *logFrame() const { return frCmdlog; }
+    // The command panel's height in twips as the chip setup made it.
+    int panelHeightTwips() const { return m_panelHeight; }
+    // A frame's top and height in twips as placed.
+    int frameTopTwips(QGroupBox *frame) const;
+    int frameHeightTwips(QGroupBox *frame) const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+
+private:
+    struct PanelFrame {
+        QPointer<QGroupBox> box;
+        int left = 0, top = 0, width = 0, height = 0;  // twips, as placed
+    };
+
+    void buildMenus();
+    void buildLogHalf(QWidget *client);
+    void buildCommandPanel(QWidget *client);
+    QGroupBox *frame(const char *name, int index, const QString &title, int left, int top, int width, int height);
+    QGridLayout *gridOf(QGroupBox *box);
+    QPushButton *addButton(int index, QWidget *parent);
+    QCheckBox *addBit(int index, const char *caption, QWidget *parent);
+    QLabel *addLabel(QWidget *parent, const char *name, int index, const QString &caption);
+    void buildChipFrame();
+    void buildStyleFrame();
+    void buildAssignIdFrame();
+    void buildStatusFrame();
+    void buildMotionFrame();
+    void buildMotorParamFrame();
+    void buildDualPositioningFrame();
+    void buildPositionFrame();
+    void buildStallFrame();
+    void buildActualPositionFrame();
+    void buildPosParamFrame();
+    void buildPwmFrame();
+    void buildOtpFrame();
+    void placeFrames();
+    void runLoadSteps();
+    bool loadSettingsAtStartUp() const;
+
+    void applyResizeRules();
+    void placePanelArea(int heightTwips);
+    void scrollPanel(int value);
+    void chipSetup(Chip chip);
+    void setScrollMaximum();
+    void requestUnload();
+
+    QPointer<clsLIN> mvarLin;
+    colGPIBDevices *mvarDevices = nullptr;
+    clsGPIBCore *mvarGPIBCore = nullptr;
+    colM801AssignedIds *mcolAssignedIds = nullptr;
+    std::unique_ptr<clsSaveLoadSettings> m_settings;
+
+    CommandFields *m_fields = nullptr;
+    kx::LineListModel *m_logModel = nullptr;
+
+    QMenuBar *m_menuBar = nullptr;
+    QWidget *m_client = nullptr;
+    QGroupBox *frCmdlog = nullptr;
+    kx::LineListView *lstLog = nullptr;
+    QGroupBox *m_frCmd = nullptr;  // frCmd(0)
+    QScrollArea *m_panelArea = nullptr;
+    QScrollBar *VScroll1 = nullptr;
+    QMap<QGroupBox *, PanelFrame> m_frames;
+    QGroupBox *frmSetStall = nullptr;
+    QGroupBox *frSetPosParam = nullptr;
+    QGroupBox *frActualPosition = nullptr;  // frCmd(9)
+    QGroupBox *frOtp = nullptr;             // frCmd(1)
+    QGroupBox *frPwm = nullptr;             // frCmd(10)
+    QRadioButton *optZEPH51801 = nullptr;
+    QRadioButton *optZEPH51803 = nullptr;
+    QRadioButton *optZEPH51807 = nullptr;
+    QCheckBox *chkN1A = nullptr;
+    QCheckBox *chkBroad = nullptr;
+    QRadioButton *optCmdStyle[3] = {};
+    QComboBox *cmbAssignId[5] = {};     // 1 to 4
+    QComboBox *cmbROMPointer[5] = {};   // 1 to 4
+    QPushButton *cmdQryAssignId[2] = {};
+    QLineEdit *txtLiNAdr = nullptr;
+    QComboBox *cmbLiNAdr = nullptr;
+    QLineEdit *txtLiNAdrSec[5] = {};    // 2 to 4
+    QComboBox *cmbLiNAdrSec[5] = {};    // 2 to 4
+    QLineEdit *txtIncrement = nullptr;
+    QMap<int, QPointer<QCheckBox>> chkCmd;
+    QMap<int, QPointer<QPushButton>> cmdM80x;
+    QMap<int, QPointer<QLabel>> lblCmd;  // the command labels 22, 24 and 135
+
+    QString m_vbatMin, m_vbatMax;
+    // mintSavedPWMfreq, mintSavedPWMJen: the PWM boxes as the user left them,
+    // kept while the 51801 holds them checked.
+    int mintSavedPWMfreq = 0, mintSavedPWMJen = 0;
+    int m_setupChip = 0;  // the chip whose setup ran last, 0 before any
+    int m_panelWidth = 0, m_panelHeight = 0;  // twips
+    bool mblnFirstActivate = false;
+    bool m_resizeBusy = false;
+    bool m_unloading = false;
+    bool m_inAssignIdChange = false;
+    int m_busy = 0;
+};
+
+} // namespace kxgui
