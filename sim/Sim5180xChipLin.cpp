@@ -1,7 +1,7 @@
 // The LIN side of the simulated 5180x chip.
 #include "Sim5180xChip.h"
 
-#include "buses/lin/LinFrame.h"
+#include "kxLinFrame.h"
 
 namespace kx::sim {
 

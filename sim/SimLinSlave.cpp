@@ -1,6 +1,6 @@
 #include "SimLinSlave.h"
 
-#include "buses/lin/LinFrame.h"
+#include "kxLinFrame.h"
 
 #include "FakeSerialLines.h"
 

@@ -1,5 +1,10 @@
 #include "M801LinFrames.h"
 
+#include "clsLIN.h"
+#include "kxLinFrame.h"
+
+#include <QRegularExpression>
+
 namespace kxgui::m801lin {
 
 QString hex(qint64 value) { return QString::number(value < 0 ? quint32(value) : quint64(value), 16).toUpper(); }
@@ -76,6 +81,23 @@ QString BuildAssignIdText(const QStringList &idTexts, const QStringList &romText
         text += idTexts.at(k).rightJustified(2, QLatin1Char('0')).right(2) + QLatin1Char('=') + romTexts.at(k) +
                 QStringLiteral("; ");
     return text.trimmed();
+}
+
+int replayChecksumMode(const QString &frame) {
+    static const QRegularExpression separators(QStringLiteral("[ ,]+"));
+    QByteArray bytes;
+    for (const QString &token : frame.split(separators, Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int b = token.toInt(&ok, 16);
+        // What is no byte is the master's to refuse, in its own mode.
+        if (!ok || b < 0 || b > 255)
+            return linSum_Calculate;
+        bytes.append(char(b));
+    }
+    if (bytes.size() <= 1)
+        return linSum_Omit;
+    const quint8 last = quint8(bytes.back());
+    return LinFrame::ClassicChecksum(bytes.chopped(1)) == last ? linSum_Omit : linSum_Calculate;
 }
 
 int commandStyle(bool assigned, bool generalPurpose) { return assigned ? 0 : generalPurpose ? 1 : 2; }

@@ -53,6 +53,14 @@ std::optional<int> RomPtrToCmd(int romPointer);
 // ROM pointer selector texts.
 QString BuildAssignIdText(const QStringList &idTexts, const QStringList &romTexts);
 
+// The checksum mode that replays a frame of a LIN "T<:" line as it stands.
+// The line holds the bytes that went out, identifier and checksum included
+// (the identifier already protected): a lone identifier is a header the slave
+// answers, and a frame that ends in the classic checksum of its data has it
+// already, so both go out with none added (-2); any other frame (a LabVIEW
+// import, a hand-written line) gets the master's (-1).
+int replayChecksumMode(const QString &frame);
+
 // The style of the first selected button: 0 "AssignedId", 1 "General purpose
 // Id", else 2 "Specific Id (3Ch)" (also when none is selected).
 int commandStyle(bool assigned, bool generalPurpose);

@@ -8,8 +8,6 @@ namespace kxgui {
 
 namespace {
 
-const QString kSource = QStringLiteral("colM801AssignedIds");
-
 bool isByte(qint32 v) { return v >= 0 && v <= 255; }
 
 } // namespace
@@ -17,19 +15,19 @@ bool isByte(qint32 v) { return v >= 0 && v <= 255; }
 colM801AssignedIds::colM801AssignedIds(QObject *parent) : QObject(parent) {}
 
 // Released with the window: the entries go without events.
-colM801AssignedIds::~colM801AssignedIds() = default;
+colM801AssignedIds::~colM801AssignedIds() { qDeleteAll(m_entries.items()); }
 
 int colM801AssignedIds::lookUp(qint32 value, quint8 Adr, bool byCommand) const {
     int found = -1;
     quint64 latest = 0;
-    for (const Entry &e : m_entries) {
-        const clsM801AssignedId &a = *e.id;
-        const qint32 v = byCommand ? a.Cmd() : a.ROMptr();
-        if (v != value || (a.Adr() != Adr && a.Broad() != 1))
+    for (const clsM801AssignedId *a : m_entries.items()) {
+        const qint32 v = byCommand ? a->Cmd() : a->ROMptr();
+        if (v != value || (a->Adr() != Adr && a->Broad() != 1))
             continue;
-        if (found < 0 || e.assigned > latest) {
-            found = a.Id();
-            latest = e.assigned;
+        const quint64 assigned = m_assigned.value(a);
+        if (found < 0 || assigned > latest) {
+            found = a->Id();
+            latest = assigned;
         }
     }
     return found;
@@ -39,85 +37,55 @@ int colM801AssignedIds::GetIdOfCmd(qint32 Cmd, quint8 Adr) const { return lookUp
 
 int colM801AssignedIds::GetIdOfROMptr(qint32 ROMptr, quint8 Adr) const { return lookUp(ROMptr, Adr, false); }
 
-bool colM801AssignedIds::IdIsAssigned(qint32 Id) const {
-    for (const Entry &e : m_entries)
-        if (e.id->Id() == Id)
-            return true;
-    return false;
-}
+bool colM801AssignedIds::IdIsAssigned(qint32 Id) const { return m_entries.findKey(QString::number(Id)) >= 0; }
 
 QString colM801AssignedIds::List() const {
     QString text;
-    for (const Entry &e : m_entries)
-        text += e.id->List() + QStringLiteral("\r\n");
+    for (const clsM801AssignedId *a : m_entries.items())
+        text += a->List() + QStringLiteral("\r\n");
     return text;
 }
 
-QList<clsM801AssignedId *> colM801AssignedIds::NewEnum() const {
-    QList<clsM801AssignedId *> out;
-    for (const Entry &e : m_entries)
-        out << e.id.get();
-    return out;
-}
+QList<clsM801AssignedId *> colM801AssignedIds::NewEnum() const { return m_entries.items(); }
 
 clsM801AssignedId *colM801AssignedIds::Add(qint32 Id, qint32 Adr, qint32 Broad, qint32 Cmd, qint32 ROMptr,
                                            const QString &Description) {
     for (qint32 v : {Id, Adr, Broad, Cmd, ROMptr})
         if (!isByte(v))
-            kx::Error::raise(kx::errOverflow, kSource);
-    auto fill = [&](clsM801AssignedId &a) {
-        a.setId(quint8(Id));
-        a.setAdr(quint8(Adr));
-        a.setBroad(quint8(Broad));
-        a.setCmd(quint8(Cmd));
-        a.setROMptr(quint8(ROMptr));
-        a.setDescription(Description);
-    };
-    const int at = find(QString::number(Id));
-    if (at >= 0) {
-        Entry &e = m_entries[size_t(at)];
-        fill(*e.id);
-        e.assigned = ++m_assignments;
+            kx::Error::raise(kx::errOverflow, QStringLiteral("colM801AssignedIds"));
+    const QString key = QString::number(Id);
+    const qsizetype at = m_entries.findKey(key);
+    const bool known = at >= 0;
+    clsM801AssignedId *a = known ? m_entries.at(at) : new clsM801AssignedId;
+    a->setId(quint8(Id));
+    a->setAdr(quint8(Adr));
+    a->setBroad(quint8(Broad));
+    a->setCmd(quint8(Cmd));
+    a->setROMptr(quint8(ROMptr));
+    a->setDescription(Description);
+    m_assigned.insert(a, ++m_assignments);
+    // An identifier assigned again keeps its position and raises nothing.
+    if (known)
         return nullptr;
-    }
-    Entry e;
-    e.id = std::make_unique<clsM801AssignedId>();
-    fill(*e.id);
-    e.assigned = ++m_assignments;
-    clsM801AssignedId *added = e.id.get();
-    m_entries.push_back(std::move(e));
+    m_entries.add(a, key);
     emit NewIdAssigned(Id, quint8(Adr), quint8(Broad), Cmd, ROMptr, Description);
-    return added;
-}
-
-int colM801AssignedIds::find(const QVariant &vntIndexKey) const {
-    if (vntIndexKey.typeId() == QMetaType::QString) {
-        const QString key = vntIndexKey.toString();
-        for (size_t i = 0; i < m_entries.size(); ++i)
-            if (QString::number(m_entries[i].id->Id()) == key)
-                return int(i);
-        return -1;
-    }
-    bool ok = false;
-    const qint64 position = vntIndexKey.toLongLong(&ok);
-    return ok && position >= 1 && position <= qint64(m_entries.size()) ? int(position - 1) : -1;
+    return a;
 }
 
 clsM801AssignedId *colM801AssignedIds::Item(const QVariant &vntIndexKey) const {
-    const int at = find(vntIndexKey);
-    if (at < 0) {
+    try {
+        return m_entries.item(vntIndexKey);
+    } catch (const kx::Error &) {
         kx::prompter().msgBox(QStringLiteral("Device ") + vntIndexKey.toString() + QStringLiteral("\r\ndoesn't exist"),
                               kx::vbOKOnly, kxMainMDI::kTitle);
         return nullptr;
     }
-    return m_entries[size_t(at)].id.get();
 }
 
 void colM801AssignedIds::Remove(const QVariant &vntIndexKey) {
-    const int at = find(vntIndexKey);
-    if (at < 0)
-        kx::Error::raise(kx::errInvalidArgument, kSource);
-    m_entries.erase(m_entries.begin() + at);
+    const clsM801AssignedId *a = m_entries.take(m_entries.indexOf(vntIndexKey));
+    m_assigned.remove(a);
+    delete a;
     emit AssignedIdRemoved(qint32(vntIndexKey.toLongLong()));
 }
 

@@ -9,13 +9,13 @@
 // new identifier for a ROM pointer in place of the old one, so commands must
 // go out on the new one.
 #include "clsM801AssignedId.h"
+#include "kxKeyedCollection.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
-#include <memory>
-#include <vector>
 
 namespace kxgui {
 
@@ -54,15 +54,12 @@ signals:
     void AssignedIdRemoved(qint32 IndexOrKey);
 
 private:
-    struct Entry {
-        std::unique_ptr<clsM801AssignedId> id;
-        quint64 assigned = 0;  // when it was last assigned
-    };
-    // The position (0-based) an argument names, -1 for none.
-    int find(const QVariant &vntIndexKey) const;
     int lookUp(qint32 value, quint8 Adr, bool byCommand) const;
 
-    std::vector<Entry> m_entries;
+    // Owns its entries.
+    kx::KeyedCollection<clsM801AssignedId> m_entries{QStringLiteral("colM801AssignedIds")};
+    // When each entry was last assigned.
+    QHash<const clsM801AssignedId *, quint64> m_assigned;
     quint64 m_assignments = 0;
 };
 

@@ -2,7 +2,7 @@
 // assembly of received bytes into one frame whatever the chunking.
 #include "kxTestFixture.h"
 
-#include "buses/lin/LinFrame.h"
+#include "kxLinFrame.h"
 #include "buses/lin/LinReceiver.h"
 
 using namespace LinFrame;

@@ -159,3 +159,22 @@ TEST_F(M801LinFramesOnTheBus, BuiltFramesGoOutAsWritten) {
         EXPECT_TRUE(slave->frames().first().checksumOk());
     }
 }
+
+TEST(M801LinFrames, ReplayKeepsTheRecordedBytes) {
+    const struct {
+        const char *frame;
+        int mode;
+    } cases[] = {
+        {"7D", linSum_Omit},                             // a slave-response request
+        {"85", linSum_Omit},                             // an assigned identifier's read
+        {"3C 80 84 85 FF FF FF FF FF 75", linSum_Omit},  // recorded with its checksum
+        {"85 86 8A EE", linSum_Omit},
+        {"3C 80 84 85 FF FF FF FF FF", linSum_Calculate},  // a LabVIEW line: no checksum yet
+        {"3C,80,84,85,FF,FF,FF,FF,FF,75", linSum_Omit},
+        {"3C 80 84 85 FF FF FF FF FF 74", linSum_Calculate},
+        {"3C 1FF", linSum_Calculate},                       // no byte: the master refuses it
+        {"", linSum_Omit},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(replayChecksumMode(QString::fromLatin1(c.frame)), c.mode) << c.frame;
+}

@@ -1,4 +1,4 @@
-#include "buses/lin/LinFrame.h"
+#include "kxLinFrame.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "buses/lin/LinReceiver.h"
 
-#include "buses/lin/LinFrame.h"
+#include "kxLinFrame.h"
 
 void LinReceiver::resetFrame() { m_bytes.clear(); }
 

@@ -3,7 +3,7 @@
 #include "RunHaltCtrl.h"
 #include "buses/cmdlist/CommandListModel.h"
 #include "buses/cmdlist/FrameLog.h"
-#include "buses/lin/LinFrame.h"
+#include "kxLinFrame.h"
 #include "buses/lin/LinReceiver.h"
 #include "buses/lin/frmLIN.h"
 #include "clsRizIra.h"
