@@ -93,6 +93,9 @@ public:
     // its message box).
     QString FrameTransferStr(const QString &Frame, const QVariant &FrameTimeout, bool CalculateParity,
                              const QVariant &CheckSum, const QString &Description = QString());
+    // True only when the last FrameTransferStr put its frame on the bus without
+    // an error; false after a refused, nested, empty or failed one.
+    bool LastTransferOk() const { return m_lastTransferOk; }
 
     void Show();
     // Saves the panel's controls to its settings file, then hides it.
@@ -133,6 +136,8 @@ private:
     bool m_frameComplete = true;
     bool m_inTransfer = false;
     bool m_strBusy = false;
+    bool m_lastTransferOk = false;
+    bool m_frameSent = false;  // the last frame went out on either path
     bool m_comBusy = false;
     bool m_usbBusy = false;
     int m_targetDepth = 0;

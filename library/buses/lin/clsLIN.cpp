@@ -296,9 +296,12 @@ void clsLIN::startFrameTiming(bool dummy) {
 
 QString clsLIN::FrameTransferStr(const QString &Frame, const QVariant &FrameTimeout, bool CalculateParity,
                                  const QVariant &CheckSum, const QString &Description) {
-    if (m_strBusy)
+    if (m_strBusy) {
+        m_lastTransferOk = false;
         return QString();
+    }
     m_strBusy = true;
+    m_lastTransferOk = false;
     QString result;
     try {
         bool refused = false;
@@ -312,7 +315,9 @@ QString clsLIN::FrameTransferStr(const QString &Frame, const QVariant &FrameTime
                 data.append(char(UtiLib::ParseByteFromHexStream(stream)));
             const qint32 ft = kx::toLong(FrameTimeout);
             const qint16 cs = kx::toInteger(CheckSum);
+            m_frameSent = false;
             result = FrameTransferArray(data, ft, CalculateParity, cs, Description);
+            m_lastTransferOk = m_frameSent && m_errCount == 0;
         }
     } catch (const kx::Error &e) {
         kx::prompter().msgBox(QStringLiteral("%1:%2").arg(e.number()).arg(e.description()), kx::vbOKOnly, e.source());
@@ -400,6 +405,7 @@ QString clsLIN::FrameTransferArrayUSB(QByteArray &Data, qint32 FrameTimeout, boo
             if (m_checksum < 0)
                 Data.append('\0');
             m_inTransfer = true;
+            m_frameSent = true;
             mvarUSBRizIra->MasterTransmit(Data, qint16(m_checksum));
             WriteLinLog(FrameLog::kTagTransmit,
                         FrameLog::linTransmitText(m_msSincePrevious, m_sentText.trimmed(), m_frameDescription));
@@ -409,6 +415,7 @@ QString clsLIN::FrameTransferArrayUSB(QByteArray &Data, qint32 FrameTimeout, boo
             const quint8 id = quint8(Data.at(0));
             m_sentText = QLatin1Char(' ') + FrameLog::hexByte(id);
             m_inTransfer = true;
+            m_frameSent = true;
             WriteLinLog(FrameLog::kTagTransmit,
                         FrameLog::linTransmitText(m_msSincePrevious, hexNoLeadingZero(id), m_frameDescription));
             const QString answer =
@@ -484,6 +491,7 @@ QString clsLIN::FrameTransferArrayCOM(QByteArray &Data, qint32 FrameTimeout, boo
         m_syncByte = UtiLib::HexToDec(p.txtSyncField->text());
         m_rx->setSyncByte(quint8(m_syncByte));
         WriteByte(quint8(m_syncByte));
+        m_frameSent = true;
         WriteArray(Data);
         m_sentText = plan.sentText;
         if (plan.bytes.size() > Data.size()) {
