@@ -65,12 +65,12 @@ QString setStallParamFrame(const QString &head, const MotorParam &m, const Stall
     return join(head, {"FF", "FF", hex(s1), hex(s2), hex(s3), hex(s4), hex(s5)});
 }
 
-int otpAddress(const QString &text) {
+int otpAddress(const QString &text, int cells) {
     const QString t = text.trimmed();
     bool ok = false;
     const int a = t.toInt(&ok, 10);
-    if (!ok || t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-')) || a < 0 || a > 7)
-        refuse(QStringLiteral("OTP address \"%1\" is not a number from 0 to 7").arg(text));
+    if (!ok || t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-')) || a < 0 || a >= cells)
+        refuse(QStringLiteral("OTP address \"%1\" is not a number from 0 to %2").arg(text).arg(cells - 1));
     return a;
 }
 

@@ -41,10 +41,10 @@ QString setDualPositioningFrame(const QString &head, const DualPositioning &d, b
 // One layout whatever N1A says; the motor fields come from SetMotorParam's panel.
 QString setStallParamFrame(const QString &head, const MotorParam &m, const StallParam &s);
 
-// The OTP address of a box text: a decimal 0 to 7, else error 5 with a text
-// naming the box's content. Only these reach the chip, so a zap never hits a
-// cell other than the one shown.
-int otpAddress(const QString &text);
+// The OTP address of a box text: a decimal 0 to cells - 1, else error 5 with a
+// text naming the box's content. Only these reach the chip, so a zap never hits
+// a cell other than the one shown.
+int otpAddress(const QString &text, int cells = 8);
 // The OTP data byte: exactly one or two hex digits, else error 5.
 int otpData(const QString &text);
 // head, FF FF, F8 Or address, data, FF FF.

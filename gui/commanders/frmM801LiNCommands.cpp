@@ -1,9 +1,12 @@
 #include "frmM801LiNCommands.h"
 
+#include "M801Frames.h"
 #include "M801Layout.h"
+#include "M801LinCommands.h"
 #include "M801LinFrames.h"
 #include "clsLIN.h"
 #include "clsSaveLoadSettings.h"
+#include "clskxUtiLib.h"
 #include "colM801AssignedIds.h"
 #include "frmOptions.h"
 #include "kxCommandFields.h"
@@ -15,6 +18,7 @@
 #include "kxMainMDI.h"
 #include "kxPrompter.h"
 #include "kxTwips.h"
+#include "kxUtiLib.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -29,6 +33,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -286,6 +291,7 @@ QPushButton *frmM801LiNCommands::addButton(int index, QWidget *parent) {
     b->setText(QString::fromLatin1(spec.caption));
     b->setToolTip(QString::fromLatin1(spec.toolTip));
     b->setAutoDefault(false);
+    connect(b, &QPushButton::clicked, this, [this, index] { cmdM80x_Click(index); });
     cmdM80x.insert(index, b);
     return b;
 }
@@ -1040,6 +1046,123 @@ void frmM801LiNCommands::cmdQryAssignId_Click(int Index) {
     }
     default:
         break;
+    }
+}
+
+// ---- Commands ------------------------------------------------------------------------------------
+
+m801lin::ClickValues frmM801LiNCommands::readClick() const {
+    m801lin::ClickValues v;
+    v.style = GetCommandStyle();
+    v.broad = chkBroad->checkState() == Qt::Checked ? 1 : chkBroad->checkState() == Qt::PartiallyChecked ? 2 : 0;
+    v.zeph51807 = optZEPH51807->isChecked();
+    v.adr1 = m801lin::motorAddress(cmbLiNAdr->currentText());
+    for (int k = 2; k <= 4; ++k) {
+        v.adrText[k] = cmbLiNAdrSec[k]->currentText();
+        v.positionText[k] = m_fields->text(1139 + 1000 * k)->text();
+    }
+    for (const FieldSpec &f : kFields)
+        v.bars.insert(f.index, m_fields->value(f.index));
+    for (auto it = chkCmd.cbegin(); it != chkCmd.cend(); ++it)
+        if (it.value())
+            v.bits.insert(it.key(), it.value()->checkState() == Qt::Checked           ? 1
+                                    : it.value()->checkState() == Qt::PartiallyChecked ? 2
+                                                                                       : 0);
+    for (int i : {138, 144}) {
+        const CommandFields::OtpBoxes boxes = m_fields->otp(i);
+        v.otpAddress.insert(i, boxes.address ? boxes.address->text() : QString());
+        v.otpData.insert(i, boxes.data ? boxes.data->text() : QString());
+    }
+    for (int k = 1; k <= 4; ++k) {
+        v.assignIdText[k] = cmbAssignId[k]->currentText();
+        v.romPointer[k] = cmbROMPointer[k]->currentIndex() >= 0 ? cmbROMPointer[k]->currentData().toInt() : -1;
+        v.romCaption[k] = cmbROMPointer[k]->currentText();
+    }
+    v.assignIdDescription = BuildAssignIdText();
+    v.vbatMin = m_vbatMin;
+    v.vbatMax = m_vbatMax;
+    return v;
+}
+
+void frmM801LiNCommands::cmdM80x_Click(int Index) {
+    ++m_busy;
+    const auto done = qScopeGuard([this] { --m_busy; });
+    try {
+        switch (Index) {
+        case 1139:
+        case 2139:
+        case 3139:
+        case 4139: positionStep(Index); break;
+        default: runCommand(Index); break;
+        }
+    } catch (const kx::Error &e) {
+        kx::prompter().msgBox(QStringLiteral("%1:%2").arg(e.number()).arg(e.description()), kx::vbOKOnly,
+                              kxMainMDI::kTitle);
+    }
+}
+
+void frmM801LiNCommands::runCommand(int index) {
+    const m801lin::Plan plan = m801lin::planCommand(index, readClick(), *mcolAssignedIds);
+    if (!plan.question.isEmpty()) {
+        // One zap question at a time: a second click while it is open sends nothing.
+        if (m_zapQuestionOpen)
+            return;
+        m_zapQuestionOpen = true;
+        const auto closed = qScopeGuard([this] { m_zapQuestionOpen = false; });
+        if (kx::prompter().msgBox(plan.question, kx::vbOKCancel | kx::vbDefaultButton2, kxMainMDI::kTitle) != kx::vbOK)
+            return;
+    }
+    bool allSent = true;
+    for (const m801lin::PlanStep &step : plan.steps) {
+        if (!step.isFrame) {
+            M801LiNLogEntry(step.text);
+            continue;
+        }
+        clsLIN *lin = master();
+        if (!lin)
+            throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"), objectName());
+        // 0 keeps the panel's frame time-out.
+        const QString answer = lin->FrameTransferStr(step.text, 0, true, step.checkSum, step.description);
+        allSent = allSent && lin->LastTransferOk();
+        if (step.answerBox) {
+            // Only the header came back: the slave said nothing.
+            const bool answered = answer.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() > 1;
+            m_fields->text(step.answerBox)->setText(answered ? answer : QString());
+        }
+    }
+    const bool anyFrame = std::any_of(plan.steps.cbegin(), plan.steps.cend(), [](const auto &s) { return s.isFrame; });
+    if (!plan.sentFields.isEmpty() && anyFrame && allSent)
+        m_fields->setSent(plan.sentFields);
+    if (!plan.assignments.isEmpty()) {
+        // A chip that never got the frame has none of these identifiers.
+        if (!allSent) {
+            M801LiNLogEntry(QString::fromLatin1(m801lin::kAssignIdNotSent));
+            return;
+        }
+        for (const m801lin::Assignment &a : plan.assignments)
+            mcolAssignedIds->Add(a.id, a.adr, a.broad, a.cmd, a.romPointer, a.description);
+        cmdQryAssignId_Click(0);
+    }
+}
+
+void frmM801LiNCommands::positionStep(int index) {
+    switch (index) {
+    case 1139:
+    case 2139: {
+        QLineEdit *position = m_fields->text(2139);
+        const qint64 p = qint64(utiLib().HexToDec(position->text()));
+        position->setText(m801::stepPosition(p, utiLib().XVal(txtIncrement->text()), index == 2139));
+        m_fields->txtCmd_KeyPress(2139, 13);
+        break;
+    }
+    case 3139:
+    case 4139:
+        // Each run shows its own errors; the key press ends the step whatever they did.
+        cmdM80x_Click(index == 3139 ? 1139 : 2139);
+        cmdM80x_Click(139);
+        m_fields->txtCmd_KeyPress(2139, 13);
+        break;
+    default: break;
     }
 }
 

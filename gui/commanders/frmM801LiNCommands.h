@@ -35,6 +35,9 @@ class LineListView;
 
 namespace kxgui {
 
+namespace m801lin {
+struct ClickValues;
+}
 class CommandFields;
 class colM801AssignedIds;
 
@@ -84,6 +87,12 @@ public:
     void cmbAssignId_Change(int Index);
     // 0 "?": lists the table into the log; 1 "Bin": empties it.
     void cmdQryAssignId_Click(int Index);
+
+    // ---- Commands -------------------------------------------------------------------------------
+    // A command button's click (also called by the step buttons and the
+    // instrument link): the command's frames in the chosen style, its answers
+    // and its "M:" lines; errors end the click with their box.
+    void cmdM80x_Click(int Index);
 
     // ---- Parts ----------------------------------------------------------------------------------
     CommandFields &fields() const { return *m_fields; }
@@ -148,6 +157,9 @@ private:
     void chipSetup(Chip chip);
     void setScrollMaximum();
     void requestUnload();
+    m801lin::ClickValues readClick() const;
+    void runCommand(int index);
+    void positionStep(int index);
 
     QPointer<clsLIN> mvarLin;
     colGPIBDevices *mvarDevices = nullptr;
@@ -199,6 +211,7 @@ private:
     bool m_resizeBusy = false;
     bool m_unloading = false;
     bool m_inAssignIdChange = false;
+    bool m_zapQuestionOpen = false;
     int m_busy = 0;
 };
 

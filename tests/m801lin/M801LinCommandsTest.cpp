@@ -1,0 +1,214 @@
+// The LIN commander's buttons against the simulated chip over the
+// pseudo-terminal: what the chip receives and takes, the answers in their
+// boxes, AssignId recording only what went out, the zap question, the step
+// buttons and the field colours after a send.
+#include "LinTestSupport.h"
+#include "M801LinTestSupport.h"
+
+#include "Sim5180xChip.h"
+#include "clsLIN.h"
+
+#include <QTimer>
+
+using kx::sim::Sim5180xChip;
+
+namespace {
+
+QString hex(const QByteArray &b) { return QString::fromLatin1(b.toHex(' ').toUpper()); }
+
+} // namespace
+
+class M801LinCommandsTest : public LinSlaveTest, public kx::test::LinWindowAccess {
+protected:
+    std::unique_ptr<kxgui::frmM801LiNCommands> window;
+    std::unique_ptr<Sim5180xChip> chip;
+
+    kxgui::frmM801LiNCommands &win() const override { return *window; }
+
+    void SetUp() override {
+        startOnSlave();
+        lin->setFrameTimeout(kRoomyFrameTimeoutMs);
+        window = std::make_unique<kxgui::frmM801LiNCommands>();
+        window->Init(lin.get(), nullptr, nullptr, nullptr);
+        window->show();
+        QApplication::processEvents();
+        useChip(Sim5180xChip::ZEPH51803);
+    }
+    void TearDown() override {
+        window.reset();
+        chip.reset();
+        LinSlaveTest::TearDown();
+    }
+    void useChip(Sim5180xChip::Variant v) {
+        chip = std::make_unique<Sim5180xChip>(v, 0x0A);
+        chip->attach(*slave);
+        const char *option = v == Sim5180xChip::ZEPH51801   ? "optZEPH51801"
+                             : v == Sim5180xChip::ZEPH51803 ? "optZEPH51803"
+                                                            : "optZEPH51807";
+        click(radio(option));
+        ctl<QComboBox>("cmbLiNAdr")->setCurrentIndex(0x0A);
+    }
+    void press(int index) {
+        click(button(index));
+        idle(30);
+    }
+    void style(int s) { click(radio("optCmdStyle", s)); }
+};
+
+TEST_F(M801LinCommandsTest, ReadsFillTheirBoxesInOrder) {
+    chip->status().tInfo = 3;
+    press(129);
+    EXPECT_EQ(chip->commands(), QStringList{"GetFullStatus"});
+    EXPECT_EQ(txt(1129)->text(), "7D " + hex(chip->fullStatus1()));
+    EXPECT_EQ(txt(2129)->text(), "7D " + hex(chip->fullStatus2()));
+    ASSERT_EQ(slave->frames().size(), 3);
+    EXPECT_EQ(slave->frames()[0].pid, 0x3C);
+    EXPECT_TRUE(hex(slave->frames()[0].data).startsWith("80 81 8A FF FF FF FF FF "));
+    EXPECT_TRUE(slave->frames()[0].checksumOk());
+    EXPECT_TRUE(chip->refused().isEmpty()) << chip->refused().join('\n').toStdString();
+}
+
+TEST_F(M801LinCommandsTest, SilentSlaveLeavesTheBoxesEmptyAndTheRequestsStillGoOut) {
+    chip.reset();
+    txt(1129)->setText("old");
+    txt(2129)->setText("old");
+    press(129);
+    EXPECT_EQ(txt(1129)->text(), "");
+    EXPECT_EQ(txt(2129)->text(), "");
+    EXPECT_EQ(slave->frames().size(), 3);
+}
+
+TEST_F(M801LinCommandsTest, AssignIdGivesTheChipItsIdentifiersAndTheCommandsUseThem) {
+    press(145);  // the selectors' defaults: 1F, 01, 11, 21
+    EXPECT_EQ(chip->commands(), QStringList{"AssignId"});
+    EXPECT_EQ(chip->romId(Sim5180xChip::RomGeneralPurpose2), 0x1F);
+    EXPECT_EQ(chip->romId(Sim5180xChip::RomGetStatus), 0x01);
+    EXPECT_EQ(chip->romId(Sim5180xChip::RomSetPosShort1), 0x11);
+    EXPECT_EQ(chip->romId(Sim5180xChip::RomSetPosShort2), 0x21);
+    EXPECT_EQ(win().assignedIds().Count(), 4);
+    EXPECT_TRUE(logLines().contains(
+        "Lid:Id=1Fh; Adr=0Ah; Broad=0h; Cmd=00h; ROMptr=00h 'General purp. 2bytes"));
+    EXPECT_TRUE(logLines().contains("L :===== End of Assigned Id List ====="));
+
+    chip->clearRecords();
+    press(133);
+    press(131);
+    EXPECT_EQ(chip->commands(), (QStringList{"HardStop", "GetStatus"}));
+    EXPECT_TRUE(txt(131)->text().startsWith("C1 " + hex(chip->statusAnswer().left(1)))) << txt(131)->text().toStdString();
+    // SetPosShort 1 motor: the chip takes the position.
+    typeEnter(txt(2139), "1234");
+    press(140);
+    EXPECT_EQ(chip->targetPosition(), 0x1230);
+    EXPECT_TRUE(chip->refused().isEmpty()) << chip->refused().join('\n').toStdString();
+}
+
+TEST_F(M801LinCommandsTest, AssignIdRefusedAsANestedTransferRecordsNothing) {
+    // A click that arrives while another frame is on its way.
+    QTimer::singleShot(20, window.get(), [this] { win().cmdM80x_Click(145); });
+    lin->FrameTransferStr("3C 80 81 8A FF FF FF FF FF", kRoomyFrameTimeoutMs, true, -1, "outer");
+    idle(30);
+    EXPECT_EQ(win().assignedIds().Count(), 0);
+    EXPECT_TRUE(logLines().contains("M :AssignId not sent, identifiers not recorded"));
+    EXPECT_EQ(chip->romId(Sim5180xChip::RomGeneralPurpose2), -1);
+}
+
+TEST_F(M801LinCommandsTest, AnUncommittedSecondMotorBlocksOnlyWhatSendsIt) {
+    press(145);
+    chip->clearRecords();
+    txt(3139)->selectAll();
+    QTest::keyClicks(txt(3139), "12345");
+    prompter.clear();
+    press(133);
+    EXPECT_EQ(chip->commands(), QStringList{"HardStop"});
+    EXPECT_TRUE(prompter.asked().isEmpty());
+    slave->clearRecords();
+    press(139);  // style 2: the dual-motor request would carry 12345
+    EXPECT_TRUE(slave->frames().isEmpty());
+    ASSERT_EQ(prompter.asked().size(), 1);
+    EXPECT_EQ(prompter.asked()[0].prompt, "6:Overflow");
+}
+
+TEST_F(M801LinCommandsTest, ZapAsksFirstAndBurnsExactlyTheCellNamed) {
+    const auto otp = fields().otp(144);
+    otp.address->setText("3");
+    otp.data->setText("5A");
+    press(144);  // Cancel is the default
+    ASSERT_EQ(prompter.asked().size(), 1);
+    EXPECT_TRUE(prompter.asked()[0].prompt.startsWith(
+        "Are you sure you want to zap OTPs\r\n9V < VBAT < 10V, EL1 > 10uF is connected "));
+    EXPECT_EQ(prompter.asked()[0].style, kx::vbOKCancel | kx::vbDefaultButton2);
+    EXPECT_TRUE(slave->frames().isEmpty());
+    EXPECT_TRUE(logLines().isEmpty());
+
+    prompter.answerMsgBox(kx::vbOK);
+    press(144);
+    EXPECT_EQ(chip->commands(), QStringList{"SetOTPParam"});
+    EXPECT_EQ(chip->otpCell(3), 0x5A);
+
+    // A cell this chip does not have: the box, no question, nothing sent.
+    prompter.clear();
+    slave->clearRecords();
+    otp.address->setText("8");
+    press(144);
+    ASSERT_EQ(prompter.asked().size(), 1);
+    EXPECT_TRUE(prompter.asked()[0].prompt.startsWith("5:OTP address"));
+    EXPECT_TRUE(slave->frames().isEmpty());
+}
+
+TEST_F(M801LinCommandsTest, SettingFramesReachTheChipAndTurnTheirFieldsBlack) {
+    useChip(Sim5180xChip::ZEPH51807);
+    typeEnter(txt(1137), "A");
+    typeEnter(txt(11137), "2");
+    typeEnter(txt(5150), "6");
+    click(chk(10137));
+    // A text that shows its bar's value but is still marked.
+    txt(2137)->setText("5");
+    txt(2137)->setText("05");
+    ASSERT_TRUE(red(txt(2137)));
+    press(137);
+    press(150);
+    EXPECT_EQ(chip->commands(), (QStringList{"SetMotorParam", "SetStallParam"}));
+    EXPECT_EQ(chip->motorParam().irun, 0xA);
+    EXPECT_EQ(chip->motorParam().tstab, 2);
+    EXPECT_EQ(chip->motorParam().iBoostOff, 1);
+    EXPECT_EQ(chip->stallParam().uv3thr, 6);
+    EXPECT_FALSE(red(txt(2137)));
+    EXPECT_TRUE(chip->refused().isEmpty()) << chip->refused().join('\n').toStdString();
+
+    // A refused transfer leaves the mark.
+    txt(2137)->setText("5");
+    txt(2137)->setText("05");
+    ASSERT_TRUE(red(txt(2137)));
+    QTimer::singleShot(20, window.get(), [this] { win().cmdM80x_Click(137); });
+    lin->FrameTransferStr("3C 80 81 8A FF FF FF FF FF", kRoomyFrameTimeoutMs, true, -1, "outer");
+    idle(30);
+    EXPECT_TRUE(red(txt(2137))) << chip->commands().join(',').toStdString() << logLines().join('\n').toStdString();
+}
+
+TEST_F(M801LinCommandsTest, StepButtonsSaturateAndSend) {
+    const struct {
+        const char *start;
+        const char *increment;
+        int button;
+        const char *result;
+    } cases[] = {
+        {"FFF0", "32", 2139, "FFFF"}, {"0010", "32", 1139, "0000"}, {"0010", "-32", 2139, "0000"},
+        {"FFF0", "-32", 1139, "FFFF"}, {"1000", "2.5", 2139, "1002"}, {"1000", "3.5", 1139, "0FFC"},
+    };
+    auto *increment = ctl<QLineEdit>("txtIncrement");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " " << c.increment << " " << c.button);
+        typeEnter(txt(2139), c.start);
+        increment->setText(c.increment);
+        press(c.button);
+        EXPECT_EQ(txt(2139)->text(), c.result);
+        EXPECT_FALSE(red(txt(2139)));
+    }
+    EXPECT_TRUE(slave->frames().isEmpty());
+    typeEnter(txt(2139), "1000");
+    increment->setText("16");
+    press(4139);
+    EXPECT_EQ(txt(2139)->text(), "1010");
+    EXPECT_EQ(chip->commands(), QStringList{"SetPosition"});
+    EXPECT_EQ(chip->targetPosition(), 0x1010);
+}
