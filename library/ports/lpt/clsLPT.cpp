@@ -180,9 +180,9 @@ void clsLPT::Init(enumPorts2 Port, QWidget *ParentForm) {
     m_data = 0;
     OutStrobed(0, modlpt_FORCE, msk_No, false);
     m_panel->InitPanel(m_enabled, m_osIsNT, m_dlPortUsed);
-    if (ParentForm)
-        m_panel->setParent(ParentForm, Qt::Widget);
     m_panel->hide();
+    if (ParentForm)
+        kx::attachPanel(m_panel, ParentForm);
 }
 
 void clsLPT::connectPanel() {
