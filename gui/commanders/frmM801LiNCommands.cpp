@@ -5,8 +5,10 @@
 #include "M801LinCommands.h"
 #include "M801LinFrames.h"
 #include "clsLIN.h"
+#include "clsDevice.h"
 #include "clsSaveLoadSettings.h"
 #include "clskxUtiLib.h"
+#include "colGPIBDevices.h"
 #include "colM801AssignedIds.h"
 #include "frmOptions.h"
 #include "kxCommandFields.h"
@@ -22,6 +24,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -29,6 +32,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -39,6 +43,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace kxgui {
 
@@ -299,6 +304,9 @@ QPushButton *frmM801LiNCommands::addButton(int index, QWidget *parent) {
 QCheckBox *frmM801LiNCommands::addBit(int index, const char *caption, QWidget *parent) {
     auto *c = named<QCheckBox>(parent, "chkCmd", index);
     c->setText(QString::fromLatin1(caption));
+    // A control dragged from this window onto a bit inverts it.
+    c->setAcceptDrops(true);
+    c->installEventFilter(this);
     chkCmd.insert(index, c);
     return c;
 }
@@ -711,7 +719,11 @@ void frmM801LiNCommands::Init(QObject *master, clsGPIBCore *core, colGPIBDevices
         disconnect(mvarLin, nullptr, this, nullptr);
     mvarLin = qobject_cast<clsLIN *>(master);
     mvarGPIBCore = core;
+    if (mvarDevices)
+        disconnect(mvarDevices, nullptr, this, nullptr);
     mvarDevices = devices;
+    if (mvarDevices)
+        connect(mvarDevices, &colGPIBDevices::NewValue, this, &frmM801LiNCommands::mvarDevices_NewValue);
     if (mvarLin)
         connect(mvarLin, &clsLIN::LiNLogEntry, this, [this](const QVariant &line) { M801LiNLogEntry(line.toString()); });
     if (parent)
@@ -1164,6 +1176,177 @@ void frmM801LiNCommands::positionStep(int index) {
         break;
     default: break;
     }
+}
+
+// ---- Instrument link --------------------------------------------------------------------------
+
+namespace {
+
+// Devices that name a motor parameter, with the field they drive and the
+// command that carries it.
+const struct {
+    const char *deviceId;
+    int field;
+    int command;
+} kNamedValues[] = {
+    {"Irun", 1137, 137},    {"Ihold", 2137, 137},  {"Vmax", 3137, 137},   {"Vmin", 4137, 137},
+    {"Acc", 8137, 137},     {"StepMode", 6137, 137}, {"SecPos", 9137, 137}, {"Tag215", 136, 136},
+    {"Tag27", 1136, 136},   {"Tag115", 4136, 136}, {"Tag17", 5136, 136},  {"Vmax88", 2136, 136},
+    {"Vmin88", 3136, 136},  {"PositionH", 1139, 139}, {"PositionL", 139, 139}, {"Position", 2139, 139},
+};
+
+// A tagged value as a whole number, halves to the even neighbour; error 13 for
+// what is no number, 6 beyond 32 bits.
+qint64 wholeNumber(const QVariant &value) {
+    bool ok = false;
+    double d = 0;
+    if (value.metaType().id() == QMetaType::QString)
+        d = QLocale::c().toDouble(value.toString().trimmed(), &ok);
+    else if (!value.isValid())
+        ok = true;  // empty counts as 0
+    else if (value.canConvert<double>())
+        d = value.toDouble(&ok);
+    if (!ok || std::isnan(d))
+        kx::Error::raise(kx::errTypeMismatch, QStringLiteral("frmM801LiNCommands"));
+    d = std::nearbyint(d);
+    if (d < -2147483648.0 || d > 2147483647.0)
+        kx::Error::raise(kx::errOverflow, QStringLiteral("frmM801LiNCommands"));
+    return qint64(d);
+}
+
+// The remainder written as hex of `digits` digits; a negative remainder keeps
+// its sign, so its hex form is cut to the last digits.
+QString digitsOf(qint64 remainder, int digits) {
+    return m801lin::hex(remainder).rightJustified(digits, QLatin1Char('0')).right(digits);
+}
+
+} // namespace
+
+void frmM801LiNCommands::mvarDevices_NewValue(const QString &DeviceId, const QVariant &Value) {
+    for (const auto &row : kNamedValues) {
+        if (DeviceId.compare(QLatin1String(row.deviceId), Qt::CaseInsensitive) != 0)
+            continue;
+        try {
+            const qint64 v = wholeNumber(Value);
+            if (v < -32768 || v > 32767)
+                kx::Error::raise(kx::errOverflow, objectName());
+            QScrollBar *bar = m_fields->bar(row.field);
+            // The bar refuses what its range does not hold.
+            if (v < bar->minimum() || v > bar->maximum())
+                throw kx::Error(380, QStringLiteral("Invalid property value"), objectName());
+            m_fields->setValue(row.field, int(v));
+            cmdM80x_Click(row.command);
+            if (mvarDevices)
+                if (clsDevice *device = mvarDevices->Item(DeviceId))
+                    device->setSuppresTargetCtrlCheck(true);
+        } catch (const kx::Error &e) {
+            kx::prompter().msgBox(QStringLiteral("%1:%2\r\nmvarDevices_NewValue(%3,%4)")
+                                      .arg(e.number())
+                                      .arg(e.description(), DeviceId, Value.toString()),
+                                  kx::vbOKOnly, kxMainMDI::kTitle);
+        }
+        return;
+    }
+}
+
+void frmM801LiNCommands::SetGeneratedValue(QObject *TargetControl, const QVariant &Value) {
+    if (!TargetControl)
+        return;
+    const QString name = TargetControl->objectName();
+    const int index = kx::ctrlIndex(TargetControl);
+    auto is = [&name](const char *n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
+    if (is("txtCmd") || is("txtCmdData")) {
+        const qint64 n = wholeNumber(Value);
+        const struct {
+            int modulus, digits;
+        } format = index == 2139 ? decltype(format){65536, 4}
+                   : index == 9137 ? decltype(format){2048, 3}
+                   : index == 1150 ? decltype(format){8, 1}
+                   : index == 2150 || index == 3150 ? decltype(format){16, 1}
+                                                    : decltype(format){256, 2};
+        auto *box = qobject_cast<QLineEdit *>(TargetControl);
+        if (!box)
+            return;
+        box->setText(digitsOf(n % format.modulus, format.digits));
+        try {
+            if (is("txtCmd") && index == 2139) {
+                m_fields->txtCmd_Click(2139);
+            } else if (is("txtCmd") && m_fields->bar(index)) {
+                const qint32 v = utiLib().HexToDec(box->text());
+                QScrollBar *bar = m_fields->bar(index);
+                if (v >= bar->minimum() && v <= bar->maximum())
+                    m_fields->setValue(index, v);
+            }
+        } catch (const kx::Error &) {
+            // The device's value is written; a field that cannot take it keeps its bar.
+        }
+    } else if (is("txtOTPAdr")) {
+        const qint64 n = wholeNumber(Value);
+        auto *box = qobject_cast<QLineEdit *>(TargetControl);
+        if (!box)
+            return;
+        box->setText(digitsOf(n % 8, 1));
+        const qint32 v = utiLib().HexToDec(box->text());
+        if (QComboBox *list = m_fields->otp(index).list)
+            list->setCurrentText(QString::number(v));
+    } else if (is("txtLiNAdr")) {
+        // An address is 00 to 7F: the value is taken modulo 128 and the list follows.
+        const qint64 n = ((wholeNumber(Value) % 128) + 128) % 128;
+        txtLiNAdr->setText(m801lin::hex2(n));
+        cmbLiNAdr->setCurrentIndex(int(n));
+        return;
+    } else if (is("chkCmd")) {
+        auto *box = qobject_cast<QCheckBox *>(TargetControl);
+        if (!box)
+            return;
+        box->setCheckState(wholeNumber(Value) > 0 ? Qt::Checked : Qt::Unchecked);
+    }
+    // The command of the control's array; a single control sends none.
+    if (index >= 0)
+        cmdM80x_Click(index % 1000);
+}
+
+QVariant frmM801LiNCommands::GenericMeterReadout(QObject *SourceControl) {
+    if (!SourceControl)
+        return QVariant();
+    if (SourceControl->objectName().compare(QLatin1String("txtCmd"), Qt::CaseInsensitive) == 0) {
+        cmdM80x_Click(kx::ctrlIndex(SourceControl) % 1000);
+        return QVariant();
+    }
+    QWidget *form = kx::formOf(SourceControl);
+    kx::prompter().msgBox(QStringLiteral("Invalid source control for generic meter readout:\r\n") +
+                              (form ? form->objectName() : QString()) + QLatin1Char('/') + SourceControl->objectName(),
+                          kx::vbOKOnly, kxMainMDI::kTitle);
+    return QVariant();
+}
+
+bool frmM801LiNCommands::eventFilter(QObject *watched, QEvent *event) {
+    const auto type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return kxCommander::eventFilter(watched, event);
+    auto *box = qobject_cast<QCheckBox *>(watched);
+    auto *drop = static_cast<QDropEvent *>(event);
+    if (!box || !drop->source() || drop->source() == box || !chkCmd.contains(kx::ctrlIndex(box)))
+        return kxCommander::eventFilter(watched, event);
+    drop->acceptProposedAction();
+    if (type == QEvent::Drop)
+        chkCmd_DragDrop(kx::ctrlIndex(box));
+    return true;
+}
+
+void frmM801LiNCommands::chkCmd_DragDrop(int Index) {
+    QCheckBox *box = chkCmd.value(Index);
+    if (!box)
+        return;
+    box->setCheckState(box->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    if (Index != 137)
+        return;
+    // SecEn: the secure position is sent only while it is on.
+    const bool on = box->checkState() == Qt::Checked;
+    m_fields->text(9137)->setEnabled(on);
+    m_fields->bar(9137)->setEnabled(on);
+    if (!on)
+        m_fields->setValue(9137, 1024);
 }
 
 } // namespace kxgui

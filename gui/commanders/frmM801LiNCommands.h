@@ -94,6 +94,18 @@ public:
     // and its "M:" lines; errors end the click with their box.
     void cmdM80x_Click(int Index);
 
+    // ---- Instrument link ------------------------------------------------------------------------
+    // A device naming a motor parameter: its field takes the value and the
+    // command carrying it goes out in the current style.
+    void mvarDevices_NewValue(const QString &DeviceId, const QVariant &Value);
+    // A field as generator target: the value in the field's format, then its command.
+    void SetGeneratedValue(QObject *TargetControl, const QVariant &Value) override;
+    // A field as meter source: its command fills it.
+    QVariant GenericMeterReadout(QObject *SourceControl) override;
+    // A drop on a check box inverts it; on SecEn (137) it also enables or
+    // disables the secure position.
+    void chkCmd_DragDrop(int Index);
+
     // ---- Parts ----------------------------------------------------------------------------------
     CommandFields &fields() const { return *m_fields; }
     colM801AssignedIds &assignedIds() const { return *mcolAssignedIds; }
@@ -119,6 +131,7 @@ protected:
     void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct PanelFrame {

@@ -212,3 +212,75 @@ TEST_F(M801LinCommandsTest, StepButtonsSaturateAndSend) {
     EXPECT_EQ(chip->commands(), QStringList{"SetPosition"});
     EXPECT_EQ(chip->targetPosition(), 0x1010);
 }
+
+TEST_F(M801LinCommandsTest, DevicesNamingAParameterSendItsCommandInTheCurrentStyle) {
+    win().mvarDevices_NewValue("iRUN", 7.5);
+    EXPECT_EQ(bar(1137)->value(), 8);
+    EXPECT_EQ(chip->commands(), QStringList{"SetMotorParam"});
+    EXPECT_EQ(chip->motorParam().irun, 8);
+
+    chip->clearRecords();
+    win().mvarDevices_NewValue("Irun", 16);
+    win().mvarDevices_NewValue("IrunX", 3);
+    EXPECT_TRUE(chip->commands().isEmpty());
+    ASSERT_EQ(prompter.asked().size(), 1);
+    EXPECT_TRUE(prompter.asked()[0].prompt.endsWith("\r\nmvarDevices_NewValue(Irun,16)"));
+    EXPECT_EQ(bar(1137)->value(), 8);
+
+    style(0);
+    win().mvarDevices_NewValue("Position", 0x800);
+    EXPECT_EQ(txt(2139)->text(), "1000");
+    EXPECT_EQ(chip->commands(), QStringList{"SetPosition"});
+    EXPECT_EQ(chip->targetPosition(), 0x1000);
+    EXPECT_TRUE(logLines().contains("M :No id is assigned for command: SetPosition Adr=10; Pos=1000h"));
+}
+
+TEST_F(M801LinCommandsTest, GeneratedValuesInTheFieldsFormatThenTheirCommand) {
+    // 9 modulo 8 goes into the bar, which shows it.
+    win().SetGeneratedValue(txt(1150), 9);
+    EXPECT_EQ(bar(1150)->value(), 1);
+    EXPECT_EQ(txt(1150)->text(), "01");
+    EXPECT_EQ(chip->commands(), QStringList{"SetStallParam"});
+    EXPECT_EQ(chip->stallParam().minSamples, 1);
+
+    chip->clearRecords();
+    win().SetGeneratedValue(txt(2139), 70000);
+    EXPECT_EQ(txt(2139)->text(), "1170");
+    EXPECT_EQ(bar(1139)->value(), 0x11);
+    EXPECT_EQ(bar(139)->value(), 0x70);
+    EXPECT_EQ(chip->targetPosition(), 0x1170);
+
+    // Addresses send nothing: the second motor's box calls code 3, which has no command.
+    slave->clearRecords();
+    auto *sec = ctl<QLineEdit>("txtLiNAdrSec", 3);
+    sec->setText("7E");
+    win().SetGeneratedValue(sec, 9);
+    EXPECT_EQ(sec->text(), "7E");
+    win().SetGeneratedValue(ctl<QLineEdit>("txtLiNAdr"), 0x8B);
+    EXPECT_EQ(ctl<QLineEdit>("txtLiNAdr")->text(), "0B");
+    EXPECT_EQ(ctl<QComboBox>("cmbLiNAdr")->currentText(), "0B");
+    EXPECT_TRUE(slave->frames().isEmpty());
+    EXPECT_TRUE(prompter.asked().isEmpty());
+    EXPECT_THROW(win().SetGeneratedValue(txt(1137), "high"), kx::Error);
+}
+
+TEST_F(M801LinCommandsTest, MeterReadoutFillsTheFieldAndDropsInvertBits) {
+    // GetFullStatus's first answer box asks for the command 129.
+    win().GenericMeterReadout(txt(1129));
+    EXPECT_EQ(txt(1129)->text(), "7D " + hex(chip->fullStatus1()));
+    win().GenericMeterReadout(ctl<QComboBox>("cmbLiNAdr"));
+    ASSERT_EQ(prompter.asked().size(), 1);
+    EXPECT_EQ(prompter.asked()[0].prompt,
+              "Invalid source control for generic meter readout:\r\nfrmM801LiNCommands/cmbLiNAdr");
+
+    chk(137)->setChecked(true);
+    win().chkCmd_DragDrop(137);
+    EXPECT_FALSE(chk(137)->isChecked());
+    EXPECT_FALSE(txt(9137)->isEnabled());
+    EXPECT_FALSE(bar(9137)->isEnabled());
+    EXPECT_EQ(bar(9137)->value(), 1024);
+    win().chkCmd_DragDrop(137);
+    EXPECT_TRUE(chk(137)->isChecked());
+    EXPECT_TRUE(txt(9137)->isEnabled());
+    EXPECT_TRUE(bar(9137)->isEnabled());
+}
