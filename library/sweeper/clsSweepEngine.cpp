@@ -10,6 +10,7 @@
 #include "kxError.h"
 #include "kxPrompter.h"
 #include "sweeper/SweepDevices.h"
+#include "sweeper/SweepInstruments.h"
 #include "sweeper/SweepPanel.h"
 #include "sweeper/clsSweepResults.h"
 
@@ -30,9 +31,9 @@ constexpr int kKeyWaitEndedMs = 100;
 QString numberText(float v) { return SingleText(v); }
 } // namespace
 
-QString SweepReadings::text() const {
+QString SweepReadings::textOf(qsizetype n) const {
     QString t;
-    for (const QString &c : columns) {
+    for (const QString &c : columns.mid(0, n)) {
         t += values.value(c) + QLatin1Char(';');
         if (withRanges)
             t += ranges.value(c) + QLatin1Char(';');
@@ -41,7 +42,8 @@ QString SweepReadings::text() const {
 }
 
 clsSweepEngine::clsSweepEngine(SweepPanel &panel, clsSweepResults &results, QObject *parent)
-    : QObject(parent), Timer1(new kx::ClockTimer(this)), m_panel(panel), m_results(results) {
+    : QObject(parent), Timer1(new kx::ClockTimer(this)), m_panel(panel), m_results(results),
+      m_instruments(&SweepInstruments::rack()) {
     connect(Timer1, &kx::ClockTimer::timeout, this, &clsSweepEngine::Timer1_Timer);
     // A stop before the first run still gets its tick.
     Timer1->setInterval(1);
@@ -57,6 +59,10 @@ void clsSweepEngine::SetDevices(colGPIBDevices *devices) {
         return;
     connect(devices, &colGPIBDevices::DeviceIsWaitingForKey, this, &clsSweepEngine::onDeviceIsWaitingForKey);
     connect(devices, &colGPIBDevices::OutOfRangeMessage, this, &clsSweepEngine::onOutOfRangeMessage);
+}
+
+void clsSweepEngine::SetInstruments(SweepInstruments *instruments) {
+    m_instruments = instruments ? instruments : &SweepInstruments::rack();
 }
 
 int clsSweepEngine::ClampPeriodMs(double ms) {
@@ -228,7 +234,7 @@ void clsSweepEngine::ShowSweepStatus(const QString &Text, bool Highlight) {
 void clsSweepEngine::WaitDevicesReady(enumSweepStatus &Status) {
     ShowSweepStatus(QStringLiteral("Waiting for status report response from devices"), false);
     if (mvarDevices)
-        mvarDevices->SweeperStatusReport(Status);
+        m_instruments->SweeperStatusReport(*mvarDevices, Status);
     ShowSweepStatus(QStringLiteral("Devices Ready"), false);
 }
 
@@ -251,13 +257,13 @@ clsDevice *clsSweepEngine::requireDevice(const QString &id) const { return Sweep
 
 void clsSweepEngine::setGenerator(const QString &id, const QVariant &value) {
     m_askedValues[id] = value;
-    requireDevice(id)->SetGeneratedValue(value, 0, false, false, false);
+    m_instruments->SetGeneratedValue(*requireDevice(id), value, false);
 }
 
 void clsSweepEngine::confirmWaitingDevice() {
     // What the device's own Enter sends: the waiting value, without a new wait.
     const QString id = WaitingKeyDevice;
-    requireDevice(id)->SetGeneratedValue(m_askedValues.value(id), 0, false, false, true);
+    m_instruments->SetGeneratedValue(*requireDevice(id), m_askedValues.value(id), true);
 }
 
 void clsSweepEngine::showStepError(long number, const QString &description) {
@@ -311,6 +317,7 @@ enumSweepStatus clsSweepEngine::RunSweepStep(enumSweepStatus Status, float &Frac
                                         QStringLiteral(" device."),
                                     false);
                     result = swp_WaitingForDeviceKeyPress;
+                    m_keyWaitOfTop = true;
                 } else {
                     ShowSweepStatus(QStringLiteral("New sweep prepared."), false);
                     result = swp_StartSweep;
@@ -368,6 +375,7 @@ enumSweepStatus clsSweepEngine::RunSweepStep(enumSweepStatus Status, float &Frac
                                     QStringLiteral(" device."),
                                 false);
                 result = swp_WaitingForDeviceKeyPress;
+                m_keyWaitOfTop = false;
                 Timer1->setInterval(kKeyWaitRepeatMs);
             } else {
                 SettleDelayMs = ClampPeriodMs(std::fabs(double(UtiLib::XValEng(m_panel.DelayText()))));
@@ -433,7 +441,10 @@ enumSweepStatus clsSweepEngine::RunSweepStep(enumSweepStatus Status, float &Frac
                                 QStringLiteral(" device."),
                             false);
             if (WaitingKeyDevice.isEmpty()) {
-                result = swp_RunMeasurement;
+                // After the top generator the inner level is still to be prepared
+                // and its first point generated; measuring now would record a point
+                // that was never set.
+                result = m_keyWaitOfTop ? swp_StartSweep : swp_RunMeasurement;
                 break;
             }
             const int answer = kx::prompter().msgBox(QStringLiteral("Device ") + WaitingKeyDevice +
@@ -466,13 +477,13 @@ void clsSweepEngine::StartMeasurements() {
     for (const QString &column : m_results.DeviceColumns()) {
         clsDevice *d = requireDevice(column);
         if (d->mode() == mod_Voltmeter || d->mode() == mod_Ammeter)
-            d->StartMeasurement();
+            m_instruments->StartMeasurement(*d);
     }
 }
 
 QString clsSweepEngine::lastValueText(const QString &id) const {
     try {
-        return UtiLib::XToC(requireDevice(id)->LastValue());
+        return UtiLib::XToC(m_instruments->LastValue(*requireDevice(id)));
     } catch (const kx::Error &) {
         return QString();
     }
@@ -493,20 +504,21 @@ QString clsSweepEngine::ReadMeasurements(enumSweepStatus &NextStatus, const QStr
     readings.withRanges = m_results.RangeRecording();
     readings.columns = m_results.DeviceColumns();
     // A failure is shown with the readings gathered so far, and the point is still judged.
-    auto reportReadError = [&](const kx::Error &e) {
+    auto reportReadError = [&](const kx::Error &e, qsizetype gathered) {
         kx::prompter().msgBox(QStringLiteral("%1:%2\nReadMeasurements()->").arg(e.number()).arg(e.description()) +
-                                  readings.text(),
+                                  readings.textOf(gathered),
                               kx::vbOKOnly);
     };
-    for (const QString &column : readings.columns) {
+    for (qsizetype i = 0; i < readings.columns.size(); ++i) {
+        const QString &column = readings.columns.at(i);
         OutOfRangeFlag = false;
         OutOfRangeDeviceId.clear();
         OutOfRangeRangeId.clear();
         // A device that cannot be read keeps an empty item in its own place.
         try {
-            readings.values[column] = UtiLib::XToC(requireDevice(column)->ReadValue(true));
+            readings.values[column] = UtiLib::XToC(m_instruments->ReadValue(*requireDevice(column)));
         } catch (const kx::Error &e) {
-            reportReadError(e);
+            reportReadError(e, i);
         }
         if (!OutOfRangeFlag)
             continue;
@@ -516,7 +528,7 @@ QString clsSweepEngine::ReadMeasurements(enumSweepStatus &NextStatus, const QStr
                 readings.ranges[column] = range->RangeDescription();
             MaxSeverity = std::max(MaxSeverity, int(range->RangeSeverity()));
         } catch (const kx::Error &e) {
-            reportReadError(e);
+            reportReadError(e, i + 1);
         }
     }
 
@@ -546,7 +558,7 @@ QString clsSweepEngine::ReadMeasurements(enumSweepStatus &NextStatus, const QStr
             try {
                 setGenerator(InnerGeneratorId, m_panel.StartText(1));
             } catch (const kx::Error &e) {
-                reportReadError(e);
+                reportReadError(e, readings.columns.size());
             }
             NextStatus = swp_Finished;
             logSweepEvent(QStringLiteral(" aborted at "), TopGeneratorId, InnerGeneratorId);

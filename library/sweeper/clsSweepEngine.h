@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+class SweepInstruments;
 class SweepPanel;
 class clsDevice;
 class clsSweepResults;
@@ -37,7 +38,9 @@ struct SweepReadings {
 
     bool isEmpty() const { return columns.isEmpty(); }
     // Each reading followed by ";" (and each range description with its ";").
-    QString text() const;
+    QString text() const { return textOf(columns.size()); }
+    // The same for the first n columns.
+    QString textOf(qsizetype n) const;
 };
 
 class clsSweepEngine : public QObject {
@@ -50,6 +53,8 @@ public:
     // violations reach the engine directly.
     void SetDevices(colGPIBDevices *devices);
     colGPIBDevices *Devices() const { return mvarDevices; }
+    // The way to the instruments; the rack's devices unless a test sets its own.
+    void SetInstruments(SweepInstruments *instruments);
 
     // The run/halt control's events 9 run, 10 pause and 11 stop, and the
     // button "Record && next sweep".
@@ -114,6 +119,7 @@ private:
     SweepPanel &m_panel;
     clsSweepResults &m_results;
     QPointer<colGPIBDevices> mvarDevices;
+    SweepInstruments *m_instruments;
 
     // The tick's state.
     bool TickBusy = false;
@@ -141,4 +147,5 @@ private:
     QHash<QString, QVariant> m_askedValues;  // the last value each generator was asked for
     SweepReadings m_pointReadings;           // of the point just read
     QString m_recordError;          // why the last point was not stored
+    bool m_keyWaitOfTop = false;    // the key wait came from setting the top generator
 };

@@ -36,3 +36,38 @@ TEST_F(ResultsTest, RecordedRowsSurviveACrash) {
     for (int i = 0; i < kRows; ++i)
         EXPECT_EQ(got[i], QStringList{QString::number(i)});
 }
+
+// The child: a sweep of the engine over KX_SWEEP_FOLDER's results file that
+// aborts while it reads the point after kRows recorded ones.
+TEST_F(EngineTest, DISABLED_ChildSweepsThenAborts) {
+    engine.reset();
+    results.reset();
+    db = std::make_unique<clsDB>();
+    db->Init(qEnvironmentVariable("KX_SWEEP_FOLDER"));
+    ASSERT_TRUE(db->IsOpen());
+    results = std::make_unique<clsSweepResults>(*db, panel);
+    results->SetDevices(&rack);
+    startEngine();
+    columns({{"Gi", mod_GeneratorV}, {"M", mod_Voltmeter}});
+    inner("1", "1", QString::number(2 * kRows));
+    instruments->afterRead = [](const QString &id, int n) {
+        if (id == "M" && n == kRows + 1)
+            std::abort();
+    };
+    engine->Run();
+    runUntilIdle();
+}
+
+TEST_F(ResultsTest, SweptRowsSurviveACrash) {
+    const QString folder = tempPath("crash");
+    QDir().mkpath(folder);
+    const int code = runChildTest("EngineTest.DISABLED_ChildSweepsThenAborts", {"KX_SWEEP_FOLDER=" + folder});
+    EXPECT_EQ(code, -1);
+    clsDB reopened;
+    reopened.Init(folder);
+    ASSERT_TRUE(reopened.IsOpen());
+    const QList<QStringList> got = rowsOf(reopened.Conn());
+    ASSERT_EQ(got.size(), kRows);
+    for (int i = 0; i < kRows; ++i)
+        EXPECT_EQ(got[i], (QStringList{QString::number(i + 1), "M#" + QString::number(i + 1)}));
+}

@@ -1,0 +1,207 @@
+// Reading the meters and judging their range violations: which points become
+// rows, how the sweep goes on, what is logged; a failed reading or a row that
+// cannot be stored; violations at the last point of an inner level.
+#include "SweepTestSupport.h"
+#include "kxConsoleLines.h"
+
+using namespace sweeptest;
+
+namespace {
+
+class RangeEvaluation : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        kx::logConsole().setLogEnabled(true);
+        kx::test::clearConsoleLines();
+    }
+    void TearDown() override {
+        kx::logConsole().setLogEnabled(false);
+        kx::logConsole().unloadWindow();
+        processEvents();
+        EngineTest::TearDown();
+    }
+    // Gi and the meter M, whose range "band" (0..1) carries the severity.
+    clsDevice *meter(enumRangeSeverity severity) {
+        clsDevice *m = rack.Exists("M") ? rack.Item("M") : add("M");
+        m->setEnableOutOfRangeMessage(true);
+        if (m->Ranges()->Count())
+            m->Ranges()->Remove("band");
+        m->Ranges()->Add("band", "outside 0..1", severity, 0, 1, false);
+        return m;
+    }
+    QStringList sweepLog() const { return kx::test::consoleLines().filter(QRegularExpression("^Sweep of ")); }
+};
+
+} // namespace
+
+TEST_F(RangeEvaluation, OptionsSeveritiesAndManualSkip) {
+    columns({{"Gi", mod_GeneratorV}});
+    meter(rangeseverity_RegisterAndContinue);
+    results->AddResultColumn("M");
+    panel.start[1] = "1.5";
+    enum Options { Off, Opt0, Opt1, Opt1And2 };
+    struct Want { bool row; enumSweepStatus next; const char *log; };
+    // By severity (-1: no violation), without and with the manual skip.
+    const Want recording[4][2] = {
+        {{false, swp_RunMeasurement, nullptr}, {true, swp_NextSweep, "Sweep of Gi manually skipped at 3"}},
+        {{true, swp_RunMeasurement, nullptr}, {true, swp_RunMeasurement, nullptr}},
+        {{true, swp_NextSweep, "Sweep of Gi skipped at 3"}, {true, swp_NextSweep, "Sweep of Gi skipped at 3"}},
+        {{true, swp_Finished, "Sweep of Gi aborted at 1.5"}, {true, swp_Finished, "Sweep of Gi aborted at 1.5"}},
+    };
+    for (int options : {Off, Opt0, Opt1, Opt1And2}) {
+        panel.options[swpopt_OutOfRangeOnly] = options == Opt0;
+        panel.options[swpopt_LastInRangeOnly] = options == Opt1 || options == Opt1And2;
+        panel.options[swpopt_RecordAtLeastLast] = options == Opt1And2;
+        if (options == Off)
+            results->DropRangeColumns();
+        else
+            results->AddRangeColumns();
+        for (int severity = -1; severity <= 2; ++severity) {
+            for (bool skip : {false, true}) {
+                const std::string what = "options " + std::to_string(options) + " severity " +
+                                         std::to_string(severity) + (skip ? " skip" : "");
+                results->ClearResults();
+                kx::test::clearConsoleLines();
+                if (severity >= 0)
+                    meter(enumRangeSeverity(severity));
+                instruments->reading = [&](const QString &, int) { return severity >= 0 ? 5.0 : 0.5; };
+                instruments->last["Gi"] = "3";
+                engine->PreviousReadings = SweepReadings();
+                engine->PreviousReadings.columns = {"Gi", "M"};
+                engine->PreviousReadings.values = {{"Gi", "2"}, {"M", "0.25"}};
+                if (skip)
+                    engine->RequestManualSkip();
+
+                enumSweepStatus next = swp_RunMeasurement;
+                const QString answer = engine->ReadMeasurements(next, QString(), "Gi");
+                const Want want = options == Off ? Want{true, swp_RunMeasurement, nullptr} : recording[severity + 1][skip];
+                EXPECT_EQ(rows().size(), want.row ? 1 : 0) << what;
+                EXPECT_EQ(next, want.next) << what;
+                EXPECT_EQ(sweepLog(), want.log ? QStringList{want.log} : QStringList()) << what;
+                EXPECT_FALSE(engine->ManualSkipRequest) << what;
+                const QString reading = severity >= 0 ? "5" : "0.5";
+                const QString range = severity >= 0 ? "outside 0..1" : "";
+                const QString readings = options == Off ? "3;" + reading + ";" : "3;;" + reading + ";" + range + ";";
+                EXPECT_EQ(answer, (want.row ? "1:" : "0:") + readings) << what;
+                if (!want.row)
+                    continue;
+                // The device columns of option 1 hold the previous point's readings;
+                // the Range_ columns, at the end of the table, this point's.
+                const QStringList values = options >= Opt1 ? QStringList{"2", "0.25"} : QStringList{"3", reading};
+                EXPECT_EQ(rows().first(), options == Off ? values : (values + QStringList{"", range})) << what;
+            }
+        }
+    }
+    EXPECT_EQ(prompter.count(Asked::MsgBox), 0);
+}
+
+TEST_F(RangeEvaluation, ViolationsOfSeveralMetersGiveTheHighestSeverity) {
+    columns({{"Gi", mod_GeneratorV}});
+    meter(rangeseverity_RegisterAndContinue);
+    results->AddResultColumn("M");
+    add("M2")->setEnableOutOfRangeMessage(true);
+    rack.Item("M2")->Ranges()->Add("low", "below 1", rangeseverity_RegisterAndNextSweep, 1, 10, false);
+    results->AddResultColumn("M2");
+    panel.options[swpopt_OutOfRangeOnly] = true;
+    results->AddRangeColumns();
+    instruments->reading = [](const QString &, int) { return 5.0; };  // M out of its band, M2 inside
+    enumSweepStatus next = swp_RunMeasurement;
+    engine->ReadMeasurements(next, QString(), "Gi");
+    EXPECT_EQ(next, swp_RunMeasurement);
+    instruments->reading = [](const QString &id, int) { return id == "M" ? 5.0 : 0.5; };
+    engine->ReadMeasurements(next, QString(), "Gi");
+    EXPECT_EQ(next, swp_NextSweep);
+    EXPECT_EQ(rows().last(), (QStringList{"", "5", "0.5", "", "outside 0..1", "below 1"}));
+}
+
+TEST_F(RangeEvaluation, FailedReadingKeepsItsOwnPlace) {
+    columns({{"Gi", mod_GeneratorV}, {"M", mod_Voltmeter}, {"M2", mod_Voltmeter}});
+    instruments->failing << "M";
+    instruments->last["Gi"] = "0";
+    enumSweepStatus next = swp_RunMeasurement;
+    EXPECT_EQ(engine->ReadMeasurements(next, QString(), "Gi"), "1:0;;M2#1;");
+    EXPECT_EQ(rows(), (QList<QStringList>{{"0", "", "M2#1"}}));
+    ASSERT_EQ(prompter.count(Asked::MsgBox), 1);
+    EXPECT_EQ(prompter.last()->prompt, "1002:no reply\nReadMeasurements()->0;");
+}
+
+TEST_F(RangeEvaluation, RowThatCannotBeStoredIsReportedAndNotCounted) {
+    columns({{"Gi", mod_GeneratorV}, {"M", mod_Voltmeter}});
+    inner("0", "0", "0");
+    panel.checks[SweepPanel::ClearBeforeStart] = false;
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "blocking-writer");
+    other.setDatabaseName(db->FileSpec());
+    ASSERT_TRUE(other.open());
+    {
+        QSqlQuery lock(other);
+        ASSERT_TRUE(lock.exec("BEGIN IMMEDIATE"));
+        kx::test::clearConsoleLines();
+        engine->Run();
+        ASSERT_TRUE(runUntilIdle());
+        EXPECT_TRUE(panel.statuses.filter(QRegularExpression("^!Not recorded \\(5: .*\\)\\. Meters read: 0;M#1;$"))
+                        .size() == 1)
+            << panel.statuses.join('|').toStdString();
+        EXPECT_EQ(kx::test::consoleLines().filter("Sweeper: point not recorded").size(), 1);
+        lock.exec("ROLLBACK");
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("blocking-writer");
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(panel.statuses.last(), "Finished.");
+}
+
+TEST_F(RangeEvaluation, AtLeastTheLastPointOfEachInnerSweep) {
+    columns({{"Gi", mod_GeneratorV}});
+    meter(rangeseverity_RegisterAndContinue);
+    results->AddResultColumn("M");
+    panel.options[swpopt_OutOfRangeOnly] = true;
+    panel.options[swpopt_RecordAtLeastLast] = true;
+    results->AddRangeColumns();
+    inner("0", "1", "2");
+    instruments->reading = [](const QString &, int n) { return n == 2 ? 5.0 : 0.5; };
+    engine->Run();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(rows(), (QList<QStringList>{{"1", "5", "", "outside 0..1"}, {"2", "0.5", "", ""}}));
+}
+
+TEST_F(RangeEvaluation, AbortAtTheLastInnerPointEndsTheSweep) {
+    columns({{"Gt", mod_GeneratorV}, {"Gi", mod_GeneratorV}});
+    meter(rangeseverity_RegisterAndAbortSweep);
+    results->AddResultColumn("M");
+    panel.options[swpopt_OutOfRangeOnly] = true;
+    results->AddRangeColumns();
+    panel.repeatList = "1 2";
+    inner("0", "1", "1");
+    instruments->reading = [](const QString &, int n) { return n == 2 ? 5.0 : 0.5; };
+    engine->Run();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(instruments->setCalls(), (QStringList{"set Gt=1", "set Gi=0", "set Gi=1", "set Gi=0"}));
+    EXPECT_EQ(rows().size(), 1);
+    EXPECT_EQ(instruments->reports, (QList<enumSweepStatus>{swp_Start, swp_Finished}));
+    EXPECT_EQ(panel.statuses.last(), "Finished.");
+}
+
+TEST_F(RangeEvaluation, SkipInASweepWithoutOuterLevel) {
+    columns({{"Gi", mod_GeneratorV}});
+    meter(rangeseverity_RegisterAndNextSweep);
+    results->AddResultColumn("M");
+    panel.options[swpopt_OutOfRangeOnly] = true;
+    results->AddRangeColumns();
+    inner("0", "1", "2");
+    // In the middle: the inner sweep starts again from its start value.
+    instruments->reading = [](const QString &, int n) { return n == 2 ? 5.0 : 0.5; };
+    engine->Run();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(instruments->setCalls(),
+              (QStringList{"set Gi=0", "set Gi=1", "set Gi=0", "set Gi=1", "set Gi=2"}));
+    // At the last point: the level ends, and with it the sweep.
+    instruments->calls.clear();
+    instruments->reads.clear();
+    instruments->reading = [](const QString &, int n) { return n == 3 ? 5.0 : 0.5; };
+    engine->Run();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(instruments->setCalls(), (QStringList{"set Gi=0", "set Gi=1", "set Gi=2"}));
+    EXPECT_EQ(panel.statuses.last(), "Finished.");
+}
