@@ -270,6 +270,13 @@ private:
     void onNextMeterUnits(qint32 n);
     void onNextDeviceType(qint32 n);
     void onUnloadRequest();
+    void onNewReadRequest();
+    void onGPIBAdrChanged(qint16 Adr);
+    void onGPIBAdrChangedSwitch(qint16 Adr, enumHP34970channels Channel);
+    void onAccuracyChanged(qint32 n);
+    void onGeneratorFParametersChanged(qint32 Type, qint32 Frequency, qint32 Depth);
+    void onGPIBDirectRequest(qint32 Mode, const QString &Command, QString &Response);
+    void onOptionChanged(qint32 Index, bool Value, const QVariant &Parameter);
     void onDeviceListChanged();
     void onCoreSuppressLog(bool suppress);
     void clampedFactor(double value, const QString &passed);

@@ -8,7 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QScrollBar>
-#include <QTimer>
+#include "core/kxClockTimer.h"
 
 using namespace kx;
 
@@ -93,7 +93,7 @@ TEST_F(DeviceSettingsTest, LetsAndTheirEffects) {
              d->setAutoReadOutEnabled(true);
          },
          [](clsDevice *d) {
-             auto *timer = ctl<QTimer>(d, "tmrReadOut");
+             auto *timer = ctl<kx::ClockTimer>(d, "tmrReadOut");
              EXPECT_TRUE(timer->isActive());
              EXPECT_EQ(timer->interval(), 250);
              EXPECT_TRUE(checked(option(d, devopt_AutoReadOut)));

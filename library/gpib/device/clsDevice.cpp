@@ -159,6 +159,29 @@ void clsDevice::connectPanel() {
     connect(p, &frmDevice::NextDeviceType, this,
             [this](qint32 n) { handled(m_deviceId, [&] { onNextDeviceType(n); }); });
     connect(p, &frmDevice::UnloadRequest, this, [this] { handled(m_deviceId, [&] { onUnloadRequest(); }); });
+    connect(p, &frmDevice::NewReadRequest, this, [this] { onNewReadRequest(); });
+    connect(p, &frmDevice::GPIBAdrChanged, this,
+            [this](qint16 adr) { handled(m_deviceId, [&] { onGPIBAdrChanged(adr); }); });
+    connect(p, &frmDevice::GPIBAdrChangedSwitch, this, [this](qint16 adr, enumHP34970channels channel) {
+        handled(m_deviceId, [&] { onGPIBAdrChangedSwitch(adr, channel); });
+    });
+    connect(p, &frmDevice::SwitchChanged, this, [this](bool value, enumHP34970channels channel) {
+        handled(m_deviceId, [&] { SwitchOnOff(channel, value); });
+    });
+    connect(p, &frmDevice::GeneratedValueChanged, this, [this](const QVariant &value, float limitation) {
+        handled(m_deviceId, [&] { SetGeneratedValue(value, limitation, false, false, true); });
+    });
+    connect(p, &frmDevice::AccuracyChanged, this,
+            [this](qint32 n) { handled(m_deviceId, [&] { onAccuracyChanged(n); }); });
+    connect(p, &frmDevice::GeneratorFParametersChanged, this, [this](qint32 type, qint32 frequency, qint32 depth) {
+        handled(m_deviceId, [&] { onGeneratorFParametersChanged(type, frequency, depth); });
+    });
+    connect(p, &frmDevice::GPIBDirectRequest, this, [this](qint32 mode, const QString &command, QString &response) {
+        handled(m_deviceId, [&] { onGPIBDirectRequest(mode, command, response); });
+    });
+    connect(p, &frmDevice::OptionChanged, this, [this](qint32 index, bool value, const QVariant &parameter) {
+        handled(m_deviceId, [&] { onOptionChanged(index, value, parameter); });
+    });
     connect(p, &frmDevice::NewTargetControlDropped, this,
             [this](QObject *ctl) { handled(m_deviceId, [&] { onControlDropped(ctl, true); }); });
     connect(p, &frmDevice::NewSourceControlDropped, this,
@@ -592,6 +615,102 @@ void clsDevice::onUnloadRequest() {
 }
 
 void clsDevice::onDeviceListChanged() { RefreshFeedbackMeterList(); }
+
+void clsDevice::onNewReadRequest() {
+    // A failed reading is no reading: nothing goes to the rack.
+    try {
+        if (ReadValue(true).isValid() && m_rack)
+            m_rack->Member_NewValue(m_deviceId, m_lastReadValue);
+    } catch (const kx::Error &) {
+    }
+    try {
+        if (m_ranges)
+            m_ranges->ResetTriggers();
+    } catch (const kx::Error &) {
+    }
+}
+
+void clsDevice::onGPIBAdrChanged(qint16 Adr) {
+    // The panel's own echo of the address finds it equal.
+    if (Adr == m_gpibAdr)
+        return;
+    m_gpibAdr = Adr;
+    m_configured = false;
+    if (m_panel)
+        m_panel->ShowGPIBAdr(Adr);
+    // Asked last: an instrument that does not answer leaves the address taken.
+    if (m_core && m_panel)
+        m_panel->setWindowTitle(m_core->GPIBRead(Adr, QStringLiteral("*IDN?")));
+}
+
+void clsDevice::onGPIBAdrChangedSwitch(qint16 Adr, enumHP34970channels Channel) {
+    if (Channel == HP34970Channel_MainsAmp)
+        m_ampAdr = Adr;
+    else if (Channel == HP34970Channel_MainsNRVDPmeter)
+        m_powerMeterAdr = Adr;
+    else if (Channel == HP34970Channel_MainsSMTGenerator)
+        m_generatorAdr = Adr;
+}
+
+void clsDevice::onAccuracyChanged(qint32 n) {
+    m_accuracy = enumAccuracy(qBound(0, n, 2));
+    if (m_panel)
+        m_panel->ShowAccuracy(m_accuracy);
+    m_configured = false;
+}
+
+void clsDevice::onGeneratorFParametersChanged(qint32 Type, qint32 Frequency, qint32 Depth) {
+    setGeneratorFModulationFrequency(Frequency);
+    setGeneratorFModulationDepth(Depth);
+    setGeneratorFModulationType(enumSMTmodulations(Type));
+}
+
+void clsDevice::onGPIBDirectRequest(qint32 Mode, const QString &Command, QString &Response) {
+    if (!m_core)
+        return;
+    if (Mode == 1)
+        Response = m_core->GPIBRead(m_gpibAdr, Command);
+    else if (Mode == 0)
+        m_core->GPIBWrite(m_gpibAdr, Command);
+}
+
+// Each option through its property; unlike SetOption the NRVD channel does not
+// look at Value, the tolerance is stored as it comes and the factor is set.
+void clsDevice::onOptionChanged(qint32 Index, bool Value, const QVariant &Parameter) {
+    switch (Index) {
+    case devopt_InitFetch: setInitFetchMode(Value); break;
+    case devopt_Autorange: setAutoRangeMode(Value); break;
+    case devopt_SuppressLog: setSuppressLog(Value); break;
+    case devopt_AutoReadOut:
+        setAutoReadOutEnabled(Value);
+        if (!kx::isEmptyValue(Parameter))
+            setAutoReadOutPeriod(kx::toInteger(Parameter));
+        break;
+    case devopt_ExtCallback: setExternalCallBackEnabled(Value); break;
+    case devopt_WaitForKey: setWaitForKey(Value); break;
+    case devopt_EnableOutOfRangeMessage: setEnableOutOfRangeMessage(Value); break;
+    case devopt_SingleOutOfRangeMessage: setSingleOutOfRangeMessage(Value); break;
+    case devopt_EMCchannel_A_Forward: setEMCChannelNRVD(channrvd_A_Forward); break;
+    case devopt_EMCchannel_B_Reverse: setEMCChannelNRVD(channrvd_B_Reverse); break;
+    case devopt_EMCchannel_Toggle: setEMCChannelNRVD(channrvd_Toggle); break;
+    case devopt_RepeatCount: {
+        qint16 count = kx::toInteger(Parameter);
+        setRepeatCount(count);
+        break;
+    }
+    case devopt_RepeatReturnValue: {
+        auto mode = enumDeviceOptionsRepeat(kx::toLong(Parameter));
+        setRepeatReturnMode(mode);
+        break;
+    }
+    case devopt_FeedbackMeter: setFeedbackMeterId(UtiLib::XToC(Parameter)); break;
+    case devopt_FeedbackTolerance: setFeedBackTolerance(Parameter); break;
+    case devopt_FeedbackToleranceMode: setFeedBackTolerancePercent(Value); break;
+    case devopt_FeedbackFactor: setFeedbackFactor2(float(kx::toNumber(Parameter))); break;
+    case devopt_FeedbackStartAttenuation: setFeedbackStartAttenuation(float(kx::toNumber(Parameter))); break;
+    default: break;
+    }
+}
 
 // The device keeps the dropped control, whatever a host leaves in the rack's event.
 void clsDevice::onControlDropped(QObject *ctl, bool target) {

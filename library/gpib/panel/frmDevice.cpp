@@ -2,6 +2,7 @@
 
 #include "colRanges.h"
 #include "core/UtiLib.h"
+#include "core/kxClockTimer.h"
 #include "core/kxGlobals.h"
 #include "kxClock.h"
 #include "kxControls.h"
@@ -21,7 +22,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <array>
@@ -201,9 +201,10 @@ void frmDevice::build() {
     label(frDevice, QStringLiteral("ID"), 120, 420, 1035, "lblID")
         ->setToolTip(QStringLiteral("Equipement ID (can be draged and droped to target)"));
     combo(frDevice, "cmbGPIBAdr", 120, 780, 1035, QStringLiteral("GPIB address of the device (1..30)"), true);
-    tmrReadOut = new QTimer(this);
+    tmrReadOut = new kx::ClockTimer(this);
     tmrReadOut->setObjectName(QStringLiteral("tmrReadOut"));
-    // The designed interval; the device sets its own with the Auto Readout option.
+    // The designed interval, but stopped: a new panel must not read its
+    // instrument unasked; the device starts it with the Auto Readout option.
     tmrReadOut->setInterval(65356);
 
     const int labelDy = 45;  // a label beside a box
@@ -374,7 +375,7 @@ void frmDevice::build() {
     previous->setText(QStringLiteral("Record previous measurement"));
 
     buildMenus(bar);
-    connect(accuracy, &QScrollBar::valueChanged, this, [this](int v) { emit AccuracyChanged(v); });
+    connectControls();
     for (QCheckBox *m : {mains, rf})
         connect(m, &QCheckBox::toggled, this, [m](bool on) {
             const bool isMains = m->objectName() == QLatin1String("chkMains");
@@ -574,7 +575,10 @@ void frmDevice::SetOption(enumDeviceOptions OptionIndex, bool vData, const QVari
         ctlChecked(item, vData);
         if (OptionIndex == devopt_AutoReadOut) {
             m_autoReadOut = vData;
-            kx::setCtrlProperty(tmrReadOut, QStringLiteral("Enabled"), vData);
+            if (!vData)
+                tmrReadOut->stop();
+            else if (!tmrReadOut->isActive())
+                tmrReadOut->start();
         }
         break;
     case devopt_SuppressLog:
@@ -672,39 +676,7 @@ void frmDevice::ShowFeedbackMeters(const QStringList &meterIds, const QString &c
         ctlVisible(findChild<QWidget *>(QLatin1String(name)), showTolerance);
 }
 
-void frmDevice::RefreshRangeLists() {
-    for (int i = 1; i <= 4; ++i) {
-        QString caption = QString::number(i) + QStringLiteral(":(not used)");
-        try {
-            if (m_ranges && m_ranges->Count() > 0)
-                caption = m_ranges->Item(QString::number(i))->ListRange(rangelistmode_Literal, true);
-        } catch (const kx::Error &) {
-            // A range that does not exist keeps the "not used" caption.
-        }
-        ctlCaption(menuItem("mnuRanges", i), caption);
-    }
-}
-
-void frmDevice::ShowRangeEditor(bool Show) {
-    auto *editor = findChild<QGroupBox *>(QStringLiteral("frRanges"));
-    if (Show) {
-        editor->show();
-        editor->raise();
-        return;
-    }
-    if (m_ranges) {
-        const auto text = [this](const char *name) {
-            return kx::getCtrlProperty(findChild<QWidget *>(QLatin1String(name)), QStringLiteral("Text"));
-        };
-        m_ranges->Update(text("cmbRange").toString(), text("cmbRangeDescription").toString(),
-                         enumRangeSeverity(findChild<QComboBox *>(QStringLiteral("cmbRangeSeverity"))->currentIndex()),
-                         text("txtRangeLowLimit"), text("txtRangeHighLimit"),
-                         findChild<QCheckBox *>(QStringLiteral("chkRangeRecordPrevious"))->isChecked());
-        m_ranges->RemoveEmptyRanges();
-    }
-    RefreshRangeLists();
-    editor->hide();
-}
+void frmDevice::RefreshRangeLists() { UpdateRangeMenus(); }
 
 void frmDevice::TakeDroppedTarget(QObject *control) { emit NewTargetControlDropped(control); }
 

@@ -21,8 +21,10 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QScrollBar;
-class QTimer;
 class colRanges;
+namespace kx {
+class ClockTimer;
+}
 
 class frmDevice : public QWidget {
     Q_OBJECT
@@ -76,6 +78,8 @@ public:
     void RefreshRangeLists();
     // Shows the range editor, or commits what it shows to the ranges and hides it.
     void ShowRangeEditor(bool Show);
+    // The Ranges menu captions from the ranges, "<i>:(not used)" where one is missing.
+    void UpdateRangeMenus();
     // A control taken as if it had been dropped on the generic target box.
     void TakeDroppedTarget(QObject *control);
     // Address boxes of the switch unit's mains instruments, by channel (3, 1, 2).
@@ -119,6 +123,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void build();
@@ -129,6 +135,37 @@ private:
     void ArrangeForMode(int Mode, const QString &Caption, int Unit, int Accuracy, int DeviceType);
     QAction *menuItem(const char *array, int index) const;
     void letEventsRun();
+
+    // The panel's own handling of its controls.
+    void connectControls();
+    void onMainsClick();
+    void onSwitchClick(int index);
+    void onRFClick();
+    void onModulationClick();
+    void onToleranceDoubleClick();
+    void onOptionClick(int index);
+    void onReturnValueClick(int index);
+    void onReadOutTick();
+    // Enter in a value box (by its name); false for a box without Enter handling.
+    bool onValueBoxEnter(QObject *box);
+    void raiseModulation(bool parseTexts);
+    void raiseGeneratorValue(const char *valueBox);
+    void onLinkRelease(QWidget *box);
+    void linkDropped(QWidget *box, QObject *control);
+    void lockTP042(bool locked);
+    // Replaces a box's text by the number ParseEngValue reads from it.
+    void normalise(QObject *box);
+    // The edit mark of a value box and the boxes that restore it themselves.
+    void markEdited(QWidget *box);
+    void restoreColour(QWidget *box);
+
+    // The range editor.
+    void onRangeSelected();
+    void ShowSelectedRange();
+    void SetRangeDescriptionText(const QString &text);
+    static void RemoveDuplicateListItems(QComboBox *list);
+    static QVariant FindListItem(QComboBox *list, const QString &text);
+    void onRangeClear();
 
     enumMode m_mode = mod_Voltmeter;
     enumUnits m_units = units_DC;
@@ -158,6 +195,17 @@ private:
     bool m_arranging = false;
     bool m_unloading = false;
 
+    // Running marks of the handlers that let events run.
+    bool m_switchMark = false;
+    bool m_rfMark = false;
+    bool m_optionsRunning = false;
+    bool m_returnRunning = false;
+    bool m_colouring = false;
+    bool m_pressMark = false;
+    bool m_copyMark = false;
+    bool m_tp042Locked = false;
+    QString m_shownRangeId;
+
     QMenu *m_feedbackMenu = nullptr;
-    QTimer *tmrReadOut = nullptr;
+    kx::ClockTimer *tmrReadOut = nullptr;
 };
