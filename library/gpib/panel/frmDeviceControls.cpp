@@ -481,8 +481,13 @@ bool frmDevice::eventFilter(QObject *watched, QEvent *e) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             m_pressMark = static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton;
-            if (e->type() == QEvent::MouseButtonDblClick)
-                guarded([&] { linkDropped(w, nullptr); });
+            // A double-click releases the link.
+            if (e->type() == QEvent::MouseButtonDblClick) {
+                if (name == QLatin1String("txtGenReadSource"))
+                    emit NewSourceControlDropped(nullptr);
+                else
+                    emit NewTargetControlDropped(nullptr);
+            }
             return e->type() == QEvent::MouseButtonDblClick;
         case QEvent::MouseButtonRelease: {
             guarded([&] { onLinkRelease(w); });
