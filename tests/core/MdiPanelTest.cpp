@@ -5,6 +5,8 @@
 #include "kxTestFixture.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSignalSpy>
@@ -66,6 +68,31 @@ TEST_F(MdiPanelTest, SubWindowFollowsThePanelsShowHideCloseAndDestruction) {
     flushDeletes();
     EXPECT_FALSE(guard);
     EXPECT_TRUE(frame.subWindowList().isEmpty());
+}
+
+// A frame that goes with its panels inside takes them along. The panel's
+// children go while the sub-window is already half destroyed, so nothing of
+// the sub-window may still listen to the panel then.
+TEST_F(MdiPanelTest, AFrameGoingWithItsPanelsTakesThemAlong) {
+    auto *area = new QMdiArea;
+    area->resize(400, 300);
+    area->show();
+    QPointer<QWidget> shown = new HidingPanel;
+    QPointer<QWidget> hidden = new HidingPanel;
+    for (QWidget *panel : {shown.data(), hidden.data()}) {
+        auto *layout = new QHBoxLayout(panel);
+        layout->addWidget(new QLineEdit);
+        panel->hide();
+        attachPanel(panel, area);
+    }
+    shown->show();
+    QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow *>(kx::panelWindow(shown));
+    ASSERT_TRUE(sub);
+    delete area;
+    flushDeletes();
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(hidden);
+    EXPECT_FALSE(sub);
 }
 
 TEST_F(MdiPanelTest, OtherParentsGetTheirOwnWindow) {
