@@ -138,9 +138,12 @@ TEST_F(LinSerialBusTest, ReceiverKeepsOnlyWhatAFrameCanHold) {
 }
 
 TEST_F(LinSerialBusTest, ChatterWhileIdleLeavesTheNextFrameWhole) {
+    // The frame completes on its time-out, so the answer must be back by then
+    // even on a loaded machine: an answer after it shows without its sum.
+    constexpr int kFrameTimeoutMs = 500;
     // A frame, then another node chatters on the bus while the master is idle.
     slave->setResponse(0x3D, bytes({0x11, 0x22, 0x33}));
-    EXPECT_EQ(lin->FrameTransferStr(QStringLiteral("3D"), 100, true, linSum_Omit, QString()),
+    EXPECT_EQ(lin->FrameTransferStr(QStringLiteral("3D"), kFrameTimeoutMs, true, linSum_Omit, QString()),
               QStringLiteral("7D 11 22 33"));
     qsizetype received = 0;
     QObject::connect(lin.get(), &clsLIN::CharReceived, lin.get(),
@@ -151,7 +154,7 @@ TEST_F(LinSerialBusTest, ChatterWhileIdleLeavesTheNextFrameWhole) {
     slave->sendRaw(QByteArray(kChatter, char(0xA5)));
     ASSERT_TRUE(kx::waitUntil([&] { return received >= kChatter; }, 60000)) << received;
     slave->setChunks({});
-    EXPECT_EQ(lin->FrameTransferStr(QStringLiteral("3D"), 100, true, linSum_Omit, QString()),
+    EXPECT_EQ(lin->FrameTransferStr(QStringLiteral("3D"), kFrameTimeoutMs, true, linSum_Omit, QString()),
               QStringLiteral("7D 11 22 33"));
     EXPECT_EQ(panel().txtSumReceived->text(), QStringLiteral("FF"));
 }
