@@ -157,6 +157,19 @@ TEST_F(PanelControlsTest, RFWithTheAmplifierOffPowersItFirstAndWaitsHalfASecond)
     EXPECT_EQ(events.take(), QStringList({"Switch 8 0 @500", "Switch 8 1 @500"}));
 }
 
+TEST_F(PanelControlsTest, TheDevicesStatesAreShownWithoutRequests) {
+    clsDevice *d = add("S1", mod_SwitchUnit, dev_SWITCH);
+    PanelEvents events(panelOf(d));
+    std::array<qint32, 11> states{};
+    states[HP34970Channel_MainsAmp] = states[HP34970Channel_MainsNRVDPmeter] = 1;
+    states[HP34970Channel_MainsSMTGenerator] = states[HP34970Channel_RFVirtual] = 1;
+    panelOf(d)->ShowSwitchStates(states);
+    EXPECT_TRUE(events.take().isEmpty());
+    EXPECT_TRUE(box(d, "chkMains")->isChecked());
+    EXPECT_TRUE(box(d, "chkRF", 101)->isChecked());
+    EXPECT_EQ(image(d->Form()->windowIcon()), image(kxGlobals::GetIconImageList().icon("mainsON")));
+}
+
 // ---- The device's handling of the panel's events -------------------------------------------------
 
 TEST_F(PanelControlsTest, NestedModeRequestsPassOnlyFromTheSetUp) {

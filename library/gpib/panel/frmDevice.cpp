@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -530,12 +531,20 @@ void frmDevice::ShowStopWatch(const QString &lap, const QString &now) {
 }
 
 void frmDevice::ShowSwitchStates(const std::array<qint32, 11> &states) {
+    // The device's own states come back as no request: the boxes' handling is
+    // held off while they are shown.
+    const QScopedValueRollback<bool> switching(m_switchMark, true);
+    const QScopedValueRollback<bool> rf(m_rfMark, true);
     // Check box index to channel: 0 the generator, 1 the amplifier, 2 the power meter.
     static const int channels[] = {HP34970Channel_MainsSMTGenerator, HP34970Channel_MainsAmp,
                                    HP34970Channel_MainsNRVDPmeter};
-    for (int i = 0; i < 3; ++i)
-        kx::setCtrlProperty(kx::ctrlArrayElement(this, QStringLiteral("chkSwitch"), i), QStringLiteral("Value"),
-                            states[size_t(channels[i])] == 1 ? 1 : 0);
+    int on = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int value = states[size_t(channels[i])] == 1 ? 1 : 0;
+        kx::setCtrlProperty(kx::ctrlArrayElement(this, QStringLiteral("chkSwitch"), i), QStringLiteral("Value"), value);
+        on += value;
+    }
+    kx::setCtrlProperty(findChild<QCheckBox *>(QStringLiteral("chkMains")), QStringLiteral("Value"), on >= 3 ? 1 : 0);
     kx::setCtrlProperty(kx::ctrlArrayElement(this, QStringLiteral("chkRF"), 101), QStringLiteral("Value"),
                         states[HP34970Channel_RFVirtual] == 1 ? 1 : 0);
 }
