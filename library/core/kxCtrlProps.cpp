@@ -1,5 +1,6 @@
 #include "kxCtrlProps.h"
 
+#include "core/UtiLib.h"
 #include "kxControls.h"
 #include "kxError.h"
 #include "kxVariant.h"
@@ -406,7 +407,7 @@ bool connectClick(QObject *ctl, QObject *context, std::function<void()> h) {
 
 QString defaultCtrlProperty(const QObject *ctl) {
     if (!ctl)
-        throw Error(91, QStringLiteral("Object variable or With block variable not set"));
+        throw Error(errObjectNotSet, Error::runtimeDescription(errObjectNotSet));
     switch (ctrlKind(ctl)) {
     case CtrlKind::TextBox:
     case CtrlKind::MultiLineText:
@@ -423,6 +424,19 @@ QString defaultCtrlProperty(const QObject *ctl) {
     default:
         return QStringLiteral("Value");
     }
+}
+
+QVariant getDefaultCtrlValue(const QObject *ctl) { return getCtrlProperty(ctl, defaultCtrlProperty(ctl)); }
+
+QVariant setDefaultCtrlValue(QObject *ctl, const QVariant &value) {
+    const QString prop = defaultCtrlProperty(ctl);
+    if (getCtrlProperty(ctl, prop).typeId() == QMetaType::Bool)
+        setCtrlProperty(ctl, prop, toBoolean(value));
+    else if (prop == QLatin1String("Text") || prop == QLatin1String("Caption"))
+        setCtrlProperty(ctl, prop, UtiLib::XToCInvariant(value));
+    else
+        setCtrlProperty(ctl, prop, value);
+    return getCtrlProperty(ctl, prop);
 }
 
 void showUnconfirmed(QWidget *box, bool unconfirmed) {

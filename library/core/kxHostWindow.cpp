@@ -7,11 +7,11 @@
 
 namespace kx {
 
-void HostWindow::SetGeneratedValue(QObject *, const QVariant &) {
+void HostWindow::SetGeneratedValue(QObject *&, const QVariant &) {
     Error::raise(errNoSuchMember, QStringLiteral("SetGeneratedValue"));
 }
 
-QVariant HostWindow::GenericMeterReadout(QObject *) {
+QVariant HostWindow::GenericMeterReadout(QObject *&) {
     Error::raise(errNoSuchMember, QStringLiteral("GenericMeterReadout"));
 }
 

@@ -69,6 +69,12 @@ bool connectClick(QObject *ctl, QObject *context, std::function<void()> handler)
 // combo box's Text, a label's, frame's or button's Caption, a list box's
 // ListIndex, a menu item's Checked, else Value. Error 91 for no control.
 QString defaultCtrlProperty(const QObject *ctl);
+// The value a control stands for: its default property read, and written. A
+// text or caption takes a number in "." notation, a Boolean property (option
+// button, menu check) a value that is not 0; the write returns what the control
+// then holds (a control may refuse or change what it is given).
+QVariant getDefaultCtrlValue(const QObject *ctl);
+QVariant setDefaultCtrlValue(QObject *ctl, const QVariant &value);
 
 // A value box whose text was changed but not yet confirmed shows it in red;
 // a confirmed one in the system's window-text colour.

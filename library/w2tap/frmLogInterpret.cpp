@@ -762,7 +762,7 @@ void frmLogInterpret::onConsoleEnter() {
 
 // ---- Device callbacks --------------------------------------------------------------------
 
-QVariant frmLogInterpret::GenericMeterReadout(QObject *sourceControl) {
+QVariant frmLogInterpret::GenericMeterReadout(QObject *&sourceControl) {
     if (isNamed(sourceControl, "cmbConsole"))
         return m_cmbConsole->currentText();
     if (isNamed(sourceControl, "cmbFileSpec"))
@@ -779,7 +779,7 @@ void frmLogInterpret::refuseBusyCallback() const {
                         objectName());
 }
 
-void frmLogInterpret::SetGeneratedValue(QObject *targetControl, const QVariant &value) {
+void frmLogInterpret::SetGeneratedValue(QObject *&targetControl, const QVariant &value) {
     if (!targetControl)
         throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"), objectName());
     // The run control holds no value of its own.

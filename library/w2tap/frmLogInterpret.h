@@ -133,8 +133,8 @@ public:
     QString status() const;
 
     // ---- Device callbacks ---------------------------------------------------------
-    void SetGeneratedValue(QObject *targetControl, const QVariant &value) override;
-    QVariant GenericMeterReadout(QObject *sourceControl) override;
+    void SetGeneratedValue(QObject *&targetControl, const QVariant &value) override;
+    QVariant GenericMeterReadout(QObject *&sourceControl) override;
 
     // Unloads the window by code: saves its settings and deletes it once no run,
     // load or save of it is in progress.

@@ -91,7 +91,7 @@ namespace {
 class Host : public QWidget, public HostWindow {
 public:
     QVariant got;
-    void SetGeneratedValue(QObject *, const QVariant &v) override { got = v; }
+    void SetGeneratedValue(QObject *&, const QVariant &v) override { got = v; }
 };
 } // namespace
 
@@ -100,9 +100,10 @@ TEST_F(ServicesTest, HostWindowFoundOnTheControlsFormElse438) {
     markForm(&host, "frmHost");
     auto *box = new QLineEdit(&host);
     box->setObjectName("txtValue");
-    hostWindowOf(box).SetGeneratedValue(box, 3.5);
+    QObject *control = box;
+    hostWindowOf(box).SetGeneratedValue(control, 3.5);
     EXPECT_EQ(host.got.toDouble(), 3.5);
-    ASSERT_EQ(test::errorOf([&] { hostWindowOf(box).GenericMeterReadout(box); }), 438);
+    ASSERT_EQ(test::errorOf([&] { hostWindowOf(box).GenericMeterReadout(control); }), 438);
     QWidget plain;
     auto *other = new QLineEdit(&plain);
     EXPECT_THROW(hostWindowOf(other), Error);

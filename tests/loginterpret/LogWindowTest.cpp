@@ -17,6 +17,14 @@
 using namespace kx;
 using namespace kx::test;
 
+namespace {
+
+// The window's calls take the control in a variable of the caller's.
+void setGenerated(HostWindow &host, QObject *control, const QVariant &value) { host.SetGeneratedValue(control, value); }
+QVariant meterReadout(HostWindow &host, QObject *control) { return host.GenericMeterReadout(control); }
+
+} // namespace
+
 class LogWindowTest : public LogTest {
 protected:
     // Shows the window with a list of the given height in twips.
@@ -200,7 +208,7 @@ TEST_F(LogWindowTest, DeviceCallbacksByControlName) {
 
     // The line-number box as generator target: the script from that line.
     ctl<QComboBox>("cmbSteps")->setCurrentIndex(1);
-    hostWindow.SetGeneratedValue(box, 20);
+    setGenerated(hostWindow, box, 20);
     EXPECT_EQ(host.commands, QStringList({"@RUN", "20", "@DONE"}));
 
     // The console: the chosen history entry is executed.
@@ -208,22 +216,22 @@ TEST_F(LogWindowTest, DeviceCallbacksByControlName) {
     console->addItem(QStringLiteral("first"));
     console->addItem(QStringLiteral("second"));
     host.commands.clear();
-    hostWindow.SetGeneratedValue(console, 1);
+    setGenerated(hostWindow, console, 1);
     EXPECT_EQ(host.commands, QStringList({"second"}));
-    EXPECT_EQ(hostWindow.GenericMeterReadout(console).toString(), console->currentText());
+    EXPECT_EQ(meterReadout(hostWindow, console).toString(), console->currentText());
 
     // The run control: a run from the current line between the sweep texts.
     host.commands.clear();
     w().Jump(28);
-    hostWindow.SetGeneratedValue(ctl("cmdCtrlRun"), 0);
+    setGenerated(hostWindow, ctl("cmdCtrlRun"), 0);
     EXPECT_EQ(host.commands, QStringList({"@SWEEPER RUN", "@RUN", "28", "@DONE", "@SWEEPER DONE"}));
 
     // Any other control.
     prompter.clear();
-    hostWindow.SetGeneratedValue(ctl("txtWaitms"), 5);
+    setGenerated(hostWindow, ctl("txtWaitms"), 5);
     EXPECT_EQ(prompter.last()->prompt,
               QStringLiteral("Control is not supported by callback-controlled generator:\r\nfrmLogInterpret.txtWaitms"));
-    EXPECT_FALSE(hostWindow.GenericMeterReadout(box).isValid());
+    EXPECT_FALSE(meterReadout(hostWindow, box).isValid());
     EXPECT_EQ(prompter.last()->prompt,
               QStringLiteral("Control is not supported by callback-controleld meter:\r\nfrmLogInterpret.txtIP"));
 }
@@ -236,17 +244,17 @@ TEST_F(LogWindowTest, RecentFileAsGeneratorTarget) {
     w().AddRecentFile(a, found);
     auto *recent = ctl<QComboBox>("cmbFileSpec");
     HostWindow &hostWindow = hostWindowOf(recent);
-    EXPECT_EQ(hostWindow.GenericMeterReadout(recent).toString(), a);
+    EXPECT_EQ(meterReadout(hostWindow, recent).toString(), a);
 
     // Unsaved changes are not dropped: the device hears of it.
     setLines({"mine"});
     w().SetFileChanged(true);
-    EXPECT_EQ(errorOf([&] { hostWindow.SetGeneratedValue(recent, 0); }), 1006);
+    EXPECT_EQ(errorOf([&] { setGenerated(hostWindow, recent, 0); }), 1006);
     EXPECT_EQ(lines(), QStringList({"mine"}));
     EXPECT_TRUE(host.commands.isEmpty());
 
     w().SetFileChanged(false);
-    hostWindow.SetGeneratedValue(recent, 0);
+    setGenerated(hostWindow, recent, 0);
     EXPECT_EQ(lines(), QStringList({"A1", "A2"}));
     EXPECT_EQ(host.commands, QStringList({"@SWEEPER RUN", "@RUN", "A1", "A2", "@DONE", "@SWEEPER DONE"}));
 }
@@ -257,7 +265,7 @@ TEST_F(LogWindowTest, CallbacksDuringARunAreRefused) {
     long refused = 0;
     host.also = [&](QString &command) {
         if (command == QLatin1String("a"))
-            refused = errorOf([&] { hostWindowOf(ctl("txtIP")).SetGeneratedValue(ctl("txtIP"), 1); });
+            refused = errorOf([&] { setGenerated(hostWindowOf(ctl("txtIP")), ctl("txtIP"), 1); });
     };
     log.RunExecution();
     EXPECT_EQ(refused, 1005);

@@ -446,11 +446,12 @@ TEST_F(COMportTest, ClosingByHandOnlyHidesAndAsksToUnload) {
 
     // The host window calls of instrument links and the I2C master do nothing here.
     HostWindow &host = hostWindowOf(ctrl("chkD", 3));
-    EXPECT_FALSE(host.GenericMeterReadout(ctrl("txtRxD")).isValid());
+    QObject *rxd = ctrl("txtRxD"), *txd = ctrl("txtTxD");
+    EXPECT_FALSE(host.GenericMeterReadout(rxd).isValid());
     QObject *c = ctrl("chkD", 3);
     QVariant sig = 1, dir = 0, val = 1;
     EXPECT_NO_THROW(host.I2CCallback(c, sig, dir, val));
-    EXPECT_NO_THROW(host.SetGeneratedValue(ctrl("txtTxD"), 5));
+    EXPECT_NO_THROW(host.SetGeneratedValue(txd, 5));
     EXPECT_EQ(chk(3), 0);
 
     // Releasing the object closes the port.

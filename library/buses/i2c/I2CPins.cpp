@@ -17,20 +17,8 @@ int toPin(const QVariant &v) {
 
 } // namespace
 
-int writePin(QObject *ctl, int value) {
-    const QString prop = kx::defaultCtrlProperty(ctl);
-    const QVariant current = kx::getCtrlProperty(ctl, prop);
-    if (current.typeId() == QMetaType::Bool)
-        kx::setCtrlProperty(ctl, prop, value != 0);
-    else if (prop == QLatin1String("Text") || prop == QLatin1String("Caption"))
-        kx::setCtrlProperty(ctl, prop, QString::number(value));
-    else
-        kx::setCtrlProperty(ctl, prop, value);
-    return toPin(kx::getCtrlProperty(ctl, prop));
-}
+int writePin(QObject *ctl, int value) { return toPin(kx::setDefaultCtrlValue(ctl, value)); }
 
-int readPin(const QObject *ctl) {
-    return toPin(kx::getCtrlProperty(ctl, kx::defaultCtrlProperty(ctl)));
-}
+int readPin(const QObject *ctl) { return toPin(kx::getDefaultCtrlValue(ctl)); }
 
 } // namespace kx::i2c

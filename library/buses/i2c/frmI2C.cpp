@@ -522,12 +522,12 @@ void frmI2C::setGuiMode(bool pro) {
 
 bool frmI2C::isProMode() const { return m_mnuGUIPro->isChecked(); }
 
-void frmI2C::SetGeneratedValue(QObject *TargetControl, const QVariant &) {
+void frmI2C::SetGeneratedValue(QObject *&TargetControl, const QVariant &) {
     // Offered for instrument devices; the panel has nothing to generate into.
     Q_UNUSED(TargetControl);
 }
 
-QVariant frmI2C::GenericMeterReadout(QObject *SourceControl) {
+QVariant frmI2C::GenericMeterReadout(QObject *&SourceControl) {
     Q_UNUSED(SourceControl);
     return QVariant();
 }

@@ -84,8 +84,8 @@ public:
     void InsertWaitms(qint32 WaitMs);
 
     // ---- Host-window methods of the instrument devices: nothing to do here -----
-    void SetGeneratedValue(QObject *TargetControl, const QVariant &Value) override;
-    QVariant GenericMeterReadout(QObject *SourceControl) override;
+    void SetGeneratedValue(QObject *&TargetControl, const QVariant &Value) override;
+    QVariant GenericMeterReadout(QObject *&SourceControl) override;
 
     // ---- The sequencer's master --------------------------------------------------
     void replayFrame(const kx::ReplayFrame &frame) override;

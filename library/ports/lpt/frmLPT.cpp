@@ -444,11 +444,11 @@ void frmLPT::setOptionChecks() {
 
 // ---- Called by name --------------------------------------------------------------------
 
-void frmLPT::SetGeneratedValue(QObject *, const QVariant &) {
+void frmLPT::SetGeneratedValue(QObject *&, const QVariant &) {
     // Accepted for every control; a generator value is not written to the port.
 }
 
-QVariant frmLPT::GenericMeterReadout(QObject *sourceControl) {
+QVariant frmLPT::GenericMeterReadout(QObject *&sourceControl) {
     const QString name = sourceControl ? sourceControl->objectName() : QString();
     if (name == QLatin1String("txtS") || name == QLatin1String("chkS"))
         emit ScanStatusRequest();

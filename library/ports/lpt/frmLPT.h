@@ -49,8 +49,8 @@ public:
     void Unload();
 
     // Called by name from other subsystems on the window of one of its controls.
-    void SetGeneratedValue(QObject *targetControl, const QVariant &value) override;
-    QVariant GenericMeterReadout(QObject *sourceControl) override;
+    void SetGeneratedValue(QObject *&targetControl, const QVariant &value) override;
+    QVariant GenericMeterReadout(QObject *&sourceControl) override;
     void I2CCallback(QObject *&control, QVariant &signal, QVariant &direction, QVariant &value) override;
     // One line per enabled element: "===>" for the element Index, two blanks, its tooltip.
     static QString ToolTipList(const QList<QObject *> &Ctrls, int Index);

@@ -410,9 +410,9 @@ void frmCOMPort::mirrorHex(QLineEdit *hex, QLineEdit *dec) {
     m_update = false;
 }
 
-void frmCOMPort::SetGeneratedValue(QObject *, const QVariant &) {}
+void frmCOMPort::SetGeneratedValue(QObject *&, const QVariant &) {}
 
-QVariant frmCOMPort::GenericMeterReadout(QObject *) {
+QVariant frmCOMPort::GenericMeterReadout(QObject *&) {
     return QVariant();
 }
 

@@ -42,8 +42,8 @@ public:
     qint32 GetSignal(int pin) const;
 
     // Device links and the I2C master's callback: accepted, without effect.
-    void SetGeneratedValue(QObject *targetControl, const QVariant &value) override;
-    QVariant GenericMeterReadout(QObject *sourceControl) override;
+    void SetGeneratedValue(QObject *&targetControl, const QVariant &value) override;
+    QVariant GenericMeterReadout(QObject *&sourceControl) override;
     void I2CCallback(QObject *&control, QVariant &signal, QVariant &direction, QVariant &value) override;
 
     // Drag and drop of a control from another window (the drag's source).
