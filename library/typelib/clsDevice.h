@@ -13,11 +13,14 @@
 #include <QString>
 #include <QVariant>
 #include <array>
+#include <memory>
 
 struct DeviceInternals;
 
 class QWidget;
+class clsEMCrackHP34970;
 class clsGPIBCore;
+class clsKeithley2400;
 class colGPIBDevices;
 class frmDevice;
 
@@ -222,9 +225,17 @@ public:
     void SetOptionList(const QString &OptionList);
 
     // Read-out and generation.
+    // Switches a channel (1 to 10, else error 9) of the EMC rack's switch unit
+    // with what the rack's other instruments need around it.
     void SwitchOnOff(enumHP34970channels Channel, bool Value);
     void StartMeasurement();
+    // One reading, or repeated ones combined. A reading that fails (no reply, a
+    // reply that is no number, an instrument error) returns Empty, keeps the
+    // last read value and reports nothing to the rack.
     QVariant ReadValue(bool ReleaseDeviceAfterRead = true);
+    // Makes the device produce Value. The rack hears of it through NewValue
+    // only when the value went out (and, with a feedback meter, settled); a
+    // value a range refuses is shown in red and logged, never sent or reported.
     void SetGeneratedValue(const QVariant &Value, float Limitation = 0, bool Reset = false,
                            bool ReleaseDeviceAfterSet = false, bool SuppressWaitForKey = false);
 
@@ -258,7 +269,7 @@ private:
     // The display names of device types and modes.
     static QString GetDeviceTypeLiteral(int DeviceType);
     static QVariant GetModeLiteral(int mode);
-    [[noreturn]] void notAvailable(const char *member) const;
+    void sendModulation();
     void onControlDropped(QObject *ctl, bool target);
     void connectPanel();
     void connectRack();
@@ -280,6 +291,26 @@ private:
     void onDeviceListChanged();
     void onCoreSuppressLog(bool suppress);
     void clampedFactor(double value, const QString &passed);
+
+    // Per-type instrument I/O (DeviceIO.cpp). A reading is Empty when there is none.
+    QVariant ReadMeterValue(bool ReleaseDeviceAfterRead);
+    void ApplyAccuracy(enumAccuracy &Accuracy, enumMode mode);
+    // True when the instrument was sent the value.
+    bool SetGeneratorOutput(QVariant &Value, float Limitation, bool Reset);
+    bool SendGPIBDirectGeneratorCommand(const QVariant &Value);
+    bool WriteGenericTarget(QVariant &Value);
+    QVariant ReadGenericSource();
+    QVariant ReadStopWatch();
+    QString GetSwitchUnitState();
+    QVariant GetAbsoluteFeedbackTolerance(const QVariant &Reference, const QVariant &Tolerance) const;
+    QVariant readingByMode(bool ReleaseDeviceAfterRead, bool repeated);
+    QVariant noReading();
+    void reportOutOfRange(const QString &rangeId, const QString &firstLine, bool refused);
+    // The power feedback loop; false when it did not settle (already logged).
+    bool runFeedbackLoop(const QVariant &Value, QVariant &level, float Limitation, bool Reset);
+    void switchChannel(enumHP34970channels Channel, bool &Value);
+    clsDevice *rackDevice(const QString &id) const;
+    void showValue(const QVariant &value, const QVariant &second, const QString &outOfRangeId, bool inProgress);
 
     QPointer<frmDevice> m_panel;
     QPointer<clsGPIBCore> m_core;
@@ -325,7 +356,16 @@ private:
     // Addresses of the switch unit's mains instruments: amplifier, power meter, generator.
     qint16 m_ampAdr = 0, m_powerMeterAdr = 0, m_generatorAdr = 0;
     qint32 m_stopWatchState = 0;
-    qint32 m_stopWatchStart = 0;
+    // Milliseconds of the clock; 64 bits, so a long run never wraps.
+    qint64 m_stopWatchStart = 0;
+    bool m_initiated = false;
+    float m_limitation = 0;
+    bool m_waitingForKey = false;
+    qint32 m_loopTimeoutMs = 0;
+    // The channel SwitchOnOff is switching; -1 when none.
+    int m_switchBusyChannel = -1;
+    std::unique_ptr<clsKeithley2400> m_keithley;
+    std::unique_ptr<clsEMCrackHP34970> m_switchUnit;
 
     // Re-entry marks.
     bool m_inSuppressLog = false;

@@ -369,11 +369,9 @@ TEST_F(DeviceSettingsTest, PassThroughToTheCore) {
     EXPECT_EQ(bus.instrument(5).received(), (QList<QByteArray>{"VOLT 1", "*IDN?"}));
 }
 
-TEST_F(DeviceSettingsTest, MembersOfTheReadOutRaiseUntilTheyExist) {
+TEST_F(DeviceSettingsTest, OnlyASwitchUnitActsOnTheSweepersStates) {
     clsDevice *d = add("M1");
-    EXPECT_EQ(test::errorOf([&] { d->ReadValue(); }), errNoSuchMember);
-    EXPECT_EQ(test::errorOf([&] { d->SetGeneratedValue(1); }), errNoSuchMember);
-    // Only a switch unit acts on the sweeper's states.
     for (int s = swp_Idle; s <= swp_ReturnToZero; ++s)
         d->SweeperStatusReport(enumSweepStatus(s));
+    EXPECT_TRUE(bus.niCalls.isEmpty());
 }

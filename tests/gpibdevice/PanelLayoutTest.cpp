@@ -225,6 +225,7 @@ TEST_F(PanelLayoutTest, SwitchAddressBoxesByChannel) {
 }
 
 TEST_F(PanelLayoutTest, MenuRequestsStepModesUnitsAndTypes) {
+    sim::SimGpibInstrument &instrument = bus.instrument(5);
     clsDevice *d = add("D", mod_StopWatch, dev_Auxiliary, units_T);
     frmDevice *p = panelOf(d);
     // From the menu: the entry's value.
@@ -243,7 +244,9 @@ TEST_F(PanelLayoutTest, MenuRequestsStepModesUnitsAndTypes) {
     EXPECT_EQ(d->DeviceType(), dev_NRVD);
     EXPECT_EQ(d->mode(), mod_Pmeter);
     EXPECT_EQ(d->Units(), units_PowerW);
-    EXPECT_TRUE(bus.niCalls.isEmpty());
+    // Nothing went to the instrument but the power meter's set-up.
+    ASSERT_EQ(instrument.received().size(), 13);
+    EXPECT_EQ(instrument.received().first(), "DISP:ANN:AMPL DUAL");
 }
 
 TEST_F(PanelLayoutTest, NestedModeRequestsNeedTheSetUpMark) {

@@ -122,6 +122,8 @@ protected:
     std::unique_ptr<clsSweepResults> results;
 
     void SetUp() override {
+        // The devices' instrument: generators set their start level on it.
+        bus.instrument(5);
         core.GPIBInit();
         rack.Init(&core);
         open();

@@ -9,6 +9,10 @@
 #include "core/UtiLib.h"
 #include "core/frmWinQuillCC.h"
 #include "core/kxVariant.h"
+#include "clsEMCrackHP34970.h"
+#include "gpib/drivers/NRVD.h"
+#include "gpib/drivers/SMT.h"
+#include "gpib/drivers/clsKeithley2400.h"
 #include "gpib/panel/frmDevice.h"
 #include "kxCtrlProps.h"
 #include "kxError.h"
@@ -97,8 +101,13 @@ void clsDevice::Init(colGPIBDevices *ptrCol, clsGPIBCore *ptrGPIBobj, enumMode m
         m_rack = ptrCol;
         connectRack();
     }
+    if (!m_switchUnit)
+        m_switchUnit = std::make_unique<clsEMCrackHP34970>();
     if (!m_ranges)
         m_ranges = new colRanges(this);
+    if (!m_keithley)
+        m_keithley = std::make_unique<clsKeithley2400>();
+    m_switchUnit->Init(m_core, m_rack);
 
     m_mode = mode;
     m_units = Units;
@@ -129,9 +138,27 @@ void clsDevice::Init(colGPIBDevices *ptrCol, clsGPIBCore *ptrGPIBobj, enumMode m
         setFeedbackFactor2(float(kx::toNumber(m_panel->FeedbackFactor())));
         setFeedbackStartAttenuation(float(kx::toNumber(m_panel->FeedbackStartAttenuation())));
     }
+    if (m_deviceType == dev_SWITCH) {
+        for (enumHP34970channels channel :
+             {HP34970Channel_MainsSMTGenerator, HP34970Channel_MainsAmp, HP34970Channel_MainsNRVDPmeter})
+            if (kx::equalsNumber(m_panel->GetGPIBAdrSwitch(channel), 0))
+                m_panel->SetGPIBAdrSwitch(qint16(m_switchUnit->GetDefaultGPIBAdr(channel)), channel);
+        if (m_gpibAdr == 0)
+            m_gpibAdr = qint16(m_switchUnit->GetDefaultGPIBAdr(HP34970Channel_Switch));
+        if (m_core)
+            m_core->setDefferedMode(true);
+        m_panel->ShowSwitchStates(m_switchStates);
+    }
+    if (m_mode == mod_Pmeter && m_core)
+        NRVD::InitNRVD(*m_core, m_gpibAdr);
     if (ParentFormhWnd)
         SetParentForm(ParentFormhWnd);
     m_panel->show();
+    // Outputs start from a known level.
+    if (m_mode == mod_ThermoGenerator)
+        SetGeneratedValue(25, 1, true);
+    else if (m_mode >= _mod_GeneratorsOffset && m_mode <= mod_ThermoGenerator && m_mode != mod_BinValueGenerator)
+        SetGeneratedValue(0, 0.1f, true);
 }
 
 void clsDevice::Destroy() {
@@ -149,6 +176,7 @@ void clsDevice::Destroy() {
         disconnect(m_rack, nullptr, this, nullptr);
     m_core = nullptr;
     m_rack = nullptr;
+    m_switchUnit.reset();
 }
 
 void clsDevice::connectPanel() {
@@ -208,6 +236,8 @@ void clsDevice::mirrorOption(enumDeviceOptions index, bool vData, const QVariant
 // ---- Properties ------------------------------------------------------------------------------
 
 void clsDevice::setMode(enumMode mode) {
+    if (mode != m_mode)
+        SetGeneratedValue(0);
     m_mode = mode;
     if (m_rack)
         m_rack->Member_DeviceTypeChanged();
@@ -228,6 +258,8 @@ void clsDevice::setMode(enumMode mode) {
 }
 
 void clsDevice::setUnits(enumUnits Units) {
+    if (Units != m_units)
+        SetGeneratedValue(0);
     m_units = Units;
     if (m_panel)
         m_panel->SetUnits(Units);
@@ -357,6 +389,14 @@ void clsDevice::describeLink(QObject *control, bool target) {
     }
 }
 
+// Only an SMT takes these commands. It may correct frequency and depth; the
+// device keeps what was sent.
+void clsDevice::sendModulation() {
+    if (!m_core || m_deviceType != dev_SMT)
+        return;
+    SMT::SetSMTModulation(*m_core, m_gpibAdr, m_modulationType, m_modulationFrequency, m_modulationDepth);
+}
+
 void clsDevice::setGeneratorFModulationType(enumSMTmodulations GeneratorFModulationType) {
     if (GeneratorFModulationType == m_modulationType)
         return;
@@ -367,6 +407,7 @@ void clsDevice::setGeneratorFModulationType(enumSMTmodulations GeneratorFModulat
         if (m_modulationDepth == 0)
             setGeneratorFModulationDepth(80);
     }
+    sendModulation();
     if (m_panel)
         m_panel->ShowModulation(m_modulationType, m_modulationFrequency, m_modulationDepth);
 }
@@ -375,6 +416,7 @@ void clsDevice::setGeneratorFModulationFrequency(qint32 GeneratorFModulationFreq
     if (GeneratorFModulationFrequency == m_modulationFrequency)
         return;
     m_modulationFrequency = GeneratorFModulationFrequency;
+    sendModulation();
     if (m_panel)
         m_panel->ShowModulation(m_modulationType, m_modulationFrequency, m_modulationDepth);
 }
@@ -383,6 +425,7 @@ void clsDevice::setGeneratorFModulationDepth(qint32 GeneratorFModulationDepth) {
     if (GeneratorFModulationDepth == m_modulationDepth)
         return;
     m_modulationDepth = GeneratorFModulationDepth;
+    sendModulation();
     if (m_panel)
         m_panel->ShowModulation(m_modulationType, m_modulationFrequency, m_modulationDepth);
 }
@@ -530,19 +573,6 @@ void clsDevice::Flush() {
 }
 
 // ---- Read-out and generation ---------------------------------------------------------------------
-
-void clsDevice::notAvailable(const char *member) const {
-    throw kx::Error(kx::errNoSuchMember, kx::Error::runtimeDescription(kx::errNoSuchMember),
-                    QStringLiteral("clsDevice.") + QLatin1String(member));
-}
-
-void clsDevice::SwitchOnOff(enumHP34970channels, bool) { notAvailable("SwitchOnOff"); }
-
-void clsDevice::StartMeasurement() { notAvailable("StartMeasurement"); }
-
-QVariant clsDevice::ReadValue(bool) { notAvailable("ReadValue"); }
-
-void clsDevice::SetGeneratedValue(const QVariant &, float, bool, bool, bool) { notAvailable("SetGeneratedValue"); }
 
 // Only a switch unit acts: RF is on while a sweep runs.
 void clsDevice::SweeperStatusReport(enumSweepStatus SweeperStatus) {

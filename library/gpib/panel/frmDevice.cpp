@@ -4,6 +4,7 @@
 #include "core/UtiLib.h"
 #include "core/kxClockTimer.h"
 #include "core/kxGlobals.h"
+#include "core/kxVariant.h"
 #include "kxClock.h"
 #include "kxControls.h"
 #include "kxCtrlProps.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QTime>
 #include <QVBoxLayout>
 
 #include <array>
@@ -547,6 +549,78 @@ void frmDevice::ShowSwitchStates(const std::array<qint32, 11> &states) {
     kx::setCtrlProperty(findChild<QCheckBox *>(QStringLiteral("chkMains")), QStringLiteral("Value"), on >= 3 ? 1 : 0);
     kx::setCtrlProperty(kx::ctrlArrayElement(this, QStringLiteral("chkRF"), 101), QStringLiteral("Value"),
                         states[HP34970Channel_RFVirtual] == 1 ? 1 : 0);
+}
+
+void frmDevice::ShowValue(const QVariant &value, const QVariant &second, const QString &outOfRangeId,
+                          bool inProgress) {
+    const bool outOfRange = !outOfRangeId.isEmpty();
+    const qint32 meterColour = outOfRange ? kx::vbMagenta : inProgress ? kx::vbRed : kx::vbWindowText;
+    const qint32 generatorColour = outOfRange || inProgress ? kx::vbRed : kx::vbWindowText;
+    const QString text = UtiLib::XToCInvariant(value);
+    const auto show = [&](const char *name, qint32 colour) {
+        QObject *box = findChild<QLineEdit *>(QLatin1String(name));
+        ctlText(box, text);
+        kx::setCtrlProperty(box, QStringLiteral("ForeColor"), colour);
+    };
+    switch (m_mode) {
+    case mod_Voltmeter:
+    case mod_Ammeter:
+    case mod_Pmeter:
+    case mod_ThermoMeter:
+        show("txtValue", meterColour);
+        break;
+    case mod_GenericMeter:
+        show("txtGenericReadValue", meterColour);
+        break;
+    case mod_StopWatch:
+        show("txtStopWatchLap", meterColour);
+        ctlText(findChild<QLineEdit *>(QStringLiteral("txtStopWatchNow")), QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
+        kx::setCtrlProperty(findChild<QLineEdit *>(QStringLiteral("txtStopWatchNow")), QStringLiteral("ForeColor"), meterColour);
+        break;
+    case mod_GPIBDirectMeter:
+        show("txtGPIBDirecMeterResponse", meterColour);
+        break;
+    case mod_TstreamerDirect:
+        show("txtTP042Value", outOfRange || inProgress ? kx::vbRed : kx::vbWindowText);
+        break;
+    case mod_GeneratorV:
+    case mod_GeneratorI:
+    case mod_GeneratorF:
+    case mod_generatorP:
+    case mod_ThermoGenerator:
+        show("txtGenValue", generatorColour);
+        show("txtGenValueF", generatorColour);
+        if (second.isValid() && !kx::equalsNumber(second, 0))
+            ctlText(findChild<QLineEdit *>(QStringLiteral("txtLimit")), UtiLib::XToCInvariant(second));
+        break;
+    case mod_BinValueGenerator:
+        show("txtGenBinVal", inProgress ? kx::vbRed : kx::vbWindowText);
+        break;
+    case mod_GPIBDirectGenerator:
+        show("txtGPIBDirectGeneratorValue", inProgress ? kx::vbRed : kx::vbWindowText);
+        break;
+    default:
+        return;
+    }
+    if (!findChild<QGroupBox *>(QStringLiteral("frRanges"))->isHidden())
+        ShowRangeEditor(false);
+    letEventsRun();
+}
+
+void frmDevice::ShowMeasuringMark() {
+    kx::setCtrlProperty(findChild<QLineEdit *>(QStringLiteral("txtValue")), QStringLiteral("ForeColor"), kx::vbRed);
+    letEventsRun();
+}
+
+void frmDevice::ShowWaitingValue(const QVariant &value) {
+    const char *name = m_mode == mod_GeneratorV || m_mode == mod_GeneratorI ? "txtGenValue"
+                       : m_mode == mod_BinValueGenerator                   ? "txtGenBinVal"
+                                                                           : nullptr;
+    if (!name)
+        return;
+    auto *box = findChild<QLineEdit *>(QLatin1String(name));
+    ctlText(box, UtiLib::XToCInvariant(value));
+    box->setFocus();
 }
 
 void frmDevice::ShowLink(bool target, const QString &description) {

@@ -63,6 +63,15 @@ public:
     void ShowStopWatch(const QString &lap, const QString &now);
     // Check boxes of the switch unit from the channel states (indexes 1 to 10).
     void ShowSwitchStates(const std::array<qint32, 11> &states);
+    // A value of the device in the box of its mode: magenta when out of range
+    // (red for the thermal stream), red while a reading or an output is under
+    // way, else the window-text colour. A generator also shows a second value
+    // (its limitation) when that is not 0. An open range editor is committed.
+    void ShowValue(const QVariant &value, const QVariant &second, const QString &outOfRangeId, bool inProgress);
+    // The value box in red while a triggered measurement runs.
+    void ShowMeasuringMark();
+    // A value that waits for the user's Enter, in the box of the mode, focused.
+    void ShowWaitingValue(const QVariant &value);
     // The description of a linked control in the target or source box.
     void ShowLink(bool target, const QString &description);
     QString GPIBDirectGeneratorCommand() const;

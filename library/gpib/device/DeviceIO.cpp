@@ -1,0 +1,793 @@
+// What a device does with its instrument: the per-type command sequences of a
+// reading and an output, the links to controls of other windows, the read-out
+// with repeats and ranges, the switch unit's channels, and generation with the
+// power feedback loop.
+#include "clsDevice.h"
+
+#include "clsEMCrackHP34970.h"
+#include "clsGPIBCore.h"
+#include "colGPIBDevices.h"
+#include "colRanges.h"
+#include "core/UtiLib.h"
+#include "core/frmWinQuillCC.h"
+#include "core/kxGlobals.h"
+#include "core/kxVariant.h"
+#include "gpib/drivers/NRVD.h"
+#include "gpib/drivers/SMT.h"
+#include "gpib/drivers/clsKeithley2400.h"
+#include "gpib/panel/frmDevice.h"
+#include "kxClock.h"
+#include "kxCtrlProps.h"
+#include "kxError.h"
+#include "kxHostWindow.h"
+#include "kxPrompter.h"
+
+#include <QRegularExpression>
+#include <QScopedValueRollback>
+#include <cmath>
+
+namespace {
+
+constexpr long kErrNotSettled = 1001;
+constexpr long kErrLoopTimeOut = 1002;
+constexpr qint32 kLoopTimeoutMs = 60000;
+constexpr double kLowestLevelDb = -144;
+constexpr double kHighestLevelDb = 16;
+constexpr int kDirectMeterRepeatWaitMs = 100;
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString text(const QVariant &v) { return UtiLib::XToCInvariant(v); }
+
+qint64 nowMs() { return kx::currentClock().nowNs() / 1000000; }
+
+// A number in engineering notation, or Empty for a text that is none. Line
+// ends around an instrument's reply do not count.
+QVariant numberIn(const QVariant &reading) {
+    if (!reading.isValid())
+        return QVariant();
+    if (kx::isNumericValue(reading) && reading.typeId() != QMetaType::Bool)
+        return reading;
+    // The engineering reading takes what leads a text; a reply must begin with a number.
+    static const QRegularExpression leadingNumber(QStringLiteral("^[+-]?([0-9]|[.,][0-9])"));
+    const QString t = text(reading).trimmed();
+    if (!leadingNumber.match(t).hasMatch())
+        return QVariant();
+    const QVariant v = UtiLib::ParseEngValue(t);
+    if (!v.isValid() || !std::isfinite(v.toDouble()))
+        return QVariant();
+    return v;
+}
+
+float singleOf(const QVariant &v) {
+    if (kx::isNumericValue(v) && v.typeId() != QMetaType::Bool)
+        return float(v.toDouble());
+    return UtiLib::XValEng(text(v).trimmed());
+}
+
+// Rounds to a number of decimals, halves to even, in single precision.
+float roundedTo(double value, double scale) { return float(kx::roundHalfEven(value * scale) / scale); }
+
+struct AccuracyRow {
+    enumMode mode;
+    enumAccuracy accuracy;
+    const char *commands[2];
+};
+
+constexpr AccuracyRow kAccuracyCommands[] = {
+    {mod_Voltmeter, acc_Slow, {"SENSe:VOLTage:DC:RESolution MINimum", "SENSe:VOLTage:NPLCycles 100"}},
+    {mod_Voltmeter, acc_Medium, {"SENSe:VOLTage:NPLCycles 10", nullptr}},
+    {mod_Voltmeter, acc_Fast, {"SENSe:VOLTage:DC:RESolution MAXimum", "SENSe:VOLTage:NPLCycles 0.2"}},
+    {mod_Ammeter, acc_Slow, {"SENSe:CURRent:DC:RESolution MINimum", "SENSe:CURRent:NPLCycles 100"}},
+    {mod_Ammeter, acc_Medium, {"SENSe:CURRent:NPLCycles 10", nullptr}},
+    {mod_Ammeter, acc_Fast, {"SENSe:CURRent:DC:RESolution MAXimum", "SENSe:CURRent:NPLCycles 0.2"}},
+};
+
+QString unitToken(enumUnits units) {
+    switch (units) {
+    case units_DC: return QStringLiteral("DC");
+    case units_AC: return QStringLiteral("AC");
+    case units_Ratio: return QStringLiteral("DC:RATio");
+    default: return QString();
+    }
+}
+
+QString onOff(bool on) { return on ? QStringLiteral("ON") : QStringLiteral("OFF"); }
+
+bool isMeterMode(enumMode m) { return (m >= mod_Voltmeter && m <= mod_ThermoMeter) || m == mod_GPIBDirectMeter; }
+
+// The Keithley's record with the field a reading needs; Empty when it lacks it.
+QVariant keithleyField(const clsKeithley2400 &k, const QString &record, const QString &item, int field) {
+    const QStringList fields = record.split(QLatin1Char(','));
+    if (fields.size() <= field || !numberIn(fields.at(field - 1)).isValid())
+        return QVariant();
+    return text(k.GetValueFromStream(record, item));
+}
+
+} // namespace
+
+// ---- Per-type instrument I/O ------------------------------------------------------------------
+
+QVariant clsDevice::ReadMeterValue(bool ReleaseDeviceAfterRead) {
+    if (m_gpibAdr == 0) {
+        const bool autoReadOut = m_panel && m_panel->AutoReadOut();
+        kx::prompter().msgBox(QStringLiteral("GPIB address not set yet.") + kCrLf + QStringLiteral("Assign GPIB address first.")
+                                  + kCrLf
+                                  + (autoReadOut ? QStringLiteral("(Auto readout will be disabled till GPIB address is defined.)")
+                                                 : QString()),
+                              kx::vbOKOnly, m_deviceId);
+        if (m_panel)
+            m_panel->SetOption(devopt_AutoReadOut, false);
+        return QVariant();
+    }
+    QVariant reading;
+    const QString readCommand = m_initiated ? QStringLiteral(":FETCH?") : QStringLiteral(":READ?");
+    const auto read = [&] { return m_core ? m_core->GPIBRead(m_gpibAdr, readCommand) : QString(); };
+    const auto autoText = [&] { return onOff(m_autoRangeMode); };
+    try {
+        switch (m_deviceType) {
+        case dev_Generic:
+            if (m_mode == mod_Voltmeter) {
+                if (!m_configured) {
+                    UtiLib::WAITMS(20);
+                    GPIBWrite(QStringLiteral(":CONFigure:VOLTage:") + unitToken(m_units) + QStringLiteral(" def,def"));
+                    UtiLib::WAITMS(20);
+                    GPIBWrite(QStringLiteral(":INPut:IMPedance:AUTO ON"));
+                    UtiLib::WAITMS(100);
+                    GPIBWrite(QStringLiteral(":VOLTage:RANGe:AUTO ") + autoText());
+                    UtiLib::WAITMS(100);
+                    ApplyAccuracy(m_accuracy, m_mode);
+                    UtiLib::WAITMS(100);
+                    m_configured = true;
+                }
+                if (const QVariant v = numberIn(read()); v.isValid())
+                    reading = text(roundedTo(UtiLib::XValEng(text(v)), 1e6));
+            } else if (m_mode == mod_Ammeter) {
+                if (!m_configured) {
+                    UtiLib::WAITMS(20);
+                    GPIBWrite(QStringLiteral(":CONFigure:CURRent:") + unitToken(m_units) + QStringLiteral(" def,def"));
+                    UtiLib::WAITMS(100);
+                    GPIBWrite(QStringLiteral(":CURRent:RANGe:AUTO ") + autoText());
+                    UtiLib::WAITMS(20);
+                    ApplyAccuracy(m_accuracy, m_mode);
+                    UtiLib::WAITMS(20);
+                    m_configured = true;
+                }
+                reading = read();
+            }
+            break;
+        case dev_Keithley2400:
+            if (m_mode == mod_Voltmeter) {
+                GPIBWrite(QStringLiteral(":CONFigure:VOLTage:DC"));
+                GPIBWrite(QStringLiteral(":VOLTage:RANGe:AUTO ") + autoText());
+                reading = keithleyField(*m_keithley, read(), QStringLiteral("V"), 1);
+            } else if (m_mode == mod_Ammeter) {
+                GPIBWrite(QStringLiteral(":CONFigure:CURRent:DC"));
+                GPIBWrite(QStringLiteral("CURRent:RANGe:AUTO ") + autoText());
+                reading = keithleyField(*m_keithley, read(), QStringLiteral("I"), 2);
+            }
+            break;
+        case dev_NRVD: {
+            if (!m_core)
+                break;
+            const QVariant r = m_nrvdChannel == channrvd_B_Reverse ? NRVD::ReadNRVDReverse(*m_core, m_gpibAdr)
+                                                                    : NRVD::ReadNRVDForward(*m_core, m_gpibAdr);
+            if (m_nrvdToggle)
+                m_nrvdChannel = m_nrvdChannel == channrvd_B_Reverse ? channrvd_A_Forward : channrvd_B_Reverse;
+            if (r.isValid())
+                reading = NRVD::GetNRVDFirstField(r.toString());
+            break;
+        }
+        default:
+            // The thermal streams' drivers read their temperature elsewhere; the
+            // rack's other types have nothing to read.
+            break;
+        }
+    } catch (const kx::Error &) {
+        kx::prompter().msgBox(QStringLiteral("Error reading GPIB device"), kx::vbOKOnly);
+        reading = QVariant();
+    }
+    if (ReleaseDeviceAfterRead && m_deviceType == dev_Keithley2400) {
+        try {
+            GPIBWrite(QStringLiteral(":SYSTem:LOCal"));
+        } catch (const kx::Error &) {
+            kx::prompter().msgBox(QStringLiteral("Error reading GPIB device"), kx::vbOKOnly);
+        }
+    }
+    const QVariant value = numberIn(reading);
+    if (!value.isValid())
+        return QVariant();
+    const float single = singleOf(value);
+    m_lastReadValue = single;
+    return single;
+}
+
+void clsDevice::ApplyAccuracy(enumAccuracy &Accuracy, enumMode mode) {
+    for (const AccuracyRow &row : kAccuracyCommands) {
+        if (row.mode != mode || row.accuracy != Accuracy)
+            continue;
+        for (const char *command : row.commands)
+            if (command)
+                GPIBWrite(QLatin1String(command));
+    }
+}
+
+bool clsDevice::SetGeneratorOutput(QVariant &Value, float Limitation, bool Reset) {
+    bool sent = false;
+    try {
+        switch (m_deviceType) {
+        case dev_Generic: {
+            const QString s = text(roundedTo(singleOf(Value), 1e5));
+            if (!m_configured) {
+                GPIBWrite(QStringLiteral("OUTPut:LOAD INFinity"));
+                m_configured = true;
+            }
+            GPIBWrite(QStringLiteral("APPL:DC 0.1 HZ, 0.1 VPP, ") + s + QStringLiteral(" V"));
+            Limitation = 0;
+            sent = true;
+            break;
+        }
+        case dev_Keithley2400: {
+            const QString f = m_mode == mod_GeneratorV ? QStringLiteral("VOLT") : QStringLiteral("CURR");
+            const QString g = m_mode == mod_GeneratorV ? QStringLiteral("CURR") : QStringLiteral("VOLT");
+            if (Reset)
+                GPIBWrite(QStringLiteral("*RST"));
+            if (!m_configured) {
+                GPIBWrite(QStringLiteral(":SOURce:FUNC ") + f);
+                GPIBWrite(QStringLiteral(":SOURce:") + f + QStringLiteral(":MODE FIXED"));
+                UtiLib::WAITMS(1);
+            }
+            kx::currentClock().waitForEvents(0);
+            if (!m_configured) {
+                GPIBWrite(QStringLiteral(":SENS:FUNC \"") + g + QLatin1Char('"'));
+                GPIBWrite(QStringLiteral(":SENS:") + g + QStringLiteral(":PROT ") + text(Limitation));
+                GPIBWrite(QStringLiteral(":OUTP ON"));
+                m_configured = true;
+                if (m_core && m_keithley->WaitForOPC(*m_core, m_gpibAdr) == QLatin1String("0"))
+                    kx::logConsole().logentry(QStringLiteral("Device ") + m_deviceId
+                                              + QStringLiteral(": !!! Keithley doesn't set OPC=1"));
+            }
+            GPIBWrite(QStringLiteral(":SENS:") + g + QStringLiteral(":RANG:AUTO ") + onOff(m_autoRangeMode));
+            GPIBWrite(QStringLiteral(":SOURce:") + f + QStringLiteral(":RANG:AUTO ") + onOff(m_autoRangeMode));
+            GPIBWrite(QStringLiteral(":SOURce:") + f + QStringLiteral(":LEV ") + text(Value));
+            GPIBWrite(QStringLiteral(":OUTPut ON"));
+            sent = true;
+            ReadValue(true);
+            break;
+        }
+        case dev_SMT:
+            if (m_mode == mod_GeneratorF) {
+                Value = SMT::LimitSMTValue(Value, m_units);
+                GPIBWrite(SMT::GetSMTCommandString(cmdsmt_RFFrequency, text(Value)).toString());
+                sent = true;
+            } else if (m_mode == mod_generatorP) {
+                Value = SMT::LimitSMTValue(Value, units_PowerdB);
+                GPIBWrite(SMT::GetSMTCommandString(cmdsmt_RFLevel, text(Value)).toString());
+                sent = true;
+            }
+            break;
+        default:
+            // The thermal streams are set through their own drivers; the power
+            // meter, switch unit and auxiliary devices generate nothing.
+            break;
+        }
+        if (m_deviceType == dev_Keithley2400) {
+            if (m_core)
+                m_keithley->WaitForOPC(*m_core, m_gpibAdr);
+            GPIBWrite(QStringLiteral("SYSTem:LOCal"));
+        }
+    } catch (const kx::Error &) {
+        kx::prompter().msgBox(QStringLiteral("Error reading GPIB device"), kx::vbOKOnly);
+        sent = false;
+    }
+    m_limitation = Limitation;
+    return sent;
+}
+
+bool clsDevice::SendGPIBDirectGeneratorCommand(const QVariant &Value) {
+    try {
+        QString command = GPIBDirectGeneratorCommand();
+        command = UtiLib::StrTran(command, QStringLiteral("[VALUE]"), text(Value));
+        command = UtiLib::StrTran(command, QStringLiteral("[CR]"), QStringLiteral("\r"));
+        command = UtiLib::StrTran(command, QStringLiteral("[LF]"), QStringLiteral("\n"));
+        command = UtiLib::StrTran(command, QStringLiteral("[CRLF]"), kCrLf);
+        GPIBWrite(command);
+        return true;
+    } catch (const kx::Error &) {
+        kx::prompter().msgBox(QStringLiteral("Error writing GPIB device"), kx::vbOKOnly);
+        return false;
+    }
+}
+
+bool clsDevice::WriteGenericTarget(QVariant &Value) {
+    try {
+        if (!m_genericTarget && !m_suppresTargetCtrlCheck) {
+            kx::prompter().msgBox(QStringLiteral("No target defined for generated numeric value.") + kCrLf
+                                      + QStringLiteral("Drag & drop target textbox to generator target field first, please."),
+                                  kx::vbOKOnly, m_deviceId);
+            m_suppresTargetCtrlCheck = true;
+        }
+        if (!m_genericTarget)
+            return false;
+        Value = kx::setDefaultCtrlValue(m_genericTarget, Value);
+        if (m_externalCallBackEnabled) {
+            QObject *target = m_genericTarget;
+            try {
+                kx::hostWindowOf(target).SetGeneratedValue(target, Value);
+            } catch (const kx::Error &e) {
+                if (e.number() != kx::errNoSuchMember)
+                    throw;
+                const QWidget *form = kx::formOf(m_genericTarget);
+                kx::prompter().msgBox(e.description() + kCrLf + (form ? form->objectName() : QString())
+                                          + QStringLiteral(".SetGeneratedValue(TargetControl,Value)"),
+                                      kx::vbOKOnly);
+                // The device's own option goes off, so a device file does not keep it on.
+                setExternalCallBackEnabled(false);
+                return true;
+            }
+            setGenericTargetControl(target);
+        }
+        return true;
+    } catch (const kx::Error &e) {
+        kx::prompter().msgBox(QString::number(e.number()) + QLatin1Char(' ') + e.description(), kx::vbOKOnly, m_deviceId);
+        return false;
+    }
+}
+
+QVariant clsDevice::ReadGenericSource() {
+    QVariant result;
+    const bool autoReadOut = m_panel && m_panel->AutoReadOut();
+    if (!m_genericSource && !m_suppresTargetCtrlCheck) {
+        kx::prompter().msgBox(QStringLiteral("No source defined for generic meter.") + kCrLf
+                                  + QStringLiteral("Drag & drop source textbox to generic meter source field first, please.")
+                                  + kCrLf
+                                  + (autoReadOut ? QStringLiteral("(Auto readout will be disabled till source control is defined.)")
+                                                 : QString()),
+                              kx::vbOKOnly, m_deviceId);
+        setAutoReadOutEnabled(false);
+        m_suppresTargetCtrlCheck = true;
+    }
+    if (m_genericSource) {
+        try {
+            if (m_externalCallBackEnabled) {
+                QObject *source = m_genericSource;
+                try {
+                    kx::hostWindowOf(source).GenericMeterReadout(source);
+                    setGenericSourceControl(source);
+                } catch (const kx::Error &e) {
+                    if (e.number() != kx::errNoSuchMember)
+                        throw;
+                    const QWidget *form = kx::formOf(m_genericSource);
+                    kx::prompter().msgBox(e.description() + kCrLf + (form ? form->objectName() : QString())
+                                              + QStringLiteral(".GenericMeterReadout(SourceControl)") + kCrLf
+                                              + (autoReadOut ? QStringLiteral("(Auto readout and callback will be disabled.)")
+                                                             : QString()),
+                                          kx::vbOKOnly);
+                    setExternalCallBackEnabled(false);
+                    setAutoReadOutEnabled(false);
+                }
+            }
+            if (m_genericSource)
+                result = kx::getDefaultCtrlValue(m_genericSource);
+        } catch (const kx::Error &e) {
+            kx::prompter().msgBox(QString::number(e.number()) + QLatin1Char(' ') + e.description(), kx::vbOKOnly,
+                                  m_deviceId);
+            setAutoReadOutEnabled(false);
+            throw;
+        }
+    }
+    return result;
+}
+
+QVariant clsDevice::ReadStopWatch() {
+    qint64 elapsed = 0;
+    if (m_stopWatchState == 0) {
+        m_stopWatchStart = nowMs();
+        elapsed = nowMs() - m_stopWatchStart;
+        m_stopWatchState = 1;
+        setAutoReadOutPeriod(1000);
+        setAutoReadOutEnabled(true);
+    } else {
+        elapsed = nowMs() - m_stopWatchStart;
+    }
+    const QString lap = kxGlobals::FormatElapsedMs(qint32(qMin<qint64>(elapsed, INT32_MAX)));
+    m_lastReadValue = lap;
+    return lap;
+}
+
+QString clsDevice::GetSwitchUnitState() {
+    QString state;
+    for (int channel = 1; channel < int(m_switchStates.size()); ++channel) {
+        const QString name = m_switchUnit ? m_switchUnit->GetEquipmentName(enumHP34970channels(channel)) : QString();
+        if (!name.isEmpty())
+            state += name + QLatin1Char('=') + onOff(m_switchStates[size_t(channel)] == 1) + QLatin1Char(' ');
+    }
+    return state;
+}
+
+QVariant clsDevice::GetAbsoluteFeedbackTolerance(const QVariant &Reference, const QVariant &Tolerance) const {
+    if (kx::toBoolean(m_feedbackTolerancePercent))
+        return double(singleOf(Tolerance)) * double(singleOf(Reference)) / 100;
+    return Tolerance;
+}
+
+// ---- Read-out --------------------------------------------------------------------------------
+
+void clsDevice::showValue(const QVariant &value, const QVariant &second, const QString &outOfRangeId, bool inProgress) {
+    if (m_panel)
+        m_panel->ShowValue(value, second, outOfRangeId, inProgress);
+}
+
+void clsDevice::StartMeasurement() {
+    if (!m_initFetchMode || (m_mode != mod_Voltmeter && m_mode != mod_Ammeter))
+        return;
+    if (m_core)
+        m_core->GPIBWrite(m_gpibAdr, QStringLiteral(":INITiate"));
+    if (m_panel)
+        m_panel->ShowMeasuringMark();
+    m_initiated = true;
+}
+
+// One raw reading of the device's mode; Empty when there is none.
+QVariant clsDevice::readingByMode(bool ReleaseDeviceAfterRead, bool repeated) {
+    switch (m_mode) {
+    case mod_Voltmeter:
+    case mod_Ammeter:
+    case mod_Pmeter:
+    case mod_ThermoMeter:
+        return ReadMeterValue(ReleaseDeviceAfterRead);
+    case mod_GenericMeter:
+    {
+        const QVariant v = ReadGenericSource();
+        return numberIn(v).isValid() ? v : QVariant();
+    }
+    case mod_GPIBDirectMeter: {
+        if (repeated)
+            UtiLib::WAITMS(kDirectMeterRepeatWaitMs, true);
+        QString command = GPIBDirectMeterCommand();
+        command = UtiLib::StrTran(command, QStringLiteral("[CR]"), QStringLiteral("\r"));
+        command = UtiLib::StrTran(command, QStringLiteral("[LF]"), QStringLiteral("\n"));
+        command = UtiLib::StrTran(command, QStringLiteral("[CRLF]"), kCrLf);
+        const QString reply = m_core ? m_core->GPIBRead(m_gpibAdr, command) : QString();
+        return reply.isEmpty() ? QVariant() : QVariant(reply);
+    }
+    case mod_StopWatch:
+        return ReadStopWatch();
+    case mod_SwitchUnit:
+        return GetSwitchUnitState();
+    default:
+        return m_lastGeneratedValue;
+    }
+}
+
+QVariant clsDevice::noReading() {
+    logentry(QStringLiteral("!!! No reading: the last value (") + text(m_lastReadValue) + QStringLiteral(") is kept"));
+    showValue(m_lastReadValue, QVariant(), QString(), false);
+    return QVariant();
+}
+
+void clsDevice::reportOutOfRange(const QString &rangeId, const QString &firstLine, bool refused) {
+    clsRange *range = m_ranges ? m_ranges->Item(rangeId) : nullptr;
+    logentry(firstLine);
+    logentry(QStringLiteral("    Range violated    : ")
+             + (range ? range->ListRange(rangelistmode_Literal, false) : QString()));
+    if (refused)
+        logentry(QStringLiteral("    Value not sent to target (displayed red in input textbox)"));
+    if (range && m_enableOutOfRangeMessage && !range->Triggered()) {
+        if (m_rack)
+            m_rack->Member_OutOfRangeMessage(m_deviceId, rangeId, range->RangeSeverity());
+        if (m_singleOutOfRangeMessage)
+            range->setTriggered(true);
+    }
+}
+
+QVariant clsDevice::ReadValue(bool ReleaseDeviceAfterRead) {
+    // A reading that fetched must not leave the next one fetching, however it ends.
+    struct EndOfMeasurement {
+        bool &initiated;
+        ~EndOfMeasurement() { initiated = false; }
+    } endOfMeasurement{m_initiated};
+
+    if (m_rack)
+        m_rack->setActiveDeviceid(m_deviceId);
+    showValue(m_lastReadValue, QVariant(), QString(), true);
+    if (m_repeatCount < 2)
+        m_repeatCount = 1;
+
+    const bool repeatable = isMeterMode(m_mode) || m_mode == mod_GenericMeter;
+    QVariant result;
+    if (repeatable && m_repeatCount > 1) {
+        int good = 0;
+        float sum = 0, minimum = 0, maximum = 0, last = 0;
+        for (int i = 1; i <= m_repeatCount; ++i) {
+            const QVariant r = readingByMode(ReleaseDeviceAfterRead, true);
+            if (!r.isValid())
+                continue;
+            last = singleOf(r);
+            if (good == 0)
+                minimum = maximum = last;
+            sum += last;
+            minimum = qMin(minimum, last);
+            maximum = qMax(maximum, last);
+            ++good;
+        }
+        if (good == 0)
+            return noReading();
+        switch (m_repeatReturnMode) {
+        case devoptrep_Average: result = sum / float(good); break;
+        case devoptrep_Minimum: result = minimum; break;
+        case devoptrep_Maximum: result = maximum; break;
+        default: result = last; break;
+        }
+    } else {
+        result = readingByMode(ReleaseDeviceAfterRead, false);
+        if (!result.isValid())
+            return noReading();
+    }
+
+    QString outOfRangeId;
+    if (m_ranges) {
+        outOfRangeId = m_ranges->OutOfRangeId(result);
+        m_ranges->BackInRange(result);
+    }
+    m_lastReadValue = singleOf(result);
+    if (!outOfRangeId.isEmpty())
+        reportOutOfRange(outOfRangeId,
+                         QStringLiteral("!!! Value out of range: Source ") + m_deviceId + QStringLiteral(" Value=")
+                             + text(result),
+                         false);
+    // The texts of these modes say more than their number.
+    const bool textual = m_mode == mod_GPIBDirectMeter || m_mode == mod_StopWatch || m_mode == mod_SwitchUnit;
+    showValue(textual ? result : QVariant(m_lastReadValue), QVariant(), outOfRangeId, false);
+    if (m_rack)
+        m_rack->Member_NewValue(m_deviceId, result);
+    return m_lastReadValue;
+}
+
+// ---- Switch unit --------------------------------------------------------------------------------
+
+clsDevice *clsDevice::rackDevice(const QString &id) const {
+    clsDevice *d = m_rack ? m_rack->Item(id) : nullptr;
+    if (!d)
+        throw kx::Error(kx::errObjectNotSet, kx::Error::runtimeDescription(kx::errObjectNotSet), m_deviceId);
+    return d;
+}
+
+void clsDevice::switchChannel(enumHP34970channels Channel, bool &Value) {
+    // The driver is told the rack device at the address of the channel's
+    // instrument; channel 8 is the generator's RF output.
+    QString id;
+    const enumHP34970channels instrument = Channel == HP34970Channel_RFVirtual ? HP34970Channel_MainsSMTGenerator : Channel;
+    if (m_panel && m_rack
+        && (instrument == HP34970Channel_MainsAmp || instrument == HP34970Channel_MainsNRVDPmeter
+            || instrument == HP34970Channel_MainsSMTGenerator))
+        id = text(m_rack->GetDeviceIdByGPIBAdr(kx::toInteger(m_panel->GetGPIBAdrSwitch(instrument))));
+    qint16 adr = m_gpibAdr;
+    m_switchUnit->HP34970_Switch(adr, Channel, Value, 0, id);
+}
+
+void clsDevice::SwitchOnOff(enumHP34970channels Channel, bool Value) {
+    if (Channel < 1 || Channel >= int(m_switchStates.size()))
+        throw kx::Error(kx::errSubscriptOutOfRange, QStringLiteral("Subscript out of range"), m_deviceId);
+    if (Channel == m_switchBusyChannel)
+        return;
+    if (m_switchStates[size_t(Channel)] == (Value ? 1 : 0))
+        return;
+    if (!m_switchUnit)
+        return;
+    const QScopedValueRollback<int> busy(m_switchBusyChannel, Channel);
+
+    if (m_core)
+        m_core->GPIBInit(false, true);
+    switch (Channel) {
+    case HP34970Channel_MainsAmp:
+        if (!Value)
+            SwitchOnOff(HP34970Channel_RFVirtual, false);
+        switchChannel(Channel, Value);
+        break;
+    case HP34970Channel_MainsNRVDPmeter:
+        switchChannel(Channel, Value);
+        if (Value) {
+            rackDevice(QStringLiteral("NRVD_F"))->ReadValue(true);
+            rackDevice(QStringLiteral("NRVD_R"))->ReadValue(true);
+        }
+        break;
+    case HP34970Channel_MainsSMTGenerator:
+        if (!Value)
+            SwitchOnOff(HP34970Channel_RFVirtual, false);
+        switchChannel(Channel, Value);
+        if (Value) {
+            rackDevice(QStringLiteral("SMT_F"))->SetGeneratedValue(1000000);
+            clsDevice *power = rackDevice(QStringLiteral("SMT_P"));
+            power->SetGeneratedValue(power->mode() == mod_generatorP && power->Units() == units_PowerW ? 0 : -144);
+        }
+        break;
+    default:
+        switchChannel(Channel, Value);
+        break;
+    }
+    m_switchStates[size_t(Channel)] = Value ? 1 : 0;
+    if (m_panel)
+        m_panel->ShowSwitchStates(m_switchStates);
+}
+
+// ---- Generation ----------------------------------------------------------------------------------
+
+bool clsDevice::runFeedbackLoop(const QVariant &Value, QVariant &level, float Limitation, bool Reset) {
+    const bool powerInWatts = m_mode == mod_generatorP && m_units == units_PowerW;
+    const double wanted = std::fabs(double(singleOf(Value)));
+    double feedback = 0, deviation = 0, previous = 0;
+    QVariant feedbackReading;
+    const auto tolerance = [&] { return double(singleOf(GetAbsoluteFeedbackTolerance(Value, m_feedbackTolerance))); };
+    const auto warnNotSettled = [&] {
+        if (!m_core)
+            return;
+        m_core->logentry(QStringLiteral("WARNING: Feedback generator non-convergency detected.") + kCrLf
+                             + QStringLiteral("         Generator:      ") + m_deviceId + QStringLiteral(" = ") + text(Value)
+                             + kCrLf + QStringLiteral("         Feedback meter: ") + m_feedbackMeterId
+                             + QStringLiteral("; current diff = ") + text(deviation) + QStringLiteral("; previous diff=")
+                             + text(previous) + kCrLf + QStringLiteral("         Tolerance:      ")
+                             + text(m_feedbackTolerance) + QStringLiteral("         Start attn:     ")
+                             + text(m_feedbackStartAttenuation),
+                         true);
+    };
+    for (;;) {
+        qint64 start = nowMs();
+        try {
+            int pass = 0;
+            double step = 0;
+            m_loopTimeoutMs = kLoopTimeoutMs;
+            for (;;) {
+                feedbackReading = rackDevice(m_feedbackMeterId)->ReadValue(true);
+                // A meter without a reading cannot confirm anything.
+                if (!feedbackReading.isValid())
+                    throw kx::Error(kErrNotSettled, QStringLiteral("No feedback reading"), m_deviceId);
+                feedback = double(singleOf(feedbackReading));
+                deviation = std::fabs(wanted - std::fabs(feedback));
+                if (deviation < tolerance())
+                    break;
+                if (pass > 0 && deviation > 1.5 * previous)
+                    throw kx::Error(kErrNotSettled, QStringLiteral("Divergence"), m_deviceId);
+                previous = deviation;
+                ++pass;
+                if (powerInWatts) {
+                    // A reading of 0 gives no dB deviation: the last step is scaled again.
+                    if (wanted != 0 && feedback != 0)
+                        step = 10 * std::log10(wanted / std::fabs(feedback));
+                    step = step * (1 - 1 / (double(m_feedbackFactor) * pass));
+                    if (!std::isfinite(step))
+                        step = 10;
+                    if (step < 0.01)
+                        break;
+                    const double next = kx::roundHalfEven((double(singleOf(level)) + step) * 100) / 100;
+                    level = next;
+                    if (m_core)
+                        m_core->logentry(QStringLiteral("Pass=") + QString::number(pass) + QStringLiteral("; Feedbackvalue=")
+                                         + text(feedbackReading) + GetUnitsLiteral()
+                                         + QStringLiteral("; next generated dBValue=") + text(level));
+                    if (next < kLowestLevelDb || next > kHighestLevelDb)
+                        throw kx::Error(kErrNotSettled, QStringLiteral("Level out of reach"), m_deviceId);
+                    SetGeneratorOutput(level, Limitation, Reset);
+                }
+                kx::currentClock().waitForEvents(0);
+                if (nowMs() >= start + m_loopTimeoutMs || deviation <= tolerance())
+                    break;
+            }
+            if (deviation > tolerance())
+                throw kx::Error(kErrNotSettled, QStringLiteral("Not settled"), m_deviceId);
+        } catch (const kx::Error &e) {
+            if (e.number() == kErrNotSettled) {
+                warnNotSettled();
+                return false;
+            }
+            if (e.number() != kErrLoopTimeOut)
+                throw;
+            const QString message = QStringLiteral("WARNING: Feedback generator din't convergate within ")
+                + text(m_loopTimeoutMs / 1000) + QStringLiteral("[s]") + kCrLf + QStringLiteral("[TAB]Generator:      ")
+                + m_deviceId + QStringLiteral(" = ") + text(Value) + kCrLf + QStringLiteral("[TAB]Feedback meter: ")
+                + m_feedbackMeterId + QStringLiteral(" = ") + text(feedbackReading) + QStringLiteral("; diff=")
+                + text(double(singleOf(Value)) - feedback) + kCrLf + QStringLiteral("[TAB]Tolerance:      ")
+                + text(m_feedbackTolerance) + QStringLiteral("[TAB]Start attn:     ") + text(m_feedbackStartAttenuation);
+            if (m_core)
+                m_core->logentry(QString(message).replace(QStringLiteral("[TAB]"), QString(9, QLatin1Char(' '))), true);
+            const int answer = kx::prompter().msgBox(message + kCrLf + kCrLf + QStringLiteral("Restart ")
+                                                         + QString::number(m_loopTimeoutMs) + QStringLiteral("[ms] timeout?"),
+                                                     kx::vbOKCancel | kx::vbExclamation, m_deviceId);
+            if (answer == kx::vbOK)
+                continue;
+            return false;
+        }
+        if (m_core)
+            m_core->logentry(QStringLiteral("Generator ") + m_deviceId + QStringLiteral(" = ") + text(Value)
+                             + QStringLiteral("; Feedback meter ") + m_feedbackMeterId + QStringLiteral(" settled to ")
+                             + text(feedbackReading) + GetUnitsLiteral() + QStringLiteral("; Settling time=")
+                             + QString::number(nowMs() - start) + QStringLiteral("[ms]") + QStringLiteral("; Last deviation=")
+                             + text(deviation) + QStringLiteral("; Tolerance=") + text(m_feedbackTolerance)
+                             + (kx::toBoolean(m_feedbackTolerancePercent) ? QStringLiteral("%") : GetUnitsLiteral()));
+        return true;
+    }
+}
+
+void clsDevice::SetGeneratedValue(const QVariant &Value, float Limitation, bool Reset, bool, bool SuppressWaitForKey) {
+    if (m_rack)
+        m_rack->setActiveDeviceid(m_deviceId);
+    const QString outOfRangeId = m_ranges ? m_ranges->OutOfRangeId(Value) : QString();
+    showValue(Value, Limitation, QString(), true);
+
+    if (m_waitForKey && !m_waitingForKey && !SuppressWaitForKey) {
+        if (m_panel)
+            m_panel->ShowWaitingValue(Value);
+        m_waitingForKey = true;
+        if (m_rack)
+            m_rack->Member_DeviceIsWaitingForKey(m_deviceId, true);
+        return;
+    }
+    if (m_waitingForKey) {
+        m_waitingForKey = false;
+        if (m_rack)
+            m_rack->Member_DeviceIsWaitingForKey(m_deviceId, false);
+    }
+
+    if (!outOfRangeId.isEmpty()) {
+        // Refused: logged and shown in red, never sent nor reported as generated.
+        reportOutOfRange(outOfRangeId,
+                         QStringLiteral("!!! Value out of range: Target ") + m_deviceId + QStringLiteral(" Value=") + text(Value),
+                         true);
+        showValue(Value, QVariant(), outOfRangeId, false);
+        Show();
+        return;
+    }
+
+    QVariant value = Value;
+    showValue(value, Limitation, QString(), true);
+    m_lastGeneratedValue = value;
+    if (Limitation != m_limitation)
+        m_configured = false;
+    m_limitation = Limitation;
+
+    bool output = false;
+    QVariant level;
+    switch (m_mode) {
+    case mod_BinValueGenerator:
+        output = WriteGenericTarget(value);
+        break;
+    case mod_GeneratorV:
+    case mod_GeneratorI:
+    case mod_GeneratorF:
+    case mod_generatorP:
+    case mod_ThermoGenerator:
+        if (m_mode == mod_generatorP && m_units == units_PowerW) {
+            level = -std::fabs(m_feedbackStartAttenuation);
+            if (m_core)
+                m_core->logentry(QStringLiteral("Power setup itteration begins: dBValue=") + text(level));
+            output = SetGeneratorOutput(level, Limitation, Reset);
+        } else {
+            output = SetGeneratorOutput(value, Limitation, Reset);
+        }
+        break;
+    case mod_GPIBDirectGenerator:
+        output = SendGPIBDirectGeneratorCommand(value);
+        break;
+    default:
+        // Meters, the stop watch, the switch unit and the thermal stream's direct
+        // control generate nothing here.
+        break;
+    }
+    if (output)
+        m_lastGeneratedValue = value;
+
+    bool settled = true;
+    if (output && !m_feedbackMeterId.isEmpty())
+        settled = runFeedbackLoop(value, level, Limitation, Reset);
+
+    if (output && settled) {
+        m_lastReadValue = value;
+        showValue(value, Limitation, QString(), false);
+    } else if (!IsGenerator()) {
+        // Nothing was generated: the device still shows what it read last.
+        showValue(m_lastReadValue, QVariant(), QString(), false);
+    }
+    Show();
+    if (output && settled && m_rack)
+        m_rack->Member_NewValue(m_deviceId, m_lastReadValue);
+}
