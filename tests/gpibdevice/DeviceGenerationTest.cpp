@@ -47,11 +47,13 @@ TEST_F(DeviceGenerationTest, SmtLimitsAndHandsBackWhatItSent) {
     clsDevice *p = add("P", mod_generatorP, dev_SMT, units_PowerdB, 3);
     smt.clearCommands();
     f->SetGeneratedValue(500);
+    f->SetGeneratedValue(123456789);
+    f->SetGeneratedValue("1k5");
     p->SetGeneratedValue(20);
     p->SetGeneratedValue("-10.5");
-    EXPECT_EQ(smt.commands(), (QStringList{":FREQ 1000", ":POW 16", ":POW -10.5"}));
-    EXPECT_EQ(reported.mid(reported.size() - 3), (QStringList{"F 1000", "P 16", "P -10.5"}));
-    EXPECT_EQ(f->LastValue().toDouble(), 1000);
+    EXPECT_EQ(smt.commands(), (QStringList{":FREQ 1000", ":FREQ 123456789", ":FREQ 1500", ":POW 16", ":POW -10.5"}));
+    EXPECT_EQ(reported.mid(reported.size() - 5), (QStringList{"F 1000", "F 123456789", "F 1500", "P 16", "P -10.5"}));
+    EXPECT_EQ(f->LastValue().toDouble(), 1500);
 }
 
 TEST_F(DeviceGenerationTest, GenericSourceAndDirectGeneratorCommands) {

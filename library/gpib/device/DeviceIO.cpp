@@ -65,6 +65,15 @@ float singleOf(const QVariant &v) {
     return UtiLib::XValEng(text(v).trimmed());
 }
 
+// A value to send: a number as it is, a text in engineering notation (0 when
+// it is none), in double precision so a frequency keeps its digits.
+QVariant engNumber(const QVariant &v) {
+    if (kx::isNumericValue(v) && v.typeId() != QMetaType::Bool)
+        return v;
+    const QVariant n = UtiLib::ParseEngValue(text(v).trimmed());
+    return n.isValid() ? n : QVariant(0.0);
+}
+
 // Rounds to a number of decimals, halves to even, in single precision.
 float roundedTo(double value, double scale) { return float(kx::roundHalfEven(value * scale) / scale); }
 
@@ -249,7 +258,7 @@ bool clsDevice::SetGeneratorOutput(QVariant &Value, float Limitation, bool Reset
             }
             GPIBWrite(QStringLiteral(":SENS:") + g + QStringLiteral(":RANG:AUTO ") + onOff(m_autoRangeMode));
             GPIBWrite(QStringLiteral(":SOURce:") + f + QStringLiteral(":RANG:AUTO ") + onOff(m_autoRangeMode));
-            GPIBWrite(QStringLiteral(":SOURce:") + f + QStringLiteral(":LEV ") + text(Value));
+            GPIBWrite(QStringLiteral(":SOURce:") + f + QStringLiteral(":LEV ") + text(engNumber(Value)));
             GPIBWrite(QStringLiteral(":OUTPut ON"));
             sent = true;
             ReadValue(true);
@@ -257,11 +266,11 @@ bool clsDevice::SetGeneratorOutput(QVariant &Value, float Limitation, bool Reset
         }
         case dev_SMT:
             if (m_mode == mod_GeneratorF) {
-                Value = SMT::LimitSMTValue(Value, m_units);
+                Value = SMT::LimitSMTValue(engNumber(Value), m_units);
                 GPIBWrite(SMT::GetSMTCommandString(cmdsmt_RFFrequency, text(Value)).toString());
                 sent = true;
             } else if (m_mode == mod_generatorP) {
-                Value = SMT::LimitSMTValue(Value, units_PowerdB);
+                Value = SMT::LimitSMTValue(engNumber(Value), units_PowerdB);
                 GPIBWrite(SMT::GetSMTCommandString(cmdsmt_RFLevel, text(Value)).toString());
                 sent = true;
             }
