@@ -1249,7 +1249,7 @@ void frmM801LiNCommands::mvarDevices_NewValue(const QString &DeviceId, const QVa
     }
 }
 
-void frmM801LiNCommands::SetGeneratedValue(QObject *TargetControl, const QVariant &Value) {
+void frmM801LiNCommands::SetGeneratedValue(QObject *&TargetControl, const QVariant &Value) {
     if (!TargetControl)
         return;
     const QString name = TargetControl->objectName();
@@ -1306,7 +1306,7 @@ void frmM801LiNCommands::SetGeneratedValue(QObject *TargetControl, const QVarian
         cmdM80x_Click(index % 1000);
 }
 
-QVariant frmM801LiNCommands::GenericMeterReadout(QObject *SourceControl) {
+QVariant frmM801LiNCommands::GenericMeterReadout(QObject *&SourceControl) {
     if (!SourceControl)
         return QVariant();
     if (SourceControl->objectName().compare(QLatin1String("txtCmd"), Qt::CaseInsensitive) == 0) {

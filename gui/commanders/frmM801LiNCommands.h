@@ -99,9 +99,9 @@ public:
     // command carrying it goes out in the current style.
     void mvarDevices_NewValue(const QString &DeviceId, const QVariant &Value);
     // A field as generator target: the value in the field's format, then its command.
-    void SetGeneratedValue(QObject *TargetControl, const QVariant &Value) override;
+    void SetGeneratedValue(QObject *&TargetControl, const QVariant &Value) override;
     // A field as meter source: its command fills it.
-    QVariant GenericMeterReadout(QObject *SourceControl) override;
+    QVariant GenericMeterReadout(QObject *&SourceControl) override;
     // A drop on a check box inverts it; on SecEn (137) it also enables or
     // disables the secure position.
     void chkCmd_DragDrop(int Index);

@@ -14,6 +14,12 @@ using kx::sim::Sim5180xChip;
 
 namespace {
 
+// The window's calls take the control in a variable of the caller's.
+template <typename W>
+void setGenerated(W &w, QObject *control, const QVariant &value) { w.SetGeneratedValue(control, value); }
+template <typename W>
+QVariant meterReadout(W &w, QObject *control) { return w.GenericMeterReadout(control); }
+
 QString hex(const QByteArray &b) { return QString::fromLatin1(b.toHex(' ').toUpper()); }
 
 } // namespace
@@ -237,14 +243,14 @@ TEST_F(M801LinCommandsTest, DevicesNamingAParameterSendItsCommandInTheCurrentSty
 
 TEST_F(M801LinCommandsTest, GeneratedValuesInTheFieldsFormatThenTheirCommand) {
     // 9 modulo 8 goes into the bar, which shows it.
-    win().SetGeneratedValue(txt(1150), 9);
+    setGenerated(win(), txt(1150), 9);
     EXPECT_EQ(bar(1150)->value(), 1);
     EXPECT_EQ(txt(1150)->text(), "01");
     EXPECT_EQ(chip->commands(), QStringList{"SetStallParam"});
     EXPECT_EQ(chip->stallParam().minSamples, 1);
 
     chip->clearRecords();
-    win().SetGeneratedValue(txt(2139), 70000);
+    setGenerated(win(), txt(2139), 70000);
     EXPECT_EQ(txt(2139)->text(), "1170");
     EXPECT_EQ(bar(1139)->value(), 0x11);
     EXPECT_EQ(bar(139)->value(), 0x70);
@@ -254,21 +260,21 @@ TEST_F(M801LinCommandsTest, GeneratedValuesInTheFieldsFormatThenTheirCommand) {
     slave->clearRecords();
     auto *sec = ctl<QLineEdit>("txtLiNAdrSec", 3);
     sec->setText("7E");
-    win().SetGeneratedValue(sec, 9);
+    setGenerated(win(), sec, 9);
     EXPECT_EQ(sec->text(), "7E");
-    win().SetGeneratedValue(ctl<QLineEdit>("txtLiNAdr"), 0x8B);
+    setGenerated(win(), ctl<QLineEdit>("txtLiNAdr"), 0x8B);
     EXPECT_EQ(ctl<QLineEdit>("txtLiNAdr")->text(), "0B");
     EXPECT_EQ(ctl<QComboBox>("cmbLiNAdr")->currentText(), "0B");
     EXPECT_TRUE(slave->frames().isEmpty());
     EXPECT_TRUE(prompter.asked().isEmpty());
-    EXPECT_THROW(win().SetGeneratedValue(txt(1137), "high"), kx::Error);
+    EXPECT_THROW(setGenerated(win(), txt(1137), "high"), kx::Error);
 }
 
 TEST_F(M801LinCommandsTest, MeterReadoutFillsTheFieldAndDropsInvertBits) {
     // GetFullStatus's first answer box asks for the command 129.
-    win().GenericMeterReadout(txt(1129));
+    meterReadout(win(), txt(1129));
     EXPECT_EQ(txt(1129)->text(), "7D " + hex(chip->fullStatus1()));
-    win().GenericMeterReadout(ctl<QComboBox>("cmbLiNAdr"));
+    meterReadout(win(), ctl<QComboBox>("cmbLiNAdr"));
     ASSERT_EQ(prompter.asked().size(), 1);
     EXPECT_EQ(prompter.asked()[0].prompt,
               "Invalid source control for generic meter readout:\r\nfrmM801LiNCommands/cmbLiNAdr");
