@@ -109,15 +109,17 @@ TEST_F(DeviceGenerationTest, ARefusedValueIsNeitherSentNorReported) {
     reported.clear();
     clearLog();
     g->SetGeneratedValue(5);
+    g->SetGeneratedValue("1k5");  // a text in engineering notation is judged by its number
     EXPECT_TRUE(source.received().isEmpty());
     EXPECT_TRUE(reported.isEmpty());
     EXPECT_EQ(g->LastValue(), QVariant(0.5));
     const QStringList lines = linesWith("DeviceId=G");
-    ASSERT_EQ(lines.size(), 3);
+    ASSERT_EQ(lines.size(), 6);
     EXPECT_TRUE(lines.at(0).endsWith("!!! Value out of range: Target G Value=5"));
     EXPECT_TRUE(lines.at(2).endsWith("    Value not sent to target (displayed red in input textbox)"));
-    EXPECT_EQ(host.events.filter("OutOfRangeMessage"), QStringList{"OutOfRangeMessage G R1 0"});
-    EXPECT_EQ(prop(ctl(g, "txtGenValue"), "Text"), QVariant("5"));
+    EXPECT_EQ(host.events.filter("OutOfRangeMessage"),
+              (QStringList{"OutOfRangeMessage G R1 0", "OutOfRangeMessage G R1 0"}));
+    EXPECT_EQ(prop(ctl(g, "txtGenValue"), "Text"), QVariant("1k5"));
     EXPECT_EQ(foreColor(g, "txtGenValue"), QVariant(vbRed));
 
     // A meter generates nothing: a change of its mode or unit reports nothing.

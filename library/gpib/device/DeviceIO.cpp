@@ -535,11 +535,13 @@ QVariant clsDevice::ReadValue(bool ReleaseDeviceAfterRead) {
     }
 
     QString outOfRangeId;
+    // A raw text (line ends, a unit) is judged by its number.
+    const float single = singleOf(result);
     if (m_ranges) {
-        outOfRangeId = m_ranges->OutOfRangeId(result);
-        m_ranges->BackInRange(result);
+        outOfRangeId = m_ranges->OutOfRangeId(single);
+        m_ranges->BackInRange(single);
     }
-    m_lastReadValue = singleOf(result);
+    m_lastReadValue = single;
     if (!outOfRangeId.isEmpty())
         reportOutOfRange(outOfRangeId,
                          QStringLiteral("!!! Value out of range: Source ") + m_deviceId + QStringLiteral(" Value=")
@@ -720,7 +722,8 @@ bool clsDevice::runFeedbackLoop(const QVariant &Value, QVariant &level, float Li
 void clsDevice::SetGeneratedValue(const QVariant &Value, float Limitation, bool Reset, bool, bool SuppressWaitForKey) {
     if (m_rack)
         m_rack->setActiveDeviceid(m_deviceId);
-    const QString outOfRangeId = m_ranges ? m_ranges->OutOfRangeId(Value) : QString();
+    // A value given as text is judged by the number it will be sent as.
+    const QString outOfRangeId = m_ranges ? m_ranges->OutOfRangeId(engNumber(Value)) : QString();
     showValue(Value, Limitation, QString(), true);
 
     if (m_waitForKey && !m_waitingForKey && !SuppressWaitForKey) {
