@@ -55,6 +55,7 @@ TEST_F(DeviceReadOutTest, MeterSetUpByModeUnitAccuracyAndAutoRange) {
         ASSERT_EQ(d->Units(), c.units);
         d->setAccuracy(c.accuracy);
         d->setAutoRangeMode(c.autoRange);
+        dmm.clearCommands();  // the accuracy's scroll bar applied it already
         const QVariant v = d->ReadValue();
         EXPECT_EQ(dmm.commands(), c.commands) << n;
         // Only the voltmeter rounds.
@@ -254,11 +255,12 @@ TEST_F(DeviceReadOutTest, AMeterWithoutAddressAsksForOne) {
 TEST_F(DeviceReadOutTest, StopWatchAndSwitchUnitReportTheirTexts) {
     clsDevice *w = add("W", mod_StopWatch, dev_Auxiliary);
     w->ReadValue();
+    EXPECT_TRUE(w->AutoReadOutEnabled());
+    w->setAutoReadOutEnabled(false);  // no reading by the panel's timer meanwhile
     vclock->advanceMs(1000);
     w->ReadValue();
     EXPECT_EQ(reported, (QStringList{"W 00:00:00.000", "W 00:00:01.000"}));
     EXPECT_EQ(prop(ctl(w, "txtStopWatchLap"), "Text"), QVariant("00:00:01.000"));
-    EXPECT_TRUE(w->AutoReadOutEnabled());
 
     clsDevice *s = add("S", mod_SwitchUnit, dev_SWITCH, units_DC, 4);
     reported.clear();

@@ -48,6 +48,7 @@ TEST_F(DeviceSettingsTest, ASecondInitKeepsCoreAndRackAndCopiesThePanelsFeedback
 }
 
 TEST_F(DeviceSettingsTest, LetsAndTheirEffects) {
+    sim::SimGpibInstrument &meter = bus.instrument(5);
     struct Case {
         const char *name;
         std::function<void(clsDevice *)> let;
@@ -150,8 +151,8 @@ TEST_F(DeviceSettingsTest, LetsAndTheirEffects) {
         rack.Remove("D1");
         processEvents();
     }
-    // None of this talks to an instrument.
-    EXPECT_TRUE(bus.niCalls.isEmpty());
+    // Only the accuracy talks to the instrument: its scroll bar applies it.
+    EXPECT_EQ(meter.received(), QList<QByteArray>{"SENSe:VOLTage:NPLCycles 10"});
 }
 
 TEST_F(DeviceSettingsTest, ClampedValuesAndTheirLogLines) {

@@ -95,6 +95,9 @@ protected:
     QLineEdit *edit(clsDevice *d, const char *name) { return ctl<QLineEdit>(d, name); }
     static qint32 foreColor(QObject *c) { return prop(c, "ForeColor").toInt(); }
     static QImage image(const QIcon &icon) { return icon.pixmap(16, 16).toImage(); }
+    // The panel's part alone: the device's switching takes the clock's time of
+    // its instrument sequences (tested with the switch unit itself).
+    static void panelOnly(clsDevice *d) { QObject::disconnect(panelOf(d), &frmDevice::SwitchChanged, d, nullptr); }
 };
 
 // ---- Switch unit ---------------------------------------------------------------------------
@@ -102,6 +105,7 @@ protected:
 TEST_F(PanelControlsTest, MainsSwitchesTheSuppliesOnInOrderAndOffInReverse) {
     useVirtualClock();
     clsDevice *d = add("S1", mod_SwitchUnit, dev_SWITCH);
+    panelOnly(d);
     PanelEvents events(panelOf(d));
     QCheckBox *mains = box(d, "chkMains");
 
@@ -120,6 +124,7 @@ TEST_F(PanelControlsTest, MainsSwitchesTheSuppliesOnInOrderAndOffInReverse) {
 TEST_F(PanelControlsTest, MainsFollowsTheThirdSupplyAndItsClearingSwitchesNothingElse) {
     useVirtualClock();
     clsDevice *d = add("S1", mod_SwitchUnit, dev_SWITCH);
+    panelOnly(d);
     PanelEvents events(panelOf(d));
     QCheckBox *mains = box(d, "chkMains");
     for (int i : {2, 0}) {
@@ -140,6 +145,7 @@ TEST_F(PanelControlsTest, MainsFollowsTheThirdSupplyAndItsClearingSwitchesNothin
 TEST_F(PanelControlsTest, RFWithTheAmplifierOffPowersItFirstAndWaitsHalfASecond) {
     useVirtualClock();
     clsDevice *d = add("S1", mod_SwitchUnit, dev_SWITCH);
+    panelOnly(d);
     click(box(d, "chkSwitch", 0));
     click(box(d, "chkSwitch", 2));
     PanelEvents events(panelOf(d));
@@ -366,6 +372,9 @@ TEST_F(PanelControlsTest, GPIBDirectBoxes) {
 }
 
 TEST_F(PanelControlsTest, ReadButtonsAskForAReading) {
+    // The device reads its meter for each: on the clock of the tests.
+    useVirtualClock();
+    bus.instrument(5).reply(":READ?", "1\n");
     clsDevice *d = add("V1");
     PanelEvents events(panelOf(d));
     for (QObject *b : kx::ctrlArray(d->Form(), "cmdRead"))

@@ -218,6 +218,8 @@ TEST_F(PanelOptionsTest, TheTimerReadsOnlyWhileAutoReadoutIsOn) {
     useVirtualClock();
     clsDevice *d = add("V1");
     EXPECT_FALSE(timer(d)->isActive());  // a new panel reads nothing unasked
+    // The reading below stands for the device's own.
+    QObject::disconnect(panelOf(d), &frmDevice::NewReadRequest, d, nullptr);
     QList<double> reads;
     bool switchOff = false;
     QObject::connect(panelOf(d), &frmDevice::NewReadRequest, panelOf(d), [&] {

@@ -4,6 +4,9 @@
 
 #include "clsEMCrackHP34970.h"
 
+#include <QCheckBox>
+#include <QTest>
+
 using namespace kx;
 using namespace kx::test;
 
@@ -53,6 +56,13 @@ TEST_F(SwitchUnitTest, AmplifierMainsWithTheMutePulse) {
     sw.clearCommands();
     unit->SwitchOnOff(HP34970Channel_MainsAmp, false);
     EXPECT_TRUE(sw.commands().isEmpty());
+}
+
+TEST_F(SwitchUnitTest, ThePanelsSwitchBoxSwitchesTheChannel) {
+    auto *amplifier = ctl<QCheckBox>(unit, "chkSwitch", 1);
+    QTest::mouseClick(amplifier, Qt::LeftButton, {}, QPoint(6, amplifier->height() / 2));
+    EXPECT_TRUE(sw.closed(101));
+    EXPECT_EQ(sw.commands().mid(0, 2), (QStringList{"ROUT:CLOS (@101)", ":DISP:TEXT 'AMP ON'"}));
 }
 
 TEST_F(SwitchUnitTest, PowerMeterMainsAddTheRackDevicesOnceAndInitialiseTheMeter) {

@@ -684,6 +684,7 @@ void clsDevice::onGPIBAdrChangedSwitch(qint16 Adr, enumHP34970channels Channel) 
 
 void clsDevice::onAccuracyChanged(qint32 n) {
     m_accuracy = enumAccuracy(qBound(0, n, 2));
+    ApplyAccuracy(m_accuracy, m_mode);
     if (m_panel)
         m_panel->ShowAccuracy(m_accuracy);
     m_configured = false;
