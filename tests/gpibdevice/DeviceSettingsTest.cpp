@@ -151,8 +151,11 @@ TEST_F(DeviceSettingsTest, LetsAndTheirEffects) {
         rack.Remove("D1");
         processEvents();
     }
-    // Only the accuracy talks to the instrument: its scroll bar applies it.
-    EXPECT_EQ(meter.received(), QList<QByteArray>{"SENSe:VOLTage:NPLCycles 10"});
+    // Only the accuracy talks to the instrument (its scroll bar applies it),
+    // besides what the read-out timer may have read meanwhile.
+    QList<QByteArray> commands = meter.received();
+    commands.removeAll(":READ?");
+    EXPECT_EQ(commands, QList<QByteArray>{"SENSe:VOLTage:NPLCycles 10"});
 }
 
 TEST_F(DeviceSettingsTest, ClampedValuesAndTheirLogLines) {
