@@ -11,6 +11,8 @@
 #include "clskxLib.h"
 #include "colGPIBDevices.h"
 #include "core/UtiLib.h"
+#include "core/frmWinQuillCC.h"
+#include "kxLineListModel.h"
 #include "kxTestFixture.h"
 #include "ports/lpt/frmLPT.h"
 #include "sweeper/frmWaveGenControl.h"
@@ -117,6 +119,39 @@ TEST_F(KxMainTest, LoadingBringsUpEveryToolInItsState) {
         if (m.key)
             EXPECT_EQ(button(m.key)->isChecked(), m.ticked) << m.key;
     }
+}
+
+// The console's lines give the order of the load step: the port cleared and
+// written 0 with its strobe, the I2C master's settings loaded (and saved again
+// when it hides), then the GPIB core on its first back end.
+TEST_F(KxMainTest, TheLoadStepRunsInItsOrder) {
+    QStringList events2;
+    HostForm other(events2);
+    // The fixture's panel saved the master's settings; without them the load says so.
+    QFile::remove(tempPath(QStringLiteral(".frmI2C_default.kxC")));
+    logConsole().setLogEnabled(true);
+    if (auto *w = logConsole().window())
+        w->lines().clear();
+    clskxLib second;
+    second.Show(&other);
+    const QStringList lines = logConsole().window()->lines().lines();
+    logConsole().setLogEnabled(false);
+    const auto at = [&](const QString &text, int from = 0) {
+        for (int i = from; i < lines.size(); ++i)
+            if (lines[i].contains(text))
+                return i;
+        return -1;
+    };
+    const int portCleared = at(QStringLiteral("Write.LPT 1 + 0 <- 0h"));
+    const int strobed = at(QStringLiteral("Write.LPT 1 + 2 <- 1h"), portCleared);
+    const int i2c = at(QStringLiteral(".frmI2C_default.kxC"), strobed);
+    const int gpib = at(QStringLiteral("NI support is active"), i2c);
+    EXPECT_GE(portCleared, 0);
+    EXPECT_GT(strobed, portCleared);
+    EXPECT_GT(i2c, strobed);
+    EXPECT_GT(gpib, i2c) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(QFile::exists(tempPath(QStringLiteral(".frmI2C_default.kxC"))));
+    qobject_cast<frmkxMain *>(second.MainForm())->UnloadPanel();
 }
 
 TEST_F(KxMainTest, ToolbarAndMenusAsLaidDown) {
