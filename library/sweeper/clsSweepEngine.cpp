@@ -102,6 +102,29 @@ void clsSweepEngine::Stop() {
         Timer1->start();
 }
 
+void clsSweepEngine::EndSweep() {
+    if (TickBusy) {
+        CancelRequest = true;
+        return;
+    }
+    Timer1->stop();
+    if (SweepStatus == swp_Idle)
+        return;
+    SweepStatus = swp_Idle;
+    PauseRequest = false;
+    CancelRequest = false;
+    WaitingKeyDevice.clear();
+    enumSweepStatus report = swp_Canceled;
+    try {
+        WaitDevicesReady(report);
+    } catch (const kx::Error &e) {
+        GlobalLogEntry(QStringLiteral("Sweeper: ") + e.description());
+    }
+    ShowSweepStatus(QStringLiteral("Canceled."), false);
+}
+
+bool clsSweepEngine::Running() const { return Timer1->isActive() || TickBusy; }
+
 // ---- The tick ---------------------------------------------------------------------------------
 
 void clsSweepEngine::timerOn() { Timer1->start(); }

@@ -62,6 +62,10 @@ public:
     void Pause();
     void Stop();
     void RequestManualSkip() { ManualSkipRequest = true; }
+    // Ends a running or paused sweep at once through its cancel, so the devices
+    // hear of it; inside a tick the cancel is left to the next one.
+    void EndSweep();
+    bool Running() const;
 
     // ---- Sweep state the window and the tests read --------------------------------
     enumSweepStatus SweepStatus = swp_Idle;

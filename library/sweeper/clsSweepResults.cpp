@@ -141,6 +141,21 @@ bool clsSweepResults::AddResultColumn(const QString &DeviceId) {
     return ok;
 }
 
+bool clsSweepResults::AddColumn(const QString &name, int width) {
+    if (name.isEmpty())
+        return false;
+    releaseModel();
+    const bool ok = addColumn(name, QStringLiteral("TEXT(%1)").arg(std::clamp(width, 1, 255)));
+    Requery();
+    LayoutGridColumns();
+    return ok;
+}
+
+bool clsSweepResults::HasRows() const {
+    QSqlQuery q(m_db.Conn());
+    return q.exec(QStringLiteral("SELECT 1 FROM GraphData LIMIT 1")) && q.next();
+}
+
 void clsSweepResults::DropResultColumn(const QString &Name) {
     m_panel.SetMousePointer(11);
     releaseModel();

@@ -52,6 +52,11 @@ public:
     // Adds the device's column and, with range recording, its "Range_" column;
     // an existing column is passed over. False after a box on failure.
     bool AddResultColumn(const QString &DeviceId);
+    // Adds one column of that name as text of that width, as a settings file
+    // lists it; an existing one is passed over. False after a box on failure.
+    bool AddColumn(const QString &name, int width);
+    // Whether the table holds a row.
+    bool HasRows() const;
     // Drops the column and its "Range_" column; a missing one is passed over.
     void DropResultColumn(const QString &Name);
     void AddRangeColumns();

@@ -8,7 +8,15 @@ using namespace sweeptest;
 
 namespace {
 constexpr int kRows = 25;
+
+// The rows of the results file in folder, opened anew after the child's crash.
+QList<QStringList> rowsAfterCrash(const QString &folder) {
+    clsDB reopened;
+    reopened.Init(folder);
+    EXPECT_TRUE(reopened.IsOpen());
+    return rowsOf(reopened.Conn());
 }
+} // namespace
 
 // The child: records kRows rows into the results file of KX_SWEEP_FOLDER and aborts.
 TEST_F(ResultsTest, DISABLED_ChildRecordsThenAborts) {
@@ -28,10 +36,7 @@ TEST_F(ResultsTest, RecordedRowsSurviveACrash) {
     QDir().mkpath(folder);
     const int code = runChildTest("ResultsTest.DISABLED_ChildRecordsThenAborts", {"KX_SWEEP_FOLDER=" + folder});
     EXPECT_EQ(code, -1);  // it did not end normally
-    clsDB reopened;
-    reopened.Init(folder);
-    ASSERT_TRUE(reopened.IsOpen());
-    const QList<QStringList> got = rowsOf(reopened.Conn());
+    const QList<QStringList> got = rowsAfterCrash(folder);
     ASSERT_EQ(got.size(), kRows);
     for (int i = 0; i < kRows; ++i)
         EXPECT_EQ(got[i], QStringList{QString::number(i)});
@@ -63,10 +68,7 @@ TEST_F(ResultsTest, SweptRowsSurviveACrash) {
     QDir().mkpath(folder);
     const int code = runChildTest("EngineTest.DISABLED_ChildSweepsThenAborts", {"KX_SWEEP_FOLDER=" + folder});
     EXPECT_EQ(code, -1);
-    clsDB reopened;
-    reopened.Init(folder);
-    ASSERT_TRUE(reopened.IsOpen());
-    const QList<QStringList> got = rowsOf(reopened.Conn());
+    const QList<QStringList> got = rowsAfterCrash(folder);
     ASSERT_EQ(got.size(), kRows);
     for (int i = 0; i < kRows; ++i)
         EXPECT_EQ(got[i], (QStringList{QString::number(i + 1), "M#" + QString::number(i + 1)}));

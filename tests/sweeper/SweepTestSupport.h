@@ -3,6 +3,7 @@
 // faked window, scripted instruments for the rack's devices, reading the table
 // back, and running one disabled test of this binary in a child process.
 #include "SimGpibBus.h"
+#include "QtPrinters.h"
 #include "SimSweepPanel.h"
 #include "kxTestFixture.h"
 

@@ -1,0 +1,465 @@
+// The sweeper window offscreen through its public class: windows made and
+// replaced, its boxes, menus and buttons clicked, its settings and presets, the
+// grid's column formats, and a sweep run from the window on the virtual clock.
+#include "SweepTestSupport.h"
+
+#include "RunHaltCtrl.h"
+#include "clsSaveLoadSettings.h"
+#include "clsSweeper.h"
+#include "core/kxTextFile.h"
+#include "kxControls.h"
+#include "kxCtrlProps.h"
+#include "sweeper/SweepFormats.h"
+#include "sweeper/frmSweeper.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlTableModel>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace sweeptest;
+
+namespace {
+
+class SweeperWindow : public kx::test::KxTest {
+protected:
+    kx::sim::SimGpibBus bus;
+    clsGPIBCore core;
+    colGPIBDevices rack;
+    std::unique_ptr<clsSweeper> sweeper;
+    std::unique_ptr<ScriptedInstruments> instruments;
+
+    void SetUp() override {
+        useVirtualClock();
+        core.GPIBInit();
+        rack.Init(&core);
+        sweeper = std::make_unique<clsSweeper>();
+    }
+    void TearDown() override {
+        sweeper.reset();
+        endDeferred();
+    }
+    static void endDeferred() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    frmSweeper *init(bool visible = true) {
+        sweeper->SweeperInit(&core, &rack, visible, tempDir.path());
+        frmSweeper *w = current();
+        if (w && w->Engine()) {
+            instruments = std::make_unique<ScriptedInstruments>(rack);
+            w->Engine()->SetInstruments(instruments.get());
+        }
+        return w;
+    }
+    frmSweeper *current() const { return frmSweeper::of(*sweeper); }
+    template <typename T = QWidget>
+    static T *ctl(frmSweeper *w, const char *name, int index = -1) {
+        QObject *o = index < 0 ? w->findChild<QObject *>(QLatin1String(name))
+                               : kx::ctrlArrayElement(w, QLatin1String(name), index);
+        return qobject_cast<T *>(o);
+    }
+    static QAction *option(frmSweeper *w, int i) { return ctl<QAction>(w, "mnuOptions", i); }
+    static void type(QLineEdit *box, const QString &text) {
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+    static qint32 foreColor(QObject *c) { return kx::getCtrlProperty(c, "ForeColor").toInt(); }
+    // Picks a device in a selector as a user does, by the keyboard.
+    static void choose(QComboBox *selector, const QString &id) {
+        const int i = selector->findText(id);
+        ASSERT_GE(i, 0) << id.toStdString();
+        selector->setFocus();
+        selector->setCurrentIndex(i - 1);
+        QTest::keyClick(selector, Qt::Key_Down);
+        ASSERT_EQ(selector->currentText(), id);
+    }
+    QStringList fields(frmSweeper *w) const { return w->Results()->Fields(); }
+    QList<QStringList> rows(frmSweeper *w) const { return rowsOf(w->Database()->Conn()); }
+    QString defaultFile() const { return tempPath(".frmSweeper_default.kxC"); }
+};
+
+} // namespace
+
+// The facade follows its current window only; the one it let go is released.
+TEST_F(SweeperWindow, SecondInitReplacesTheFirstWindow) {
+    QSignalSpy unload(sweeper.get(), &clsSweeper::UnloadRequest);
+    sweeper->SweeperInit(&core, &rack, true, tempDir.path());
+    QPointer<frmSweeper> first = current();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    sweeper->SweeperInit(&core, &rack, false, tempDir.path());
+    endDeferred();
+    EXPECT_FALSE(first);
+    frmSweeper *second = current();
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(second->isVisible());  // shown once, hidden again
+    EXPECT_EQ(unload.count(), 0);
+
+    sweeper->SweeperShow();
+    EXPECT_TRUE(second->isVisible());
+    // The close box hides and asks once; the window stays, its settings unwritten.
+    QFile::remove(defaultFile());  // the first window's, written when it unloaded
+    EXPECT_FALSE(second->close());
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_EQ(unload.count(), 1);
+    endDeferred();
+    EXPECT_EQ(current(), second);
+    EXPECT_FALSE(QFile::exists(defaultFile()));
+    sweeper->SweeperShow();
+    sweeper->SweeperHide();
+    EXPECT_FALSE(second->isVisible());
+}
+
+TEST_F(SweeperWindow, ControlsAndDefaults) {
+    frmSweeper *w = init();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), "kxLib - Sweeper");
+    EXPECT_TRUE(QFile::exists(tempPath("Sweeper.db")));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(ctl<QLineEdit>(w, "txtStart", i)->text(), "0");
+        EXPECT_EQ(ctl<QLineEdit>(w, "txtStep", i)->text(), "1");
+        EXPECT_EQ(ctl<QLineEdit>(w, "txtFinish", i)->text(), "1");
+    }
+    EXPECT_TRUE(ctl<QCheckBox>(w, "chkSingleSweep")->isChecked());
+    EXPECT_TRUE(ctl<QCheckBox>(w, "chkClearBeforeStart")->isChecked());
+    EXPECT_FALSE(ctl<QCheckBox>(w, "chkForever")->isChecked());
+    EXPECT_EQ(ctl<QPushButton>(w, "cmdSweeper", 4)->text(), "Record && next sweep");
+    EXPECT_EQ(ctl<QComboBox>(w, "cmbPreset")->count(), 2);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(option(w, i)->isChecked());
+    EXPECT_FALSE(option(w, 2)->isEnabled());
+    EXPECT_EQ(ctl<QLineEdit>(w, "txtDelay")->text(), "200");
+    EXPECT_EQ(ctl<QLineEdit>(w, "txtDelayNextSweep")->text(), "100");
+    EXPECT_EQ(prompter.count(Asked::MsgBox), 0);
+}
+
+TEST_F(SweeperWindow, DelaysResetOverTheSettingsFileWhileOtherBoxesComeBack) {
+    frmSweeper *w = init();
+    ctl<QLineEdit>(w, "txtDelay")->setText("500");
+    ctl<QLineEdit>(w, "txtDelayNextSweep")->setText("7");
+    ctl<QLineEdit>(w, "txtRepeatValueList")->setText("1 2 3");
+    sweeper.reset();  // unloads: the settings go to the default file
+    endDeferred();
+    ASSERT_TRUE(QFile::exists(defaultFile()));
+    sweeper = std::make_unique<clsSweeper>();
+    w = init();
+    EXPECT_EQ(ctl<QLineEdit>(w, "txtDelay")->text(), "200");
+    EXPECT_EQ(ctl<QLineEdit>(w, "txtDelayNextSweep")->text(), "100");
+    EXPECT_EQ(ctl<QLineEdit>(w, "txtRepeatValueList")->text(), "1 2 3");
+}
+
+TEST_F(SweeperWindow, ValueBoxesRedUntilEnter) {
+    frmSweeper *w = init();
+    auto *start = ctl<QLineEdit>(w, "txtStart", 1);
+    EXPECT_EQ(foreColor(start), kx::vbWindowText);
+    type(start, "1k");
+    EXPECT_EQ(foreColor(start), kx::vbRed);
+    QTest::keyClick(start, Qt::Key_Return);
+    EXPECT_EQ(start->text(), "1000");
+    EXPECT_EQ(foreColor(start), kx::vbWindowText);
+    struct Case { const char *typed, *confirmed; };
+    for (const Case &c : {Case{"2m5", "0.0025"}, Case{"-3.5e-3", "-0.0035"}, Case{"volt", "0"}, Case{"1,5", "1.5"}}) {
+        auto *step = ctl<QLineEdit>(w, "txtStep", 1);
+        type(step, c.typed);
+        QTest::keyClick(step, Qt::Key_Return);
+        EXPECT_EQ(step->text(), c.confirmed) << c.typed;
+    }
+    // A step the sweep writes is unconfirmed too.
+    w->SetStepText(1, "-0.5");
+    EXPECT_EQ(foreColor(ctl<QLineEdit>(w, "txtStep", 1)), kx::vbRed);
+}
+
+TEST_F(SweeperWindow, RepeatValuesSwitchTheTopCycleBoxes) {
+    frmSweeper *w = init();
+    auto *repeat = ctl<QCheckBox>(w, "chkSingleSweep");
+    auto *list = ctl<QLineEdit>(w, "txtRepeatValueList");
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_FALSE(ctl<QLineEdit>(w, "txtStart", 0)->isEnabled());
+    QTest::mouseClick(repeat, Qt::LeftButton, {}, QPoint(5, repeat->height() / 2));
+    EXPECT_FALSE(repeat->isChecked());
+    EXPECT_FALSE(list->isEnabled());
+    for (const char *name : {"txtStart", "txtStep", "txtFinish"})
+        EXPECT_TRUE(ctl<QLineEdit>(w, name, 0)->isEnabled()) << name;
+    EXPECT_TRUE(ctl<QLineEdit>(w, "txtStart", 1)->isEnabled());
+}
+
+TEST_F(SweeperWindow, RecordOptionsExcludeEachOtherAndCarryTheRangeColumns) {
+    rack.Add(&core, mod_Voltmeter, "A", 5);
+    rack.Add(&core, mod_GeneratorV, "G", 6);
+    frmSweeper *w = init();
+    choose(ctl<QComboBox>(w, "cmbY"), "A");
+    choose(ctl<QComboBox>(w, "cmbSrc", 1), "G");
+    ASSERT_EQ(fields(w), (QStringList{"id", "A", "G"}));
+
+    option(w, 0)->trigger();
+    EXPECT_TRUE(option(w, 0)->isChecked());
+    EXPECT_TRUE(option(w, 2)->isEnabled());
+    EXPECT_EQ(fields(w), (QStringList{"id", "A", "G", "Range_A", "Range_G"}));
+    option(w, 1)->trigger();
+    EXPECT_FALSE(option(w, 0)->isChecked());
+    EXPECT_TRUE(option(w, 1)->isChecked());
+    EXPECT_TRUE(option(w, 2)->isEnabled());
+    EXPECT_EQ(fields(w), (QStringList{"id", "A", "G", "Range_A", "Range_G"}));
+    option(w, 1)->trigger();
+    EXPECT_FALSE(option(w, 1)->isChecked());
+    EXPECT_FALSE(option(w, 2)->isEnabled());
+    EXPECT_EQ(fields(w), (QStringList{"id", "A", "G"}));
+
+    // SetOption sets the mark and nothing else.
+    w->SetOption(swpopt_LastInRangeOnly, true);
+    EXPECT_TRUE(option(w, 1)->isChecked());
+    EXPECT_EQ(fields(w), (QStringList{"id", "A", "G"}));
+    w->SetOption(swpopt_RecordAtLeastLast, true);
+    EXPECT_FALSE(option(w, 2)->isChecked());
+}
+
+TEST_F(SweeperWindow, UnloadAndNewInitKeepRowsAndColumns) {
+    rack.Add(&core, mod_Voltmeter, "U 1", 5);
+    frmSweeper *w = init();
+    choose(ctl<QComboBox>(w, "cmbY"), "U 1");
+    ASSERT_TRUE(w->Results()->AppendRow({{"U 1", "1.5"}}));
+    ASSERT_TRUE(w->Results()->AppendRow({{"U 1", "2.5"}}));
+    sweeper->SweeperInit(&core, &rack, true, tempDir.path());  // the first window unloads
+    endDeferred();
+    w = current();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(fields(w), (QStringList{"id", "U 1"}));
+    EXPECT_EQ(rows(w), (QList<QStringList>{{"1.5"}, {"2.5"}}));
+    const QStringList file = kx::splitLines(kx::readAnsiFile(defaultFile()));
+    const qsizetype at = file.indexOf("[#dgrSweeper]");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(file.mid(at, 4), (QStringList{"[#dgrSweeper]", "ALTER TABLE GraphData ADD COLUMN id TEXT(25)",
+                                            "ALTER TABLE GraphData ADD COLUMN U 1 TEXT(25)", ""}));
+}
+
+TEST_F(SweeperWindow, GridSectionLinesOnlyNameColumns) {
+    init();
+    sweeper.reset();
+    endDeferred();
+    {
+        clsDB db;
+        db.Init(tempDir.path());
+        ASSERT_FALSE(db.Execute("ALTER TABLE GraphData ADD COLUMN A TEXT(25)").isValid());
+        ASSERT_FALSE(db.Execute("INSERT INTO GraphData (A) VALUES ('kept')").isValid());
+    }
+    QStringList file = kx::splitLines(kx::readAnsiFile(defaultFile()));
+    const qsizetype at = file.indexOf("[#dgrSweeper]");
+    ASSERT_GE(at, 0);
+    // The section last in the file, its last line without an empty one after it.
+    file = file.mid(0, at + 1);
+    const QStringList section = {"ALTER TABLE GraphData ADD COLUMN id TEXT(25)",
+                                 "alter table graphdata add column  B  text(40)", "DROP TABLE GraphData",
+                                 "ALTER TABLE GraphData ADD COLUMN C TEXT(25); DROP TABLE FormatData",
+                                 "DELETE FROM GraphData", "ALTER TABLE GraphData ADD COLUMN it's \"D\" TEXT(25)"};
+    ASSERT_TRUE(kx::writeAnsiFileAtomic(defaultFile(), kx::joinLines(file + section, false)).ok);
+    sweeper = std::make_unique<clsSweeper>();
+    frmSweeper *w = init();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(fields(w), (QStringList{"id", "A", "B", "it's \"D\""}));
+    EXPECT_EQ(rows(w), (QList<QStringList>{{"kept", "", ""}}));
+    EXPECT_TRUE(w->Database()->HasTable("FormatData"));
+}
+
+TEST_F(SweeperWindow, PresetsAreFilePairsAndCancelledDialogsChangeNothing) {
+    rack.Add(&core, mod_Voltmeter, "M", 5);
+    frmSweeper *w = init();
+    prompter.clear();
+    choose(ctl<QComboBox>(w, "cmbY"), "M");
+    ctl<QLineEdit>(w, "txtRepeatValueList")->setText("4 5");
+
+    // Cancelled: no file, no change.
+    ctl<QAction>(w, "mnuSweeper_Save")->trigger();
+    ctl<QAction>(w, "mnuSweeper_Load")->trigger();
+    EXPECT_EQ(prompter.count(Asked::FileDialog), 2);
+    EXPECT_EQ(prompter.count(Asked::MsgBox), 0);
+    EXPECT_EQ(ctl<QComboBox>(w, "cmbY")->count(), 1);
+    EXPECT_TRUE(QDir(tempDir.path()).entryList({"*.kxC", "*.kxD"}, QDir::Files | QDir::Hidden).isEmpty());
+
+    // Saved: the window's file under the chosen name; the rack's file beside it.
+    prompter.answerFile(tempPath("bench"));
+    ctl<QAction>(w, "mnuSweeper_Save")->trigger();
+    ASSERT_TRUE(QFile::exists(tempPath("bench.kxC")));
+    const int boxesAfterSave = prompter.count(Asked::MsgBox);
+    EXPECT_TRUE(QFile::exists(tempPath("bench.kxD")) || boxesAfterSave == 1);
+
+    // Loaded into a table with rows: asked first; Cancel keeps everything.
+    ASSERT_TRUE(w->Results()->AppendRow({{"M", "9"}}));
+    ctl<QLineEdit>(w, "txtRepeatValueList")->setText("changed");
+    prompter.answerFile(tempPath("bench.kxC"));
+    prompter.answerMsgBox(kx::vbCancel);
+    ctl<QAction>(w, "mnuSweeper_Load")->trigger();
+    ASSERT_EQ(prompter.count(Asked::MsgBox), boxesAfterSave + 1);
+    EXPECT_EQ(prompter.last()->style, kx::vbOKCancel | kx::vbQuestion | kx::vbDefaultButton2);
+    EXPECT_EQ(ctl<QLineEdit>(w, "txtRepeatValueList")->text(), "changed");
+    EXPECT_EQ(rows(w).size(), 1);
+
+    // OK: the controls come back and the table is rebuilt with the preset's columns.
+    QFile::remove(tempPath("bench.kxD"));
+    prompter.answerFile(tempPath("bench.kxC"));
+    prompter.answerMsgBox(kx::vbOK);
+    ctl<QAction>(w, "mnuSweeper_Load")->trigger();
+    EXPECT_EQ(ctl<QLineEdit>(w, "txtRepeatValueList")->text(), "4 5");
+    EXPECT_EQ(fields(w), (QStringList{"id", "M"}));
+    EXPECT_TRUE(rows(w).isEmpty());
+    // Asked again (the rows were kept), and the missing rack file is reported in one box.
+    ASSERT_EQ(prompter.count(Asked::MsgBox), boxesAfterSave + 3) << prompter.msgBoxTexts().join('|').toStdString();
+    EXPECT_EQ(prompter.last()->title, "kxLib - Sweeper");
+}
+
+TEST_F(SweeperWindow, ResultButtonsAndColumnRemoval) {
+    rack.Add(&core, mod_Voltmeter, "A", 5);
+    rack.Add(&core, mod_Voltmeter, "B", 6);
+    frmSweeper *w = init();
+    choose(ctl<QComboBox>(w, "cmbY"), "A");
+    choose(ctl<QComboBox>(w, "cmbY"), "B");
+    ASSERT_TRUE(w->Results()->AppendRow({{"A", "1"}, {"B", "2"}}));
+    QTest::mouseClick(ctl<QPushButton>(w, "cmdSweeper", 1), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "A [=V]\tB [=V]\r\n1\t2\r\n");
+    QTest::mouseClick(ctl<QPushButton>(w, "cmdSweeper", 2), Qt::LeftButton);
+    EXPECT_TRUE(rows(w).isEmpty());
+    EXPECT_EQ(fields(w), (QStringList{"id", "A", "B"}));
+    EXPECT_EQ(ctl<QPushButton>(w, "cmdSweeper", 2)->text(), "Clear Records");
+
+    // A header click asks; Cancel keeps the column, OK drops it.
+    auto *grid = ctl<QTableView>(w, "dgrSweeper");
+    prompter.clear();
+    prompter.answerMsgBox(kx::vbCancel);
+    prompter.answerMsgBox(kx::vbOK);
+    for (int i = 0; i < 2; ++i) {
+        QHeaderView *header = grid->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(2) + header->sectionSize(2) / 2, header->height() / 2));
+    }
+    ASSERT_EQ(prompter.count(Asked::MsgBox), 2);
+    EXPECT_EQ(prompter.last()->prompt, "Column B will be removed from table");
+    EXPECT_EQ(fields(w), (QStringList{"id", "A"}));
+
+    QTest::mouseClick(ctl<QPushButton>(w, "cmdSweeper", 3), Qt::LeftButton);
+    EXPECT_EQ(fields(w), QStringList{"id"});
+}
+
+TEST_F(SweeperWindow, ColumnFormatMode) {
+    rack.Add(&core, mod_Voltmeter, "A", 5);
+    frmSweeper *w = init();
+    choose(ctl<QComboBox>(w, "cmbY"), "A");
+    ASSERT_TRUE(w->Results()->AppendRow({{"A", "1.5"}}));
+    w->Results()->Requery();
+    auto *grid = ctl<QTableView>(w, "dgrSweeper");
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(w->FormatMode());
+    auto *formats = qobject_cast<QSqlTableModel *>(grid->model());
+    ASSERT_TRUE(formats);
+    const int column = formats->record().indexOf("A");
+    ASSERT_GE(column, 0);
+    ASSERT_TRUE(formats->setData(formats->index(0, column), "0.000 V"));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_FALSE(w->FormatMode());
+    EXPECT_EQ(w->ColumnFormat("A"), "0.000 V");
+    const QModelIndex cell = grid->model()->index(0, 1);
+    auto *d = dynamic_cast<SweepFormats::ColumnDelegate *>(grid->itemDelegateForIndex(cell));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->displayText(grid->model()->data(cell), QLocale::c()), "1.500 V");
+    // The format survives a new window.
+    sweeper->SweeperInit(&core, &rack, true, tempDir.path());
+    endDeferred();
+    EXPECT_EQ(current()->ColumnFormat("A"), "0.000 V");
+}
+
+TEST(SweepFormats, Pictures) {
+    struct Case { const char *stored, *picture, *want; };
+    const Case cases[] = {
+        {"1.23456", "#0.000", "1.235"},
+        {"2", "0.00", "2.00"},
+        {"-1.5", "0.0", "-1.5"},
+        {"1234567.8", "#,##0", "1,234,568"},
+        {"0.256", "0.0%", "25.6%"},
+        {"1234", "0.00E+00", "1.23E+03"},
+        {"0.00123", "0.0E-0", "1.2E-3"},
+        {"99999", "0.0E+0", "1.0E+5"},
+        {"0.5", "#.##", ".5"},
+        {"3", "0 V", "3 V"},
+        {"1.5", "\"U=\"0.00", "U=1.50"},
+        {"1.5", "", "1.5"},
+        {"1.5", "Fixed", "1.5"},           // a named format is not known here
+        {"1.5", "0;(0)", "1.5"},           // nor are sections
+        {"abc", "0.00", "abc"},            // a text that is no number stays
+        {"", "0.00", ""},
+        {"12", "00000", "00012"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SweepFormats::Format(c.stored, c.picture), c.want) << c.stored << " " << c.picture;
+}
+
+// ---- A sweep from the window -----------------------------------------------------------------------
+
+TEST_F(SweeperWindow, SweepFromTheWindowAndRecordNextSweepDuringIt) {
+    rack.Add(&core, mod_GeneratorV, "Gt", 5);
+    rack.Add(&core, mod_GeneratorV, "Gi", 6);
+    rack.Add(&core, mod_Voltmeter, "M", 7);
+    frmSweeper *w = init();
+    choose(ctl<QComboBox>(w, "cmbSrc", 0), "Gt");
+    choose(ctl<QComboBox>(w, "cmbSrc", 1), "Gi");
+    choose(ctl<QComboBox>(w, "cmbY"), "M");
+    option(w, 0)->trigger();  // only points out of range, or skipped by hand
+    ctl<QLineEdit>(w, "txtRepeatValueList")->setText("1 2");
+    ctl<QLineEdit>(w, "txtFinish", 1)->setText("3");
+    auto *run = ctl<RunHaltCtrl>(w, "cmdCtrlSweep");
+    QTest::mouseClick(run->findChildren<QToolButton *>().at(0), Qt::LeftButton);
+    ASSERT_TRUE(w->Engine()->Timer1->isActive());
+    ASSERT_TRUE(kx::waitUntil([&] { return instruments->reads["M"] == 2; }, 60000));
+    // The button meant for a running sweep: the next point is recorded and the
+    // sweep goes on with the next outer value.
+    QTest::mouseClick(ctl<QPushButton>(w, "cmdSweeper", 4), Qt::LeftButton);
+    EXPECT_FALSE(w->Engine()->CancelRequest);
+    ASSERT_TRUE(kx::waitUntil([&] { return !w->Engine()->Running(); }, 600000));
+    EXPECT_EQ(ctl<QLineEdit>(w, "txtStatus")->text(), "Finished.");
+    EXPECT_EQ(instruments->setCalls(), (QStringList{"set Gt=1", "set Gi=0", "set Gi=1", "set Gi=2", "set Gt=2",
+                                                    "set Gi=0", "set Gi=1", "set Gi=2", "set Gi=3"}));
+    EXPECT_EQ(rows(w), (QList<QStringList>{{"1", "2", "M#3", "", "", ""}}));
+    EXPECT_TRUE(run->RunEnabled());
+    EXPECT_FALSE(run->StopEnabled());
+}
+
+TEST_F(SweeperWindow, ClearRecordsDuringASweepCancelsAndClearsNothing) {
+    rack.Add(&core, mod_GeneratorV, "Gi", 6);
+    rack.Add(&core, mod_Voltmeter, "M", 7);
+    frmSweeper *w = init();
+    choose(ctl<QComboBox>(w, "cmbSrc", 1), "Gi");
+    choose(ctl<QComboBox>(w, "cmbY"), "M");
+    ctl<QLineEdit>(w, "txtFinish", 1)->setText("9");
+    w->Engine()->Run();
+    ASSERT_TRUE(kx::waitUntil([&] { return instruments->reads["M"] == 2; }, 60000));
+    QTest::mouseClick(ctl<QPushButton>(w, "cmdSweeper", 2), Qt::LeftButton);
+    ASSERT_TRUE(kx::waitUntil([&] { return !w->Engine()->Running(); }, 60000));
+    EXPECT_EQ(ctl<QLineEdit>(w, "txtStatus")->text(), "Canceled.");
+    EXPECT_EQ(rows(w).size(), 2);
+}
+
+TEST_F(SweeperWindow, ReplacingAWindowEndsItsSweepThroughCancel) {
+    rack.Add(&core, mod_GeneratorV, "Gi", 6);
+    rack.Add(&core, mod_Voltmeter, "M", 7);
+    frmSweeper *w = init();
+    choose(ctl<QComboBox>(w, "cmbSrc", 1), "Gi");
+    choose(ctl<QComboBox>(w, "cmbY"), "M");
+    ctl<QLineEdit>(w, "txtFinish", 1)->setText("9");
+    w->Engine()->Run();
+    ASSERT_TRUE(kx::waitUntil([&] { return instruments->reads["M"] == 1; }, 60000));
+    ScriptedInstruments *old = instruments.release();
+    std::unique_ptr<ScriptedInstruments> keep(old);
+    sweeper->SweeperInit(&core, &rack, false, tempDir.path());
+    EXPECT_EQ(old->reports, (QList<enumSweepStatus>{swp_Start, swp_Canceled}));
+    endDeferred();
+    const qsizetype calls = old->calls.size();
+    vclock->advanceMs(5000);
+    processEvents();
+    EXPECT_EQ(old->calls.size(), calls);  // no tick of the old window after it went
+}
