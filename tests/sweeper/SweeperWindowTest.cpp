@@ -463,3 +463,19 @@ TEST_F(SweeperWindow, ReplacingAWindowEndsItsSweepThroughCancel) {
     processEvents();
     EXPECT_EQ(old->calls.size(), calls);  // no tick of the old window after it went
 }
+
+TEST_F(SweeperWindow, RackChangesRefillTheSelectorsAndAskAboutColumns) {
+    rack.Add(&core, mod_Voltmeter, "M", 5);
+    frmSweeper *w = init();
+    choose(ctl<QComboBox>(w, "cmbY"), "M");
+    rack.Add(&core, mod_GeneratorV, "G", 6);
+    EXPECT_EQ(ctl<QComboBox>(w, "cmbY")->count(), 2);
+    EXPECT_EQ(ctl<QComboBox>(w, "cmbSrc", 0)->count(), 1);
+    prompter.clear();
+    prompter.answerMsgBox(kx::vbCancel);
+    rack.Remove("M");
+    ASSERT_EQ(prompter.count(Asked::MsgBox), 1);
+    EXPECT_TRUE(prompter.last()->prompt.startsWith("Field M is being removed"));
+    EXPECT_EQ(fields(w), (QStringList{"id", "M"}));  // kept on Cancel
+    EXPECT_EQ(ctl<QComboBox>(w, "cmbY")->count(), 1);
+}
