@@ -163,6 +163,17 @@ TEST_F(PanelControlsTest, RFWithTheAmplifierOffPowersItFirstAndWaitsHalfASecond)
     EXPECT_EQ(events.take(), QStringList({"Switch 8 0 @500", "Switch 8 1 @500"}));
 }
 
+TEST_F(PanelControlsTest, ClicksWhileTheRFBoxWaitsDoNothing) {
+    useVirtualClock();
+    clsDevice *d = add("S1", mod_SwitchUnit, dev_SWITCH);
+    PanelEvents events(panelOf(d));
+    QCheckBox *rf = box(d, "chkRF", 101);
+    vclock->at(250, [&] { click(rf); });
+    click(rf);
+    EXPECT_EQ(events.take(), QStringList({"Switch 3 1 @0", "Switch 1 1 @0", "Switch 2 1 @0", "Switch 8 1 @500"}));
+    EXPECT_TRUE(rf->isChecked());
+}
+
 TEST_F(PanelControlsTest, TheDevicesStatesAreShownWithoutRequests) {
     clsDevice *d = add("S1", mod_SwitchUnit, dev_SWITCH);
     PanelEvents events(panelOf(d));
