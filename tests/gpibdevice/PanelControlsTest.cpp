@@ -166,6 +166,7 @@ TEST_F(PanelControlsTest, RFWithTheAmplifierOffPowersItFirstAndWaitsHalfASecond)
 TEST_F(PanelControlsTest, ClicksWhileTheRFBoxWaitsDoNothing) {
     useVirtualClock();
     clsDevice *d = add("S1", mod_SwitchUnit, dev_SWITCH);
+    panelOnly(d);
     PanelEvents events(panelOf(d));
     QCheckBox *rf = box(d, "chkRF", 101);
     vclock->at(250, [&] { click(rf); });

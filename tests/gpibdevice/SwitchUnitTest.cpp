@@ -173,3 +173,53 @@ TEST_F(SwitchUnitTest, SweeperStatesSwitchTheRfOutput) {
         EXPECT_EQ(prop(ctl(unit, "chkRF", 101), "Value").toInt(), s.rfOn ? 1 : 0) << int(s.status);
     }
 }
+
+// ---- The panel's boxes and closing the panel -----------------------------------------------------
+
+namespace {
+
+// The relay commands among the switch unit's commands.
+QStringList relays(const QStringList &commands, const char *verb) {
+    QStringList out;
+    for (const QString &c : commands)
+        if (c.startsWith(QLatin1String(verb)))
+            out << c;
+    return out;
+}
+
+} // namespace
+
+TEST_F(SwitchUnitTest, TheMainsBoxSwitchesTheSuppliesInOrder) {
+    auto *mains = ctl<QCheckBox>(unit, "chkMains");
+    QTest::mouseClick(mains, Qt::LeftButton, {}, QPoint(6, mains->height() / 2));
+    QStringList closed = relays(sw.commands(), "ROUT:CLOS");
+    closed.removeAll("ROUT:CLOS (@106)");  // the amplifier's mute pulse
+    EXPECT_EQ(closed, (QStringList{"ROUT:CLOS (@103)", "ROUT:CLOS (@101)", "ROUT:CLOS (@102)"}));
+    EXPECT_TRUE(mains->isChecked());
+
+    sw.clearCommands();
+    QTest::mouseClick(mains, Qt::LeftButton, {}, QPoint(6, mains->height() / 2));
+    QStringList opened = relays(sw.commands(), "ROUT:OPEN");
+    opened.removeAll("ROUT:OPEN (@106)");
+    EXPECT_EQ(opened, (QStringList{"ROUT:OPEN (@102)", "ROUT:OPEN (@101)", "ROUT:OPEN (@103)"}));
+    EXPECT_FALSE(mains->isChecked());
+}
+
+TEST_F(SwitchUnitTest, ClosingThePanelOpensTheChannelsBeforeTheDeviceLeaves) {
+    unit->SwitchOnOff(HP34970Channel_MainsAmp, true);
+    sw.clearCommands();
+    unit->Form()->close();
+    const QStringList sent = sw.commands();
+    // RF first (its relay 107), then 2, 1, 3, 5, 6, 7; the switch unit's own channel 4 stays.
+    const auto at = [&](const char *text) { return sent.indexOf(QLatin1String(text)); };
+    EXPECT_LT(at("ROUT:OPEN (@107)"), at("ROUT:OPEN (@102)"));
+    EXPECT_LT(at("ROUT:OPEN (@102)"), at("ROUT:OPEN (@101)"));
+    EXPECT_LT(at("ROUT:OPEN (@101)"), at("ROUT:OPEN (@103)"));
+    EXPECT_LT(at("ROUT:OPEN (@103)"), at("ROUT:OPEN (@105)"));
+    EXPECT_EQ(sent.mid(sent.size() - 4),
+              (QStringList{"ROUT:OPEN (@106)", ":DISP:TEXT 'CHAN6 OFF'", "ROUT:OPEN (@107)", ":DISP:TEXT 'CHAN7 OFF'"}));
+    for (const QString &c : sent)
+        EXPECT_FALSE(c.contains("104")) << c.toStdString();
+    EXPECT_FALSE(sw.closed(101));
+    EXPECT_FALSE(rack.Exists("SW"));
+}

@@ -22,6 +22,7 @@
 #include <QScopedValueRollback>
 #include <QWidget>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -640,8 +641,26 @@ void clsDevice::onNextDeviceType(qint32 n) {
 }
 
 void clsDevice::onUnloadRequest() {
+    // A switch unit leaves the rack with its channels open; the device goes
+    // whatever an instrument says, and the first error is shown afterwards.
+    std::optional<kx::Error> failed;
+    if (m_mode == mod_SwitchUnit && m_switchUnit) {
+        for (enumHP34970channels channel :
+             {HP34970Channel_RFVirtual, HP34970Channel_MainsNRVDPmeter, HP34970Channel_MainsAmp,
+              HP34970Channel_MainsSMTGenerator, HP34970Channel_Unknown5, HP34970Channel_Unknown6, HP34970Channel_Unknown7}) {
+            try {
+                bool off = false;
+                m_switchUnit->HP34970_Switch(m_gpibAdr, channel, off);
+            } catch (const kx::Error &e) {
+                if (!failed)
+                    failed = e;
+            }
+        }
+    }
     if (m_rack)
         m_rack->Member_UnloadRequest(m_deviceId);
+    if (failed)
+        throw *failed;
 }
 
 void clsDevice::onDeviceListChanged() { RefreshFeedbackMeterList(); }
