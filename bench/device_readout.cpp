@@ -36,8 +36,8 @@ void BM_TenPanelsOnAutoReadout(benchmark::State &state) {
     core.GPIBInit();
     colGPIBDevices rack;
     rack.Init(&core);
-    int readings = 0;
-    QObject::connect(&rack, &colGPIBDevices::NewValue, &rack, [&] { ++readings; });
+    int reports = 0;
+    QObject::connect(&rack, &colGPIBDevices::NewValue, &rack, [&] { ++reports; });
     for (int adr = 1; adr <= kDevices; ++adr) {
         clsDevice *d = rack.Add(&core, mod_Voltmeter, QStringLiteral("V%1").arg(adr), qint16(adr));
         d->setAutoReadOutPeriod(kPeriodMs);
@@ -56,9 +56,9 @@ void BM_TenPanelsOnAutoReadout(benchmark::State &state) {
         d->setAutoReadOutEnabled(false);
     const double ratio = meter.ratio();
     state.counters["cpu_over_wall"] = ratio;
-    state.counters["readings"] = readings;
-    std::printf("%d panels every %d ms for %d s: %d readings, cpu %.3f s over wall %.3f s, ratio %.4f (goal <= 0.05)\n",
-                kDevices, kPeriodMs, kRunMs / 1000, readings, meter.cpu(), meter.wall(), ratio);
+    state.counters["new_values"] = reports;
+    std::printf("%d panels every %d ms for %d s: %d NewValue reports, cpu %.3f s over wall %.3f s, ratio %.4f (goal <= 0.05)\n",
+                kDevices, kPeriodMs, kRunMs / 1000, reports, meter.cpu(), meter.wall(), ratio);
 }
 BENCHMARK(BM_TenPanelsOnAutoReadout)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
