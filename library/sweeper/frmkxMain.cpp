@@ -3,6 +3,7 @@
 #include "clsGPIBCore.h"
 #include "clsI2C.h"
 #include "clsLPT.h"
+#include "clsSweeper.h"
 #include "clsWaveGen.h"
 #include "colGPIBDevices.h"
 #include "core/UtiLib.h"
@@ -71,6 +72,7 @@ frmkxMain::~frmkxMain() {
     m_gpibCore.reset();
     mvarGPIBDevices.reset();
     m_i2c.reset();
+    mvarSweeper.reset();
     m_waveGen.reset();
 }
 
@@ -214,10 +216,8 @@ void frmkxMain::Load() {
     connect(mvarGPIBDevices.get(), &colGPIBDevices::UnloadRequest, this,
             [this] { command([this] { ToggleDevices(); }); });
 
-    // The sweeper window is not part of the library yet: its item stays off
-    // rather than pretend to open it.
-    menuItem(QStringLiteral("mnuDC_Sweeper"))->setEnabled(false);
-    toolButton(QStringLiteral("tbSweeper"))->setEnabled(false);
+    mvarSweeper = std::make_unique<clsSweeper>();
+    connect(mvarSweeper.get(), &clsSweeper::UnloadRequest, this, [this] { command([this] { ToggleSweeper(); }); });
 
     for (const ToolbarButton &b : kButtons)
         toolButton(QLatin1String(b.key))->setIcon(icons.icon(QLatin1String(b.image)));
@@ -245,7 +245,12 @@ void frmkxMain::ToggleLPT() {
 }
 
 void frmkxMain::ToggleSweeper() {
-    // Nothing to show until the library has its sweeper window.
+    if (flip("mnuDC_Sweeper", "tbSweeper")) {
+        mvarSweeper->SweeperInit(m_gpibCore.get(), mvarGPIBDevices.get(), true, kxGlobals::GetDataFolder());
+        mvarSweeper->SweeperShow();
+    } else {
+        mvarSweeper->SweeperHide();
+    }
 }
 
 void frmkxMain::ToggleI2C() {
@@ -326,6 +331,7 @@ void frmkxMain::unloadStep() {
     });
     ignoring([this] { m_gpibCore.reset(); });
     ignoring([this] { mvarLPT.reset(); });
+    ignoring([this] { mvarSweeper.reset(); });
     ignoring([this] { mvarGPIBDevices.reset(); });
     // Files of other objects (a recording, a log being saved) stay open: the
     // panel itself holds none.

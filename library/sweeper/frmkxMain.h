@@ -1,6 +1,6 @@
 #pragma once
 // The library's main panel: its tools (port, I2C master, pattern sender, GPIB
-// core, instrument rack), created when it loads; the check marks of
+// core, instrument rack, sweeper), created when it loads; the check marks of
 // the Direct control menu and the pressed toolbar buttons are its only record
 // of which tools are shown.
 #include <QMainWindow>
@@ -13,6 +13,7 @@ class QToolBar;
 class clsGPIBCore;
 class clsI2C;
 class clsLPT;
+class clsSweeper;
 class clsWaveGen;
 class colGPIBDevices;
 
@@ -21,7 +22,7 @@ class frmkxMain : public QMainWindow {
 public:
     explicit frmkxMain(QWidget *parent = nullptr);
     // Releases what the unload left: the port, the core, the rack, the I2C
-    // master and the pattern sender, in this order.
+    // master, the sweeper and the pattern sender, in this order.
     ~frmkxMain() override;
 
     // The load step: caption, then the tools in their order.
@@ -57,6 +58,7 @@ public:
     clsWaveGen *WaveGen() const { return m_waveGen.get(); }
     clsGPIBCore *GPIBCore() const { return m_gpibCore.get(); }
     colGPIBDevices *GPIBDevices() const { return mvarGPIBDevices.get(); }
+    clsSweeper *Sweeper() const { return mvarSweeper.get(); }
 
 signals:
     // The last step of unloading.
@@ -87,4 +89,5 @@ private:
     std::unique_ptr<clsWaveGen> m_waveGen;
     std::unique_ptr<clsGPIBCore> m_gpibCore;
     std::unique_ptr<colGPIBDevices> mvarGPIBDevices;
+    std::unique_ptr<clsSweeper> mvarSweeper;
 };

@@ -7,6 +7,7 @@
 #include "clsGPIBCore.h"
 #include "clsI2C.h"
 #include "clsLPT.h"
+#include "clsSweeper.h"
 #include "clsWaveGen.h"
 #include "clskxLib.h"
 #include "colGPIBDevices.h"
@@ -15,6 +16,7 @@
 #include "kxLineListModel.h"
 #include "kxTestFixture.h"
 #include "ports/lpt/frmLPT.h"
+#include "sweeper/frmSweeper.h"
 #include "sweeper/frmWaveGenControl.h"
 #include "sweeper/frmkxMain.h"
 
@@ -243,6 +245,25 @@ TEST_F(KxMainTest, TheRacksCloseRequestRunsItsToggle) {
     emit panel->GPIBDevices()->UnloadRequest();
     EXPECT_FALSE(item("mnuDC_Devices")->isChecked());
     EXPECT_FALSE(button("tbDevices")->isChecked());
+}
+
+TEST_F(KxMainTest, TheSweeperOpensOnItsOwnAndItsCloseRequestRunsItsToggle) {
+    item("mnuDC_Sweeper")->trigger();
+    EXPECT_TRUE(item("mnuDC_Sweeper")->isChecked());
+    EXPECT_TRUE(button("tbSweeper")->isChecked());
+    QPointer<frmSweeper> w = frmSweeper::of(*panel->Sweeper());
+    ASSERT_FALSE(w.isNull());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->isWindow());
+    EXPECT_FALSE(panel->isAncestorOf(w));
+    w->close();  // the user's close: the window hides and asks to be closed
+    EXPECT_FALSE(item("mnuDC_Sweeper")->isChecked());
+    EXPECT_FALSE(button("tbSweeper")->isChecked());
+    EXPECT_FALSE(w->isVisible());
+    // Showing it again starts a new window.
+    click("tbSweeper");
+    EXPECT_NE(frmSweeper::of(*panel->Sweeper()), w.data());
+    EXPECT_TRUE(frmSweeper::of(*panel->Sweeper())->isVisible());
 }
 
 TEST_F(KxMainTest, ToolbarKeysAreComparedWithoutCase) {
