@@ -2,6 +2,8 @@
 // starts, ends and is cancelled, and what stops it before it measures.
 #include "SweepTestSupport.h"
 
+#include <QLineEdit>
+
 using namespace sweeptest;
 
 TEST_F(EngineTest, ColumnOfADeviceThatLeftTheRackCancelsAtTheStart) {
@@ -350,4 +352,30 @@ TEST_F(EngineTest, SettleDelayIsClampedToTheTimersRange) {
         const int want = QString(delay) == "1E6" ? 65535 : QString(delay) == "-70" ? 70 : 1;
         EXPECT_TRUE(ticks.contains("RunMeasurement@" + QString::number(want))) << delay << ticks.join(' ').toStdString();
     }
+}
+
+// The rack's own devices: a generator writing into a box of a test window and a
+// generic meter reading another box, which follows the first at twice its value.
+TEST_F(EngineTest, SweepOverTheRacksOwnDevices) {
+    engine->SetInstruments(nullptr);
+    QWidget host;
+    auto *target = new QLineEdit(&host);
+    auto *source = new QLineEdit(&host);
+    QObject::connect(target, &QLineEdit::textChanged, source,
+                     [source](const QString &t) { source->setText(QString::number(2 * t.toDouble())); });
+    rack.Add(&core, mod_BinValueGenerator, "G", 1, acc_Slow, QString(), dev_Auxiliary)->setGenericTargetControl(target);
+    rack.Add(&core, mod_GenericMeter, "M", 2, acc_Slow, QString(), dev_Auxiliary)->setGenericSourceControl(source);
+    results->AddResultColumn("G");
+    results->AddResultColumn("M");
+    inner("1", "1", "3");
+    prompter.clear();
+    engine->Run();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(panel.statuses.last(), "Finished.");
+    EXPECT_EQ(target->text(), "3");
+    const QList<QStringList> got = rows();
+    ASSERT_EQ(got.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(got[i].at(1), QString::number(2 * (i + 1))) << i;
+    EXPECT_EQ(prompter.count(Asked::MsgBox), 0);
 }
