@@ -219,6 +219,7 @@ TEST_F(DeviceReadOutTest, InstrumentRepliesThatAreNoReading) {
         {dev_Keithley2400, mod_Ammeter, {"1.5,OVLD,3"}},
         {dev_NRVD, mod_Pmeter, {"9.9E37;9.9E37"}},
         {dev_Generic, mod_Voltmeter, {"9.9E37x"}},
+        {dev_Generic, mod_Ammeter, {"1000000000000000000000000000000000000000000000"}},  // beyond a Single
     };
     int n = 0;
     for (const auto &c : cases) {

@@ -24,6 +24,7 @@
 
 #include <QRegularExpression>
 #include <QScopedValueRollback>
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -54,14 +55,22 @@ QVariant numberIn(const QVariant &reading) {
     if (!leadingNumber.match(t).hasMatch())
         return QVariant();
     const QVariant v = UtiLib::ParseEngValue(t);
-    if (!v.isValid() || !std::isfinite(v.toDouble()))
+    // A Single holds no more.
+    if (!v.isValid() || !std::isfinite(v.toDouble()) || std::fabs(v.toDouble()) > double(FLT_MAX))
         return QVariant();
     return v;
 }
 
+// A double narrowed to a Single; beyond its range the infinity of the sign.
+float toSingle(double d) {
+    if (std::isnan(d) || std::fabs(d) <= double(FLT_MAX))
+        return float(d);
+    return d > 0 ? HUGE_VALF : -HUGE_VALF;
+}
+
 float singleOf(const QVariant &v) {
     if (kx::isNumericValue(v) && v.typeId() != QMetaType::Bool)
-        return float(v.toDouble());
+        return toSingle(v.toDouble());
     return UtiLib::XValEng(text(v).trimmed());
 }
 
@@ -75,7 +84,7 @@ QVariant engNumber(const QVariant &v) {
 }
 
 // Rounds to a number of decimals, halves to even, in single precision.
-float roundedTo(double value, double scale) { return float(kx::roundHalfEven(value * scale) / scale); }
+float roundedTo(double value, double scale) { return toSingle(kx::roundHalfEven(value * scale) / scale); }
 
 struct AccuracyRow {
     enumMode mode;
