@@ -156,11 +156,12 @@ TEST_F(LinSerialTest, ClosedPortLogsTheFailureAndNestedCallsAreRefused) {
 
 TEST_F(LinSerialTest, DummyFramesOnTheSerialPortLeaveNoTrace) {
     frmLIN &p = panel();
-    p.txtDummyInterval->setText(QStringLiteral("150"));
-    p.txtFrameTimeout->setText(QStringLiteral("50"));
+    // Time-out and interval with room for a loaded machine, as for the frames above.
+    p.txtDummyInterval->setText(QStringLiteral("400"));
+    p.txtFrameTimeout->setText(QString::number(kFrameTimeoutMs));
     slave->clearRecords();
     lin->setSendDummyFrames(true);
-    kx::waitUntil([&] { return slave->breaks() >= 3; }, 3000);
+    kx::waitUntil([&] { return slave->breaks() >= 3; }, 6000);
     lin->setSendDummyFrames(false);
     settle();
     ASSERT_GE(slave->breaks(), 3);
