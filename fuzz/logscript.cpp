@@ -5,7 +5,7 @@
 #include "kxFuzz.h"
 
 #include "clsLogInterpret.h"
-#include "core/kxTextFile.h"
+#include "kxTextFile.h"
 #include "kxClock.h"
 #include "w2tap/frmLogInterpret.h"
 

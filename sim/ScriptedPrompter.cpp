@@ -1,5 +1,7 @@
 #include "ScriptedPrompter.h"
 
+#include <QPrinter>
+
 namespace kx::sim {
 
 ScriptedPrompter::ScriptedPrompter() { setPrompter(this); }
@@ -57,6 +59,7 @@ QString ScriptedPrompter::inputBox(const QString &prompt, const QString &title, 
 
 QString ScriptedPrompter::fileDialog(const FileDialogRequest &r) {
     m_asked.append({Asked::FileDialog, r.title, r.title, r.save ? 1 : 0});
+    m_lastFileRequest = r;
     if (m_files.empty())
         return QString();
     const QString f = m_files.front();
@@ -64,13 +67,20 @@ QString ScriptedPrompter::fileDialog(const FileDialogRequest &r) {
     return f;
 }
 
-bool ScriptedPrompter::printDialog(QPrinter &, const QString &title) {
+bool ScriptedPrompter::printDialog(QPrinter &printer, const QString &title) {
     m_asked.append({Asked::PrintDialog, title, title, 0});
     if (m_print.empty())
         return false;
-    const bool ok = m_print.front();
+    const PrintAnswer a = m_print.front();
     m_print.pop_front();
-    return ok;
+    if (a.ok) {
+        printer.setPrintRange(a.selectionOnly ? QPrinter::Selection : QPrinter::AllPages);
+        if (!a.pdfFile.isEmpty()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(a.pdfFile);
+        }
+    }
+    return a.ok;
 }
 
 } // namespace kx::sim

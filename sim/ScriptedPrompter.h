@@ -28,12 +28,17 @@ public:
     void answerInput(const QString &text) { m_input.push_back({text, false}); }
     void cancelInput() { m_input.push_back({QString(), true}); }
     void answerFile(const QString &path) { m_files.push_back(path); }
-    void answerPrint(bool ok) { m_print.push_back(ok); }
+    void answerPrint(bool ok) { m_print.push_back({ok, false, QString()}); }
+    // Accepts the print dialog with the user's choice of printing only the
+    // selection, printing into a PDF file (empty: the printer as it stands).
+    void answerPrint(bool selectionOnly, const QString &pdfFile) { m_print.push_back({true, selectionOnly, pdfFile}); }
 
     const QList<Asked> &asked() const { return m_asked; }
     int count(Asked::Kind kind) const;
     QStringList msgBoxTexts() const;
     const Asked *last() const { return m_asked.isEmpty() ? nullptr : &m_asked.last(); }
+    // The request of the last file dialog, whole.
+    const FileDialogRequest &lastFileRequest() const { return m_lastFileRequest; }
     void clear() { m_asked.clear(); }
 
     int msgBox(const QString &prompt, int style, const QString &title) override;
@@ -49,7 +54,13 @@ private:
     std::deque<int> m_msg;
     std::deque<std::pair<QString, bool>> m_input;
     std::deque<QString> m_files;
-    std::deque<bool> m_print;
+    struct PrintAnswer {
+        bool ok;
+        bool selectionOnly;
+        QString pdfFile;
+    };
+    std::deque<PrintAnswer> m_print;
+    FileDialogRequest m_lastFileRequest;
     QList<Asked> m_asked;
 };
 

@@ -2,7 +2,7 @@
 
 #include "ScriptedPrompter.h"
 #include "core/kxGlobals.h"
-#include "core/kxTextFile.h"
+#include "kxTextFile.h"
 
 #include <QApplication>
 #include <QFile>

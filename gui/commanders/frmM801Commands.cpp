@@ -1,5 +1,7 @@
 #include "frmM801Commands.h"
 
+#include "CommandLog.h"
+#include "CommandLogTools.h"
 #include "M801Frames.h"
 #include "M801Layout.h"
 #include "clsI2C.h"
@@ -11,7 +13,6 @@
 #include "kxCtrlProps.h"
 #include "kxError.h"
 #include "kxGuiForms.h"
-#include "kxLineListModel.h"
 #include "kxMainMDI.h"
 #include "kxPrompter.h"
 #include "kxTwips.h"
@@ -41,7 +42,6 @@ namespace {
 constexpr int kPanelWidth = 6405;
 constexpr int kPanelHeight = 9855;
 constexpr int kPanelDesignLeft = 8280;
-constexpr int kListTop = 1440;
 constexpr int kDesignWidth = 15000;
 constexpr int kLoadHeight = 9600;
 
@@ -162,7 +162,7 @@ frmM801Commands::frmM801Commands(QWidget *parent) : kxCommander(parent) {
     setWindowTitle(QStringLiteral("ZEPH 51802/804 I2C Commander"));
 
     m_fields = new CommandFields(this);
-    m_logModel = new kx::LineListModel(this);
+    m_log = new CommandLogTools(CommanderDialect::I2C, this, *this);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -184,9 +184,11 @@ void frmM801Commands::buildMenus() {
     m_menuBar = new QMenuBar(this);
     QMenu *file = m_menuBar->addMenu(QStringLiteral("File"));
     file->setObjectName(QStringLiteral("mnuM801I2C"));
+    m_log->addFileItems(file, QStringLiteral("mnuM801I2C"));
     QAction *exit = file->addAction(QStringLiteral("Exit"));
     exit->setObjectName(QStringLiteral("mnuM801I2C_Exit"));
     connect(exit, &QAction::triggered, this, &frmM801Commands::requestUnload);
+    m_log->addEditMenu(m_menuBar);
 }
 
 void frmM801Commands::buildLogHalf(QWidget *client) {
@@ -194,12 +196,8 @@ void frmM801Commands::buildLogHalf(QWidget *client) {
     frCmdlog->setTitle(QStringLiteral("5180x comand history"));
     frCmdlog->setToolTip(QStringLiteral("History"));
     kx::setGeometryTwips(frCmdlog, 0, 0, 8205, 9135);
-    lstLog = named<kx::LineListView>(frCmdlog, "lstLog");
-    lstLog->setLineModel(m_logModel);
-    QFont mono(QStringLiteral("Courier New"));
-    mono.setStyleHint(QFont::Monospace);
-    lstLog->setFont(mono);
-    kx::setGeometryTwips(lstLog, 120, kListTop, 7935, 7620);
+    m_log->build(frCmdlog);
+    m_log->place(7935, 7620, 7680, 7200, 7680, 7935);
 }
 
 QPushButton *frmM801Commands::commandButton(int index, QWidget *parent) {
@@ -446,7 +444,7 @@ void frmM801Commands::Init(QObject *master, clsGPIBCore *core, colGPIBDevices *d
         setParent(parent, Qt::Window);
     if (loadSettingsAtStartUp())
         LoadSettings();
-    m_logModel->clear();
+    m_log->resetLog();
 }
 
 bool frmM801Commands::loadSettingsAtStartUp() const {
@@ -488,7 +486,27 @@ void frmM801Commands::setSaveLoadObject(std::unique_ptr<clsSaveLoadSettings> set
 
 void frmM801Commands::SetPosition(const QVariant &, const QVariant &) {}
 
-void frmM801Commands::M801LogEntry(const QString &line) { m_logModel->append(line); }
+void frmM801Commands::M801LogEntry(const QString &line) { m_log->M801LogEntry(line); }
+
+void frmM801Commands::InsertWaitms(qint32 ms) { m_log->model().InsertWaitms(ms); }
+
+void frmM801Commands::InsertRepeat(qint32 count) { m_log->model().InsertRepeat(count); }
+
+void frmM801Commands::InsertRepeatEnd(qint32 passCount, bool Replace) {
+    m_log->model().InsertRepeatEnd(passCount, Replace);
+}
+
+CommandLogModel &frmM801Commands::logModel() const { return m_log->model(); }
+
+CommandLogView *frmM801Commands::logView() const { return m_log->view(); }
+
+bool frmM801Commands::IsBusy() const { return m_busy > 0 || m_log->busy(); }
+
+void frmM801Commands::StopPlayer() { m_log->player().stopEvent(); }
+
+void frmM801Commands::sendLoggedFrame(const QString &frame, int bytesToReceive, const QString &description) {
+    requireMaster().FrameTransferStr(frame, qint16(bytesToReceive), description);
+}
 
 void frmM801Commands::CenterWindow(QWidget *, QWidget *second) {
     if (second)
@@ -518,8 +536,9 @@ void frmM801Commands::Unload() {
         if (!m_settings)
             m_settings = std::make_unique<clsSaveLoadSettings>();
         m_settings->Init(this);
-        // The log's lines are not kept in the settings file.
-        m_logModel->clear();
+        // The log's lines are not kept in the settings file; the recent files are.
+        m_log->resetLog();
+        m_log->recentFiles()->setEditText(QString());
         m_settings->DefaultSaveForm();
     } catch (const kx::Error &e) {
         if (e.number() != 32755)
@@ -565,10 +584,11 @@ void frmM801Commands::applyResizeRules() {
     const int H = kx::pixelsToTwips(height());
     const int panelWidth = kx::pixelsToTwips(m_frCmd->width());
     const int panelHeight = kx::pixelsToTwips(m_frCmd->height());
-    const m801::WindowLayout l = m801::windowLayout(W, H, panelWidth, panelHeight, kListTop);
+    const m801::WindowLayout l =
+        m801::windowLayout(W, H, panelWidth, panelHeight, m_log->listTop(), m_log->binWidth());
     m_frCmd->move(kx::twipsToPixels(l.panelLeft), m_frCmd->y());
     kx::setGeometryTwips(frCmdlog, 0, 0, l.logWidth, l.logHeight);
-    kx::setGeometryTwips(lstLog, 120, kListTop, l.listWidth, l.listHeight);
+    m_log->place(l.listWidth, l.listHeight, l.binLeft, l.upDownLeft[0], l.upDownLeft[1], l.fileSpecWidth);
     kx::setGeometryTwips(VScroll1, l.scrollLeft, 0, 255, l.scrollHeight);
     VScroll1->setMaximum(l.scrollMaximum);
     VScroll1->setVisible(l.scrollVisible);

@@ -4,6 +4,7 @@
 // the command frames, their fields and buttons, the chip variant and "N1A".
 // Every command button ends in cmdM801_Click, which packs the fields into a
 // frame, hands it to the I2C master and shows the answer undecoded.
+#include "CommandLogPlayer.h"
 #include "kxCommander.h"
 #include "kxHostWindow.h"
 
@@ -22,16 +23,14 @@ class QScrollBar;
 class clsI2C;
 class clsSaveLoadSettings;
 
-namespace kx {
-class LineListModel;
-class LineListView;
-} // namespace kx
-
 namespace kxgui {
 
 class CommandFields;
+class CommandLogModel;
+class CommandLogTools;
+class CommandLogView;
 
-class frmM801Commands : public kxCommander, public kx::HostWindow {
+class frmM801Commands : public kxCommander, public kx::HostWindow, private CommandLogPlayer::Host {
     Q_OBJECT
 public:
     explicit frmM801Commands(QWidget *parent = nullptr);
@@ -41,16 +40,21 @@ public:
     // master is the I2C master (clsI2C).
     void Init(QObject *master, clsGPIBCore *core, colGPIBDevices *devices, QWidget *parent) override;
     void Unload() override;
-    bool IsBusy() const override { return m_busy > 0; }
-    void StopPlayer() override {}
+    bool IsBusy() const override;
+    void StopPlayer() override;
 
     // ---- Public operations ---------------------------------------------------------------
     // Restores the default settings file (errors ignored) and scrolls the panel to the top.
     void LoadSettings();
     // Accepts a position and changes nothing.
     void SetPosition(const QVariant &Top, const QVariant &Leftt);
-    // Adds one line to the command log.
+    // Adds one line to the command log (nothing while the player runs).
     void M801LogEntry(const QString &line);
+    // Toggle a wait or repeat line at the log cursor; the End Repeat line with
+    // Replace rewrites the cursor line.
+    void InsertWaitms(qint32 ms);
+    void InsertRepeat(qint32 count);
+    void InsertRepeatEnd(qint32 passCount, bool Replace);
     // Moves the second window to top 1450 twips, keeping its left edge.
     void CenterWindow(QWidget *first, QWidget *second);
     // Restores the default settings file; errors reach the caller.
@@ -69,8 +73,9 @@ public:
 
     // ---- Parts ----------------------------------------------------------------------------------
     CommandFields &fields() const { return *m_fields; }
-    kx::LineListModel &logModel() const { return *m_logModel; }
-    kx::LineListView *logView() const { return lstLog; }
+    CommandLogModel &logModel() const;
+    CommandLogView *logView() const;
+    CommandLogTools &logTools() const { return *m_log; }
     clsI2C *master() const;
     QScrollBar *scrollBar() const { return VScroll1; }
     QGroupBox *commandPanel() const { return m_frCmd; }
@@ -120,18 +125,20 @@ private:
     void parameterCommand(int index, const QString &head);
     void positionStep(int index);
 
+    // The player's host.
+    void sendLoggedFrame(const QString &frame, int bytesToReceive, const QString &description) override;
+
     QPointer<clsI2C> mvarI2C;
     colGPIBDevices *mvarDevices = nullptr;
     clsGPIBCore *m_gpibCore = nullptr;
     std::unique_ptr<clsSaveLoadSettings> m_settings;
 
     CommandFields *m_fields = nullptr;
-    kx::LineListModel *m_logModel = nullptr;
+    CommandLogTools *m_log = nullptr;
 
     QMenuBar *m_menuBar = nullptr;
     QWidget *m_client = nullptr;
     QGroupBox *frCmdlog = nullptr;
-    kx::LineListView *lstLog = nullptr;
     QGroupBox *m_frCmd = nullptr;  // frCmd(0)
     QScrollBar *VScroll1 = nullptr;
     QGroupBox *frmSetStall = nullptr;

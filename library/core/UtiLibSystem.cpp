@@ -4,7 +4,7 @@
 #include "clsXTimer.h"
 #include "kxCtrlProps.h"
 #include "core/kxGlobals.h"
-#include "core/kxTextFile.h"
+#include "kxTextFile.h"
 #include "core/kxVariant.h"
 #include "kxClock.h"
 #include "kxControls.h"

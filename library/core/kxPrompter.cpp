@@ -72,6 +72,9 @@ public:
             dlg.setDefaultSuffix(r.defaultExt);
         if (!r.overwritePrompt)
             dlg.setOption(QFileDialog::DontConfirmOverwrite);
+        const QStringList filters = dlg.nameFilters();
+        if (r.filterIndex >= 1 && r.filterIndex <= filters.size())
+            dlg.selectNameFilter(filters.at(r.filterIndex - 1));
         if (!r.fileName.isEmpty())
             dlg.selectFile(r.fileName);
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
@@ -81,6 +84,7 @@ public:
 
     bool printDialog(QPrinter &printer, const QString &title) override {
         QPrintDialog dlg(&printer, dialogParent());
+        dlg.setOption(QAbstractPrintDialog::PrintSelection);
         if (!title.isEmpty())
             dlg.setWindowTitle(title);
         return dlg.exec() == QDialog::Accepted;

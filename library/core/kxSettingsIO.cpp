@@ -4,7 +4,7 @@
 #include "core/GlobalLogEntry.h"
 #include "core/UtiLib.h"
 #include "kxCtrlProps.h"
-#include "core/kxTextFile.h"
+#include "kxTextFile.h"
 #include "core/kxVariant.h"
 #include "kxControls.h"
 #include "kxError.h"

@@ -47,6 +47,7 @@ struct FileDialogRequest {
     QString defaultExt;           // without dot
     bool overwritePrompt = true;  // save: ask before replacing an existing file
     bool fileMustExist = true;    // open: only existing files
+    int filterIndex = 1;          // the filter shown first, counted from 1
 };
 
 class Prompter {
@@ -59,7 +60,8 @@ public:
                              const QString &defaultText = QString(), bool *cancelled = nullptr) = 0;
     // Returns the chosen path, or an empty text when cancelled.
     virtual QString fileDialog(const FileDialogRequest &request) = 0;
-    // Lets the user set up the printer; false when cancelled.
+    // Lets the user set up the printer, and choose to print only the selection
+    // (the printer's range is then QPrinter::Selection); false when cancelled.
     virtual bool printDialog(QPrinter &printer, const QString &title = QString()) = 0;
 };
 

@@ -6,7 +6,7 @@
 #include "core/UtiLib.h"
 #include "core/kxGlobals.h"
 #include "kxLineListModel.h"
-#include "core/kxTextFile.h"
+#include "kxTextFile.h"
 #include "kxError.h"
 #include "kxPrompter.h"
 #include "w2tap/LogFileFormat.h"

@@ -6,8 +6,10 @@
 #include <colRanges.h>
 #include <kxError.h>
 #include <kxLineListModel.h>
+#include <kxTextFile.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <cstdio>
 
 namespace {
@@ -62,5 +64,12 @@ int main(int argc, char **argv) {
     lines.appendLines({QStringLiteral("T<:000000:C0 81:8 'GetFullStatus"), QStringLiteral("R>:      :C1 01")});
     lines.flush();
     expect(lines.count() == 2 && view.model()->rowCount() == 2, "LineListModel");
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.I2C"));
+    const QString text = kx::joinLines({QStringLiteral("\"'Zähler\""), QStringLiteral("\"W=:000100:*** WAIT ***\"")});
+    expect(kx::writeAnsiFileAtomic(path, text).ok, "writeAnsiFileAtomic");
+    kx::TextFileResult read;
+    expect(kx::readAnsiFile(path, &read) == text && read.ok, "readAnsiFile");
     return failures == 0 ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 #include "kxTestFixture.h"
 
 #include "kxCtrlProps.h"
-#include "core/kxTextFile.h"
+#include "kxTextFile.h"
 #include "core/kxVariant.h"
 #include "kxClock.h"
 #include "kxControls.h"

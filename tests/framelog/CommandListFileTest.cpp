@@ -4,7 +4,7 @@
 #include "kxTestFixture.h"
 
 #include "buses/cmdlist/CommandListModel.h"
-#include "core/kxTextFile.h"
+#include "kxTextFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,9 @@
 #pragma once
 // The I2C commander wired to a real I2C master whose pins drive the simulated
 // driver chip, with the frames the chip saw and the master's log recorded.
+#include "CommandLog.h"
+#include "CommandLogTools.h"
+#include "RunHaltCtrl.h"
 #include "Sim5180xChip.h"
 #include "clsI2C.h"
 #include "core/kxGlobals.h"
@@ -19,6 +22,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <memory>
 
 namespace kx::test {
@@ -112,6 +116,26 @@ public:
         }
         return frames;
     }
+    // ---- The command log ------------------------------------------------------------
+    kxgui::CommandLogModel &logModel() const { return window->logModel(); }
+    kxgui::CommandLogTools &logTools() const { return window->logTools(); }
+    // Replaces the log and puts the cursor on line `cursor`, as the user would
+    // by clicking it.
+    void setLog(const QStringList &lines, int cursor = 0) {
+        logModel().setLines(lines);
+        if (cursor >= 0 && cursor < lines.size())
+            logModel().selectLine(cursor);
+        else
+            logModel().setCursor(cursor);
+        processEvents();
+    }
+    QStringList logLines() const { return logModel().lines(); }
+    QAbstractButton *logButton(const char *name, int index = -1) const { return ctl<QAbstractButton>(name, index); }
+    // The run control's three buttons: "cmdRun", "cmdPause", "cmdStop".
+    QToolButton *runButton(const char *name) const {
+        return ctl<RunHaltCtrl>("cmdCtrlRun")->findChild<QToolButton *>(QLatin1String(name));
+    }
+
     QStringList logWithTag(const QString &tag) const {
         QStringList out;
         for (const QString &l : log)

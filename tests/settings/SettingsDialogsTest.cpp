@@ -4,7 +4,7 @@
 #include "core/frmWinQuillCC.h"
 #include "core/kxGlobals.h"
 #include "kxLineListModel.h"
-#include "core/kxTextFile.h"
+#include "kxTextFile.h"
 #include "kxControls.h"
 #include "kxTwips.h"
 

@@ -5,7 +5,7 @@
 #include "core/frmWinQuillCC.h"
 #include "kxLineListModel.h"
 #include "core/kxSettingsIO.h"
-#include "core/kxTextFile.h"
+#include "kxTextFile.h"
 #include "kxControls.h"
 #include "kxTwips.h"
 

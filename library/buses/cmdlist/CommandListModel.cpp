@@ -2,7 +2,7 @@
 
 #include "core/UtiLib.h"
 #include "core/kxGlobals.h"
-#include "core/kxTextFile.h"
+#include "kxTextFile.h"
 #include "core/kxVariant.h"
 #include "kxClock.h"
 #include "kxError.h"

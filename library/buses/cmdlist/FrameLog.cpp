@@ -1,7 +1,7 @@
 #include "buses/cmdlist/FrameLog.h"
 
 #include "core/UtiLib.h"
-#include "core/kxTextFile.h"
+#include "kxTextFile.h"
 #include "core/kxVariant.h"
 
 #include <QLocale>

@@ -2,7 +2,7 @@
 
 #include "core/UtiLib.h"
 #include "kxCtrlProps.h"
-#include "core/kxTextFile.h"
+#include "kxTextFile.h"
 #include "kxClock.h"
 #include "kxControls.h"
 #include "kxError.h"

@@ -1,6 +1,6 @@
 #include "ports/serial/kxSerialControl.h"
 
-#include "core/kxTextFile.h"
+#include "kxTextFile.h"
 #include "kxError.h"
 
 #include <QCollator>

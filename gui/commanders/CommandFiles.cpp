@@ -1,0 +1,173 @@
+#include "CommandFiles.h"
+
+#include "clskxUtiLib.h"
+#include "kxTextFile.h"
+#include "kxUtiLib.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <cmath>
+
+namespace kxgui::cmdfile {
+
+namespace {
+
+const QString kSixBlanks = QStringLiteral("      ");
+const QChar kColon = QLatin1Char(':');
+const QChar kTab = QLatin1Char('\t');
+const QChar kApostrophe = QLatin1Char('\'');
+
+bool isComment(const QString &line) {
+    for (QChar c : line) {
+        if (c == QLatin1Char(' '))
+            continue;
+        return c == kApostrophe;
+    }
+    return false;
+}
+
+bool isSentFrame(const QString &line) { return CommandLogModel::startsWith(line, QLatin1StringView("T")); }
+
+bool isLid(const QString &line) { return CommandLogModel::startsWith(line, QLatin1StringView("Lid")); }
+
+// Blanks off both ends, as the field reader trims.
+QString trimBlanks(const QString &s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && s.at(b) == QLatin1Char(' '))
+        ++b;
+    while (e > b && s.at(e - 1) == QLatin1Char(' '))
+        --e;
+    return s.mid(b, e - b);
+}
+
+} // namespace
+
+QString field(const QString &line, int n) { return utiLib().TextParser(line, QStringLiteral(":"), n); }
+
+QString restAfter(const QString &line, int colons) {
+    qsizetype at = -1;
+    for (int k = 0; k < colons; ++k) {
+        at = line.indexOf(kColon, at + 1);
+        if (at < 0)
+            return QString();
+    }
+    return trimBlanks(line.mid(at + 1));
+}
+
+QString withExtension(const QString &fileSpec, CommanderDialect dialect, bool txOnly) {
+    if (QFileInfo(fileSpec).fileName().contains(QLatin1Char('.')))
+        return fileSpec;
+    if (!txOnly)
+        return fileSpec + QStringLiteral(".log");
+    return fileSpec + (dialect == CommanderDialect::I2C ? QStringLiteral(".I2C") : QStringLiteral(".lin"));
+}
+
+QString headerDateText(const QDateTime &when) {
+    return QLocale::system().toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           when.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+QStringList headerLines(CommanderDialect dialect, const QString &dateText) {
+    const bool i2c = dialect == CommanderDialect::I2C;
+    return {(i2c ? QStringLiteral("'kxLib I2C master log file ") : QStringLiteral("'kxLib LiN master log file ")) +
+                dateText,
+            i2c ? QStringLiteral("'(Can be reload to I2C via kxLib/I2C/Load)")
+                : QStringLiteral("'(Can be reload to LiN via kxLib/LiN/Load)"),
+            kApostrophe + QString(41, QLatin1Char('-'))};
+}
+
+bool isTxLine(const QString &line) {
+    using L = QLatin1StringView;
+    return CommandLogModel::startsWith(line, L("T")) || CommandLogModel::startsWith(line, L("W")) ||
+           CommandLogModel::startsWith(line, L("Lid")) || CommandLogModel::startsWith(line, L("End")) ||
+           CommandLogModel::startsWith(line, L("Repeat"));
+}
+
+QString fileLine(CommanderDialect dialect, const QString &logLine) {
+    if (dialect == CommanderDialect::I2C)
+        return logLine;
+    // Comments and "Lid" lines are no fields: they go whole, and a reader takes
+    // them back whole. Elsewhere the rest of the line goes whole, so a
+    // description holding ":" is kept.
+    if (isComment(logLine) || isLid(logLine))
+        return logLine + kApostrophe;
+    return field(logLine, 1) + kTab + field(logLine, 2) + kTab + restAfter(logLine, 2) + kApostrophe;
+}
+
+QString fileText(CommanderDialect dialect, const QStringList &logLines, bool txOnly, const QString &dateText) {
+    QString out;
+    out.reserve(logLines.size() * 48 + 160);
+    auto put = [&out](const QString &s) {
+        out += QLatin1Char('"');
+        out += s;
+        out += QStringLiteral("\"\r\n");
+    };
+    for (const QString &h : headerLines(dialect, dateText))
+        put(h);
+    for (const QString &l : logLines)
+        if (!txOnly || isTxLine(l))
+            put(fileLine(dialect, l));
+    return out;
+}
+
+std::optional<QString> Reader::take(const QString &fileLine) {
+    if (m_finished)
+        return std::nullopt;
+    QString line = fileLine;
+    line.remove(QLatin1Char('"'));
+    const QString bare = line.trimmed();
+    if (bare.compare(QLatin1String("Commands Sent"), Qt::CaseInsensitive) == 0) {
+        m_labView = true;
+        return std::nullopt;
+    }
+    if (m_labView) {
+        if (bare.compare(QLatin1String("Commands Received"), Qt::CaseInsensitive) == 0) {
+            m_finished = true;
+            return std::nullopt;
+        }
+        if (bare.isEmpty())
+            return std::nullopt;
+        // LabVIEW separates the bytes with TABs; the player would read them as
+        // field separators.
+        line.replace(kTab, QLatin1Char(' '));
+        return QStringLiteral("T<:") + kSixBlanks + kColon + line;
+    }
+    QString out = ordinaryLine(line);
+    m_firstLine = false;
+    return out;
+}
+
+QString Reader::ordinaryLine(QString line) {
+    // A LIN file's writer ends every line with an apostrophe and writes three
+    // TAB-separated fields; both come off again so the line is the one saved.
+    if (m_dialect == CommanderDialect::LIN && line.endsWith(kApostrophe))
+        line.chop(1);
+    while (line.endsWith(kTab))
+        line.chop(1);
+    line.replace(kTab, kColon);
+    if (isLid(line) || isComment(line))
+        return line;
+    // Only the first frame of a file goes out without its recorded pause; a
+    // first wait or repeat line keeps its number.
+    double time = 0.0;
+    if (!(m_firstLine && isSentFrame(line)))
+        time = std::nearbyint(double(utiLib().XVal(field(line, 2))));
+    const QString t = time == 0.0 ? kSixBlanks : field(line, 2);
+    if (m_dialect == CommanderDialect::I2C)
+        return field(line, 1) + kColon + t + kColon + field(line, 3) + kColon + restAfter(line, 3);
+    return field(line, 1) + kColon + t + kColon + restAfter(line, 2);
+}
+
+QStringList readText(CommanderDialect dialect, const QString &text) {
+    Reader reader(dialect);
+    QStringList out;
+    for (const QString &l : kx::splitLines(text)) {
+        if (reader.finished())
+            break;
+        if (std::optional<QString> line = reader.take(l))
+            out << *line;
+    }
+    return out;
+}
+
+} // namespace kxgui::cmdfile

@@ -1,0 +1,324 @@
+#include "CommandLogPlayer.h"
+
+#include "CommandFiles.h"
+#include "RunHaltCtrl.h"
+#include "clsStack.h"
+#include "clskxUtiLib.h"
+#include "kxClock.h"
+#include "kxError.h"
+#include "kxMainMDI.h"
+#include "kxPrompter.h"
+#include "kxUtiLib.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <cmath>
+#include <limits>
+
+namespace kxgui {
+
+namespace {
+
+using L = QLatin1StringView;
+
+bool starts(const QString &line, const char *prefix) { return CommandLogModel::startsWith(line, L(prefix)); }
+
+// The busy pointer for the time of a run; a message box in between shows the
+// plain one.
+class BusyPointer {
+public:
+    BusyPointer() { on(); }
+    ~BusyPointer() { off(); }
+    BusyPointer(const BusyPointer &) = delete;
+    BusyPointer &operator=(const BusyPointer &) = delete;
+    void on() {
+        if (!m_on)
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+        m_on = true;
+    }
+    void off() {
+        if (m_on)
+            QApplication::restoreOverrideCursor();
+        m_on = false;
+    }
+
+private:
+    bool m_on = false;
+};
+
+// A number rounded to the nearest whole one (halves to the even one); error 6
+// when the target type cannot hold it.
+template <typename T>
+T wholeNumber(double v) {
+    const double r = std::nearbyint(v);
+    if (!(r >= double(std::numeric_limits<T>::min()) && r <= double(std::numeric_limits<T>::max())))
+        kx::Error::raise(kx::errOverflow, QStringLiteral("RunLog"));
+    return static_cast<T>(r);
+}
+
+double numberIn(const QString &field) { return double(utiLib().XVal(field)); }
+
+} // namespace
+
+CommandLogPlayer::CommandLogPlayer(CommandLogModel &log, Host &host, QObject *parent)
+    : QObject(parent), m_log(log), m_host(host), m_repeatStack(new clsStack(this)) {}
+
+CommandLogPlayer::~CommandLogPlayer() = default;
+
+clsStack &CommandLogPlayer::repeatStack() const { return *m_repeatStack; }
+
+void CommandLogPlayer::bind(RunHaltCtrl *control, QCheckBox *singleStep) {
+    if (m_control)
+        disconnect(m_control, nullptr, this, nullptr);
+    m_control = control;
+    m_singleStep = singleStep;
+    if (!control)
+        return;
+    connect(control, &RunHaltCtrl::Run, this, &CommandLogPlayer::runEvent);
+    connect(control, &RunHaltCtrl::PauseResume, this, &CommandLogPlayer::pauseResumeEvent);
+    connect(control, &RunHaltCtrl::Stop, this, &CommandLogPlayer::stopEvent);
+    control->RunOn();
+    control->PauseOn();
+    control->StopOff();
+}
+
+bool CommandLogPlayer::singleStep() const { return m_singleStep && m_singleStep->checkState() != Qt::Unchecked; }
+
+QString CommandLogPlayer::errorTitle() const {
+    return m_log.dialect() == CommanderDialect::I2C ? QStringLiteral("frmI2C/RunLog") : QStringLiteral("frmLIN/RunLog");
+}
+
+// ---- Events ---------------------------------------------------------------------------
+
+void CommandLogPlayer::runEvent() {
+    // One run at a time: a second would play the same log inside the first's wait.
+    if (m_log.playing())
+        return;
+    RunLog(false);
+}
+
+void CommandLogPlayer::pauseResumeEvent() {
+    if (runState() != 0) {
+        setRunState(0);
+        return;
+    }
+    setRunState(1);
+    // A run that is still finishing its line simply goes on.
+    if (!m_log.playing())
+        RunLog(true);
+}
+
+void CommandLogPlayer::stopEvent() {
+    setRunState(0);
+    m_repeatStack->Clear();
+}
+
+// ---- Rules ---------------------------------------------------------------------------------
+
+bool CommandLogPlayer::isPlayable(CommanderDialect dialect, const QString &line) {
+    return starts(line, "T") || starts(line, "W") || starts(line, "B") || starts(line, "Repeat") ||
+           starts(line, "End Repeat") || (dialect == CommanderDialect::LIN && starts(line, "Lid"));
+}
+
+CommandLogPlayer::Parsed CommandLogPlayer::parse(CommanderDialect dialect, const QString &line, bool firstLine) {
+    QString s = line;
+    s.remove(QLatin1Char('"'));
+    s.replace(QLatin1Char('\t'), QLatin1Char(':'));
+    Parsed p;
+    p.pause = firstLine ? 0 : wholeNumber<qint32>(numberIn(cmdfile::field(s, 2)));
+    if (dialect == CommanderDialect::I2C)
+        p.bytesToReceive = wholeNumber<qint16>(numberIn(cmdfile::field(s, 4)));
+    const qsizetype a = s.indexOf(QLatin1Char('\''));
+    if (a >= 0) {
+        const qsizetype b = s.indexOf(QLatin1Char('\''), a + 1);
+        p.description = (b < 0 ? s.mid(a + 1) : s.mid(a + 1, b - a - 1)).trimmed();
+        s.truncate(a);
+    }
+    p.text = s.trimmed();
+    return p;
+}
+
+AssignedIdLine CommandLogPlayer::parseLid(const QString &text, const QString &description) {
+    // "Lid:Id=1Fh; Adr=05h; Broad=0h; Cmd=00h; ROMptr=00h": of each field the
+    // first two characters after "=" in hex.
+    auto value = [&text](int n) {
+        const QString f = utiLib().TextParser(text, QStringLiteral(";"), n);
+        const qsizetype eq = f.indexOf(QLatin1Char('='));
+        return utiLib().HexToDec((eq < 0 ? QString() : f.mid(eq + 1)).left(2));
+    };
+    AssignedIdLine id;
+    id.id = value(1);
+    id.adr = quint8(value(2));
+    id.broad = quint8(value(3));
+    id.cmd = value(4);
+    id.romPtr = value(5);
+    id.description = description;
+    return id;
+}
+
+int CommandLogPlayer::FindMatchingRepeat(int endRepeat) const {
+    int depth = 1;
+    for (int i = std::min(endRepeat, m_log.count()) - 1; i >= 0; --i) {
+        const QString &l = m_log.line(i);
+        if (starts(l, "Repeat")) {
+            if (--depth == 0)
+                return i;
+        } else if (starts(l, "End Repeat")) {
+            ++depth;
+        }
+    }
+    return 0;
+}
+
+// ---- Playing ----------------------------------------------------------------------------------
+
+void CommandLogPlayer::waitMs(qint32 ms) { utiLib().WAITMS(ms, true, &m_runState); }
+
+CommandLogPlayer::Step CommandLogPlayer::playLine(QString &lineText) {
+    const CommanderDialect dialect = m_log.dialect();
+    const Parsed p = parse(dialect, lineText, m_firstLine);
+    const QString &t = p.text;
+    if (starts(t, "End Repeat")) {
+        endRepeat(lineText, p);
+    } else if (starts(t, "Repeat")) {
+        m_repeatStack->Push(QVariant::fromValue(float(numberIn(cmdfile::field(t, 2)))));
+        lineText.clear();
+    } else if (starts(t, "Lid")) {
+        if (dialect == CommanderDialect::LIN)
+            m_host.addAssignedId(parseLid(t, p.description));
+        lineText.clear();
+    } else if (starts(t, "T")) {
+        waitMs(p.pause);
+        m_host.sendLoggedFrame(cmdfile::field(t, 3), p.bytesToReceive, p.description);
+        lineText.clear();
+    } else if (starts(t, "W")) {
+        const qint32 wait = wholeNumber<qint32>(numberIn(cmdfile::field(t, 2)));
+        if (!singleStep() && wait > 0) {
+            const bool dummies = m_host.dummyFrames();
+            m_host.setDummyFrames(false);
+            waitMs(wait);
+            m_host.setDummyFrames(dummies);
+        }
+        lineText.clear();
+    } else if (starts(t, "B")) {
+        return Step::Break;
+    } else {
+        // Played text that begins otherwise (blanks before the tag): passed over.
+        lineText.clear();
+    }
+    return Step::Next;
+}
+
+void CommandLogPlayer::endRepeat(QString &lineText, const Parsed &p) {
+    if (m_repeatStack->Count().toInt() == 0) {
+        lineText.clear();
+        return;
+    }
+    // The line shows how often it was reached; the count wraps at a million.
+    const double seen = std::nearbyint(numberIn(cmdfile::field(p.text, 2)));
+    const qint64 passes = std::isfinite(seen) ? qint64(std::fmod(std::fabs(seen), 1e6)) + 1 : 1;
+    m_log.InsertRepeatEnd(qint32(passes % 1000000), true);
+    kx::currentClock().waitForEvents(0);
+
+    const float top = m_repeatStack->Top().toFloat();
+    if (top > 0.0f && top <= 1.0f) {
+        m_repeatStack->Pop();
+        lineText.clear();
+        return;
+    }
+    if (top > 1.0f) {
+        m_repeatStack->Pop();
+        m_repeatStack->Push(QVariant::fromValue(top - 1.0f));
+    }
+    const int cursor = FindMatchingRepeat(m_log.cursor()) + 1;
+    m_log.setCursor(cursor);
+    lineText = m_log.lineAt(cursor);
+}
+
+void CommandLogPlayer::RunLog(bool resume) {
+    if (m_log.playing())
+        return;
+    if (m_control) {
+        m_control->RunOff();
+        m_control->PauseOn();
+        m_control->StopOn();
+    }
+    BusyPointer pointer;
+    m_firstLine = true;
+    setRunState(1);
+    m_log.setPlaying(true);
+    emit runningChanged(true);
+    QString lineText = m_log.lineAt(m_log.cursor());
+    if (!resume)
+        m_repeatStack->Clear();
+
+    const CommanderDialect dialect = m_log.dialect();
+    while (runState() == 1 && m_log.cursor() < m_log.count()) {
+        try {
+            while (!isPlayable(dialect, lineText) && m_log.cursor() < m_log.count()) {
+                m_log.setCursor(m_log.cursor() + 1);
+                lineText = m_log.lineAt(m_log.cursor());
+            }
+            if (m_log.cursor() < m_log.count()) {
+                int cursor = m_log.cursor();
+                m_log.selectLine(cursor);
+                m_log.SelectNextExecutableLine(cursor);
+                const Step step = playLine(lineText);
+                m_firstLine = false;
+                if (step == Step::Break)
+                    break;
+            }
+            kx::currentClock().waitForEvents(0);
+            if (m_log.cursor() <= m_log.count() - 2)
+                m_log.deselectLine(m_log.cursor());
+            if (singleStep())
+                break;
+        } catch (const kx::Error &e) {
+            if (e.number() == kx::errTypeMismatch) {
+                pointer.off();
+                kx::prompter().msgBox(QStringLiteral("Syntax error in Log @%1\r\nFile was probably saved with older "
+                                                     "version of \r\n")
+                                          .arg(m_log.cursor()),
+                                      kx::vbOKOnly, kxMainMDI::kTitle);
+                pointer.on();
+                lineText.clear();
+                m_firstLine = false;
+                continue;
+            }
+            if (e.number() != kx::errInputPastEnd)
+                kx::prompter().msgBox(QStringLiteral("%1:%2").arg(e.number()).arg(e.description()), kx::vbOKOnly,
+                                      errorTitle());
+            // The run ends as any run does, on the line that failed, so Run works again.
+            endRun(lineText, true);
+            return;
+        }
+    }
+    endRun(lineText, false);
+}
+
+void CommandLogPlayer::endRun(QString lineText, bool failed) {
+    int cursor = m_log.cursor();
+    if (!failed) {
+        const int last = m_log.count() - 1;
+        while (!(starts(lineText, "T") || starts(lineText, "W")) && cursor < last) {
+            ++cursor;
+            lineText = m_log.lineAt(cursor);
+        }
+        if (cursor > last)
+            cursor = -1;
+    }
+    m_log.setCursor(cursor);
+    if (failed && cursor >= 0 && cursor < m_log.count())
+        m_log.selectLine(cursor);
+    else
+        m_log.SelectNextExecutableLine(cursor);
+    m_log.setPlaying(false);
+    if (m_control) {
+        m_control->RunOn();
+        m_control->PauseOn();
+        m_control->StopOff();
+    }
+    emit runningChanged(false);
+}
+
+} // namespace kxgui

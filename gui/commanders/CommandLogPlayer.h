@@ -1,0 +1,112 @@
+#pragma once
+// The command-log player of both commanders: replays the log from its cursor,
+// re-sending every frame line with the pause recorded before it, honouring
+// wait lines, nested repeat blocks (counted or for ever) and breakpoints, one
+// line at a time when stepping; the LIN commander also re-enters assigned
+// identifiers from "Lid:" lines. It runs inside the run control's events on
+// the user-interface thread; its waits let events run, so the user can pause,
+// stop, edit the log or send commands while it plays.
+#include "CommandLog.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+class QCheckBox;
+class RunHaltCtrl;
+class clsStack;
+
+namespace kxgui {
+
+// One "Lid:" line's assigned identifier.
+struct AssignedIdLine {
+    qint32 id = 0;
+    quint8 adr = 0;
+    quint8 broad = 0;
+    qint32 cmd = 0;
+    qint32 romPtr = 0;
+    QString description;
+};
+
+class CommandLogPlayer : public QObject {
+    Q_OBJECT
+public:
+    // What the player needs of its window.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        // Sends one logged frame through the window's bus master; the answer is
+        // not used. The LIN window ignores bytesToReceive.
+        virtual void sendLoggedFrame(const QString &frame, int bytesToReceive, const QString &description) = 0;
+        // LIN: the master's periodic dummy frames, switched off for a wait line.
+        virtual bool dummyFrames() const { return false; }
+        virtual void setDummyFrames(bool) {}
+        // LIN: a replayed "Lid:" line.
+        virtual void addAssignedId(const AssignedIdLine &) {}
+    };
+
+    // A played line taken apart.
+    struct Parsed {
+        QString text;         // cut at its first apostrophe, trimmed
+        qint32 pause = 0;     // field 2, 0 for the first line of a run
+        qint16 bytesToReceive = 0;  // I2C: the leading number of field 4
+        QString description;  // between the first and the second apostrophe
+    };
+
+    CommandLogPlayer(CommandLogModel &log, Host &host, QObject *parent = nullptr);
+    ~CommandLogPlayer() override;
+
+    // The run control and the "Step" box; the control's events drive the player.
+    void bind(RunHaltCtrl *control, QCheckBox *singleStep);
+
+    // ---- The control's events ---------------------------------------------------
+    // Run: refused while a run is active.
+    void runEvent();
+    void pauseResumeEvent();
+    void stopEvent();
+
+    void RunLog(bool resume);
+
+    bool playing() const { return m_log.playing(); }
+    // mintRunState: 1 running, 0 halted.
+    qint16 runState() const { return qint16(m_runState.toInt()); }
+    // mvarRepeatStack: passes still to make per open block, innermost on top.
+    clsStack &repeatStack() const;
+
+    // ---- Pure rules ---------------------------------------------------------------
+    // Lines the player plays: "T", "W", "B", "Repeat", "End Repeat", and for the
+    // LIN commander "Lid".
+    static bool isPlayable(CommanderDialect dialect, const QString &line);
+    static Parsed parse(CommanderDialect dialect, const QString &line, bool firstLine);
+    // The entry of a "Lid:" line (cut at its apostrophe) and its description.
+    static AssignedIdLine parseLid(const QString &text, const QString &description);
+    // The Repeat line that opens the block the End Repeat line at `endRepeat`
+    // closes; 0 when there is none.
+    int FindMatchingRepeat(int endRepeat) const;
+
+signals:
+    // A run began or ended (the window's busy state follows).
+    void runningChanged(bool running);
+
+private:
+    enum class Step { Next, Break };
+    Step playLine(QString &lineText);
+    void endRepeat(QString &lineText, const Parsed &p);
+    void waitMs(qint32 ms);
+    void setRunState(qint16 state) { m_runState = QVariant::fromValue(state); }
+    bool singleStep() const;
+    void endRun(QString lineText, bool failed);
+    QString errorTitle() const;
+
+    CommandLogModel &m_log;
+    Host &m_host;
+    QPointer<RunHaltCtrl> m_control;
+    QPointer<QCheckBox> m_singleStep;
+    // A tagged value, as the library's wait reads its status.
+    QVariant m_runState = QVariant::fromValue(qint16(0));
+    clsStack *m_repeatStack;
+    bool m_firstLine = false;
+};
+
+} // namespace kxgui
