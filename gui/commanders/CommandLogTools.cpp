@@ -132,7 +132,7 @@ void CommandLogTools::build(QGroupBox *frame) {
     lstLog->setLogModel(m_model);
 
     // The design places, moved down where a larger font needs the room.
-    const int titleBottom = frame->fontMetrics().height() + 4;
+    const int titleBottom = frame->contentsRect().top();
     const int h1 = std::max({px(kRowHeight), row1->minimumSizeHint().height(), cmdBin->minimumSizeHint().height()});
     const int top1 = std::max(px(kRow1Top), titleBottom);
     row1->setGeometry(px(kToolsLeft), top1, row1->sizeHint().width(), h1);
@@ -171,7 +171,8 @@ void CommandLogTools::place(int listWidth, int listHeight, int binLeft, int upLe
     if (!lstLog)
         return;
     const int w = binWidth();
-    kx::setGeometryTwips(lstLog, kToolsLeft, m_listTop, listWidth, listHeight);
+    // Within the frame's border whatever the rounding.
+    lstLog->setGeometry(kx::twipsRect(kToolsLeft, m_listTop, listWidth, listHeight) & m_frame->contentsRect());
     cmbFileSpec->setGeometry(px(kToolsLeft), cmbFileSpec->y(), px(kToolsLeft + fileSpecWidth) - px(kToolsLeft),
                              cmbFileSpec->height());
     cmdBin->setGeometry(px(binLeft), cmdBin->y(), px(binLeft + w) - px(binLeft), cmdBin->height());

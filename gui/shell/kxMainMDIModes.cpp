@@ -140,6 +140,9 @@ bool kxMainMDI::stayForStop(bool started) {
 void kxMainMDI::StopI2C() {
     if (stayForStop(mblnI2CStarted))
         return;
+    // A replay must not go on sending to a master that is being put away.
+    if (mvarCmdI2C)
+        mvarCmdI2C->StopPlayer();
     mblnI2CStarted = false;
     blnI2CMode = false;
     look(Button(QStringLiteral("tbStopI2C")), -1, 0);
@@ -170,6 +173,8 @@ void kxMainMDI::StopI2C() {
 void kxMainMDI::StopLIN() {
     if (stayForStop(mblnLINStarted))
         return;
+    if (mvarCmdLiN)
+        mvarCmdLiN->StopPlayer();
     mblnLINStarted = false;
     blnLINMode = false;
     look(Button(QStringLiteral("tbStopLIN")), -1, 0);

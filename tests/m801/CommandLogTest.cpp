@@ -10,6 +10,8 @@
 #include "kxTextFile.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QMenu>
@@ -277,4 +279,58 @@ TEST_F(M801Test, GuardWarnsOnceAndKeepsTheLinesItClearsInAFile) {
     logModel().AddLogLine("y");
     EXPECT_NE(logModel().guardFile(), kept);
     EXPECT_TRUE(QFileInfo::exists(kept));
+}
+
+// ---- Layout and settings --------------------------------------------------------------------
+
+TEST_F(M801Test, LogToolsFitAtEveryFont) {
+    const QFont original = QApplication::font();
+    for (int points : {0, 12, 28}) {
+        QFont f = original;
+        if (points > 0)
+            f.setPointSize(points);
+        QApplication::setFont(f);
+        makeWindow();
+        QApplication::processEvents();
+        QGroupBox *frame = window->logFrame();
+        for (QWidget *w : frame->findChildren<QWidget *>()) {
+            if (!w->isVisibleTo(window.get()) || w->objectName().isEmpty() || w->parentWidget()->objectName() == "cmdCtrlRun")
+                continue;
+            const std::string name = w->objectName().toStdString() + "(" + std::to_string(kx::ctrlIndex(w)) + ") at " +
+                                     std::to_string(points);
+            if (!qobject_cast<QAbstractScrollArea *>(w)) {
+                EXPECT_GE(w->width(), w->minimumSizeHint().width()) << name;
+                EXPECT_GE(w->height(), w->minimumSizeHint().height()) << name;
+            }
+            EXPECT_TRUE(w->parentWidget()->contentsRect().contains(w->geometry()))
+                << name << " " << w->geometry().x() << "," << w->geometry().y() << " " << w->width() << "x" << w->height()
+                << " in " << w->parentWidget()->width() << "x" << w->parentWidget()->height();
+        }
+        // No two tools overlap.
+        const QList<QWidget *> tools = {logButton("cmdBin"), logButton("cmdUpDown", 0), logButton("cmdUpDown", 1),
+                                        ctl<QWidget>("cmbFileSpec"), window->logView(), ctl<QWidget>("cmdBreakPoint"),
+                                        ctl<QWidget>("cmdRepeat", 1)};
+        for (QWidget *a : tools)
+            for (QWidget *b : tools)
+                if (a != b)
+                    EXPECT_FALSE(QRect(a->mapTo(frame, QPoint()), a->size())
+                                     .intersects(QRect(b->mapTo(frame, QPoint()), b->size())))
+                        << a->objectName().toStdString() << " / " << b->objectName().toStdString() << " at " << points;
+    }
+    QApplication::setFont(original);
+}
+
+TEST_F(M801Test, RecentFilesComeBackWithTheSettingsButNotTheLog) {
+    logTools().AddRecentFile(tempPath("a.I2C"));
+    logTools().AddRecentFile(tempPath("b.log"));
+    window->M801LogEntry(L0);
+    window->Unload();
+    EXPECT_EQ(logModel().count(), 0);
+    makeWindow();
+    window->LoadSettings();
+    QComboBox *list = logTools().recentFiles();
+    ASSERT_EQ(list->count(), 2) << list->itemText(0).toStdString();
+    EXPECT_EQ(list->itemText(0), tempPath("a.I2C"));
+    EXPECT_EQ(list->itemText(1), tempPath("b.log"));
+    EXPECT_EQ(logModel().count(), 0);
 }

@@ -173,6 +173,18 @@ TEST_F(EndingTest, CloseDuringATransferEndsAfterTheWait) {
     EXPECT_FALSE(cmd);
 }
 
+TEST_F(EndingTest, StopEndsTheCommandersPlayerFirst) {
+    ASSERT_NO_FATAL_FAILURE(startWith(false));
+    click("tbI2C");
+    click("tbChipCommander");
+    QPointer<StubCommander> cmd = cmdI2C();
+    QTimer::singleShot(0, main.get(), [this] { choose("mnuI2CComm_Stop"); });
+    const double start = kx::currentClock().nowMs();
+    cmd->runTransfer(10000);
+    EXPECT_LT(kx::currentClock().nowMs() - start, 5000);
+    EXPECT_FALSE(main->I2CStarted());
+}
+
 TEST_F(EndingTest, StopQuestionOnlyAfterTheMasterWasShownAndOKKeepsEverything) {
     ASSERT_NO_FATAL_FAILURE(startWith(true, true));
     click("tbI2CComm");

@@ -1,0 +1,72 @@
+// Commander command and log files: both dialects' readers and writers over
+// the bytes, the player's line parsing of what they read, and the I2C
+// commander's log half loading the bytes as a file and replaying them (the
+// replay is stopped after a moment: a file may hold a block that repeats for
+// ever).
+// Seeds: fuzz/seeds/commandfile
+#include "kxFuzz.h"
+
+#include "CommandFiles.h"
+#include "CommandLogTools.h"
+#include "kxError.h"
+
+#include <QGroupBox>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+using kxgui::CommanderDialect;
+using kxgui::CommandLogPlayer;
+
+class QuietHost : public CommandLogPlayer::Host {
+public:
+    void sendLoggedFrame(const QString &, int, const QString &) override {}
+    bool dummyFrames() const override { return m_dummies; }
+    void setDummyFrames(bool on) override { m_dummies = on; }
+    void addAssignedId(const kxgui::AssignedIdLine &) override {}
+
+private:
+    bool m_dummies = true;
+};
+
+struct LogHalf {
+    QWidget form;
+    QGroupBox *frame = new QGroupBox(&form);
+    QuietHost host;
+    kxgui::CommandLogTools tools{CommanderDialect::I2C, &form, host};
+    QTimer stop;
+    LogHalf() {
+        tools.build(frame);
+        stop.setSingleShot(true);
+        QObject::connect(&stop, &QTimer::timeout, [this] { tools.player().stopEvent(); });
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    const QString text = kx::fuzz::text(data, size);
+    for (CommanderDialect d : {CommanderDialect::I2C, CommanderDialect::LIN}) {
+        const QStringList lines = kxgui::cmdfile::readText(d, text);
+        for (const QString &line : lines) {
+            try {
+                const CommandLogPlayer::Parsed p = CommandLogPlayer::parse(d, line, false);
+                (void)CommandLogPlayer::parseLid(p.text, p.description);
+            } catch (const kx::Error &) {
+                // Numbers beyond their type end a replay with a message.
+            }
+        }
+        (void)kxgui::cmdfile::readText(d, kxgui::cmdfile::fileText(d, lines, true, QStringLiteral("d")));
+    }
+
+    static LogHalf *half = new LogHalf;
+    half->tools.resetLog();
+    half->tools.LoadLogFile(kx::fuzz::inputFile(data, size, QStringLiteral("input.I2C")));
+    half->tools.model().setCursor(0);
+    half->stop.start(5);
+    half->tools.player().runEvent();
+    half->stop.stop();
+    kx::fuzz::resetPrompter();
+    return 0;
+}
