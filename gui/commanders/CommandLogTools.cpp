@@ -69,45 +69,55 @@ CommandLogTools::~CommandLogTools() = default;
 void CommandLogTools::build(QGroupBox *frame) {
     m_frame = frame;
 
-    auto *row1 = new QWidget(frame);
-    auto *r1 = new QHBoxLayout(row1);
-    r1->setContentsMargins(0, 0, 0, 0);
+    // Three rows of tools on the left (Bin and Up/Dn stand at the right of the
+    // first two), so the narrow log half of the smallest window holds them.
+    auto row = [frame] {
+        auto *w = new QWidget(frame);
+        auto *l = new QHBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        return std::pair{w, l};
+    };
+    auto [row1, r1] = row();
     cmdCtrlRun = named<RunHaltCtrl>(row1, "cmdCtrlRun");
     cmdCtrlRun->setToolTip(QStringLiteral("Run, pauze, stop"));
     chkSingleStep = named<QCheckBox>(row1, "chkSingleStep");
     chkSingleStep->setText(QStringLiteral("Step"));
     chkSingleStep->setToolTip(QStringLiteral("Enable or disable stepping"));
-    cmdLogWait = named<QPushButton>(row1, "cmdLogWait");
-    cmdLogWait->setText(QStringLiteral("Wait"));
-    cmdLogWait->setToolTip(QStringLiteral("Insert wait [ms] into log protocol (for use as command file later)"));
-    txtWaitms = named<QLineEdit>(row1, "txtWaitms");
-    txtWaitms->setText(QStringLiteral("100"));
-    txtWaitms->setToolTip(QStringLiteral("Wait interval in ms, entered by Wait button"));
-    txtWaitms->setMaximumWidth(txtWaitms->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
-    auto *ms = named<QLabel>(row1, "lblWaitms");
-    ms->setText(QStringLiteral("ms"));
     cmdBreakPoint = named<QPushButton>(row1, "cmdBreakPoint");
     cmdBreakPoint->setText(QStringLiteral("Break"));
     cmdBreakPoint->setToolTip(QStringLiteral("Inserts/removes breakpoint @ current position"));
-    for (QWidget *w : std::initializer_list<QWidget *>{cmdCtrlRun, chkSingleStep, cmdLogWait, txtWaitms, ms, cmdBreakPoint})
-        r1->addWidget(w);
+    r1->addWidget(cmdCtrlRun);
+    r1->addWidget(chkSingleStep);
+    r1->addWidget(cmdBreakPoint);
 
-    auto *row2 = new QWidget(frame);
-    auto *r2 = new QHBoxLayout(row2);
-    r2->setContentsMargins(0, 0, 0, 0);
-    cmdRepeat[0] = named<QPushButton>(row2, "cmdRepeat", 0);
+    auto [row2, r2] = row();
+    cmdLogWait = named<QPushButton>(row2, "cmdLogWait");
+    cmdLogWait->setText(QStringLiteral("Wait"));
+    cmdLogWait->setToolTip(QStringLiteral("Insert wait [ms] into log protocol (for use as command file later)"));
+    txtWaitms = named<QLineEdit>(row2, "txtWaitms");
+    txtWaitms->setText(QStringLiteral("100"));
+    txtWaitms->setToolTip(QStringLiteral("Wait interval in ms, entered by Wait button"));
+    txtWaitms->setMaximumWidth(txtWaitms->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
+    auto *ms = named<QLabel>(row2, "lblWaitms");
+    ms->setText(QStringLiteral("ms"));
+    r2->addWidget(cmdLogWait);
+    r2->addWidget(txtWaitms);
+    r2->addWidget(ms);
+
+    auto [row3, r3] = row();
+    cmdRepeat[0] = named<QPushButton>(row3, "cmdRepeat", 0);
     cmdRepeat[0]->setText(QStringLiteral("Repeat"));
     cmdRepeat[0]->setToolTip(QStringLiteral("Insert Repeat clause into log protocol (for use as command file later)"));
-    txtRepeat = named<QLineEdit>(row2, "txtRepeat");
+    txtRepeat = named<QLineEdit>(row3, "txtRepeat");
     txtRepeat->setText(QStringLiteral("10"));
     txtRepeat->setToolTip(QStringLiteral("Count down constant for Repeat-End Repeat cycle (0=forever)"));
     txtRepeat->setMaximumWidth(txtWaitms->maximumWidth());
-    cmdRepeat[1] = named<QPushButton>(row2, "cmdRepeat", 1);
+    cmdRepeat[1] = named<QPushButton>(row3, "cmdRepeat", 1);
     cmdRepeat[1]->setText(QStringLiteral("EndRepeat"));
     cmdRepeat[1]->setToolTip(QStringLiteral("Insert End Repeat clause into log protocol (for use as command file later)"));
-    r2->addWidget(cmdRepeat[0]);
-    r2->addWidget(txtRepeat);
-    r2->addWidget(cmdRepeat[1]);
+    r3->addWidget(cmdRepeat[0]);
+    r3->addWidget(txtRepeat);
+    r3->addWidget(cmdRepeat[1]);
 
     cmdBin = named<QToolButton>(frame, "cmdBin");
     cmdBin->setIcon(utiLib().ImageList().icon(QStringLiteral("trash")));
@@ -143,8 +153,11 @@ void CommandLogTools::build(QGroupBox *frame) {
     cmdBin->setGeometry(cmdBin->x(), top1, cmdBin->width(), h1);
     for (QToolButton *b : cmdUpDown)
         b->setGeometry(b->x(), top2, b->width(), h2);
+    const int h3 = std::max(px(kRowHeight), row3->minimumSizeHint().height());
+    const int top3 = top2 + h2 + px(kGap);
+    row3->setGeometry(px(kToolsLeft), top3, row3->sizeHint().width(), h3);
     const int comboHeight = cmbFileSpec->minimumSizeHint().height();
-    const int comboTop = std::max(px(kFileSpecTop), top2 + h2 + px(kGap));
+    const int comboTop = std::max(px(kFileSpecTop), top3 + h3 + px(kGap));
     cmbFileSpec->setGeometry(px(kToolsLeft), comboTop, cmbFileSpec->width(), comboHeight);
     m_listTop = std::max(kListTop, kx::pixelsToTwips(comboTop + comboHeight) + kGap);
 

@@ -30,6 +30,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -241,9 +242,17 @@ void frmM801Commands::buildCommandPanel(QWidget *client) {
     VScroll1->setOrientation(Qt::Vertical);
     connect(VScroll1, &QScrollBar::valueChanged, this, &frmM801Commands::scrollPanel);
 
+    // The panel is taller than the window: it moves inside an area the size of
+    // the window's right part, driven by VScroll1 (the area shows no bars of its own).
+    m_panelArea = new QScrollArea(client);
+    m_panelArea->setFrameShape(QFrame::NoFrame);
+    m_panelArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_panelArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const QSize need = m_frCmd->minimumSizeHint();
-    m_frCmd->setGeometry(kx::twipsToPixels(kPanelDesignLeft), 0, std::max(kx::twipsToPixels(kPanelWidth), need.width()),
-                         std::max(kx::twipsToPixels(kPanelHeight), need.height()));
+    m_frCmd->resize(std::max(kx::twipsToPixels(kPanelWidth), need.width()),
+                    std::max(kx::twipsToPixels(kPanelHeight), need.height()));
+    m_panelArea->setWidget(m_frCmd);
+    m_panelArea->setGeometry(kx::twipsToPixels(kPanelDesignLeft), 0, m_frCmd->width(), m_frCmd->height());
     kx::setGeometryTwips(VScroll1, 14760, 0, 255, 9135);
 }
 
@@ -469,8 +478,8 @@ void frmM801Commands::LoadSettings() {
     } catch (const kx::Error &) {
         // A file that cannot be restored leaves the controls as they are.
     }
-    m_frCmd->move(m_frCmd->x(), 0);
     VScroll1->setValue(0);
+    scrollPanel(0);
 }
 
 void frmM801Commands::SaveLoadSett() {
@@ -586,7 +595,10 @@ void frmM801Commands::applyResizeRules() {
     const int panelHeight = kx::pixelsToTwips(m_frCmd->height());
     const m801::WindowLayout l =
         m801::windowLayout(W, H, panelWidth, panelHeight, m_log->listTop(), m_log->binWidth());
-    m_frCmd->move(kx::twipsToPixels(l.panelLeft), m_frCmd->y());
+    // As high as the scroll bar: scrolled to its end, the panel's bottom meets the bar's.
+    m_panelArea->setGeometry(kx::twipsToPixels(l.panelLeft), 0, m_frCmd->width(),
+                             std::min(kx::twipsToPixels(l.scrollHeight), m_client->height()));
+    scrollPanel(VScroll1->value());
     kx::setGeometryTwips(frCmdlog, 0, 0, l.logWidth, l.logHeight);
     m_log->place(l.listWidth, l.listHeight, l.binLeft, l.upDownLeft[0], l.upDownLeft[1], l.fileSpecWidth);
     kx::setGeometryTwips(VScroll1, l.scrollLeft, 0, 255, l.scrollHeight);
@@ -598,7 +610,10 @@ void frmM801Commands::applyResizeRules() {
         optZEPH51804_Click();
 }
 
-void frmM801Commands::scrollPanel(int value) { m_frCmd->move(m_frCmd->x(), kx::twipsToPixels(-value)); }
+void frmM801Commands::scrollPanel(int value) {
+    // The area's own range is at least the bar's, so the panel's top is minus the value.
+    m_panelArea->verticalScrollBar()->setValue(kx::twipsToPixels(value));
+}
 
 void frmM801Commands::setScrollMaximum() {
     // A panel shorter than the window leaves nothing to scroll (never a negative range).

@@ -19,6 +19,7 @@ class QLineEdit;
 class QMenuBar;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QScrollBar;
 class clsI2C;
 class clsSaveLoadSettings;
@@ -140,6 +141,7 @@ private:
     QWidget *m_client = nullptr;
     QGroupBox *frCmdlog = nullptr;
     QGroupBox *m_frCmd = nullptr;  // frCmd(0)
+    QScrollArea *m_panelArea = nullptr;
     QScrollBar *VScroll1 = nullptr;
     QGroupBox *frmSetStall = nullptr;
     QRadioButton *optZEPH51802 = nullptr;

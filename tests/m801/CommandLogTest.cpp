@@ -285,7 +285,7 @@ TEST_F(M801Test, GuardWarnsOnceAndKeepsTheLinesItClearsInAFile) {
 
 TEST_F(M801Test, LogToolsFitAtEveryFont) {
     const QFont original = QApplication::font();
-    for (int points : {0, 12, 28}) {
+    for (int points : {0, 5, 12, 28}) {
         QFont f = original;
         if (points > 0)
             f.setPointSize(points);

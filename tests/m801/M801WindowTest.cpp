@@ -128,7 +128,8 @@ TEST_F(M801Test, LayoutFollowsTheResizeRules) {
     QApplication::processEvents();
     auto near = [tolerance](int got, int want) { return std::abs(got - want) <= tolerance; };
     const int W = kx::pixelsToTwips(window->width());
-    EXPECT_TRUE(near(kx::pixelsToTwips(window->commandPanel()->x()), W - panelW - 500));
+    EXPECT_TRUE(near(kx::pixelsToTwips(window->commandPanel()->mapTo(window->logFrame()->parentWidget(), QPoint()).x()),
+                     W - panelW - 500));
     EXPECT_TRUE(near(kx::pixelsToTwips(window->logFrame()->width()), W - panelW - 600));
     EXPECT_TRUE(near(kx::pixelsToTwips(window->scrollBar()->x()), panelW + (W - panelW - 600) + 200));
     // A window made smaller keeps the least size.
