@@ -42,7 +42,7 @@ struct Bench {
 // Frame lines with their answers, as a session logs them.
 QStringList sessionLog(int lines, int pauseMs) {
     QStringList log;
-    const QString ms = kxgui::CommandLogModel::sixDigits(pauseMs);
+    const QString ms = FrameLog::msField(pauseMs);
     while (log.size() < lines) {
         log << "T<:" + ms + ":C0 85:0 'HardStop";
         log << "T<:" + ms + ":C0 81:8 'GetFullStatus";

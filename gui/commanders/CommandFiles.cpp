@@ -42,8 +42,6 @@ QString trimBlanks(const QString &s) {
 
 } // namespace
 
-QString field(const QString &line, int n) { return utiLib().TextParser(line, QStringLiteral(":"), n); }
-
 QString restAfter(const QString &line, int colons) {
     qsizetype at = -1;
     for (int k = 0; k < colons; ++k) {
@@ -60,20 +58,6 @@ QString withExtension(const QString &fileSpec, CommanderDialect dialect, bool tx
     if (!txOnly)
         return fileSpec + QStringLiteral(".log");
     return fileSpec + (dialect == CommanderDialect::I2C ? QStringLiteral(".I2C") : QStringLiteral(".lin"));
-}
-
-QString headerDateText(const QDateTime &when) {
-    return QLocale::system().toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           when.time().toString(QStringLiteral("HH:mm:ss"));
-}
-
-QStringList headerLines(CommanderDialect dialect, const QString &dateText) {
-    const bool i2c = dialect == CommanderDialect::I2C;
-    return {(i2c ? QStringLiteral("'kxLib I2C master log file ") : QStringLiteral("'kxLib LiN master log file ")) +
-                dateText,
-            i2c ? QStringLiteral("'(Can be reload to I2C via kxLib/I2C/Load)")
-                : QStringLiteral("'(Can be reload to LiN via kxLib/LiN/Load)"),
-            kApostrophe + QString(41, QLatin1Char('-'))};
 }
 
 bool isTxLine(const QString &line) {
@@ -106,7 +90,7 @@ QString fileText(CommanderDialect dialect, const QStringList &logLines, bool txO
         put(h);
     for (const QString &l : logLines)
         if (!txOnly || isTxLine(l))
-            put(fileLine(dialect, l));
+            put(cmdfile::fileLine(dialect, l));
     return out;
 }
 

@@ -17,8 +17,7 @@
 
 namespace kxgui::cmdfile {
 
-// Field n (1-based) of a log line split at ":", trimmed; empty when missing.
-QString field(const QString &line, int n);
+using FrameLog::field;
 // The text after the n-th ":", trimmed of blanks; empty when the line has fewer.
 QString restAfter(const QString &line, int colons);
 
@@ -26,10 +25,8 @@ QString restAfter(const QString &line, int colons);
 // no "." (dots in folder names do not count).
 QString withExtension(const QString &fileSpec, CommanderDialect dialect, bool txOnly);
 
-// The current date and time as the header shows it: the short date, a blank
-// and the time with seconds.
-QString headerDateText(const QDateTime &when = QDateTime::currentDateTime());
-QStringList headerLines(CommanderDialect dialect, const QString &dateText);
+using FrameLog::headerDateText;
+using FrameLog::headerLines;
 
 // Lines a command file keeps: "T", "W", "Lid", "End" and "Repeat" lines.
 bool isTxLine(const QString &line);

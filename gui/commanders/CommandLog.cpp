@@ -18,7 +18,6 @@
 
 namespace kxgui {
 
-const QString CommandLogModel::kBreakPointLine = QStringLiteral("Break point");
 const QString CommandLogModel::kClearedNote = QStringLiteral("Log listbox was cleared because it contained to much data!");
 const QString CommandLogModel::kUnrecoverableNote = QStringLiteral("Previous logged data can not be recovered!");
 
@@ -63,22 +62,15 @@ bool CommandLogModel::isExecutable(const QString &line) {
            startsWith(line, L("Lid")) || startsWith(line, L("Repeat")) || startsWith(line, L("End Repeat"));
 }
 
-QString CommandLogModel::sixDigits(qint64 value) {
-    const QString digits = QString::number(value < 0 ? -value : value).rightJustified(6, QLatin1Char('0'));
-    return value < 0 ? QLatin1Char('-') + digits : digits;
-}
-
-QString CommandLogModel::waitLine(qint64 ms) {
-    return QStringLiteral("W=:") + sixDigits(ms) + QStringLiteral(":*** WAIT ***");
-}
+QString CommandLogModel::waitLine(qint64 ms) { return FrameLog::listLine(FrameLog::kTagWait, FrameLog::waitText(ms)); }
 
 QString CommandLogModel::repeatLine(qint64 count) {
-    return QStringLiteral("Repeat:") + sixDigits(count) + QStringLiteral(":--- Repeat ") +
+    return QStringLiteral("Repeat:") + FrameLog::msField(count) + QStringLiteral(":--- Repeat ") +
            (count == 0 ? QStringLiteral("Forever") : QString()) + QStringLiteral(" ---");
 }
 
 QString CommandLogModel::repeatEndLine(qint64 passCount) {
-    return QStringLiteral("End Repeat:") + sixDigits(passCount) + QStringLiteral(":--- End Repeat ---");
+    return QStringLiteral("End Repeat:") + FrameLog::msField(passCount) + QStringLiteral(":--- End Repeat ---");
 }
 
 void CommandLogModel::selectLine(int row) {
@@ -183,7 +175,7 @@ void CommandLogModel::InsertWaitms(qint32 ms) { toggleAtCursor(QLatin1StringView
 
 void CommandLogModel::InsertRepeat(qint32 count) { toggleAtCursor(QLatin1StringView("Repeat"), repeatLine(count)); }
 
-void CommandLogModel::toggleBreakPoint() { toggleAtCursor(QLatin1StringView("B"), kBreakPointLine); }
+void CommandLogModel::toggleBreakPoint() { toggleAtCursor(QLatin1StringView("B"), FrameLog::kBreakpointLine); }
 
 void CommandLogModel::InsertRepeatEnd(qint32 passCount, bool replace) {
     const qint32 pass = passCount % 1000000;

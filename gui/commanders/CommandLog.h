@@ -5,6 +5,7 @@
 // holds the lines, the log cursor and every rule that edits them; the view
 // shows them, follows the cursor and reports the user's clicks, Delete key and
 // double clicks.
+#include "FrameLog.h"
 #include "kxLineListModel.h"
 
 #include <QList>
@@ -14,8 +15,8 @@ class QStyledItemDelegate;
 
 namespace kxgui {
 
-// The two commanders write and read their files in different forms.
-enum class CommanderDialect { I2C, LIN };
+// The two commanders write and read their files in the two masters' forms.
+using CommanderDialect = FrameLog::Dialect;
 
 class CommandLogModel : public kx::LineListModel {
     Q_OBJECT
@@ -33,12 +34,9 @@ public:
     static bool startsWith(const QString &line, QLatin1StringView prefix);
     // "T", "W", "B", "Lid", "Repeat" or "End Repeat".
     static bool isExecutable(const QString &line);
-    // A number as at least six digits with leading zeros (a sign before them).
-    static QString sixDigits(qint64 value);
     static QString waitLine(qint64 ms);
     static QString repeatLine(qint64 count);
     static QString repeatEndLine(qint64 passCount);
-    static const QString kBreakPointLine;
     static const QString kClearedNote;
     static const QString kUnrecoverableNote;
 

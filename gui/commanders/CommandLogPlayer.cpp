@@ -5,6 +5,7 @@
 #include "clsStack.h"
 #include "clskxUtiLib.h"
 #include "kxClock.h"
+#include "kxBusy.h"
 #include "kxError.h"
 #include "kxMainMDI.h"
 #include "kxPrompter.h"
@@ -22,29 +23,6 @@ namespace {
 using L = QLatin1StringView;
 
 bool starts(const QString &line, const char *prefix) { return CommandLogModel::startsWith(line, L(prefix)); }
-
-// The busy pointer for the time of a run; a message box in between shows the
-// plain one.
-class BusyPointer {
-public:
-    BusyPointer() { on(); }
-    ~BusyPointer() { off(); }
-    BusyPointer(const BusyPointer &) = delete;
-    BusyPointer &operator=(const BusyPointer &) = delete;
-    void on() {
-        if (!m_on)
-            QApplication::setOverrideCursor(Qt::BusyCursor);
-        m_on = true;
-    }
-    void off() {
-        if (m_on)
-            QApplication::restoreOverrideCursor();
-        m_on = false;
-    }
-
-private:
-    bool m_on = false;
-};
 
 // A number rounded to the nearest whole one (halves to the even one); error 6
 // when the target type cannot hold it.
@@ -128,13 +106,8 @@ CommandLogPlayer::Parsed CommandLogPlayer::parse(CommanderDialect dialect, const
     p.pause = firstLine ? 0 : wholeNumber<qint32>(numberIn(cmdfile::field(s, 2)));
     if (dialect == CommanderDialect::I2C)
         p.bytesToReceive = wholeNumber<qint16>(numberIn(cmdfile::field(s, 4)));
-    const qsizetype a = s.indexOf(QLatin1Char('\''));
-    if (a >= 0) {
-        const qsizetype b = s.indexOf(QLatin1Char('\''), a + 1);
-        p.description = (b < 0 ? s.mid(a + 1) : s.mid(a + 1, b - a - 1)).trimmed();
-        s.truncate(a);
-    }
-    p.text = s.trimmed();
+    p.description = FrameLog::description(s);
+    p.text = FrameLog::beforeDescription(s);
     return p;
 }
 

@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QToolButton>
@@ -278,24 +277,8 @@ void CommandLogTools::printLog() {
 }
 
 void CommandLogTools::printLines(QPrinter &printer, const QStringList &lines) {
-    QPainter painter;
-    if (!painter.begin(&printer)) {
+    if (!kx::printLines(printer, lines, lstLog->font()))
         showError(482, QStringLiteral("Printer error"), QStringLiteral("PrintLog"));
-        return;
-    }
-    painter.setFont(lstLog->font());
-    const int lineHeight = painter.fontMetrics().height();
-    const int pageHeight = painter.viewport().height();
-    int y = lineHeight;
-    for (const QString &text : lines) {
-        if (y > pageHeight) {
-            printer.newPage();
-            y = lineHeight;
-        }
-        painter.drawText(0, y, text);
-        y += lineHeight;
-    }
-    painter.end();
 }
 
 void CommandLogTools::mnuEdit_Copy_Click() {

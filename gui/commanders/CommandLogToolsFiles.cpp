@@ -5,13 +5,13 @@
 
 #include "clskxUtiLib.h"
 #include "kxClock.h"
+#include "kxBusy.h"
 #include "kxError.h"
 #include "kxMainMDI.h"
 #include "kxPrompter.h"
 #include "kxTextFile.h"
 #include "kxUtiLib.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 
@@ -21,40 +21,6 @@ namespace {
 
 constexpr long kErrCancel = 32755;
 constexpr long kErrPathFileAccess = 75;
-
-// The busy pointer for the time of a file's reading or writing; a message box
-// in between shows the plain one.
-class BusyPointer {
-public:
-    BusyPointer() { on(); }
-    ~BusyPointer() { off(); }
-    BusyPointer(const BusyPointer &) = delete;
-    BusyPointer &operator=(const BusyPointer &) = delete;
-    void on() {
-        if (!m_on)
-            QApplication::setOverrideCursor(Qt::BusyCursor);
-        m_on = true;
-    }
-    void off() {
-        if (m_on)
-            QApplication::restoreOverrideCursor();
-        m_on = false;
-    }
-
-private:
-    bool m_on = false;
-};
-
-class Counter {
-public:
-    explicit Counter(int &n) : m_n(n) { ++m_n; }
-    ~Counter() { --m_n; }
-    Counter(const Counter &) = delete;
-    Counter &operator=(const Counter &) = delete;
-
-private:
-    int &m_n;
-};
 
 // The folder part of a path, with its closing slash.
 QString folderOf(const QString &path) { return path.left(path.lastIndexOf(QLatin1Char('/')) + 1); }
@@ -197,7 +163,7 @@ bool CommandLogTools::SaveLogFile(QString &FileSpec, bool TxOnly) {
 }
 
 void CommandLogTools::LoadLogFile(const QString &FileSpec) {
-    Counter loading(m_loading);
+    ScopedCount loading(m_loading);
     BusyPointer pointer;
     kx::TextFileResult read;
     const QString text = kx::readAnsiFile(FileSpec, &read);

@@ -8,6 +8,7 @@
 #include "clsRizIra.h"
 #include "clsSaveLoadSettings.h"
 #include "clskxUtiLib.h"
+#include "kxBusy.h"
 #include "kxCommandFields.h"
 #include "kxControls.h"
 #include "kxCtrlProps.h"
@@ -135,17 +136,6 @@ const MotionLabel kMotionLabels[] = {
 const QList<int> kSentMotorParam{1137, 2137, 3137, 4137, 6137, 8137, 9137};
 const QList<int> kSentDualPositioning{136, 1136, 2136, 3136, 4136, 5136};
 const QList<int> kSentPosition{139, 1139};
-
-class Busy {
-public:
-    explicit Busy(int &count) : m_count(count) { ++m_count; }
-    ~Busy() { --m_count; }
-    Busy(const Busy &) = delete;
-    Busy &operator=(const Busy &) = delete;
-
-private:
-    int &m_count;
-};
 
 [[noreturn]] void raiseNoObject() {
     throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"),
@@ -875,7 +865,7 @@ void frmM801Commands::positionStep(int index) {
 }
 
 void frmM801Commands::cmdM801_Click(int Index) {
-    Busy busy(m_busy);
+    ScopedCount busy(m_busy);
     try {
         const int adr = motorAddress();
         const QString head = m801::frameHead(adr, Index);

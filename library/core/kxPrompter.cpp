@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -103,6 +104,25 @@ Prompter *g_prompter = nullptr;
 Prompter &prompter() { return g_prompter ? *g_prompter : qtPrompter(); }
 
 void setPrompter(Prompter *p) { g_prompter = p; }
+
+bool printLines(QPrinter &printer, const QStringList &lines, const QFont &font) {
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    painter.setFont(font);
+    const int lineHeight = painter.fontMetrics().height();
+    const int pageHeight = painter.viewport().height();
+    int y = lineHeight;
+    for (const QString &text : lines) {
+        if (y > pageHeight) {
+            printer.newPage();
+            y = lineHeight;
+        }
+        painter.drawText(0, y, text);
+        y += lineHeight;
+    }
+    return painter.end();
+}
 
 QString toQtFileFilter(const QString &filter) {
     if (!filter.contains(QLatin1Char('|')))

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QFont;
 class QPrinter;
 class QWidget;
 
@@ -69,6 +70,10 @@ public:
 Prompter &prompter();
 // Installs a prompter (not owned); nullptr restores the Qt one.
 void setPrompter(Prompter *p);
+
+// The print job after the dialog: one printer line per text line in the font,
+// a new page when one is full. False when the printer cannot be started.
+bool printLines(QPrinter &printer, const QStringList &lines, const QFont &font);
 
 // Converts the classic "Description|*.ext|..." filter to Qt's ";;" form; a Qt
 // filter is returned unchanged.

@@ -1,7 +1,7 @@
 // The line grammar: what the masters write and how lines are read back.
 #include "kxTestFixture.h"
 
-#include "buses/cmdlist/FrameLog.h"
+#include "FrameLog.h"
 
 using namespace FrameLog;
 

@@ -15,7 +15,6 @@
 #include <QItemSelection>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QPrinter>
 #include <cmath>
 #include <limits>
@@ -272,23 +271,8 @@ void CommandListModel::print() {
     printer.setPrintRange(QPrinter::AllPages);
     if (!prompter().printDialog(printer, QString()))
         return;
-    const QStringList toPrint = printableLines(printer.printRange() == QPrinter::Selection);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return;
-    painter.setFont(QFont(QStringLiteral("Courier New"), 10));
-    const int lineHeight = painter.fontMetrics().height();
-    const int pageHeight = painter.viewport().height();
-    int y = lineHeight;
-    for (const QString &text : toPrint) {
-        if (y > pageHeight) {
-            printer.newPage();
-            y = lineHeight;
-        }
-        painter.drawText(0, y, text);
-        y += lineHeight;
-    }
-    painter.end();
+    printLines(printer, printableLines(printer.printRange() == QPrinter::Selection),
+               QFont(QStringLiteral("Courier New"), 10));
 }
 
 bool CommandListModel::editLine(int row) {

@@ -20,7 +20,7 @@
 //     recent file calls loadFile(path).
 // Dialogs and questions go through kx::prompter(); files are Windows-1252 with
 // CR LF, saved by temporary file and rename.
-#include "buses/cmdlist/FrameLog.h"
+#include "FrameLog.h"
 #include "kxLineListModel.h"
 
 #include <QList>

@@ -13,7 +13,7 @@
 //   - own one CommandListSequencer over the panel's CommandListModel and call
 //     attachControl(cmdCtrlRun): events 9, 10 and 11 then run, pause/resume and
 //     stop, and the sequencer switches the control's buttons.
-#include "buses/cmdlist/FrameLog.h"
+#include "FrameLog.h"
 
 #include <QObject>
 #include <QPointer>

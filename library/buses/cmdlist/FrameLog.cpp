@@ -1,4 +1,4 @@
-#include "buses/cmdlist/FrameLog.h"
+#include "FrameLog.h"
 
 #include "core/UtiLib.h"
 #include "kxTextFile.h"

@@ -3,7 +3,7 @@
 // for a line without one, to the host through I2CEvent.
 #include "clsI2C.h"
 
-#include "buses/cmdlist/FrameLog.h"
+#include "FrameLog.h"
 #include "buses/i2c/I2CErrors.h"
 #include "buses/i2c/I2CPins.h"
 #include "buses/i2c/frmI2C.h"

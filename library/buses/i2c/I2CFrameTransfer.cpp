@@ -2,7 +2,7 @@
 // through the interface box, with the frame-log lines each frame writes.
 #include "clsI2C.h"
 
-#include "buses/cmdlist/FrameLog.h"
+#include "FrameLog.h"
 #include "buses/i2c/I2CErrors.h"
 #include "buses/i2c/I2CHexFrame.h"
 #include "buses/i2c/frmI2C.h"

@@ -2,7 +2,7 @@
 
 #include "RunHaltCtrl.h"
 #include "buses/cmdlist/CommandListModel.h"
-#include "buses/cmdlist/FrameLog.h"
+#include "FrameLog.h"
 #include "kxLinFrame.h"
 #include "buses/lin/LinReceiver.h"
 #include "buses/lin/frmLIN.h"

@@ -9,6 +9,10 @@
 //   - hand tag and text to the panel's CommandListModel::logEntry(tag, text),
 //     which appends listLine(tag, text) and selects it as the newest line;
 //   - raise the public log event with tag + text (no padding of the tag).
+//
+// The chip commanders keep the same lines in their command logs and write and
+// read files of the same kind with rules of their own; the header, the field
+// readers and the line texts here serve both.
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
