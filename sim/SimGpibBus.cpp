@@ -1,6 +1,6 @@
 #include "SimGpibBus.h"
 
-#include "core/kxTextFile.h"
+#include "kxTextFile.h"
 #include "kxClock.h"
 #include "kxError.h"
 

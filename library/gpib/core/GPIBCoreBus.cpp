@@ -5,7 +5,7 @@
 #include "clsGPIBCore.h"
 
 #include "core/UtiLib.h"
-#include "core/kxTextFile.h"
+#include "kxTextFile.h"
 #include "gpib/core/GPIBCoreText.h"
 #include "gpib/core/GpibBackEnds.h"
 #include "kxClock.h"

@@ -4,7 +4,7 @@
 
 #include "core/UtiLib.h"
 #include "core/frmWinQuillCC.h"
-#include "core/kxTextFile.h"
+#include "kxTextFile.h"
 #include "core/kxVariant.h"
 #include "gpib/core/GPIBCoreText.h"
 #include "gpib/core/GpibBackEnds.h"
