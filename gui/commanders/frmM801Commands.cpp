@@ -2,6 +2,7 @@
 
 #include "CommandLog.h"
 #include "CommandLogTools.h"
+#include "InstrumentLink.h"
 #include "M801Frames.h"
 #include "M801Layout.h"
 #include "clsI2C.h"
@@ -166,7 +167,21 @@ frmM801Commands::frmM801Commands(QWidget *parent) : kxCommander(parent) {
     buildLogHalf(m_client);
     buildCommandPanel(m_client);
     setMinimumSize(kx::twipsToPixels(kDesignWidth), kx::twipsToPixels(9500));
+    linkFields();
     runLoadSteps();
+}
+
+void frmM801Commands::linkFields() {
+    m_link = new InstrumentLink(this, *m_fields, CommanderDialect::I2C, [this](int code) { cmdM801_Click(code); });
+    for (const char *name : {"txtCmd", "txtCmdData", "txtOTPAdr"})
+        for (QObject *o : kx::ctrlArray(this, QLatin1String(name)))
+            m_link->addDragField(static_cast<QWidget *>(o));
+    for (QObject *o : kx::ctrlArray(this, QStringLiteral("cmbOTPAdr")))
+        m_link->addDragField(static_cast<QWidget *>(o), false);
+    m_link->addDragField(txtI2CAdr);
+    m_link->addDragField(cmbI2CAdr, false);
+    for (QCheckBox *c : std::as_const(chkCmd))
+        m_link->addDragCheckBox(c);
 }
 
 frmM801Commands::~frmM801Commands() = default;
@@ -434,6 +449,7 @@ void frmM801Commands::Init(QObject *master, clsGPIBCore *core, colGPIBDevices *d
     mvarI2C = qobject_cast<clsI2C *>(master);
     m_gpibCore = core;
     mvarDevices = devices;
+    m_link->setDevices(devices);
     if (mvarI2C) {
         connect(mvarI2C, qOverload<const QVariant &>(&clsI2C::logentry), this,
                 [this](const QVariant &line) { M801LogEntry(line.toString()); });
@@ -684,6 +700,21 @@ void frmM801Commands::txtI2CAdr_KeyPress(int KeyAscii) {
             e.source());
     }
     m_inI2CAdrKey = false;
+}
+
+// ---- Instrument link ----------------------------------------------------------------------------
+
+void frmM801Commands::mvarDevices_NewValue(const QString &DeviceId, const QVariant &Value) {
+    m_link->mvarDevices_NewValue(DeviceId, Value);
+}
+
+void frmM801Commands::SetGeneratedValue(QObject *TargetControl, const QVariant &Value) {
+    m_link->SetGeneratedValue(TargetControl, Value);
+}
+
+QVariant frmM801Commands::GenericMeterReadout(QObject *SourceControl) {
+    m_link->GenericMeterReadout(SourceControl);
+    return {};
 }
 
 // ---- Commands ----------------------------------------------------------------------------------------

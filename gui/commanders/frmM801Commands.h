@@ -27,6 +27,7 @@ class clsSaveLoadSettings;
 namespace kxgui {
 
 class CommandFields;
+class InstrumentLink;
 class CommandLogModel;
 class CommandLogTools;
 class CommandLogView;
@@ -72,6 +73,12 @@ public:
     void txtI2CAdr_KeyPress(int KeyAscii);
     void cmbI2CAdr_Click();
 
+    // ---- Instrument link -----------------------------------------------------------------
+    void mvarDevices_NewValue(const QString &DeviceId, const QVariant &Value);
+    void SetGeneratedValue(QObject *TargetControl, const QVariant &Value) override;
+    QVariant GenericMeterReadout(QObject *SourceControl) override;
+    InstrumentLink &link() const { return *m_link; }
+
     // ---- Parts ----------------------------------------------------------------------------------
     CommandFields &fields() const { return *m_fields; }
     CommandLogModel &logModel() const;
@@ -104,6 +111,7 @@ private:
     QPushButton *commandButton(int index, QWidget *parent);
     QCheckBox *bitField(int index, const char *caption, QWidget *parent);
     void runLoadSteps();
+    void linkFields();
 
     void applyResizeRules();
     void scrollPanel(int value);
@@ -136,6 +144,7 @@ private:
 
     CommandFields *m_fields = nullptr;
     CommandLogTools *m_log = nullptr;
+    InstrumentLink *m_link = nullptr;
 
     QMenuBar *m_menuBar = nullptr;
     QWidget *m_client = nullptr;

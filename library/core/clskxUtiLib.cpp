@@ -1,6 +1,7 @@
 #include "clskxUtiLib.h"
 
 #include "clsXTimer.h"
+#include "core/kxDragDropShared.h"
 #include "ports/rizira/RizIraShared.h"
 #include "core/GlobalLogEntry.h"
 #include "core/UtiLib.h"
@@ -25,6 +26,7 @@ clskxUtiLib::~clskxUtiLib() {
 kx::ImageList &clskxUtiLib::ImageList() const { return kxGlobals::GetIconImageList(); }
 
 clsRizIra *clskxUtiLib::RizIra() const { return GetSharedRizIra(); }
+clsDragDrop *clskxUtiLib::DragDrop() const { return &kxGlobals::SharedDragDrop(); }
 
 QString clskxUtiLib::GetkxLibVersion(bool) const { return UtiLib::GetLibVersionText() + QStringLiteral("_RJN"); }
 

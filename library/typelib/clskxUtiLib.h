@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class clsDragDrop;
 class clsRizIra;
 class clsXTimer;
 class QWidget;
@@ -29,6 +30,8 @@ public:
     // The library-wide interface box; its first use creates it and runs its
     // Init, whose error (1002, no box) reaches this caller once.
     clsRizIra *RizIra() const;
+    // The library-wide drag-and-drop holder that the device panels read.
+    clsDragDrop *DragDrop() const;
     // "kxLib 4.0.0_RJN"; IncludeDescription has no effect.
     QString GetkxLibVersion(bool IncludeDescription = false) const;
     // Shows the library's about box (modeless) on the topic.

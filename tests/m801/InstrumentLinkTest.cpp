@@ -1,0 +1,293 @@
+// The I2C commander driven by the instrument rack: values by device name,
+// fields as generator targets and meter sources, and the drags that link them;
+// what reaches the simulated chip and what is refused.
+#include "M801TestSupport.h"
+
+#include "InstrumentLink.h"
+#include "SimGpibBus.h"
+#include "clsDragDrop.h"
+#include "clsGPIBCore.h"
+#include "clskxUtiLib.h"
+#include "colGPIBDevices.h"
+#include "kxCtrlProps.h"
+#include "kxError.h"
+#include "kxHostWindow.h"
+#include "kxUtiLib.h"
+
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <functional>
+
+using namespace kx::test;
+
+namespace {
+
+class LinkTest : public M801Test {
+public:
+    void SetUp() override {
+        M801Test::SetUp();
+        chip->slave().clearTrace();
+        prompter.clear();
+    }
+    kxgui::InstrumentLink &link() const { return window->link(); }
+    QStringList boxes() const { return prompter.msgBoxTexts(); }
+    void expectFrame(const char *frame, const char *name) const {
+        const QStringList frames = busFrames();
+        if (!frame) {
+            EXPECT_TRUE(frames.isEmpty()) << name << ": " << frames.join('|').toStdString();
+            return;
+        }
+        ASSERT_EQ(frames.size(), 1) << name << ": " << frames.join('|').toStdString();
+        EXPECT_TRUE(frames.first().startsWith(QLatin1String(frame))) << name << ": " << frames.first().toStdString();
+    }
+};
+
+// ---- By name ----------------------------------------------------------------------------
+
+struct NamedCase {
+    const char *name;
+    const char *deviceId;
+    QVariant value;
+    int field;
+    int barAfter;                // the field's bar afterwards
+    const char *frame;           // the one write frame on the bus (its start), or nullptr
+    const char *message;         // start of the one box, or nullptr for none
+    std::function<bool(const kx::sim::Sim5180xChip &)> chipCheck = nullptr;
+};
+
+class NamedTable : public LinkTest, public ::testing::WithParamInterface<NamedCase> {};
+
+TEST_P(NamedTable, ValueGoesIntoItsFieldAndCommand) {
+    const NamedCase &c = GetParam();
+    window->mvarDevices_NewValue(QLatin1String(c.deviceId), c.value);
+    EXPECT_EQ(bar(c.field)->value(), c.barAfter) << c.name;
+    expectFrame(c.frame, c.name);
+    if (c.message) {
+        ASSERT_EQ(boxes().size(), 1) << c.name;
+        EXPECT_TRUE(boxes().first().startsWith(QLatin1String(c.message))) << c.name << ": " << boxes().first().toStdString();
+    } else {
+        EXPECT_TRUE(boxes().isEmpty()) << c.name << ": " << boxes().join('|').toStdString();
+    }
+    if (c.chipCheck)
+        EXPECT_TRUE(c.chipCheck(*chip)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Link, NamedTable,
+    ::testing::Values(
+        NamedCase{"Irun in any case, rounded", "irun", 7.5, 1137, 8, "C0 89", nullptr,
+                  [](const auto &chip) { return chip.motorParam().irun == 8; }},
+        NamedCase{"a text value", "IRUN", QStringLiteral("6"), 1137, 6, "C0 89", nullptr,
+                  [](const auto &chip) { return chip.motorParam().irun == 6; }},
+        NamedCase{"beyond the bar: nothing sent", "Irun", 16, 1137, 9, nullptr,
+                  "380:Invalid property value\r\nmvarDevices_NewValue(Irun,16)"},
+        NamedCase{"an id that only begins with one", "IrunX", 5, 1137, 9, nullptr, nullptr},
+        NamedCase{"not a number", "Irun", QStringLiteral("x"), 1137, 9, nullptr, "13:"},
+        NamedCase{"Position is half the position", "Position", 1000, 2139, 1000, "C0 8B FF FF 07 D0 FF FF", nullptr,
+                  [](const auto &chip) { return chip.targetPosition() == 2000; }},
+        NamedCase{"Position beyond 16 bits", "Position", 40000, 2139, 0x446E / 2, nullptr, "6:"},
+        NamedCase{"PositionL with the high byte as it stands", "positionl", 0x10, 139, 0x10,
+                  "C0 8B FF FF 44 10 FF FF", nullptr},
+        NamedCase{"a dual-positioning field", "Tag17", 0x34, 5136, 0x34, "C0 88", nullptr}));
+
+// The rack's event reaches the window, and the device that sent it no longer
+// needs a target control.
+TEST_F(LinkTest, RackEventDrivesTheFieldAndMarksTheDevice) {
+    kx::sim::SimGpibBus gpib;
+    clsGPIBCore core;
+    core.GPIBInit();
+    colGPIBDevices rack;
+    rack.Init(&core);
+    clsDevice *irun = rack.Add(&core, mod_Voltmeter, QStringLiteral("Irun"), 5);
+    ASSERT_NE(irun, nullptr);
+    window->Init(master.get(), &core, &rack, nullptr);
+    chip->slave().clearTrace();
+    prompter.clear();
+
+    rack.Member_NewValue(QStringLiteral("Irun"), 3);
+    EXPECT_EQ(bar(1137)->value(), 3);
+    EXPECT_EQ(chip->motorParam().irun, 3);
+    EXPECT_TRUE(irun->SuppresTargetCtrlCheck());
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('|').toStdString();
+
+    // A named field whose device is not in the rack: the rack's own box, the
+    // command still went out.
+    chip->slave().clearTrace();
+    rack.Member_NewValue(QStringLiteral("Vmin"), 2);
+    EXPECT_EQ(chip->motorParam().vmin, 2);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes().first().contains(QLatin1String("Vmin"))) << boxes().first().toStdString();
+    window->Init(master.get(), nullptr, nullptr, nullptr);
+}
+
+// ---- As generator target ------------------------------------------------------------------
+
+struct GeneratedCase {
+    const char *name;
+    const char *control;
+    int index;
+    QVariant value;
+    long error;                  // 0: none reaches the device
+    const char *textAfter;
+    const char *frame;
+    std::function<bool(LinkTest &)> check = nullptr;
+};
+
+class GeneratedTable : public LinkTest, public ::testing::WithParamInterface<GeneratedCase> {};
+
+TEST_P(GeneratedTable, WritesTheControlAndSendsItsCommand) {
+    const GeneratedCase &c = GetParam();
+    QObject *target = ctl<QObject>(c.control, c.index);
+    ASSERT_NE(target, nullptr) << c.name;
+    long error = 0;
+    try {
+        // As a device calls it: through the control's window.
+        kx::hostWindowOf(target).SetGeneratedValue(target, c.value);
+    } catch (const kx::Error &e) {
+        error = e.number();
+    }
+    EXPECT_EQ(error, c.error) << c.name;
+    if (c.textAfter)
+        EXPECT_EQ(kx::getCtrlProperty(target, QStringLiteral("Text")).toString(), QLatin1String(c.textAfter)) << c.name;
+    expectFrame(c.frame, c.name);
+    if (c.check)
+        EXPECT_TRUE(c.check(*this)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Link, GeneratedTable,
+    ::testing::Values(
+        GeneratedCase{"a value the bar refuses comes back to the device", "txtCmd", 1137, 300, 380, "09", nullptr,
+                      [](LinkTest &t) { return t.bar(1137)->value() == 9; }},
+        GeneratedCase{"a field in range", "txtCmd", 1137, QStringLiteral("7"), 0, "07", "C0 89",
+                      [](LinkTest &t) { return t.chip->motorParam().irun == 7 && !LinkTest::red(t.txt(1137)); }},
+        GeneratedCase{"the position modulo 65536", "txtCmd", 2139, 70000, 0, "1170", "C0 8B FF FF 11 70 FF FF",
+                      [](LinkTest &t) {
+                          return t.bar(2139)->value() == 0x8B8 && t.txt(1139)->text() == "11" &&
+                                 t.txt(139)->text() == "70" && t.chip->targetPosition() == 0x1170;
+                      }},
+        GeneratedCase{"an odd position", "txtCmd", 2139, 1001, 0, "03E9", "C0 8B FF FF 03 E9 FF FF",
+                      [](LinkTest &t) { return t.chip->targetPosition() == 0x3E9; }},
+        GeneratedCase{"SecPos modulo 2048", "txtCmd", 9137, 2049, 0, "001", "C0 89",
+                      [](LinkTest &t) { return t.bar(9137)->value() == 1 && t.chip->motorParam().secPos == 1; }},
+        GeneratedCase{"a negative value keeps its last digits", "txtCmd", 5136, -1, 0, "FF", "C0 88",
+                      [](LinkTest &t) { return t.bar(5136)->value() == 255; }},
+        GeneratedCase{"a check box set by a positive value", "chkCmd", 5137, 3, 0, nullptr, "C0 89", [](LinkTest &t) { return t.chk(5137)->isChecked(); }},
+        GeneratedCase{"a check box cleared by a negative value", "chkCmd", 7137, -2, 0, nullptr, "C0 89", [](LinkTest &t) { return !t.chk(7137)->isChecked(); }},
+        GeneratedCase{"the address box sends nothing", "txtI2CAdr", -1, 33, 0, "01", nullptr,
+                      [](LinkTest &t) { return t.ctl<QComboBox>("cmbI2CAdr")->currentText() == "1"; }},
+        GeneratedCase{"a value that is no number", "txtCmd", 1137, QStringLiteral("abc"), 13, "09", nullptr},
+        GeneratedCase{"the OTP address follows in its list; the zap asks first", "txtOTPAdr", 144, 13, 0, "5", nullptr,
+                      [](LinkTest &t) {
+                          return t.ctl<QComboBox>("cmbOTPAdr", 144)->currentText() == "5" &&
+                                 t.boxes().size() == 1 &&
+                                 t.boxes().first().startsWith("Are you sure you want to zap OTPs");
+                      }},
+        GeneratedCase{"an answer box takes the value, its command answers", "txtCmd", 129, 5, 0, nullptr, "C0 81"}));
+
+// ---- As meter source ------------------------------------------------------------------------
+
+TEST_F(LinkTest, MeterReadoutSendsOnlyReadCommands) {
+    QObject *status = txt(129);
+    kx::hostWindowOf(status).GenericMeterReadout(status);
+    EXPECT_EQ(busFrames(), QStringList{"C0 81"});
+    EXPECT_TRUE(txt(129)->text().startsWith("81 ")) << txt(129)->text().toStdString();
+    EXPECT_TRUE(boxes().isEmpty());
+
+    // A parameter field or any other control would write the chip on every reading.
+    for (QObject *source : {static_cast<QObject *>(txt(2139)), static_cast<QObject *>(ctl<QComboBox>("cmbI2CAdr"))}) {
+        chip->slave().clearTrace();
+        prompter.clear();
+        window->GenericMeterReadout(source);
+        EXPECT_TRUE(busFrames().isEmpty());
+        EXPECT_EQ(boxes(), QStringList{"Invalid source control for generic meter readout:\r\nfrmM801Commands/" +
+                                       source->objectName()});
+    }
+}
+
+// ---- Dragging -------------------------------------------------------------------------------
+
+class DragTest : public LinkTest {
+public:
+    // Drag events as Qt delivers them while the held control is dragged.
+    // The enter makes the accepting widget the drop target, as in a real drag.
+    void dragOver(QWidget *w) {
+        QMimeData mime;
+        QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction | Qt::LinkAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(w, &enter);
+    }
+    void drop(QWidget *w) {
+        QMimeData mime;
+        QDropEvent ev(QPointF(2, 2), Qt::CopyAction | Qt::LinkAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(w, &ev);
+    }
+    clsDragDrop &holder() const { return *kxgui::utiLib().DragDrop(); }
+};
+
+TEST_F(DragTest, CheckBoxInvertsOncePerPassOverTheBackground) {
+    QLineEdit *dragged = txt(3137);
+    holder().DragDropSet(dragged);
+    QCheckBox *a = chk(5137), *b = chk(7137);
+    ASSERT_FALSE(a->isChecked());
+    ASSERT_FALSE(b->isChecked());
+
+    dragOver(a);
+    dragOver(a);
+    dragOver(b);
+    EXPECT_TRUE(a->isChecked());
+    EXPECT_FALSE(b->isChecked());
+    EXPECT_TRUE(link().chkDragToggled());
+
+    // Over the background the dragged control is held again and the flag clears.
+    holder().DragDropClear();
+    dragOver(window.get());
+    EXPECT_EQ(holder().DragDropCtrl(), nullptr);  // nothing was dragged that the window knows of
+    holder().DragDropSet(dragged);
+    dragOver(window.get());
+    EXPECT_EQ(holder().DragDropCtrl(), dragged);
+    EXPECT_FALSE(link().chkDragToggled());
+    dragOver(b);
+    EXPECT_TRUE(b->isChecked());
+
+    // A drop inverts again: the drag over and the drop leave the box as it was.
+    drop(b);
+    EXPECT_FALSE(b->isChecked());
+    EXPECT_TRUE(busFrames().isEmpty());
+}
+
+TEST_F(DragTest, DropOnATextBoxChangesNothing) {
+    holder().DragDropSet(txt(3137));
+    QLineEdit *box = txt(1137);
+    const QString before = box->text();
+    dragOver(box);
+    drop(box);
+    EXPECT_EQ(box->text(), before);
+    EXPECT_TRUE(busFrames().isEmpty());
+}
+
+// The window's field held by the library's one holder is what a device panel
+// takes as its target; the device then calls the window through it.
+TEST_F(DragTest, DraggedFieldLandsAsADeviceTarget) {
+    kx::sim::SimGpibBus gpib;
+    clsGPIBCore core;
+    core.GPIBInit();
+    colGPIBDevices rack;
+    rack.Init(&core);
+    clsDevice *gen = rack.Add(&core, mod_BinValueGenerator, QStringLiteral("G1"), 6);
+    ASSERT_NE(gen, nullptr);
+
+    dragOver(window.get());  // nothing held: nothing happens
+    holder().DragDropSet(nullptr);
+    window->link().Form_DragOver(txt(4137));
+    QObject *held = holder().DragDropCtrl();
+    ASSERT_EQ(held, txt(4137));
+    gen->DropTarget(held);
+    EXPECT_EQ(gen->GenericTargetControl(), txt(4137));
+
+    QObject *target = gen->GenericTargetControl();
+    kx::hostWindowOf(target).SetGeneratedValue(target, 2);
+    EXPECT_EQ(chip->motorParam().vmin, 2);
+}
+
+} // namespace
