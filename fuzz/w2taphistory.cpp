@@ -8,7 +8,7 @@
 #include "clsLPT.h"
 #include "clsLogInterpret.h"
 #include "clsW2TAP.h"
-#include "core/kxTextFile.h"
+#include "kxTextFile.h"
 #include "w2tap/clsW2TAPhw.h"
 #include "w2tap/frmW2TAP.h"
 

@@ -1,6 +1,6 @@
 #include "w2tap/WglRecorder.h"
 
-#include "core/kxTextFile.h"
+#include "kxTextFile.h"
 
 #include <QFileInfo>
 #include <QTemporaryFile>

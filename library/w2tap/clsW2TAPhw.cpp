@@ -1,6 +1,6 @@
 #include "w2tap/clsW2TAPhw.h"
 
-#include "buses/cmdlist/FrameLog.h"
+#include "FrameLog.h"
 #include "core/UtiLib.h"
 #include "kxClock.h"
 #include "kxError.h"

@@ -6,7 +6,7 @@
 #include "core/GlobalLogEntry.h"
 #include "core/UtiLib.h"
 #include "core/kxGlobals.h"
-#include "core/kxTextFile.h"
+#include "kxTextFile.h"
 #include "kxCtrlProps.h"
 #include "kxError.h"
 #include "kxPrompter.h"
