@@ -148,12 +148,9 @@ void InstrumentLink::SetGeneratedValue(QObject *TargetControl, const QVariant &V
     if (name == QLatin1String("chkcmd")) {
         kx::setCtrlProperty(TargetControl, QStringLiteral("Value"), whole > 0 ? 1 : 0);
     } else if (const std::optional<TextFormat> f = textFormat(name, index, m_dialect)) {
-        auto *box = qobject_cast<QLineEdit *>(TargetControl);
-        const QString oldText = box ? box->text() : QString();
-        const bool wasRed = box && CommandFields::isRed(box);
         kx::setCtrlProperty(TargetControl, QStringLiteral("Text"), generatedText(whole, *f));
         if (field)
-            fieldFollows(TargetControl, index, oldText, wasRed);
+            fieldFollows(TargetControl, index);
         else
             addressFollows(name, index, utiLib().HexToDec(kx::getCtrlProperty(TargetControl, QStringLiteral("Text")).toString()));
     }
@@ -166,7 +163,7 @@ void InstrumentLink::SetGeneratedValue(QObject *TargetControl, const QVariant &V
     }
 }
 
-void InstrumentLink::fieldFollows(QObject *box, int index, const QString &oldText, bool wasRed) {
+void InstrumentLink::fieldFollows(QObject *box, int index) {
     qint32 number = 0;
     try {
         number = utiLib().HexToDec(kx::getCtrlProperty(box, QStringLiteral("Text")).toString());
@@ -187,10 +184,8 @@ void InstrumentLink::fieldFollows(QObject *box, int index, const QString &oldTex
         return;
     }
     // A value the bar cannot hold would go out as the bar's old one: the box
-    // shows what it showed, nothing is sent and the device learns why.
-    kx::setCtrlProperty(box, QStringLiteral("Text"), oldText);
-    if (auto *w = qobject_cast<QWidget *>(box))
-        kx::showUnconfirmed(w, wasRed);
+    // shows the bar's value again, nothing is sent and the device learns why.
+    m_fields.reshowValue(index);
     throw kx::Error(380, QStringLiteral("Invalid property value"), m_form->objectName());
 }
 

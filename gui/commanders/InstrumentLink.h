@@ -65,7 +65,7 @@ protected:
 private:
     QCheckBox *checkBox(int index) const;
     // Step 3 of a generated value for a field: its bar follows, or the value is refused.
-    void fieldFollows(QObject *box, int index, const QString &oldText, bool wasRed);
+    void fieldFollows(QObject *box, int index);
     void addressFollows(const QString &name, int index, qint32 number);
 
     QWidget *m_form;

@@ -708,11 +708,11 @@ void frmM801Commands::mvarDevices_NewValue(const QString &DeviceId, const QVaria
     m_link->mvarDevices_NewValue(DeviceId, Value);
 }
 
-void frmM801Commands::SetGeneratedValue(QObject *TargetControl, const QVariant &Value) {
+void frmM801Commands::SetGeneratedValue(QObject *&TargetControl, const QVariant &Value) {
     m_link->SetGeneratedValue(TargetControl, Value);
 }
 
-QVariant frmM801Commands::GenericMeterReadout(QObject *SourceControl) {
+QVariant frmM801Commands::GenericMeterReadout(QObject *&SourceControl) {
     m_link->GenericMeterReadout(SourceControl);
     return {};
 }

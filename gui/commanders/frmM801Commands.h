@@ -75,8 +75,8 @@ public:
 
     // ---- Instrument link -----------------------------------------------------------------
     void mvarDevices_NewValue(const QString &DeviceId, const QVariant &Value);
-    void SetGeneratedValue(QObject *TargetControl, const QVariant &Value) override;
-    QVariant GenericMeterReadout(QObject *SourceControl) override;
+    void SetGeneratedValue(QObject *&TargetControl, const QVariant &Value) override;
+    QVariant GenericMeterReadout(QObject *&SourceControl) override;
     InstrumentLink &link() const { return *m_link; }
 
     // ---- Parts ----------------------------------------------------------------------------------

@@ -424,6 +424,11 @@ void CommandFields::txtCmd_KeyPress(int index, int keyAscii) {
 
 void CommandFields::txtCmd_Click(int index) { apply(index); }
 
+void CommandFields::reshowValue(int index) {
+    if (m_fields.contains(index))
+        reshow(index);
+}
+
 void CommandFields::txtOTPAdr_Change(int index) {
     if (m_inOtpChange)
         return;

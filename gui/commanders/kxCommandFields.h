@@ -111,6 +111,8 @@ public:
     // Applies the text to the bar; a value the bar cannot take is refused and the
     // text shows the bar's value again.
     void txtCmd_Click(int index);
+    // Shows the bar's value in the text again, as a refused value does.
+    void reshowValue(int index);
     void txtOTPAdr_KeyPress(int index, int keyAscii);
     void txtCmdData_KeyPress(int index, int keyAscii);
     // Enter (13) in an address box of addAddressList.

@@ -266,9 +266,10 @@ TEST_F(DragTest, DropOnATextBoxChangesNothing) {
     EXPECT_TRUE(busFrames().isEmpty());
 }
 
-// The window's field held by the library's one holder is what a device panel
-// takes as its target; the device then calls the window through it.
-TEST_F(DragTest, DraggedFieldLandsAsADeviceTarget) {
+// A field dragged across the window is held by the library's one holder; the
+// device panel's target box takes it, and values generated into it reach the
+// chip through the window, a value the field cannot hold none.
+TEST_F(DragTest, FieldDroppedOnADevicePanelTakesTheDevicesValues) {
     kx::sim::SimGpibBus gpib;
     clsGPIBCore core;
     core.GPIBInit();
@@ -278,16 +279,29 @@ TEST_F(DragTest, DraggedFieldLandsAsADeviceTarget) {
     ASSERT_NE(gen, nullptr);
 
     dragOver(window.get());  // nothing held: nothing happens
-    holder().DragDropSet(nullptr);
+    EXPECT_EQ(holder().DragDropCtrl(), nullptr);
     window->link().Form_DragOver(txt(4137));
-    QObject *held = holder().DragDropCtrl();
-    ASSERT_EQ(held, txt(4137));
-    gen->DropTarget(held);
-    EXPECT_EQ(gen->GenericTargetControl(), txt(4137));
+    auto *box = gen->Form()->findChild<QLineEdit *>(QStringLiteral("txtBinValTarget"));
+    ASSERT_NE(box, nullptr);
+    dragOver(box);
+    drop(box);
+    ASSERT_EQ(gen->GenericTargetControl(), txt(4137));
 
+    // As the device calls its target's window: after writing the value into it.
     QObject *target = gen->GenericTargetControl();
-    kx::hostWindowOf(target).SetGeneratedValue(target, 2);
+    prompter.clear();
+    txt(4137)->setText(QStringLiteral("2"));
+    kx::hostWindowOf(target).SetGeneratedValue(target, QStringLiteral("2"));
     EXPECT_EQ(chip->motorParam().vmin, 2);
+    EXPECT_EQ(txt(4137)->text(), "02");
+
+    chip->slave().clearTrace();
+    txt(4137)->setText(QStringLiteral("300"));
+    EXPECT_THROW(kx::hostWindowOf(target).SetGeneratedValue(target, QStringLiteral("300")), kx::Error);
+    EXPECT_TRUE(busFrames().isEmpty());
+    EXPECT_EQ(txt(4137)->text(), "02");
+    EXPECT_EQ(bar(4137)->value(), 2);
+    EXPECT_TRUE(boxes().isEmpty());
 }
 
 } // namespace
