@@ -1,0 +1,3 @@
+#pragma once
+// The public header; this path stays for the library's own includes.
+#include "../../typelib/FrameLog.h"
