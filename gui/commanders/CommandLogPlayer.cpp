@@ -114,10 +114,15 @@ CommandLogPlayer::Parsed CommandLogPlayer::parse(CommanderDialect dialect, const
 AssignedIdLine CommandLogPlayer::parseLid(const QString &text, const QString &description) {
     // "Lid:Id=1Fh; Adr=05h; Broad=0h; Cmd=00h; ROMptr=00h": of each field the
     // first two characters after "=" in hex.
+    // A field without its "=" and a hex digit is no entry: the player's syntax
+    // message, and nothing goes into the table.
     auto value = [&text](int n) {
         const QString f = utiLib().TextParser(text, QStringLiteral(";"), n);
         const qsizetype eq = f.indexOf(QLatin1Char('='));
-        return utiLib().HexToDec((eq < 0 ? QString() : f.mid(eq + 1)).left(2));
+        const QString digits = eq < 0 ? QString() : f.mid(eq + 1).trimmed().left(2);
+        if (digits.isEmpty() || !QStringLiteral("0123456789ABCDEFabcdef").contains(digits.at(0)))
+            kx::Error::raise(kx::errTypeMismatch, QStringLiteral("RunLog"));
+        return utiLib().HexToDec(digits);
     };
     AssignedIdLine id;
     id.id = value(1);

@@ -1,14 +1,15 @@
 #include "frmM801LiNCommands.h"
 
+#include "CommandLog.h"
+#include "CommandLogTools.h"
+#include "InstrumentLink.h"
 #include "M801Frames.h"
 #include "M801Layout.h"
 #include "M801LinCommands.h"
 #include "M801LinFrames.h"
 #include "clsLIN.h"
-#include "clsDevice.h"
 #include "clsSaveLoadSettings.h"
 #include "clskxUtiLib.h"
-#include "colGPIBDevices.h"
 #include "colM801AssignedIds.h"
 #include "frmOptions.h"
 #include "kxCommandFields.h"
@@ -16,7 +17,6 @@
 #include "kxCtrlProps.h"
 #include "kxError.h"
 #include "kxGuiForms.h"
-#include "kxLineListModel.h"
 #include "kxMainMDI.h"
 #include "kxPrompter.h"
 #include "kxTwips.h"
@@ -24,7 +24,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDropEvent>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -32,7 +31,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -43,7 +41,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 
 namespace kxgui {
 
@@ -54,7 +51,6 @@ constexpr int kDesignWidth = 15240;
 constexpr int kLoadHeight = 9600;
 constexpr int kLogWidth = 7995;
 constexpr int kLogHeight = 10755;
-constexpr int kListTop = 1440;
 constexpr int kPanelLeft = 8040;
 constexpr int kPanelWidth = 6945;
 constexpr int kPanelHeight = 15315;
@@ -235,7 +231,7 @@ frmM801LiNCommands::frmM801LiNCommands(QWidget *parent) : kxCommander(parent) {
 
     m_fields = new CommandFields(this);
     m_fields->setWholeTextKeys(true);
-    m_logModel = new kx::LineListModel(this);
+    m_log = new CommandLogTools(CommanderDialect::LIN, this, *this);
     mcolAssignedIds = new colM801AssignedIds(this);
 
     auto *outer = new QVBoxLayout(this);
@@ -249,7 +245,22 @@ frmM801LiNCommands::frmM801LiNCommands(QWidget *parent) : kxCommander(parent) {
     buildLogHalf(m_client);
     buildCommandPanel(m_client);
     setMinimumSize(kx::twipsToPixels(15300), kx::twipsToPixels(kLoadHeight));
+    linkFields();
     runLoadSteps();
+}
+
+void frmM801LiNCommands::linkFields() {
+    m_link = new InstrumentLink(this, *m_fields, CommanderDialect::LIN, [this](int code) { cmdM80x_Click(code); });
+    for (const char *name : {"txtCmd", "txtCmdData", "txtOTPAdr", "txtLiNAdrSec"})
+        for (QObject *o : kx::ctrlArray(this, QLatin1String(name)))
+            m_link->addDragField(static_cast<QWidget *>(o));
+    for (const char *name : {"cmbOTPAdr", "cmbLiNAdrSec"})
+        for (QObject *o : kx::ctrlArray(this, QLatin1String(name)))
+            m_link->addDragField(static_cast<QWidget *>(o), false);
+    m_link->addDragField(txtLiNAdr);
+    m_link->addDragField(cmbLiNAdr, false);
+    for (QCheckBox *c : std::as_const(chkCmd))
+        m_link->addDragCheckBox(c);
 }
 
 frmM801LiNCommands::~frmM801LiNCommands() = default;
@@ -258,21 +269,19 @@ void frmM801LiNCommands::buildMenus() {
     m_menuBar = new QMenuBar(this);
     QMenu *file = m_menuBar->addMenu(QStringLiteral("File"));
     file->setObjectName(QStringLiteral("mnuM801LiN"));
+    m_log->addFileItems(file, QStringLiteral("mnuM801LiN"));
     QAction *exit = file->addAction(QStringLiteral("Exit"));
     exit->setObjectName(QStringLiteral("mnuM801LiN_Exit"));
     connect(exit, &QAction::triggered, this, &frmM801LiNCommands::requestUnload);
+    m_log->addEditMenu(m_menuBar);
 }
 
 void frmM801LiNCommands::buildLogHalf(QWidget *client) {
     frCmdlog = named<QGroupBox>(client, "frCmdlog");
     frCmdlog->setTitle(QStringLiteral("5180x comand history"));
     kx::setGeometryTwips(frCmdlog, 0, 0, kLogWidth, kLogHeight);
-    lstLog = named<kx::LineListView>(frCmdlog, "lstLog");
-    lstLog->setLineModel(m_logModel);
-    QFont mono(QStringLiteral("Courier New"));
-    mono.setStyleHint(QFont::Monospace);
-    lstLog->setFont(mono);
-    kx::setGeometryTwips(lstLog, 90, kListTop, 7755, 9090);
+    m_log->build(frCmdlog);
+    m_log->place(7755, 9090, 7440, 6960, 7440, 7755);
 }
 
 QGroupBox *frmM801LiNCommands::frame(const char *name, int index, const QString &title, int left, int top, int width,
@@ -304,9 +313,6 @@ QPushButton *frmM801LiNCommands::addButton(int index, QWidget *parent) {
 QCheckBox *frmM801LiNCommands::addBit(int index, const char *caption, QWidget *parent) {
     auto *c = named<QCheckBox>(parent, "chkCmd", index);
     c->setText(QString::fromLatin1(caption));
-    // A control dragged from this window onto a bit inverts it.
-    c->setAcceptDrops(true);
-    c->installEventFilter(this);
     chkCmd.insert(index, c);
     return c;
 }
@@ -719,11 +725,8 @@ void frmM801LiNCommands::Init(QObject *master, clsGPIBCore *core, colGPIBDevices
         disconnect(mvarLin, nullptr, this, nullptr);
     mvarLin = qobject_cast<clsLIN *>(master);
     mvarGPIBCore = core;
-    if (mvarDevices)
-        disconnect(mvarDevices, nullptr, this, nullptr);
     mvarDevices = devices;
-    if (mvarDevices)
-        connect(mvarDevices, &colGPIBDevices::NewValue, this, &frmM801LiNCommands::mvarDevices_NewValue);
+    m_link->setDevices(devices);
     if (mvarLin)
         connect(mvarLin, &clsLIN::LiNLogEntry, this, [this](const QVariant &line) { M801LiNLogEntry(line.toString()); });
     if (parent)
@@ -743,7 +746,7 @@ void frmM801LiNCommands::Init(QObject *master, clsGPIBCore *core, colGPIBDevices
         for (QObject *box : kx::ctrlArray(this, QStringLiteral("txtCmd")))
             kx::showUnconfirmed(static_cast<QWidget *>(box), false);
     }
-    m_logModel->clear();
+    m_log->resetLog();
 }
 
 bool frmM801LiNCommands::loadSettingsAtStartUp() const {
@@ -757,7 +760,45 @@ void frmM801LiNCommands::setSaveLoadObject(std::unique_ptr<clsSaveLoadSettings> 
 
 void frmM801LiNCommands::SetPosition(const QVariant &, const QVariant &) {}
 
-void frmM801LiNCommands::M801LiNLogEntry(const QString &line) { m_logModel->append(line); }
+void frmM801LiNCommands::M801LiNLogEntry(const QString &line) { m_log->M801LogEntry(line); }
+
+void frmM801LiNCommands::InsertWaitms(qint32 ms) { m_log->model().InsertWaitms(ms); }
+
+void frmM801LiNCommands::InsertRepeat(qint32 count) { m_log->model().InsertRepeat(count); }
+
+void frmM801LiNCommands::InsertRepeatEnd(qint32 passCount, bool Replace) {
+    m_log->model().InsertRepeatEnd(passCount, Replace);
+}
+
+CommandLogModel &frmM801LiNCommands::logModel() const { return m_log->model(); }
+
+CommandLogView *frmM801LiNCommands::logView() const { return m_log->view(); }
+
+bool frmM801LiNCommands::IsBusy() const { return m_busy > 0 || m_log->busy(); }
+
+void frmM801LiNCommands::StopPlayer() { m_log->player().stopEvent(); }
+
+// ---- The player's host ------------------------------------------------------------------------
+
+void frmM801LiNCommands::sendLoggedFrame(const QString &frame, int, const QString &description) {
+    clsLIN *lin = master();
+    if (!lin)
+        throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"), objectName());
+    // The line holds the bytes that went out, the protected identifier and the
+    // checksum included: they go out as they stand.
+    lin->FrameTransferStr(frame, lin->FrameTimeout(), false, m801lin::replayChecksumMode(frame), description);
+}
+
+bool frmM801LiNCommands::dummyFrames() const { return mvarLin && mvarLin->SendDummyFrames(); }
+
+void frmM801LiNCommands::setDummyFrames(bool on) {
+    if (mvarLin)
+        mvarLin->setSendDummyFrames(on);
+}
+
+void frmM801LiNCommands::addAssignedId(const AssignedIdLine &line) {
+    mcolAssignedIds->Add(line.id, line.adr, line.broad, line.cmd, line.romPtr, line.description);
+}
 
 void frmM801LiNCommands::CenterWindow(QWidget *, QWidget *second) {
     if (second)
@@ -793,8 +834,9 @@ void frmM801LiNCommands::Unload() {
         if (!m_settings)
             m_settings = std::make_unique<clsSaveLoadSettings>();
         m_settings->Init(this);
-        // The log's lines are not kept in the settings file.
-        m_logModel->clear();
+        // The log's lines are not kept in the settings file; the recent files are.
+        m_log->resetLog();
+        m_log->recentFiles()->setEditText(QString());
         m_settings->DefaultSaveForm();
     } catch (const kx::Error &e) {
         kx::prompter().msgBox(QStringLiteral("%1:%2\n%3").arg(e.number()).arg(e.description(), e.source()),
@@ -838,17 +880,13 @@ void frmM801LiNCommands::applyResizeRules() {
     const int W = kx::pixelsToTwips(width());
     const int H = kx::pixelsToTwips(height());
     const m801::WindowLayout l =
-        m801::windowLayout(W, H, m_panelWidth, m_panelHeight, kListTop, 375, m801::linLayoutRules());
+        m801::windowLayout(W, H, m_panelWidth, m_panelHeight, m_log->listTop(), m_log->binWidth(), m801::linLayoutRules());
     // The minimum size is the window's own (Qt keeps it); the busy flag keeps
     // the resizes this placing causes from placing again.
     if (!m_resizeBusy) {
         m_resizeBusy = true;
         kx::setGeometryTwips(frCmdlog, 0, 0, l.logWidth, l.logHeight);
-        kx::setGeometryTwips(lstLog, 90, kListTop, l.listWidth, l.listHeight);
-        // The list ends at the frame's border, not on it.
-        const QRect inside = frCmdlog->contentsRect();
-        lstLog->resize(std::min(lstLog->width(), inside.right() + 1 - lstLog->x()),
-                       std::min(lstLog->height(), inside.bottom() + 1 - lstLog->y()));
+        m_log->place(l.listWidth, l.listHeight, l.binLeft, l.upDownLeft[0], l.upDownLeft[1], l.fileSpecWidth);
         m_panelArea->move(kx::twipsToPixels(l.panelLeft), 0);
         m_resizeBusy = false;
     }
@@ -1180,173 +1218,19 @@ void frmM801LiNCommands::positionStep(int index) {
 
 // ---- Instrument link --------------------------------------------------------------------------
 
-namespace {
-
-// Devices that name a motor parameter, with the field they drive and the
-// command that carries it.
-const struct {
-    const char *deviceId;
-    int field;
-    int command;
-} kNamedValues[] = {
-    {"Irun", 1137, 137},    {"Ihold", 2137, 137},  {"Vmax", 3137, 137},   {"Vmin", 4137, 137},
-    {"Acc", 8137, 137},     {"StepMode", 6137, 137}, {"SecPos", 9137, 137}, {"Tag215", 136, 136},
-    {"Tag27", 1136, 136},   {"Tag115", 4136, 136}, {"Tag17", 5136, 136},  {"Vmax88", 2136, 136},
-    {"Vmin88", 3136, 136},  {"PositionH", 1139, 139}, {"PositionL", 139, 139}, {"Position", 2139, 139},
-};
-
-// A tagged value as a whole number, halves to the even neighbour; error 13 for
-// what is no number, 6 beyond 32 bits.
-qint64 wholeNumber(const QVariant &value) {
-    bool ok = false;
-    double d = 0;
-    if (value.metaType().id() == QMetaType::QString)
-        d = QLocale::c().toDouble(value.toString().trimmed(), &ok);
-    else if (!value.isValid())
-        ok = true;  // empty counts as 0
-    else if (value.canConvert<double>())
-        d = value.toDouble(&ok);
-    if (!ok || std::isnan(d))
-        kx::Error::raise(kx::errTypeMismatch, QStringLiteral("frmM801LiNCommands"));
-    d = std::nearbyint(d);
-    if (d < -2147483648.0 || d > 2147483647.0)
-        kx::Error::raise(kx::errOverflow, QStringLiteral("frmM801LiNCommands"));
-    return qint64(d);
-}
-
-// The remainder written as hex of `digits` digits; a negative remainder keeps
-// its sign, so its hex form is cut to the last digits.
-QString digitsOf(qint64 remainder, int digits) {
-    return m801lin::hex(remainder).rightJustified(digits, QLatin1Char('0')).right(digits);
-}
-
-} // namespace
-
 void frmM801LiNCommands::mvarDevices_NewValue(const QString &DeviceId, const QVariant &Value) {
-    for (const auto &row : kNamedValues) {
-        if (DeviceId.compare(QLatin1String(row.deviceId), Qt::CaseInsensitive) != 0)
-            continue;
-        try {
-            const qint64 v = wholeNumber(Value);
-            if (v < -32768 || v > 32767)
-                kx::Error::raise(kx::errOverflow, objectName());
-            QScrollBar *bar = m_fields->bar(row.field);
-            // The bar refuses what its range does not hold.
-            if (v < bar->minimum() || v > bar->maximum())
-                throw kx::Error(380, QStringLiteral("Invalid property value"), objectName());
-            m_fields->setValue(row.field, int(v));
-            cmdM80x_Click(row.command);
-            if (mvarDevices)
-                if (clsDevice *device = mvarDevices->Item(DeviceId))
-                    device->setSuppresTargetCtrlCheck(true);
-        } catch (const kx::Error &e) {
-            kx::prompter().msgBox(QStringLiteral("%1:%2\r\nmvarDevices_NewValue(%3,%4)")
-                                      .arg(e.number())
-                                      .arg(e.description(), DeviceId, Value.toString()),
-                                  kx::vbOKOnly, kxMainMDI::kTitle);
-        }
-        return;
-    }
+    m_link->mvarDevices_NewValue(DeviceId, Value);
 }
 
 void frmM801LiNCommands::SetGeneratedValue(QObject *&TargetControl, const QVariant &Value) {
-    if (!TargetControl)
-        return;
-    const QString name = TargetControl->objectName();
-    const int index = kx::ctrlIndex(TargetControl);
-    auto is = [&name](const char *n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
-    if (is("txtCmd") || is("txtCmdData")) {
-        const qint64 n = wholeNumber(Value);
-        const struct {
-            int modulus, digits;
-        } format = index == 2139 ? decltype(format){65536, 4}
-                   : index == 9137 ? decltype(format){2048, 3}
-                   : index == 1150 ? decltype(format){8, 1}
-                   : index == 2150 || index == 3150 ? decltype(format){16, 1}
-                                                    : decltype(format){256, 2};
-        auto *box = qobject_cast<QLineEdit *>(TargetControl);
-        if (!box)
-            return;
-        box->setText(digitsOf(n % format.modulus, format.digits));
-        try {
-            if (is("txtCmd") && index == 2139) {
-                m_fields->txtCmd_Click(2139);
-            } else if (is("txtCmd") && m_fields->bar(index)) {
-                const qint32 v = utiLib().HexToDec(box->text());
-                QScrollBar *bar = m_fields->bar(index);
-                if (v >= bar->minimum() && v <= bar->maximum())
-                    m_fields->setValue(index, v);
-            }
-        } catch (const kx::Error &) {
-            // The device's value is written; a field that cannot take it keeps its bar.
-        }
-    } else if (is("txtOTPAdr")) {
-        const qint64 n = wholeNumber(Value);
-        auto *box = qobject_cast<QLineEdit *>(TargetControl);
-        if (!box)
-            return;
-        box->setText(digitsOf(n % 8, 1));
-        const qint32 v = utiLib().HexToDec(box->text());
-        if (QComboBox *list = m_fields->otp(index).list)
-            list->setCurrentText(QString::number(v));
-    } else if (is("txtLiNAdr")) {
-        // An address is 00 to 7F: the value is taken modulo 128 and the list follows.
-        const qint64 n = ((wholeNumber(Value) % 128) + 128) % 128;
-        txtLiNAdr->setText(m801lin::hex2(n));
-        cmbLiNAdr->setCurrentIndex(int(n));
-        return;
-    } else if (is("chkCmd")) {
-        auto *box = qobject_cast<QCheckBox *>(TargetControl);
-        if (!box)
-            return;
-        box->setCheckState(wholeNumber(Value) > 0 ? Qt::Checked : Qt::Unchecked);
-    }
-    // The command of the control's array; a single control sends none.
-    if (index >= 0)
-        cmdM80x_Click(index % 1000);
+    m_link->SetGeneratedValue(TargetControl, Value);
 }
 
 QVariant frmM801LiNCommands::GenericMeterReadout(QObject *&SourceControl) {
-    if (!SourceControl)
-        return QVariant();
-    if (SourceControl->objectName().compare(QLatin1String("txtCmd"), Qt::CaseInsensitive) == 0) {
-        cmdM80x_Click(kx::ctrlIndex(SourceControl) % 1000);
-        return QVariant();
-    }
-    QWidget *form = kx::formOf(SourceControl);
-    kx::prompter().msgBox(QStringLiteral("Invalid source control for generic meter readout:\r\n") +
-                              (form ? form->objectName() : QString()) + QLatin1Char('/') + SourceControl->objectName(),
-                          kx::vbOKOnly, kxMainMDI::kTitle);
-    return QVariant();
+    m_link->GenericMeterReadout(SourceControl);
+    return {};
 }
 
-bool frmM801LiNCommands::eventFilter(QObject *watched, QEvent *event) {
-    const auto type = event->type();
-    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
-        return kxCommander::eventFilter(watched, event);
-    auto *box = qobject_cast<QCheckBox *>(watched);
-    auto *drop = static_cast<QDropEvent *>(event);
-    if (!box || !drop->source() || drop->source() == box || !chkCmd.contains(kx::ctrlIndex(box)))
-        return kxCommander::eventFilter(watched, event);
-    drop->acceptProposedAction();
-    if (type == QEvent::Drop)
-        chkCmd_DragDrop(kx::ctrlIndex(box));
-    return true;
-}
-
-void frmM801LiNCommands::chkCmd_DragDrop(int Index) {
-    QCheckBox *box = chkCmd.value(Index);
-    if (!box)
-        return;
-    box->setCheckState(box->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-    if (Index != 137)
-        return;
-    // SecEn: the secure position is sent only while it is on.
-    const bool on = box->checkState() == Qt::Checked;
-    m_fields->text(9137)->setEnabled(on);
-    m_fields->bar(9137)->setEnabled(on);
-    if (!on)
-        m_fields->setValue(9137, 1024);
-}
+void frmM801LiNCommands::chkCmd_DragDrop(int Index) { m_link->chkCmd_DragDrop(Index); }
 
 } // namespace kxgui

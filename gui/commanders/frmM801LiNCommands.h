@@ -6,6 +6,7 @@
 // LIN addresses and positions of up to four motors. The identifiers assigned
 // so far are kept in the window's table (colM801AssignedIds), which the frames
 // of the "AssignedId" and "General purpose Id" styles look up.
+#include "CommandLogPlayer.h"
 #include "kxCommander.h"
 #include "kxHostWindow.h"
 
@@ -28,20 +29,19 @@ class QScrollBar;
 class clsLIN;
 class clsSaveLoadSettings;
 
-namespace kx {
-class LineListModel;
-class LineListView;
-} // namespace kx
-
 namespace kxgui {
 
 namespace m801lin {
 struct ClickValues;
 }
 class CommandFields;
+class CommandLogModel;
+class CommandLogTools;
+class CommandLogView;
+class InstrumentLink;
 class colM801AssignedIds;
 
-class frmM801LiNCommands : public kxCommander, public kx::HostWindow {
+class frmM801LiNCommands : public kxCommander, public kx::HostWindow, private CommandLogPlayer::Host {
     Q_OBJECT
 public:
     enum Chip { ZEPH51801 = 51801, ZEPH51803 = 51803, ZEPH51807 = 51807 };
@@ -53,14 +53,19 @@ public:
     // master is the LIN master (clsLIN).
     void Init(QObject *master, clsGPIBCore *core, colGPIBDevices *devices, QWidget *parent) override;
     void Unload() override;
-    bool IsBusy() const override { return m_busy > 0; }
-    void StopPlayer() override {}
+    bool IsBusy() const override;
+    void StopPlayer() override;
 
     // ---- Public operations ---------------------------------------------------------------
     // Accepts a position and changes nothing.
     void SetPosition(const QVariant &Top, const QVariant &Leftt);
-    // Adds one line to the command log.
+    // Adds one line to the command log (nothing while the player runs).
     void M801LiNLogEntry(const QString &line);
+    // Toggle a wait or repeat line at the log cursor; the End Repeat line with
+    // Replace rewrites the cursor line.
+    void InsertWaitms(qint32 ms);
+    void InsertRepeat(qint32 count);
+    void InsertRepeatEnd(qint32 passCount, bool Replace);
     // Moves the second window to top 1450 twips, keeping its left edge.
     void CenterWindow(QWidget *first, QWidget *second);
     clsSaveLoadSettings *SaveLoadObject() const { return m_settings.get(); }
@@ -109,8 +114,9 @@ public:
     // ---- Parts ----------------------------------------------------------------------------------
     CommandFields &fields() const { return *m_fields; }
     colM801AssignedIds &assignedIds() const { return *mcolAssignedIds; }
-    kx::LineListModel &logModel() const { return *m_logModel; }
-    kx::LineListView *logView() const { return lstLog; }
+    CommandLogModel &logModel() const;
+    CommandLogView *logView() const;
+    CommandLogTools &logTools() const { return *m_log; }
     clsLIN *master() const;
     // A command button cmdM80x(index): the command code, or 1139 to 4139 for
     // the position steps; nullptr for an index the window has none for.
@@ -131,7 +137,6 @@ protected:
     void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct PanelFrame {
@@ -170,6 +175,12 @@ private:
     void chipSetup(Chip chip);
     void setScrollMaximum();
     void requestUnload();
+    void linkFields();
+    // The player's host.
+    void sendLoggedFrame(const QString &frame, int bytesToReceive, const QString &description) override;
+    bool dummyFrames() const override;
+    void setDummyFrames(bool on) override;
+    void addAssignedId(const AssignedIdLine &line) override;
     m801lin::ClickValues readClick() const;
     void runCommand(int index);
     void positionStep(int index);
@@ -181,12 +192,12 @@ private:
     std::unique_ptr<clsSaveLoadSettings> m_settings;
 
     CommandFields *m_fields = nullptr;
-    kx::LineListModel *m_logModel = nullptr;
+    CommandLogTools *m_log = nullptr;
+    InstrumentLink *m_link = nullptr;
 
     QMenuBar *m_menuBar = nullptr;
     QWidget *m_client = nullptr;
     QGroupBox *frCmdlog = nullptr;
-    kx::LineListView *lstLog = nullptr;
     QGroupBox *m_frCmd = nullptr;  // frCmd(0)
     QScrollArea *m_panelArea = nullptr;
     QScrollBar *VScroll1 = nullptr;

@@ -8,7 +8,10 @@
 #include "Sim5180xChip.h"
 #include "clsLIN.h"
 
+#include "CommandLogTools.h"
+
 #include <QTimer>
+#include <QToolButton>
 
 using kx::sim::Sim5180xChip;
 
@@ -59,6 +62,32 @@ protected:
         idle(30);
     }
     void style(int s) { click(radio("optCmdStyle", s)); }
+
+    // ---- The player ----
+    // Each frame the slave saw: protected identifier and what followed.
+    QStringList busFrames() const {
+        QStringList out;
+        for (const auto &f : slave->frames())
+            out << QStringLiteral("%1: %2").arg(f.pid, 2, 16, QLatin1Char('0')).arg(hex(f.data));
+        return out;
+    }
+    void setLog(const QStringList &lines) {
+        win().logModel().setLines(lines);
+        win().logModel().selectLine(0);
+        processEvents();
+    }
+    void run() {
+        click(ctl<QToolButton>("cmdRun"));
+        idle(30);
+    }
+    // A session: identifiers assigned, a read through 3Ch, a read on an
+    // assigned identifier, a stop on the general-purpose frame.
+    void session() {
+        press(145);
+        press(128);
+        press(131);
+        press(133);
+    }
 };
 
 TEST_F(M801LinCommandsTest, ReadsFillTheirBoxesInOrder) {
@@ -289,4 +318,67 @@ TEST_F(M801LinCommandsTest, MeterReadoutFillsTheFieldAndDropsInvertBits) {
     EXPECT_TRUE(chk(137)->isChecked());
     EXPECT_TRUE(txt(9137)->isEnabled());
     EXPECT_TRUE(bar(9137)->isEnabled());
+}
+
+TEST_F(M801LinCommandsTest, ReplayedFramesAreTheRecordedOnes) {
+    session();
+    const QStringList recorded = busFrames();
+    const QStringList commands = chip->commands();
+    ASSERT_EQ(commands, (QStringList{"AssignId", "GetActualPosition", "GetStatus", "HardStop"}));
+    const QStringList log = logLines();
+    win().cmdQryAssignId_Click(1);
+    ASSERT_EQ(win().assignedIds().Count(), 0);
+
+    setLog(log);
+    slave->clearRecords();
+    chip->clearRecords();
+    run();
+    EXPECT_EQ(busFrames(), recorded);
+    EXPECT_EQ(chip->commands(), commands);
+    EXPECT_TRUE(chip->refused().isEmpty()) << chip->refused().join('\n').toStdString();
+    // The "Lid:" lines entered the identifiers again.
+    EXPECT_EQ(win().assignedIds().Count(), 4);
+    EXPECT_EQ(win().assignedIds().GetIdOfROMptr(0, 0x0A), 0x1F);
+
+    // Saved and loaded again, the log replays the same.
+    QString path = tempPath("session.lin");
+    ASSERT_TRUE(win().logTools().SaveLogFile(path, false));
+    win().logTools().resetLog();
+    win().cmdQryAssignId_Click(1);
+    win().logTools().LoadLogFile(path);
+    ASSERT_GE(logLines().size(), log.size());
+    win().logModel().selectLine(0);
+    slave->clearRecords();
+    run();
+    EXPECT_EQ(busFrames(), recorded);
+    EXPECT_EQ(win().assignedIds().Count(), 4);
+}
+
+TEST_F(M801LinCommandsTest, LidLinesEnterTheirEntryAndAMalformedOneNothing) {
+    setLog({"Lid:Id=05h; Adr=0Ah; Broad=1h; Cmd=8Bh; ROMptr=04h 'SetPosition",
+            "Lid:Id=zz; Adr=0Ah; Broad=0h; Cmd=00h; ROMptr=00h 'General purp. 2bytes", "Lid:Id=07h"});
+    run();
+    ASSERT_EQ(win().assignedIds().Count(), 1);
+    EXPECT_EQ(win().assignedIds().Item(1)->List(), "Id=05h; Adr=0Ah; Broad=1h; Cmd=8Bh; ROMptr=04h 'SetPosition");
+    const QStringList boxes = prompter.msgBoxTexts();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[0].startsWith("Syntax error in Log @1")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[1].startsWith("Syntax error in Log @2")) << boxes[1].toStdString();
+    // The replayed entry is what the commands use.
+    style(0);
+    slave->clearRecords();
+    press(139);
+    ASSERT_EQ(slave->frames().size(), 1);
+    EXPECT_EQ(slave->frames()[0].pid & 0x3F, 0x05);
+}
+
+TEST_F(M801LinCommandsTest, NoDummyFramesDuringAWaitLine) {
+    panel().chkSendDummyFrames->setChecked(true);
+    ASSERT_TRUE(lin->SendDummyFrames());
+    bool during = true;
+    QTimer::singleShot(100, window.get(), [&] { during = lin->SendDummyFrames(); });
+    setLog({"W=:000300:*** WAIT ***"});
+    run();
+    EXPECT_FALSE(during);
+    EXPECT_TRUE(lin->SendDummyFrames());
 }

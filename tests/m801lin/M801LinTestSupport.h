@@ -6,7 +6,7 @@
 #include "frmM801LiNCommands.h"
 #include "kxCommandFields.h"
 #include "kxControls.h"
-#include "kxLineListModel.h"
+#include "CommandLog.h"
 #include "kxTestFixture.h"
 #include "kxTwips.h"
 
