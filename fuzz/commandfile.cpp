@@ -1,5 +1,6 @@
 // Commander command and log files: both dialects' readers and writers over
-// the bytes, the player's line parsing of what they read, and the I2C
+// the bytes, the player's line parsing of what they read (with the checksum
+// mode a replayed LIN frame goes out in), and the I2C
 // commander's log half loading the bytes as a file and replaying them (the
 // replay is stopped after a moment: a file may hold a block that repeats for
 // ever).
@@ -8,6 +9,7 @@
 
 #include "CommandFiles.h"
 #include "CommandLogTools.h"
+#include "M801LinFrames.h"
 #include "kxError.h"
 
 #include <QGroupBox>
@@ -52,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         for (const QString &line : lines) {
             try {
                 const CommandLogPlayer::Parsed p = CommandLogPlayer::parse(d, line, false);
+                (void)kxgui::m801lin::replayChecksumMode(kxgui::cmdfile::field(p.text, 3));
                 (void)CommandLogPlayer::parseLid(p.text, p.description);
             } catch (const kx::Error &) {
                 // Numbers beyond their type end a replay with a message.
