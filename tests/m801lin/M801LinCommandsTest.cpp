@@ -382,3 +382,40 @@ TEST_F(M801LinCommandsTest, NoDummyFramesDuringAWaitLine) {
     EXPECT_FALSE(during);
     EXPECT_TRUE(lin->SendDummyFrames());
 }
+
+TEST_F(M801LinCommandsTest, GeneralPurposePreparationAndShortFramesReachTheChip) {
+    const struct {
+        const char *id;
+        int rom;
+    } pairs[] = {{"25", 8}, {"20", 1}, {"13", 6}, {"33", 7}};
+    for (int k = 1; k <= 4; ++k) {
+        auto *ids = ctl<QComboBox>("cmbAssignId", k);
+        ids->setCurrentIndex(ids->findText(pairs[k - 1].id));
+        ctl<QComboBox>("cmbROMPointer", k)->setCurrentIndex(pairs[k - 1].rom);
+    }
+    press(145);
+    EXPECT_EQ(chip->romId(Sim5180xChip::RomPreparation), 0x25);
+    typeEnter(txt(2139), "1234");
+    typeEnter(txt(3139), "2000");
+    style(1);
+    chip->clearRecords();
+    press(129);
+    EXPECT_EQ(txt(1129)->text(), "7D " + hex(chip->fullStatus1()));
+    EXPECT_EQ(txt(2129)->text(), "7D " + hex(chip->fullStatus2()));
+    press(139);  // on the general-purpose 4-byte frame
+    EXPECT_EQ(chip->targetPosition(), 0x1234);
+    press(141);
+    press(142);
+    EXPECT_EQ(chip->commands(), (QStringList{"GetFullStatus", "SetPosition", "SetPosShort2", "SetPosShort4"}));
+    // Position bits 13 to 3 (bit 10 not in the four-motor frame).
+    EXPECT_EQ(chip->targetPosition(), 0x1230);
+    press(0);
+    EXPECT_TRUE(chip->asleep());
+    EXPECT_TRUE(chip->refused().isEmpty()) << chip->refused().join('\n').toStdString();
+
+    useChip(Sim5180xChip::ZEPH51807);
+    style(2);
+    press(255);
+    EXPECT_EQ(chip->commands(), QStringList{"GetOTPParamEx"});
+    EXPECT_EQ(txt(255)->text(), "7D " + hex(chip->otpExAnswer()));
+}
