@@ -1,0 +1,51 @@
+// The device file's line reader on any text: every line split into fields, read
+// as a head line and as a line of a text spanning lines, each field converted to
+// every type of the file (a value or error 13 or 6); the fields of a line, written
+// again as quoted items, read back as the same fields.
+#include "kxFuzz.h"
+
+#include "core/kxTextFile.h"
+#include "gpib/rack/DeviceFileFormat.h"
+#include "kxError.h"
+
+#include <cstdlib>
+
+namespace df = kx::devicefile;
+
+namespace {
+
+template <typename Fn>
+void convert(Fn fn) {
+    try {
+        fn();
+    } catch (const kx::Error &e) {
+        if (e.number() != kx::errTypeMismatch && e.number() != kx::errOverflow)
+            std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    const QStringList lines = kx::splitLines(kx::fuzz::text(data, size));
+    df::ItemLines spanning;
+    for (const QString &line : lines) {
+        spanning.next(line);
+        df::headLine(line);
+        const QStringList fields = df::fields(line);
+        for (const QString &f : fields) {
+            convert([&] { df::toBoolean(f); });
+            convert([&] { df::toInteger(f); });
+            convert([&] { df::toLong(f); });
+            convert([&] { df::toSingle(f); });
+        }
+        QVariantList items;
+        for (const QString &f : fields)
+            items << f;
+        QString again = df::statement(items);
+        again.chop(2);
+        if (!fields.isEmpty() && df::fields(again) != fields)
+            std::abort();
+    }
+    return 0;
+}
