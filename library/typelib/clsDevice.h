@@ -23,6 +23,8 @@ class clsGPIBCore;
 class clsKeithley2400;
 class colGPIBDevices;
 class frmDevice;
+class clsTS2500;
+class clsTP04310A;
 
 enum enumSupportedDevices : int {
     dev_NextDevice = -1,
@@ -313,6 +315,9 @@ private:
     void showValue(const QVariant &value, const QVariant &second, const QString &outOfRangeId, bool inProgress);
 
     QPointer<frmDevice> m_panel;
+    // The thermal stream drivers, created by the first Init.
+    std::unique_ptr<clsTS2500> m_ts2500;
+    std::unique_ptr<clsTP04310A> m_tp04310a;
     QPointer<clsGPIBCore> m_core;
     QPointer<colGPIBDevices> m_rack;
     QPointer<colRanges> m_ranges;

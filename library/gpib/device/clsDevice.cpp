@@ -13,6 +13,8 @@
 #include "gpib/drivers/NRVD.h"
 #include "gpib/drivers/SMT.h"
 #include "gpib/drivers/clsKeithley2400.h"
+#include "gpib/drivers/clsTP04310A.h"
+#include "gpib/drivers/clsTS2500.h"
 #include "gpib/panel/frmDevice.h"
 #include "kxCtrlProps.h"
 #include "kxError.h"
@@ -50,6 +52,10 @@ clsDevice::~clsDevice() {
     } catch (...) {
         // Releasing goes on whatever the panel says.
     }
+    for (ThermalStreamDriver *d : {static_cast<ThermalStreamDriver *>(m_ts2500.get()),
+                                   static_cast<ThermalStreamDriver *>(m_tp04310a.get())})
+        if (d)
+            d->ReleaseParentDevice();
 }
 
 // ---- Panel pass-through ---------------------------------------------------------------
@@ -109,6 +115,14 @@ void clsDevice::Init(colGPIBDevices *ptrCol, clsGPIBCore *ptrGPIBobj, enumMode m
     if (!m_keithley)
         m_keithley = std::make_unique<clsKeithley2400>();
     m_switchUnit->Init(m_core, m_rack);
+    if (!m_ts2500) {
+        m_ts2500 = std::make_unique<clsTS2500>();
+        m_ts2500->SetParentDevice(this);
+    }
+    if (!m_tp04310a) {
+        m_tp04310a = std::make_unique<clsTP04310A>();
+        m_tp04310a->SetParentDevice(this);
+    }
 
     m_mode = mode;
     m_units = Units;

@@ -1,0 +1,49 @@
+#include "clsTS2500.h"
+
+#include "clsGPIBCore.h"
+#include "core/UtiLib.h"
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString withoutCr(const QString &text) { return UtiLib::StrTran(text, QStringLiteral("\r"), QString()); }
+
+} // namespace
+
+QString clsTS2500::ReadTemperature(clsGPIBCore &core, qint16 GPIBAdr) {
+    pause();
+    const QString mode = withoutCr(core.GPIBRead(GPIBAdr, QStringLiteral("RR")));
+    commandSent();
+    QString reply;
+    if (mode.startsWith(QLatin1Char('D'))) {
+        reply = core.GPIBRead(GPIBAdr, QStringLiteral("RD") + kCrLf);
+        commandSent();
+        showControl(QStringLiteral("DUT sensor"));
+    } else if (mode.startsWith(QLatin1Char('A'))) {
+        reply = core.GPIBRead(GPIBAdr, QStringLiteral("RA") + kCrLf);
+        commandSent();
+        showControl(QStringLiteral("Air sensor"));
+    } else {
+        log(QStringLiteral("TS2500: Unknown response. Command=RR Response=") + mode);
+        core.GPIBWrite(GPIBAdr, QStringLiteral("FX"));
+        commandSent();
+    }
+    return TemperatureText(reply);
+}
+
+QString clsTS2500::SetPointCommand(float t) {
+    const QString text = UtiLib::XToCInvariant(t);
+    if (t == 25.0f)
+        return QStringLiteral("AF");
+    if (t <= 30.0f)
+        return QStringLiteral("TC") + text + QStringLiteral("AC");
+    return QStringLiteral("TH") + text + QStringLiteral("AH");
+}
+
+void clsTS2500::SetTemperature(clsGPIBCore &core, qint16 GPIBAdr, const QVariant &Value) {
+    pause();
+    const float t = UtiLib::XValEng(UtiLib::XToCInvariant(Value));
+    core.GPIBWrite(GPIBAdr, SetPointCommand(t) + kCrLf);
+    commandSent();
+}
