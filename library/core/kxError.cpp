@@ -13,6 +13,7 @@ QString Error::runtimeDescription(long number) {
     case errFileNotFound: return QStringLiteral("File not found");
     case errDiskFull: return QStringLiteral("Disk full");
     case errInputPastEnd: return QStringLiteral("Input past end of file");
+    case errPathFileAccess: return QStringLiteral("Path/File access error");
     case errObjectNotSet: return QStringLiteral("Object variable or With block variable not set");
     case errNotAnArray: return QStringLiteral("Object not an array");
     case errReadOnlyProperty: return QStringLiteral("Property is read-only");

@@ -22,9 +22,8 @@ namespace {
 const QString kQuote = QStringLiteral("\"");
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Numbers of the platform's run-time errors met here beside those of kxError.h.
-constexpr long errObjectNotSet = 91;
-constexpr long errPathFileAccess = 75;
+using kx::errObjectNotSet;
+using kx::errPathFileAccess;
 
 // Errors of the reader's own.
 enum LoadError : long {
@@ -38,8 +37,6 @@ enum LoadError : long {
 
 QString describe(long n) {
     switch (n) {
-    case errObjectNotSet: return QStringLiteral("Object variable or With block variable not set");
-    case errPathFileAccess: return QStringLiteral("Path/File access error");
     case errSyntax: return QStringLiteral("Syntax error");
     case errValueMismatch: return QStringLiteral("Minor value mismatch");
     case errUnsupported: return QStringLiteral("Unsupported property/syntax");

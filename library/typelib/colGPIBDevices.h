@@ -16,6 +16,7 @@
 
 class QWidget;
 class clsGPIBCore;
+class frmDevices;
 
 class colGPIBDevices : public QObject {
     Q_OBJECT
@@ -87,6 +88,9 @@ public:
     // Places the device panels in the container window (sizes in twips; 0 takes the first device's).
     void ArrangeDevices(qint16 W, qint16 H);
 
+    // The container window, for hosts and tests (nullptr before Init or the first Add).
+    QWidget *Container() const;
+
 signals:
     void NewValue(const QString &DeviceId, const QVariant &Value);
     void DeviceListChanged();
@@ -102,7 +106,13 @@ signals:
     void ControlDropped(const QString &DeviceId, QObject *&Ctrl);
 
 private:
-    [[noreturn]] void notAvailable(const char *member) const;
+    void createContainer();
+    void onDevicesResized();
+    void onScrollDevices();
+    void onDescriptionChanged(const QString &NewDescription);
+    void onContainerUnload();
+    // The number of devices, a separator and the description.
+    void showCaption(const QString &separator);
 
     kx::KeyedCollection<clsDevice> m_devices;
     QPointer<clsGPIBCore> m_core;
@@ -112,4 +122,6 @@ private:
     bool m_suppresTargetCtrlCheck = false;
     bool m_loading = false;
     bool m_removing = false;
+    bool m_resizing = false;
+    QPointer<frmDevices> m_container;
 };

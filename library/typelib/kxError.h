@@ -18,6 +18,7 @@ enum RuntimeError : long {
     errFileNotFound = 53,
     errDiskFull = 61,
     errInputPastEnd = 62,
+    errPathFileAccess = 75,
     errObjectNotSet = 91,
     errNotAnArray = 343,
     errReadOnlyProperty = 383,

@@ -161,14 +161,15 @@ TEST_F(DeviceContainerTest, ClosingOnlyHides) {
 TEST_F(DeviceContainerTest, ScrollBarRaisesItsValue) {
     frmDevices w;
     w.setSizeTwips(4100 + kBar, 9700);
-    w.placeScrollBar(7, 9000, 4100 + kBar - kBar - 100, true);
+    w.setScrollMax(7);
+    w.placeScrollBar(9000, 4100 + kBar - kBar - 100, true);
     EXPECT_EQ(w.VScrollPos->maximum(), 7);
     QSignalSpy scroll(&w, &frmDevices::ScrollDevices);
     w.VScrollPos->setValue(3);
     ASSERT_EQ(scroll.count(), 1);
     EXPECT_EQ(scroll[0][0].toInt(), 3);
     // A smaller maximum clamps the value without a scroll of the user's.
-    w.placeScrollBar(2, 3000, 4000, false);
+    w.setScrollMax(2);
     EXPECT_EQ(w.VScrollPos->value(), 2);
     EXPECT_EQ(scroll.count(), 1);
 }

@@ -158,18 +158,14 @@ TEST_F(RackTest, ShowHideAndTheSweeperReachEveryDevice) {
     clsDevice *a = add("A");
     clsDevice *b = add("B");
     rack.Hide();
-    EXPECT_FALSE(a->Form()->isVisible() || b->Form()->isVisible());
+    EXPECT_TRUE(a->Form()->isHidden() && b->Form()->isHidden());
+    EXPECT_TRUE(rack.Container()->isHidden());
+    // The panels are shown again; the container waits for the next arrangement.
     rack.Show();
-    EXPECT_TRUE(a->Form()->isVisible() && b->Form()->isVisible());
+    EXPECT_FALSE(a->Form()->isHidden() || b->Form()->isHidden());
     rack.SweeperStatusReport(swp_Start);
     rack.SweeperStatusReport(swp_Finished);
     EXPECT_TRUE(bus.niCalls.isEmpty());
-}
-
-TEST_F(RackTest, TheContainerWindowIsNotThereYet) {
-    EXPECT_EQ(test::errorOf([&] { rack.DisplayDevices(); }), errNoSuchMember);
-    EXPECT_EQ(test::errorOf([&] { rack.LoadDevices("x.kxD"); }), errNoSuchMember);
-    EXPECT_EQ(rack.H(), 0);
 }
 
 TEST_F(RackTest, TheRackKeepsItsCopiesForNewDevices) {

@@ -2,9 +2,15 @@
 
 #include "clsGPIBCore.h"
 #include "core/UtiLib.h"
+#include "core/kxVariant.h"
+#include "gpib/rack/frmDevices.h"
 #include "kxError.h"
+#include "kxMdiPanel.h"
 #include "kxPrompter.h"
+#include "kxTwips.h"
 
+#include <QCoreApplication>
+#include <QScrollBar>
 #include <QScopedValueRollback>
 #include <QWidget>
 
@@ -13,49 +19,165 @@ colGPIBDevices::colGPIBDevices(QObject *parent) : QObject(parent), m_devices(QSt
 colGPIBDevices::~colGPIBDevices() {
     while (!m_devices.isEmpty())
         delete m_devices.takeFirst();
+    delete m_container;
 }
 
 // ---- The container window ----------------------------------------------------------------
-// The devices' panels stay top-level windows until the rack has its container.
 
-qint16 colGPIBDevices::H() const { return 0; }
+namespace da = kx::devicearrangement;
 
-qint16 colGPIBDevices::W() const { return 0; }
+QWidget *colGPIBDevices::Container() const { return m_container; }
 
-qint16 colGPIBDevices::Top() const { return 0; }
+qint16 colGPIBDevices::H() const { return m_container ? kx::toInteger(m_container->heightTwips()) : 0; }
 
-void colGPIBDevices::setTop(qint16) {}
+qint16 colGPIBDevices::W() const { return m_container ? kx::toInteger(m_container->widthTwips()) : 0; }
 
-void colGPIBDevices::SetPosition(const QVariant &, const QVariant &) {}
+qint16 colGPIBDevices::Top() const {
+    return m_container ? kx::toInteger(kx::pixelsToTwips(kx::panelWindow(m_container)->y())) : 0;
+}
 
-QVariant colGPIBDevices::DisplayDevices() { notAvailable("DisplayDevices"); }
+void colGPIBDevices::setTop(qint16 Top) {
+    if (!m_container)
+        return;
+    QWidget *w = kx::panelWindow(m_container);
+    w->move(w->x(), kx::twipsToPixels(Top));
+}
 
-void colGPIBDevices::ArrangeDevices(qint16, qint16) { notAvailable("ArrangeDevices"); }
+void colGPIBDevices::SetPosition(const QVariant &Top, const QVariant &Leftt) {
+    if (!m_container)
+        return;
+    QWidget *w = kx::panelWindow(m_container);
+    w->move(kx::twipsToPixels(int(float(kx::toNumber(Leftt)))), kx::twipsToPixels(int(float(kx::toNumber(Top)))));
+}
 
-void colGPIBDevices::LoadDevices(const QString &) { notAvailable("LoadDevices"); }
+void colGPIBDevices::createContainer() {
+    m_container = new frmDevices();
+    connect(m_container, &frmDevices::ScrollDevices, this, &colGPIBDevices::onScrollDevices);
+    connect(m_container, &frmDevices::UnloadRequest, this, &colGPIBDevices::onContainerUnload);
+    connect(m_container, &frmDevices::LoadDevices, this, &colGPIBDevices::LoadDevices);
+    connect(m_container, &frmDevices::SaveDevices, this, &colGPIBDevices::SaveDevices);
+    connect(m_container, &frmDevices::AddDeviceManually, this, &colGPIBDevices::AddDeviceManually);
+    connect(m_container, &frmDevices::RemoveDeviceManually, this, &colGPIBDevices::RemoveDeviceManually);
+    connect(m_container, &frmDevices::DescriptionChanged, this, &colGPIBDevices::onDescriptionChanged);
+    connect(m_container, &frmDevices::DevicesResized, this, &colGPIBDevices::onDevicesResized);
+    kx::attachPanel(m_container, m_parent);
+}
 
-void colGPIBDevices::SaveDevices(const QString &) { notAvailable("SaveDevices"); }
+QVariant colGPIBDevices::DisplayDevices() {
+    ArrangeDevices(0, 0);
+    return QVariant();
+}
 
-void colGPIBDevices::notAvailable(const char *member) const {
-    throw kx::Error(kx::errNoSuchMember, kx::Error::runtimeDescription(kx::errNoSuchMember),
-                    QStringLiteral("colGPIBDevices.") + QLatin1String(member));
+void colGPIBDevices::showCaption(const QString &separator) {
+    if (m_container)
+        m_container->setWindowTitle(QString::number(Count()) + separator + UtiLib::XToCInvariant(m_description));
+}
+
+void colGPIBDevices::ArrangeDevices(qint16 W, qint16 H) {
+    if (!m_container)
+        return;
+    const QPointer<colGPIBDevices> alive(this);
+    m_container->show();
+    QCoreApplication::processEvents();
+    if (!alive || !m_container)
+        return;
+    const QList<clsDevice *> devices = m_devices.items();
+    if (!devices.isEmpty()) {
+        if (W == 0)
+            W = devices.first()->W();
+        if (H == 0)
+            H = devices.first()->H();
+    }
+    // The panels move while nothing of them is painted: the window is laid out
+    // anew only at the next pass of the event loop.
+    QCoreApplication::processEvents();
+    if (!alive || !m_container)
+        return;
+    const int n = int(Count());
+    frmDevices *c = m_container;
+    c->setScrollMax(n);
+    const da::Arrangement a = da::arrange(n, W, H, c->VScrollPos->value(), c->scrollBarWidthTwips());
+    c->setLeastPanelArea(a.containerWidth - da::kBorderTwips, a.containerHeight - da::kHeadTwips);
+    c->setSizeTwips(a.containerWidth, a.containerHeight);
+    for (int i = 0; i < n && i < a.panels.size(); ++i) {
+        clsDevice *d = m_devices.items().value(i);
+        if (!d)
+            break;
+        d->SetPosition(a.panels[i].top + da::kHeadTwips, 0);
+        if (a.panels[i].visible)
+            d->Show();
+        else
+            d->Hide();
+    }
+    c->setScrollMax(a.scrollBarMax);
+    c->placeScrollBar(a.scrollBarHeight, a.scrollBarLeft, a.scrollBarVisible);
+    showCaption(QStringLiteral(" "));
+    kx::attachPanel(c, m_parent);
+    c->show();
+}
+
+// The user's size, snapped to whole panel widths. An empty rack has no panel
+// width to snap to: the window keeps the size the user gave it.
+void colGPIBDevices::onDevicesResized() {
+    if (m_resizing || !m_container || Count() == 0)
+        return;
+    const QScopedValueRollback<bool> busy(m_resizing, true);
+    try {
+        clsDevice *first = m_devices.items().first();
+        frmDevices *c = m_container;
+        const da::Resized r =
+            da::resize(int(Count()), first->W(), first->H(), c->widthTwips(), c->heightTwips(), c->scrollBarWidthTwips());
+        c->placeScrollBar(r.scrollBarHeight, r.scrollBarLeft, r.scrollBarVisible);
+        c->setWidthTwips(r.containerWidth);
+        c->placeScrollBar(r.scrollBarHeight, r.scrollBarLeft, r.scrollBarVisible);
+    } catch (const kx::Error &) {
+        // A failing step is passed over; the window keeps what it has.
+    }
+}
+
+// "Line-up" and the scroll bar; with no device there is nothing to line up.
+void colGPIBDevices::onScrollDevices() {
+    if (Count() == 0)
+        return;
+    clsDevice *first = m_devices.items().first();
+    ArrangeDevices(first->W(), first->H());
+}
+
+void colGPIBDevices::onDescriptionChanged(const QString &NewDescription) {
+    m_description = NewDescription;
+    // A character of its own until the next arrangement writes a blank there.
+    showCaption(QString(QChar(0x00FF)));
+}
+
+void colGPIBDevices::onContainerUnload() {
+    if (m_container)
+        m_container->hide();
+    emit UnloadRequest();
 }
 
 // ---- Life ------------------------------------------------------------------------------------
 
 void colGPIBDevices::Init(clsGPIBCore *objptrGPIBCore, QWidget *ParentFormhWnd) {
     m_core = objptrGPIBCore;
+    if (!m_container)
+        createContainer();
     SetParentForm(ParentFormhWnd);
     m_loading = false;
 }
 
-void colGPIBDevices::SetParentForm(QWidget *ParentFormhWnd) { m_parent = ParentFormhWnd; }
+void colGPIBDevices::SetParentForm(QWidget *ParentFormhWnd) {
+    m_parent = ParentFormhWnd;
+    if (m_container)
+        kx::attachPanel(m_container, m_parent);
+}
 
 clsDevice *colGPIBDevices::Add(clsGPIBCore *ptrGPIBobj, enumMode mode, const QString &DeviceId, qint16 GPIBAdr,
                                enumAccuracy Accuracy, const QString &DeviceName, enumSupportedDevices DeviceType,
                                enumUnits Units) {
-    if (DeviceId.isEmpty())
+    if (DeviceId.isEmpty()) {
+        ArrangeDevices(0, 0);
         return nullptr;
+    }
     auto *device = new clsDevice(this);
     try {
         m_devices.add(device, DeviceId);
@@ -71,6 +193,10 @@ clsDevice *colGPIBDevices::Add(clsGPIBCore *ptrGPIBobj, enumMode mode, const QSt
         delete m_devices.take(m_devices.findKey(DeviceId));
         throw;
     }
+    if (!m_container)
+        createContainer();
+    device->SetParentForm(m_container->panelArea());
+    ArrangeDevices(0, 0);
     if (!m_loading)
         emit DeviceListChanged();
     return device;
@@ -94,6 +220,13 @@ void colGPIBDevices::Remove(const QVariant &vntIndexKey) {
     disconnect(this, nullptr, device, nullptr);
     device->Hide();
     device->deleteLater();
+    if (m_devices.isEmpty()) {
+        if (m_container)
+            m_container->hide();
+    } else {
+        clsDevice *first = m_devices.items().first();
+        ArrangeDevices(first->W(), first->H());
+    }
     if (!m_loading)
         emit DeviceListChanged();
 }
@@ -115,6 +248,8 @@ void colGPIBDevices::Show() {
 void colGPIBDevices::Hide() {
     for (clsDevice *d : m_devices.items())
         d->Hide();
+    if (m_container)
+        m_container->hide();
 }
 
 QString colGPIBDevices::ListID() const {

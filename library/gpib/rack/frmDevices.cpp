@@ -132,12 +132,17 @@ void frmDevices::setWidthTwips(int width) {
     resizeWindowBy(qMax(0, kx::twipsToPixels(width - da::kBorderTwips)) - m_area->width(), 0);
 }
 
-void frmDevices::placeScrollBar(int max, int heightTwips, int leftTwips, bool visible) {
-    {
-        // Setting the range clamps the value; that is no scroll of the user's.
-        const QSignalBlocker quiet(VScrollPos);
-        VScrollPos->setRange(0, max);
-    }
+void frmDevices::setLeastPanelArea(int width, int height) {
+    m_area->setMinimumSize(qMax(0, kx::twipsToPixels(width)), qMax(0, kx::twipsToPixels(height)));
+}
+
+void frmDevices::setScrollMax(int max) {
+    // Setting the range clamps the value; that is no scroll of the user's.
+    const QSignalBlocker quiet(VScrollPos);
+    VScrollPos->setRange(0, max);
+}
+
+void frmDevices::placeScrollBar(int heightTwips, int leftTwips, bool visible) {
     const int width = VScrollPos->sizeHint().width();
     const int left = qBound(0, kx::twipsToPixels(leftTwips), qMax(0, m_area->width() - width));
     VScrollPos->setGeometry(left, 0, width,

@@ -33,8 +33,12 @@ public:
     // Sizes the window so that its panel area matches these sizes (twips).
     void setSizeTwips(int width, int height);
     void setWidthTwips(int width);
-    // Applies an arrangement's scroll bar.
-    void placeScrollBar(int max, int heightTwips, int leftTwips, bool visible);
+    // The window never gets smaller than the panels it shows (twips).
+    void setLeastPanelArea(int width, int height);
+    // The scroll bar's maximum; a value beyond it is clamped without a scroll event.
+    void setScrollMax(int max);
+    // The scroll bar's place (twips in the window) and visibility.
+    void placeScrollBar(int heightTwips, int leftTwips, bool visible);
 
     QMenu *mnuDevices = nullptr;
     QAction *mnuDevices_Description = nullptr;

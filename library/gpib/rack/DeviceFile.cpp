@@ -1,0 +1,530 @@
+// The rack's device configuration file (".kxD"): SaveDevices writes every
+// device with its record, sections, options and ranges; LoadDevices creates the
+// devices of a file again. Items and lines are those of DeviceFileFormat.h.
+#include "colGPIBDevices.h"
+
+#include "clsGPIBCore.h"
+#include "core/GlobalLogEntry.h"
+#include "core/UtiLib.h"
+#include "core/kxGlobals.h"
+#include "core/kxTextFile.h"
+#include "core/kxVariant.h"
+#include "gpib/rack/DeviceFileFormat.h"
+#include "gpib/rack/frmDevices.h"
+#include "kxCtrlProps.h"
+#include "kxError.h"
+#include "kxPrompter.h"
+
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QScopedValueRollback>
+#include <QWidget>
+
+namespace df = kx::devicefile;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kLoadTitle = QStringLiteral("colGPIBDevices/LoadDevices");
+
+// The arrow-and-hourglass pointer while a file is written or read; the arrow
+// again at every end.
+class BusyPointer {
+public:
+    ~BusyPointer() { off(); }
+    void on() {
+        if (!m_on)
+            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        m_on = true;
+    }
+    void off() {
+        if (m_on)
+            QGuiApplication::restoreOverrideCursor();
+        m_on = false;
+    }
+
+private:
+    bool m_on = false;
+};
+
+QString line(const QVariantList &items) { return df::statement(items); }
+QString text(const QString &t) { return df::statement({t}); }
+
+// ---- Writing --------------------------------------------------------------------------
+
+const QString kColumns = QStringLiteral(
+    "DeviceID,Name,Type,Accuracy,GPIBAdr,Mode,Units,InitFetch,AutoRange,Suppress log,Auto readout,Auto readout "
+    "period,External callback,SourceCtrlParentName,SourceCtrlName,TargetCtrlParentName,TargetCtrlName,"
+    "WaitForKey, EnableOutOfRangeMessage, EMCChannelNRVD,"
+    "GeneratorFModulationFrequency, GeneratorFModulationFrequency, GeneratorFModulationDepth");
+
+QString fileHead(const QVariant &description) {
+    QString out;
+    out += text(df::kFormatKey + QLatin1Char(':')
+                + QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+    out += text(QStringLiteral("'This file can be reloaded into kxLib Devices to reproduce device configuration"));
+    out += text(QStringLiteral("'or can be imported to MSExcel (set Delimiter=coma character and String "
+                               "Separator=None) to get it readable."));
+    out += text(df::kDescriptionKey + QLatin1Char(':') + UtiLib::XToCInvariant(description));
+    out += text(df::kColumnsKey + QLatin1Char(':'));
+    out += text(kColumns);
+    out += text(df::kDataKey + QLatin1Char(':'));
+    return out;
+}
+
+QString deviceBlock(clsDevice &d) {
+    QString out = line({});
+    out += text(QStringLiteral("[BEGIN DEVICE]"));
+    QObject *source = d.GenericSourceControl();
+    QObject *target = d.GenericTargetControl();
+    out += line({d.DeviceId(), d.DeviceName(), int(d.DeviceType()), int(d.Accuracy()), d.GPIBAdr(), int(d.mode()),
+                 int(d.Units()), d.InitFetchMode(), d.AutoRangeMode(), d.SuppressLog(), d.AutoReadOutEnabled(),
+                 d.AutoReadOutPeriod(), d.ExternalCallBackEnabled(), kxGlobals::DescribeCtrlParent(source),
+                 kxGlobals::DescribeCtrl(source), kxGlobals::DescribeCtrlParent(target),
+                 kxGlobals::DescribeCtrl(target), d.WaitForKey(), d.EnableOutOfRangeMessage(),
+                 qint32(d.EMCChannelNRVD())});
+    switch (d.mode()) {
+    case mod_GeneratorF:
+        out += text(QStringLiteral("[BEGIN MODULATION]"));
+        out += line({int(d.GeneratorFModulationType()), d.GeneratorFModulationFrequency(),
+                     d.GeneratorFModulationDepth()});
+        out += text(QStringLiteral("[END MODULATION]"));
+        break;
+    case mod_generatorP: {
+        const bool percent = kx::toBoolean(d.FeedBackTolerancePercent());
+        out += text(QStringLiteral("[BEGIN FEEDBACK TOLERANCE]"));
+        out += line({d.FeedBackTolerance(), percent ? QStringLiteral("[%]") : d.GetUnitsLiteral()});
+        out += line({d.FeedbackFactor(), QStringLiteral("devdB=devdB*(1-1/(K*Pass)); K[1..50] (1=conservative "
+                                                        "target step approach, 50=aggressive)")});
+        out += line({d.FeedbackStartAttenuation(),
+                     QStringLiteral("Attenuation [dB] used as a start value for power-seek iteration")});
+        out += text(QStringLiteral("[END FEEDBACK TOLERANCE]"));
+        break;
+    }
+    case mod_GPIBDirectMeter:
+        out += text(QStringLiteral("[BEGIN GPIB DIRECT METER COMMAND]"));
+        out += text(d.GPIBDirectMeterCommand());
+        out += text(QStringLiteral("[END GPIB COMMAND]"));
+        break;
+    case mod_GPIBDirectGenerator:
+        out += text(QStringLiteral("[BEGIN GPIB DIRECT GENERATOR COMMAND]"));
+        out += text(d.GPIBDirectGeneratorCommand());
+        out += text(QStringLiteral("[END GPIB COMMAND]"));
+        break;
+    default:
+        break;
+    }
+    out += text(QStringLiteral("[BEGIN OPTIONS]"));
+    out += text(d.GetOptionList(devopt_ListEnabledOnly).toString());
+    out += text(QStringLiteral("[END OPTIONS]"));
+    if (d.Ranges()->Count() > 0) {
+        out += text(QStringLiteral("[BEGIN RANGES]"));
+        out += text(d.Ranges()->ListRanges(rangelistmode_Normal).toString());
+        out += text(QStringLiteral("[END RANGES]"));
+    }
+    out += text(QStringLiteral("[END DEVICE]"));
+    return out;
+}
+
+// ---- Reading --------------------------------------------------------------------------
+
+// Thrown to end loading; normal when the file ended.
+struct LoadEnded {
+    bool normal;
+};
+
+class DeviceFileReader {
+public:
+    DeviceFileReader(colGPIBDevices &rack, clsGPIBCore *core, QString path, QStringList lines, BusyPointer &pointer)
+        : m_rack(rack), m_core(core), m_path(std::move(path)), m_lines(std::move(lines)), m_pointer(pointer) {}
+
+    // Finds the format line and the description line; the description. Ends
+    // loading when the file is none.
+    QString readDescription();
+    // Finds the data mark; ends loading when the file has no devices.
+    void readDataMark();
+    // Creates the devices of the file until it ends.
+    void readDevices();
+    bool changedRack() const { return m_changed; }
+    void noteChanged() { m_changed = true; }
+
+private:
+    bool atEnd() const { return m_pos >= m_lines.size(); }
+    // The next line; the end of the file ends loading normally.
+    QString next() {
+        if (atEnd())
+            throw LoadEnded{true};
+        return m_lines.at(m_pos++);
+    }
+    // Reads lines up to one whose head key is key; its rest. Ends loading
+    // with the message when the file ends first or that line is its last.
+    QString findHead(const QString &key, const QString &missing);
+    [[noreturn]] void fail(const QString &message) {
+        m_pointer.off();
+        kx::prompter().msgBox(message, kx::vbOKOnly);
+        throw LoadEnded{false};
+    }
+
+    // A field that does not convert: the syntax message, once per load.
+    void syntaxError();
+    // Runs one assignment; a type mismatch is reported and the assignment skipped.
+    template <typename Fn>
+    void assign(Fn fn) {
+        try {
+            fn();
+        } catch (const kx::Error &e) {
+            if (e.number() != kx::errTypeMismatch && e.number() != kx::errOverflow)
+                throw;
+            syntaxError();
+        }
+    }
+    template <typename T, typename Convert>
+    T field(const QStringList &f, int i, Convert convert) {
+        T v{};
+        assign([&] { v = T(convert(f.value(i))); });
+        return v;
+    }
+
+    // One device from its record line; nullptr when it is skipped.
+    clsDevice *createDevice(const QStringList &record);
+    void bindControls(clsDevice &d, const QStringList &record);
+    QObject *findControl(const QString &formName, const QString &ctrlItem);
+    // Reads the device's sections; returns the line that ended them.
+    QString readSections(clsDevice &d);
+    QString readItemSection(const QString &endKey);
+    void skipDevice();
+
+    colGPIBDevices &m_rack;
+    clsGPIBCore *m_core;
+    QString m_path;
+    QStringList m_lines;
+    BusyPointer &m_pointer;
+    qsizetype m_pos = 0;
+    bool m_syntaxShown = false;
+    bool m_changed = false;
+};
+
+QString DeviceFileReader::findHead(const QString &key, const QString &missing) {
+    for (;;) {
+        if (atEnd())
+            fail(missing);
+        const df::HeadLine h = df::headLine(m_lines.at(m_pos++));
+        if (h.key == key) {
+            if (atEnd())
+                fail(missing);
+            return h.rest;
+        }
+    }
+}
+
+// Each search starts at the line the previous one found.
+QString DeviceFileReader::readDescription() {
+    findHead(df::kFormatKey, QStringLiteral("This is not kxLib Device configuration file."));
+    --m_pos;
+    const QString description =
+        findHead(df::kDescriptionKey, QStringLiteral("Incorrect file format. Section [DESCRIPTION] is missing."));
+    --m_pos;
+    return description;
+}
+
+void DeviceFileReader::readDataMark() {
+    findHead(df::kDataKey, QStringLiteral("Incorrect file format. Section [DATA] is missing") + kCrLf
+                               + QStringLiteral("or device rack is empty."));
+}
+
+void DeviceFileReader::syntaxError() {
+    if (m_syntaxShown)
+        return;
+    m_syntaxShown = true;
+    m_pointer.off();
+    kx::prompter().msgBox(QStringLiteral("Syntax error in ") + m_path + kCrLf
+                              + QStringLiteral("File was probably saved with older version of ") + kCrLf
+                              + QStringLiteral("Check all options after devices are loaded and resave the file"),
+                          kx::vbOKOnly);
+    m_pointer.on();
+}
+
+void DeviceFileReader::skipDevice() {
+    for (;;)
+        if (df::firstField(next()) == QLatin1String("[END DEVICE]"))
+            return;
+}
+
+clsDevice *DeviceFileReader::createDevice(const QStringList &f) {
+    QString id = f.value(0);
+    if (!id.isEmpty() && m_rack.Exists(id)) {
+        bool cancelled = false;
+        const QString answer = kx::prompter().inputBox(
+            QStringLiteral("Device loading error") + kCrLf + QStringLiteral("Device ") + id
+                + QStringLiteral(" already exists.") + kCrLf
+                + QStringLiteral("Do you want to reload it/load with different Id?"),
+            kLoadTitle, id, &cancelled);
+        if (answer == id) {
+            m_rack.Remove(id);
+            m_changed = true;
+        }
+        id = answer;
+    }
+    // A record without id cannot be keyed: its lines are passed over.
+    if (id.isEmpty()) {
+        skipDevice();
+        return nullptr;
+    }
+    const auto mode = field<enumMode>(f, 5, df::toInteger);
+    const auto adr = field<qint16>(f, 4, df::toInteger);
+    const auto accuracy = field<enumAccuracy>(f, 3, df::toInteger);
+    const auto type = field<enumSupportedDevices>(f, 2, df::toInteger);
+    const auto units = field<enumUnits>(f, 6, df::toInteger);
+    clsDevice *d = m_rack.Add(m_core, mode, id, adr, accuracy, f.value(1), type, units);
+    m_changed = true;
+    emit m_rack.Message(QStringLiteral("LOADING"), true);
+    return d;
+}
+
+QObject *DeviceFileReader::findControl(const QString &formName, const QString &ctrlItem) {
+    QWidget *form = kxGlobals::GetFormByName(formName);
+    if (!form)
+        kx::Error::raise(kx::errObjectNotSet, kLoadTitle);
+    const qsizetype open = ctrlItem.indexOf(QLatin1Char('('));
+    const QString name = UtiLib::TrimBlanks(open < 0 ? ctrlItem : ctrlItem.left(open));
+    const qint16 index = open < 0 ? qint16(-1) : qint16(UtiLib::XValEng(ctrlItem.mid(open + 1)));
+    QObject *ctl = kxGlobals::GetCtrlByName(form, name, index);
+    if (!ctl)
+        kx::Error::raise(kx::errObjectNotSet, kLoadTitle);
+    return ctl;
+}
+
+void DeviceFileReader::bindControls(clsDevice &d, const QStringList &f) {
+    const QString nothing = QStringLiteral("Nothing");
+    for (int i : {13, 15}) {
+        const QString formName = f.value(i);
+        const QString ctrlItem = f.value(i + 1);
+        if (formName == nothing || ctrlItem == nothing)
+            continue;
+        try {
+            QObject *ctl = findControl(formName, ctrlItem);
+            if (i == 13)
+                d.setGenericSourceControl(ctl);
+            else
+                d.setGenericTargetControl(ctl);
+        } catch (const kx::Error &e) {
+            m_pointer.off();
+            kx::prompter().msgBox(e.text() + kCrLf + QStringLiteral("Device is asociated with unknown user object")
+                                      + kCrLf + QStringLiteral("Form:   ") + formName + kCrLf
+                                      + QStringLiteral("Control:") + ctrlItem + kCrLf
+                                      + QStringLiteral("Device will be loaded unbound. Re-drag&drop new "
+                                                       "target/source controls to bind it again."),
+                                  kx::vbOKOnly, kLoadTitle);
+            m_pointer.on();
+            // When the source fails the target is not tried either.
+            return;
+        }
+    }
+}
+
+QString DeviceFileReader::readItemSection(const QString &endKey) {
+    df::ItemLines spanning;
+    QString joined;
+    for (;;) {
+        const QString t = spanning.next(next());
+        if (UtiLib::TextParser(t, QStringLiteral(","), 1) == endKey)
+            return joined;
+        joined += t + kCrLf;
+    }
+}
+
+QString DeviceFileReader::readSections(clsDevice &d) {
+    for (;;) {
+        const QString l = next();
+        const QStringList f = df::fields(l);
+        const QString key = f.value(0);
+        if (key == QLatin1String("[BEGIN OPTIONS]")) {
+            const QString options = readItemSection(QStringLiteral("[END OPTIONS]"));
+            assign([&] { d.SetOptionList(options); });
+        } else if (key == QLatin1String("[BEGIN RANGES]")) {
+            df::ItemLines spanning;
+            for (;;) {
+                const QString t = spanning.next(next());
+                if (UtiLib::TextParser(t, QStringLiteral(","), 1) == QLatin1String("[END RANGES]"))
+                    break;
+                assign([&] { d.Ranges()->AddList(t); });
+            }
+            d.Init(nullptr, nullptr, d.mode(), d.DeviceId(), d.GPIBAdr(), d.Accuracy(), d.DeviceName(),
+                   d.DeviceType(), d.Units(), d.SuppressLog(), nullptr);
+        } else if (key == QLatin1String("[BEGIN MODULATION]")) {
+            for (;;) {
+                const QStringList m = df::fields(next());
+                if (m.value(0) == QLatin1String("[END MODULATION]"))
+                    break;
+                assign([&] { d.setGeneratorFModulationType(enumSMTmodulations(df::toLong(m.value(0)))); });
+                assign([&] { d.setGeneratorFModulationFrequency(df::toLong(m.value(1))); });
+                assign([&] { d.setGeneratorFModulationDepth(df::toLong(m.value(2))); });
+            }
+        } else if (key == QLatin1String("[BEGIN GPIB DIRECT GENERATOR COMMAND]")
+                   || key == QLatin1String("[BEGIN GPIB DIRECT METER COMMAND]")) {
+            const bool generator = key.contains(QLatin1String("GENERATOR"));
+            for (;;) {
+                const QString command = df::firstField(next());
+                if (command == QLatin1String("[END GPIB COMMAND]"))
+                    break;
+                if (generator)
+                    d.setGPIBDirectGeneratorCommand(command);
+                else
+                    d.setGPIBDirectMeterCommand(command);
+            }
+        } else if (key == QLatin1String("[BEGIN FEEDBACK TOLERANCE]")) {
+            const QString end = QStringLiteral("[END FEEDBACK TOLERANCE]");
+            for (;;) {
+                const QStringList tolerance = df::fields(next());
+                if (tolerance.value(0) == end)
+                    break;
+                d.setFeedBackTolerance(tolerance.value(0));
+                d.setFeedBackTolerancePercent(tolerance.value(1) == QLatin1String("[%]"));
+                const QStringList factor = df::fields(next());
+                if (factor.value(0) == end)
+                    break;
+                assign([&] { d.setFeedbackFactor(df::toLong(factor.value(0))); });
+                const QStringList attenuation = df::fields(next());
+                if (attenuation.value(0) == end)
+                    break;
+                assign([&] { d.setFeedbackStartAttenuation(df::toSingle(attenuation.value(0))); });
+            }
+        } else if (UtiLib::TrimBlanks(l).startsWith(QLatin1Char('&'))) {
+            assign([&] { d.setGeneratorFModulationType(enumSMTmodulations(df::toLong(f.value(1)))); });
+            assign([&] { d.setGeneratorFModulationFrequency(df::toLong(f.value(2))); });
+            assign([&] { d.setGeneratorFModulationDepth(df::toLong(f.value(3))); });
+        } else {
+            return l;
+        }
+    }
+}
+
+void DeviceFileReader::readDevices() {
+    QString held;
+    bool holding = false;
+    for (;;) {
+        const QString l = holding ? held : next();
+        holding = false;
+        const QString key = df::firstField(l);
+        if (key.isEmpty() || key == QLatin1String("[BEGIN DEVICE]") || key == QLatin1String("[END DEVICE]"))
+            continue;
+        const QStringList record = df::fields(l);
+        clsDevice *d = createDevice(record);
+        if (!d)
+            continue;
+        assign([&] { d->setInitFetchMode(df::toBoolean(record.value(7))); });
+        assign([&] { d->setAutoRangeMode(df::toBoolean(record.value(8))); });
+        assign([&] { d->setSuppressLog(df::toBoolean(record.value(9))); });
+        assign([&] { d->setAutoReadOutEnabled(df::toBoolean(record.value(10))); });
+        assign([&] { d->setAutoReadOutPeriod(df::toInteger(record.value(11))); });
+        assign([&] { d->setExternalCallBackEnabled(df::toBoolean(record.value(12))); });
+        bindControls(*d, record);
+        assign([&] { d->setWaitForKey(df::toBoolean(record.value(17))); });
+        assign([&] { d->setEnableOutOfRangeMessage(df::toBoolean(record.value(18))); });
+        assign([&] { d->setEMCChannelNRVD(enumNRVDchannels(df::toLong(record.value(19)))); });
+        held = readSections(*d);
+        holding = true;
+        for (const char *box : {"txtValue", "txtGenValue", "txtTolerance"})
+            if (QObject *c = kxGlobals::GetCtrlByName(d->Form(), QLatin1String(box)))
+                kx::setCtrlProperty(c, QStringLiteral("ForeColor"), kx::vbWindowText);
+    }
+}
+
+} // namespace
+
+// ---- The rack's members ---------------------------------------------------------------
+
+void colGPIBDevices::SaveDevices(const QString &FileSpec) {
+    QString path = FileSpec;
+    if (!path.contains(QLatin1Char('.')))
+        path += QStringLiteral(".kxD");
+    if (!path.contains(QLatin1String(".default.kxD")) && kxGlobals::FileExists(path)) {
+        if (kx::prompter().msgBox(QStringLiteral("File exists. Overwrite?") + kCrLf + path, kx::vbOKCancel,
+                                  QStringLiteral("kxLib Save Devices"))
+            != kx::vbOK)
+            return;
+    }
+    BusyPointer pointer;
+    pointer.on();
+    try {
+        QString out = fileHead(m_description);
+        for (clsDevice *d : m_devices.items()) {
+            d->Flush();
+            out += deviceBlock(*d);
+        }
+        // Written beside the old file and renamed over it: a failed save keeps it.
+        const kx::TextFileResult r = kx::writeAnsiFileAtomic(path, out);
+        if (!r.ok)
+            throw kx::Error(kx::errPathFileAccess,
+                            kx::Error::runtimeDescription(kx::errPathFileAccess) + QStringLiteral(" (") + r.error
+                                + QLatin1Char(')'),
+                            QStringLiteral("colGPIBDevices/SaveDevices"));
+    } catch (const kx::Error &e) {
+        pointer.off();
+        kx::prompter().msgBox(e.text(), kx::vbOKOnly);
+    }
+}
+
+void colGPIBDevices::LoadDevices(const QString &FileSpec) {
+    if (m_loading)
+        return;
+    const bool suppressBefore = m_suppresTargetCtrlCheck;
+    BusyPointer pointer;
+    bool normal = false;
+    bool changed = false;
+    {
+        const QScopedValueRollback<bool> loading(m_loading, true);
+        emit Message(QStringLiteral("LOADING"), true);
+        if (m_container)
+            m_container->LastFileSpec = FileSpec;
+        kx::TextFileResult read;
+        const QString content = kx::readAnsiFile(FileSpec, &read);
+        if (!read.ok) {
+            const kx::Error e(kx::errFileNotFound, kx::Error::runtimeDescription(kx::errFileNotFound));
+            if (FileSpec.contains(QLatin1String(".default.kxD"))) {
+                GlobalLogEntry(e.text());
+                GlobalLogEntry(kLoadTitle);
+                GlobalLogEntry(FileSpec);
+            } else {
+                kx::prompter().msgBox(e.text(), kx::vbOKOnly, kLoadTitle + kCrLf + FileSpec);
+            }
+        } else {
+            DeviceFileReader reader(*this, m_core, FileSpec, kx::splitLines(content), pointer);
+            try {
+                m_description = reader.readDescription();
+                reader.readDataMark();
+                pointer.on();
+                m_suppresTargetCtrlCheck = true;
+                if (Count() > 0) {
+                    const int answer = kx::prompter().msgBox(QStringLiteral("Current device list is not empty.")
+                                                                 + kCrLf + QStringLiteral("Preserve existing devices?"),
+                                                             kx::vbYesNoCancel);
+                    if (answer == kx::vbCancel)
+                        throw LoadEnded{false};
+                    if (answer == kx::vbNo) {
+                        while (Count() > 0) {
+                            clsDevice *d = m_devices.items().first();
+                            d->Destroy();
+                            Remove(d->DeviceId());
+                            reader.noteChanged();
+                        }
+                    }
+                }
+                reader.readDevices();
+            } catch (const LoadEnded &end) {
+                normal = end.normal;
+            } catch (const kx::Error &e) {
+                pointer.off();
+                kx::prompter().msgBox(e.text(), kx::vbOKOnly, kLoadTitle);
+            }
+            changed = reader.changedRack();
+        }
+        pointer.off();
+        m_suppresTargetCtrlCheck = suppressBefore;
+    }
+    emit Message(QStringLiteral("LOADING"), false);
+    // A load that ended early but took devices out or put some in still tells the hosts.
+    if (normal || changed)
+        emit DeviceListChanged();
+}
