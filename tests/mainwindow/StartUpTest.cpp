@@ -27,10 +27,10 @@ TEST_F(StartUpTest, LoadCreatesEveryObjectHiddenAndNamesTheVersion) {
     EXPECT_FALSE(main->blnAlpha || main->blnBeta || main->blnI2CMode || main->blnLINMode);
     EXPECT_EQ(kxgui::utiLib().GetAppPath(), tempDir.path());
 
-    // The three library panels are hidden sub-windows of the frame.
+    // The three library panels and the instrument rack's window are hidden sub-windows of the frame.
     ASSERT_TRUE(main->COM() && main->I2C() && main->Lin());
     const QList<QMdiSubWindow *> subs = main->mdiArea()->subWindowList();
-    ASSERT_EQ(subs.size(), 3);
+    ASSERT_EQ(subs.size(), 4);
     for (QMdiSubWindow *sub : subs)
         EXPECT_FALSE(sub->isVisible()) << sub->widget()->objectName().toStdString();
     EXPECT_TRUE(subs.contains(qobject_cast<QMdiSubWindow *>(main->I2C()->F()->parentWidget())));
@@ -45,6 +45,8 @@ TEST_F(StartUpTest, LoadCreatesEveryObjectHiddenAndNamesTheVersion) {
     ASSERT_TRUE(main->GPIBCore() && main->GPIBDevices());
     EXPECT_FALSE(main->GPIBCore()->Initialised());
     EXPECT_EQ(main->GPIBDevices()->Count(), 0);
+    ASSERT_NE(main->GPIBDevices()->Container(), nullptr);
+    EXPECT_TRUE(subs.contains(qobject_cast<QMdiSubWindow *>(main->GPIBDevices()->Container()->parentWidget())));
     for (StubCommander *c : {cmdI2C(), cmdLIN()}) {
         EXPECT_EQ(c->core, main->GPIBCore());
         EXPECT_EQ(c->devices, main->GPIBDevices());
