@@ -1,13 +1,17 @@
 // The device file's line reader on any text: every line split into fields, read
 // as a head line and as a line of a text spanning lines, each field converted to
 // every type of the file (a value or error 13 or 6); the fields of a line, written
-// again as quoted items, read back as the same fields.
+// again as quoted items, read back as the same fields. Then the whole file loaded
+// into a rack, whose devices are taken out again for the next input.
+// Seeds: tests/gpibdevice/golden
 #include "kxFuzz.h"
 
+#include "colGPIBDevices.h"
 #include "core/kxTextFile.h"
 #include "gpib/rack/DeviceFileFormat.h"
 #include "kxError.h"
 
+#include <QCoreApplication>
 #include <cstdlib>
 
 namespace df = kx::devicefile;
@@ -47,5 +51,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (!fields.isEmpty() && df::fields(again) != fields)
             std::abort();
     }
+
+    // One rack for the run: its window and the devices' panels are the costly part.
+    static colGPIBDevices *rack = [] {
+        auto *r = new colGPIBDevices();
+        r->Init(nullptr);
+        return r;
+    }();
+    rack->LoadDevices(kx::fuzz::inputFile(data, size, QStringLiteral("input.kxD")));
+    while (rack->Count() > 0)
+        rack->Remove(1);
+    for (int i = 0; i < 2; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    kx::fuzz::resetPrompter();
     return 0;
 }

@@ -129,6 +129,18 @@ QString deviceBlock(clsDevice &d) {
 
 // ---- Reading --------------------------------------------------------------------------
 
+// A number that must name one of count entries (device type, mode, units,
+// accuracy): one beyond them would reach past the panel's tables, so it does
+// not convert.
+auto listed(int count) {
+    return [count](const QString &field) {
+        const qint16 v = df::toInteger(field);
+        if (v < 0 || v >= count)
+            kx::Error::raise(kx::errTypeMismatch, QStringLiteral("colGPIBDevices/LoadDevices"));
+        return v;
+    };
+}
+
 // Thrown to end loading; normal when the file ended.
 struct LoadEnded {
     bool normal;
@@ -271,11 +283,11 @@ clsDevice *DeviceFileReader::createDevice(const QStringList &f) {
         skipDevice();
         return nullptr;
     }
-    const auto mode = field<enumMode>(f, 5, df::toInteger);
+    const auto mode = field<enumMode>(f, 5, listed(_mod_Count));
     const auto adr = field<qint16>(f, 4, df::toInteger);
-    const auto accuracy = field<enumAccuracy>(f, 3, df::toInteger);
-    const auto type = field<enumSupportedDevices>(f, 2, df::toInteger);
-    const auto units = field<enumUnits>(f, 6, df::toInteger);
+    const auto accuracy = field<enumAccuracy>(f, 3, listed(_acc_Count));
+    const auto type = field<enumSupportedDevices>(f, 2, listed(_dev_Count));
+    const auto units = field<enumUnits>(f, 6, listed(_units_Count));
     clsDevice *d = m_rack.Add(m_core, mode, id, adr, accuracy, f.value(1), type, units);
     m_changed = true;
     emit m_rack.Message(QStringLiteral("LOADING"), true);
@@ -523,6 +535,8 @@ void colGPIBDevices::LoadDevices(const QString &FileSpec) {
         pointer.off();
         m_suppresTargetCtrlCheck = suppressBefore;
     }
+    if (changed && Count() > 0)
+        ArrangeDevices(0, 0);
     emit Message(QStringLiteral("LOADING"), false);
     // A load that ended early but took devices out or put some in still tells the hosts.
     if (normal || changed)

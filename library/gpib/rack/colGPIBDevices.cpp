@@ -196,7 +196,10 @@ clsDevice *colGPIBDevices::Add(clsGPIBCore *ptrGPIBobj, enumMode mode, const QSt
     if (!m_container)
         createContainer();
     device->SetParentForm(m_container->panelArea());
-    ArrangeDevices(0, 0);
+    // A device file arranges its panels once, when they are all there: each
+    // arrangement places every panel.
+    if (!m_loading)
+        ArrangeDevices(0, 0);
     if (!m_loading)
         emit DeviceListChanged();
     return device;
@@ -223,7 +226,7 @@ void colGPIBDevices::Remove(const QVariant &vntIndexKey) {
     if (m_devices.isEmpty()) {
         if (m_container)
             m_container->hide();
-    } else {
+    } else if (!m_loading) {
         clsDevice *first = m_devices.items().first();
         ArrangeDevices(first->W(), first->H());
     }

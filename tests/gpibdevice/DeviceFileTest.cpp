@@ -1,0 +1,459 @@
+// The rack's device file: devices saved with their record, sections, options
+// and ranges and loaded back as they were; the reader's questions and messages.
+#include "DeviceTestSupport.h"
+#include "kxTestFiles.h"
+
+#include "core/kxTextFile.h"
+#include "gpib/rack/frmDevices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <unistd.h>
+
+using namespace kx;
+using kx::test::fileBytes;
+using kx::test::goldenPath;
+using kx::test::writeBytes;
+
+namespace {
+
+// Everything of a device that the file keeps, as one text per item.
+QStringList record(clsDevice *d) {
+    auto name = [](QObject *c) { return c ? kxGlobals::DescribeCtrlParent(c) + '.' + kxGlobals::DescribeCtrl(c) : "-"; };
+    return {d->DeviceId(),
+            d->DeviceName(),
+            QString::number(d->DeviceType()),
+            QString::number(d->Accuracy()),
+            QString::number(d->GPIBAdr()),
+            QString::number(d->mode()),
+            QString::number(d->Units()),
+            QString::number(d->InitFetchMode()),
+            QString::number(d->AutoRangeMode()),
+            QString::number(d->SuppressLog()),
+            QString::number(d->AutoReadOutEnabled()),
+            QString::number(d->AutoReadOutPeriod()),
+            QString::number(d->ExternalCallBackEnabled()),
+            name(d->GenericSourceControl()),
+            name(d->GenericTargetControl()),
+            QString::number(d->WaitForKey()),
+            QString::number(d->EnableOutOfRangeMessage()),
+            QString::number(d->EMCChannelNRVD()),
+            QString::number(d->GeneratorFModulationType()),
+            QString::number(d->GeneratorFModulationFrequency()),
+            QString::number(d->GeneratorFModulationDepth()),
+            d->FeedBackTolerance().toString(),
+            QString::number(d->FeedBackTolerancePercent().toBool()),
+            QString::number(d->FeedbackFactor()),
+            QString::number(double(d->FeedbackStartAttenuation())),
+            d->GPIBDirectMeterCommand(),
+            d->GPIBDirectGeneratorCommand(),
+            d->GetOptionList(devopt_ListEnabledOnly).toString(),
+            d->Ranges()->ListRanges(rangelistmode_Normal).toString()};
+}
+
+// The file without its first line, which carries the time of writing.
+QByteArray withoutStamp(const QByteArray &file) { return file.mid(file.indexOf("\r\n")); }
+
+struct DeviceFileTest : test::DeviceTest {
+    void SetUp() override {
+        DeviceTest::SetUp();
+        QObject::connect(&rack, &colGPIBDevices::Message, &rack, [this](const QString &what, const QVariant &on) {
+            messages << what + ' ' + on.toString();
+        });
+    }
+
+    // A bench with one device of every kind the file has a section for.
+    void buildBench() {
+        clsDevice *v1 = rack.Add(&core, mod_Voltmeter, "V1", 22, acc_Medium, "Meter, left: \"A\"", dev_Generic,
+                                 units_AC);
+        v1->SetOption(devopt_Autorange, true, QVariant());
+        v1->SetOption(devopt_EnableOutOfRangeMessage, true, QVariant());
+        v1->Ranges()->AddList("R1:Too high, 2, [0..5], False");
+        v1->Ranges()->AddList("R2:Low, 0, [-1..0.5], False");
+        clsDevice *p = rack.Add(&core, mod_generatorP, "P1", 7, acc_Slow, "Power", dev_SMT, units_PowerdB);
+        p->setFeedBackTolerance(QStringLiteral("0.5"));
+        p->setFeedBackTolerancePercent(true);
+        p->setFeedbackFactor(10);
+        p->setFeedbackStartAttenuation(20.5f);
+        clsDevice *m = rack.Add(&core, mod_GPIBDirectMeter, "M1", 9, acc_Fast, "  as typed  ", dev_Auxiliary);
+        m->setGPIBDirectMeterCommand("MEAS:VOLT? 10,0.001");
+        clsDevice *g = rack.Add(&core, mod_GPIBDirectGenerator, "G1", 10, acc_Slow, "Direct", dev_Keithley2400);
+        g->setGPIBDirectGeneratorCommand(":SENS:FUNC \"VOLT\"; :SOUR:VOLT {0}");
+        clsDevice *f = rack.Add(&core, mod_GeneratorF, "F1", 28, acc_Slow, "RF", dev_SMT, units_Freq);
+        f->setGeneratorFModulationType(enumSMTmodulations(1));
+        f->setGeneratorFModulationFrequency(1000);
+        f->setGeneratorFModulationDepth(30);
+        // A new device has no repeat count yet; loaded, it has one.
+        for (clsDevice *d : rack.NewEnum()) {
+            qint16 once = 1;
+            d->setRepeatCount(once);
+        }
+    }
+    QList<QStringList> records() {
+        QList<QStringList> out;
+        for (clsDevice *d : rack.NewEnum())
+            out << record(d);
+        return out;
+    }
+    void emptyRack() {
+        while (rack.Count() > 0)
+            rack.Remove(1);
+        endDeferred();
+        host.listChanged = 0;
+        messages.clear();
+        prompter.clear();
+    }
+    QString save(const QString &name) {
+        const QString path = tempPath(name);
+        rack.SaveDevices(path);
+        return path;
+    }
+    // A file of head lines and the given device lines.
+    QString file(const QString &name, const QString &devices) {
+        const QString path = tempPath(name);
+        writeBytes(path, kx::toAnsi(QStringLiteral("\"[kxLib Device Configuration]:1.2.2024\"\r\n"
+                                                   "\"[DESCRIPTION]:Bench\"\r\n\"[DATA]:\"\r\n")
+                                    + devices));
+        return path;
+    }
+    static QString device(const QString &id, const QString &rest = QString()) {
+        return QStringLiteral("\"[BEGIN DEVICE]\"\r\n\"%1\",\"\",0,0,5,0,0,#FALSE#,#FALSE#,#FALSE#,#FALSE#,0,#FALSE#,"
+                              "\"Nothing\",\"Nothing\",\"Nothing\",\"Nothing\",#FALSE#,#FALSE#,0\r\n%2"
+                              "\"[END DEVICE]\"\r\n")
+            .arg(id, rest);
+    }
+    QStringList ids() const {
+        QStringList out;
+        for (clsDevice *d : rack.NewEnum())
+            out << d->DeviceId();
+        return out;
+    }
+
+    QStringList messages;
+};
+
+} // namespace
+
+TEST_F(DeviceFileTest, ABenchComesBackAsItWasSaved) {
+    buildBench();
+    prompter.answerInput("Bench: A, \"B\"");
+    static_cast<frmDevices *>(rack.Container())->mnuDevices_Description->trigger();
+    const QList<QStringList> saved = records();
+    const QString path = save("bench.kxD");
+    const QByteArray written = fileBytes(path);
+    emptyRack();
+
+    rack.LoadDevices(path);
+    EXPECT_EQ(prompter.asked().size(), 0) << prompter.msgBoxTexts().join('|').toStdString();
+    ASSERT_EQ(rack.Count(), saved.size());
+    const QList<QStringList> loaded = records();
+    for (int i = 0; i < saved.size(); ++i)
+        EXPECT_EQ(loaded[i], saved[i]) << i;
+    EXPECT_EQ(host.listChanged, 1);
+    EXPECT_EQ(messages, QStringList({"LOADING true", "LOADING true", "LOADING true", "LOADING true", "LOADING true",
+                                     "LOADING true", "LOADING false"}));
+    EXPECT_EQ(rack.Container()->windowTitle(), "5 Bench: A, \"B\"");
+    for (clsDevice *d : rack.NewEnum()) {
+        EXPECT_EQ(d->Form()->parentWidget(), static_cast<frmDevices *>(rack.Container())->panelArea());
+        EXPECT_TRUE(d->Form()->isVisible()) << d->DeviceId().toStdString();
+    }
+    EXPECT_EQ(static_cast<frmDevices *>(rack.Container())->LastFileSpec, path);
+    // Written again, the file is the same but for the time it was written.
+    const QString again = save("again.kxD");
+    EXPECT_EQ(withoutStamp(fileBytes(again)).toStdString(), withoutStamp(written).toStdString());
+}
+
+TEST_F(DeviceFileTest, TheGoldenFileReadsAndWritesByteForByte) {
+    const QString golden = goldenPath("bench.kxD");
+    rack.LoadDevices(golden);
+    EXPECT_EQ(prompter.asked().size(), 0) << prompter.msgBoxTexts().join('|').toStdString();
+    ASSERT_EQ(ids(), QStringList({"V1", "P1", "M1", "G1", "F1"}));
+    EXPECT_EQ(rack.Item("V1")->DeviceName(), "Meter, left: \"A\"");
+    EXPECT_EQ(rack.Item("V1")->GPIBAdr(), 22);
+    EXPECT_EQ(rack.Item("M1")->DeviceName(), "  as typed  ");
+    EXPECT_EQ(rack.Item("M1")->GPIBDirectMeterCommand(), "MEAS:VOLT? 10,0.001");
+    EXPECT_EQ(rack.Item("G1")->GPIBDirectGeneratorCommand(), ":SENS:FUNC \"VOLT\"; :SOUR:VOLT {0}");
+    EXPECT_FLOAT_EQ(rack.Item("P1")->FeedbackStartAttenuation(), 20.5f);
+    EXPECT_EQ(rack.Item("P1")->FeedBackTolerancePercent().toBool(), true);
+    EXPECT_EQ(rack.Item("V1")->Ranges()->Count(), 2);
+    EXPECT_TRUE(rack.Item("V1")->AutoRangeMode());
+    EXPECT_EQ(rack.Item("F1")->GeneratorFModulationDepth(), 30);
+    const QString path = save("golden_again.kxD");
+    EXPECT_EQ(withoutStamp(fileBytes(path)).toStdString(), withoutStamp(fileBytes(golden)).toStdString());
+}
+
+TEST_F(DeviceFileTest, ControlsAreBoundByWindowNameAndIndex) {
+    QWidget form;
+    kx::markForm(&form, "frmHost");
+    auto *plain = new QLineEdit(&form);
+    plain->setObjectName("txtIn");
+    for (int i = 0; i < 3; ++i) {
+        auto *e = new QLineEdit(&form);
+        e->setObjectName("txtOut");
+        kx::setCtrlIndex(e, i);
+    }
+    kx::setHostForms([&form] { return QList<QWidget *>{&form}; });
+    const std::unique_ptr<void, void (*)(void *)> forget(&form, [](void *) { kx::setHostForms({}); });
+    clsDevice *m = rack.Add(&core, mod_GenericMeter, "S1", 1);
+    m->setGenericSourceControl(plain);
+    clsDevice *g = rack.Add(&core, mod_GeneratorV, "T1", 2);
+    g->setGenericTargetControl(kx::ctrlArrayElement(&form, "txtOut", 2));
+    const QString path = save("bound.kxD");
+    EXPECT_TRUE(fileBytes(path).contains("\"frmHost\",\"txtIn\",\"Nothing\",\"Nothing\""));
+    EXPECT_TRUE(fileBytes(path).contains("\"Nothing\",\"Nothing\",\"frmHost\",\"txtOut(2)\""));
+    emptyRack();
+
+    rack.LoadDevices(path);
+    EXPECT_EQ(prompter.asked().size(), 0);
+    EXPECT_EQ(rack.Item("S1")->GenericSourceControl(), plain);
+    EXPECT_EQ(rack.Item("T1")->GenericTargetControl(), kx::ctrlArrayElement(&form, "txtOut", 2));
+    emptyRack();
+
+    // A window the program no longer has: the device comes unbound, once told.
+    kx::setHostForms({});
+    rack.LoadDevices(path);
+    ASSERT_EQ(rack.Count(), 2);
+    EXPECT_EQ(rack.Item("S1")->GenericSourceControl(), nullptr);
+    EXPECT_EQ(rack.Item("T1")->GenericTargetControl(), nullptr);
+    ASSERT_EQ(prompter.count(sim::ScriptedPrompter::Asked::MsgBox), 2);
+    const auto &box = prompter.asked().first();
+    EXPECT_EQ(box.title, "colGPIBDevices/LoadDevices");
+    EXPECT_TRUE(box.prompt.contains("\r\nDevice is asociated with unknown user object\r\nForm:   frmHost\r\n"
+                                    "Control:txtIn\r\nDevice will be loaded unbound."))
+        << box.prompt.toStdString();
+    EXPECT_EQ(host.listChanged, 1);
+}
+
+TEST_F(DeviceFileTest, FilesThatAreNoDeviceFiles) {
+    struct Case {
+        const char *name;
+        QByteArray content;
+        QString message;
+    } cases[] = {
+        {"text", "just some text\r\nand more\r\n", "This is not kxLib Device configuration file."},
+        {"format line last", "\"[kxLib Device Configuration]:x\"\r\n", "This is not kxLib Device configuration file."},
+        {"no description", "\"[kxLib Device Configuration]:x\"\r\n\"[DATA]:\"\r\n\r\n",
+         "Incorrect file format. Section [DESCRIPTION] is missing."},
+        {"no data", "\"[kxLib Device Configuration]:x\"\r\n\"[DESCRIPTION]:d\"\r\n\"[COLUMNS]:\"\r\n",
+         "Incorrect file format. Section [DATA] is missing\r\nor device rack is empty."},
+        {"empty rack", "\"[kxLib Device Configuration]:x\"\r\n\"[DESCRIPTION]:d\"\r\n\"[DATA]:\"\r\n",
+         "Incorrect file format. Section [DATA] is missing\r\nor device rack is empty."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        messages.clear();
+        const QString path = tempPath("bad.kxD");
+        writeBytes(path, c.content);
+        rack.LoadDevices(path);
+        EXPECT_EQ(prompter.msgBoxTexts(), QStringList{c.message});
+        EXPECT_EQ(rack.Count(), 0);
+        EXPECT_EQ(host.listChanged, 0);
+        EXPECT_EQ(messages, QStringList({"LOADING true", "LOADING false"}));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+    // A file saved from an empty rack is one of them.
+    const QString path = save("empty.kxD");
+    prompter.clear();
+    rack.LoadDevices(path);
+    EXPECT_EQ(prompter.msgBoxTexts(),
+              QStringList{"Incorrect file format. Section [DATA] is missing\r\nor device rack is empty."});
+}
+
+TEST_F(DeviceFileTest, AMissingFile) {
+    rack.LoadDevices(tempPath("none.kxD"));
+    ASSERT_NE(prompter.last(), nullptr);
+    EXPECT_EQ(prompter.last()->prompt, "53: File not found");
+    EXPECT_EQ(prompter.last()->title, "colGPIBDevices/LoadDevices\r\n" + tempPath("none.kxD"));
+    // The default file of a program that never saved one goes to the log only.
+    prompter.clear();
+    clearLog();
+    rack.LoadDevices(tempPath("bench.default.kxD"));
+    EXPECT_TRUE(prompter.asked().isEmpty());
+    EXPECT_EQ(log().mid(log().size() - 3),
+              QStringList({"53: File not found", "colGPIBDevices/LoadDevices", tempPath("bench.default.kxD")}));
+    EXPECT_EQ(host.listChanged, 0);
+}
+
+TEST_F(DeviceFileTest, LoadingIntoARackThatHoldsDevices) {
+    const QString path = file("two.kxD", device("A") + device("B"));
+    struct Case {
+        const char *name;
+        int answer;
+        QStringList ids;
+        int listChanged;
+    } cases[] = {
+        {"Cancel keeps the rack", kx::vbCancel, {"X"}, 0},
+        {"No replaces it", kx::vbNo, {"A", "B"}, 1},
+        {"Yes adds to it", kx::vbYes, {"X", "A", "B"}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyRack();
+        add("X");
+        host.listChanged = 0;
+        prompter.answerMsgBox(c.answer);
+        rack.LoadDevices(path);
+        EXPECT_EQ(prompter.msgBoxTexts(), QStringList{"Current device list is not empty.\r\nPreserve existing devices?"});
+        EXPECT_EQ(prompter.last()->style & 7, kx::vbYesNoCancel);
+        EXPECT_EQ(ids(), c.ids);
+        EXPECT_EQ(host.listChanged, c.listChanged);
+    }
+}
+
+TEST_F(DeviceFileTest, ADeviceIdAlreadyInTheRack) {
+    const QString path = file("dup.kxD", device("A", "\"[BEGIN OPTIONS]\"\r\n\"\"\r\n\"[END OPTIONS]\"\r\n") + device("B"));
+    struct Case {
+        const char *name;
+        std::function<void(sim::ScriptedPrompter &)> answer;
+        QStringList ids;
+        bool oldKept;
+    } cases[] = {
+        {"the same id reloads it", [](auto &p) { p.answerInput("A"); }, {"A", "B"}, false},
+        {"an empty id skips it", [](auto &p) { p.answerInput(""); }, {"A", "B"}, true},
+        {"cancel skips it", [](auto &p) { p.cancelInput(); }, {"A", "B"}, true},
+        {"another id", [](auto &p) { p.answerInput("A2"); }, {"A", "A2", "B"}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyRack();
+        clsDevice *old = add("A");
+        old->setDeviceName("old");
+        host.listChanged = 0;
+        prompter.answerMsgBox(kx::vbYes);
+        c.answer(prompter);
+        rack.LoadDevices(path);
+        EXPECT_EQ(ids(), c.ids);
+        EXPECT_EQ(rack.Item("A")->DeviceName() == "old", c.oldKept);
+        ASSERT_EQ(prompter.count(sim::ScriptedPrompter::Asked::InputBox), 1);
+        const auto &asked = prompter.asked().at(1);
+        EXPECT_EQ(asked.prompt, "Device loading error\r\nDevice A already exists.\r\n"
+                                "Do you want to reload it/load with different Id?");
+        EXPECT_EQ(asked.title, "colGPIBDevices/LoadDevices");
+        EXPECT_EQ(host.listChanged, 1);
+    }
+}
+
+TEST_F(DeviceFileTest, FieldsOfTheWrongTypeAreReportedOnce) {
+    // Address and period are no numbers, a flag is no flag, a mode and a type
+    // beyond their lists: the devices load with the rest, the message comes once.
+    const QString path = file(
+        "syntax.kxD",
+        "\"[BEGIN DEVICE]\"\r\n\"A\",\"n\",0,0,xx,0,0,#TRUE#,maybe,#FALSE#,#FALSE#,soon,#FALSE#,"
+        "\"Nothing\",\"Nothing\",\"Nothing\",\"Nothing\",#FALSE#,#TRUE#,0\r\n\"[END DEVICE]\"\r\n"
+        "\"C\",\"n\",99,-1,5,16,7,#TRUE#,#FALSE#,#FALSE#,#FALSE#,0,#FALSE#,\"Nothing\",\"Nothing\",\"Nothing\",\"Nothing\"\r\n"
+            + device("B"));
+    rack.LoadDevices(path);
+    EXPECT_EQ(ids(), QStringList({"A", "C", "B"}));
+    EXPECT_EQ(rack.Item("C")->mode(), mod_Voltmeter);
+    EXPECT_EQ(rack.Item("C")->DeviceType(), dev_Generic);
+    EXPECT_TRUE(rack.Item("A")->InitFetchMode());
+    EXPECT_TRUE(rack.Item("A")->EnableOutOfRangeMessage());
+    EXPECT_EQ(prompter.msgBoxTexts(),
+              QStringList{"Syntax error in " + path + "\r\nFile was probably saved with older version of \r\n"
+                          "Check all options after devices are loaded and resave the file"});
+    EXPECT_EQ(host.listChanged, 1);
+}
+
+TEST_F(DeviceFileTest, BrokenFilesLoadWhatTheyCan) {
+    struct Case {
+        const char *name;
+        QString devices;
+        QStringList ids;
+    } cases[] = {
+        {"ends after END DEVICE", device("A"), {"A"}},
+        {"ends inside a section", device("A") + "\"[BEGIN DEVICE]\"\r\n" + device("B").section("\r\n", 1, 1)
+                                      + "\r\n\"[BEGIN OPTIONS]\"\r\n\"1:Autorange,True\r\n",
+         {"A", "B"}},
+        {"records without BEGIN and END", device("A").section("\r\n", 1, 1) + "\r\n"
+                                              + device("B").section("\r\n", 1, 1) + "\r\n",
+         {"A", "B"}},
+        {"a single line", "\"C\"\r\n", {"C"}},
+        {"an unknown section ends the sections", device("A", "\"[BEGIN NOTHING]\"\r\n"), {"A", "[BEGIN NOTHING]"}},
+        {"an old modulation line", device("A", "&,2,500,40\r\n"), {"A"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyRack();
+        rack.LoadDevices(file("broken.kxD", c.devices));
+        EXPECT_EQ(ids(), c.ids);
+        EXPECT_EQ(host.listChanged, 1);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+    EXPECT_EQ(rack.Item("A")->GeneratorFModulationFrequency(), 500);
+    EXPECT_EQ(rack.Item("A")->GeneratorFModulationDepth(), 40);
+}
+
+TEST_F(DeviceFileTest, TheRacksTargetCheckIsAsBeforeTheLoad) {
+    const QString path = file("one.kxD", device("A"));
+    for (bool before : {false, true}) {
+        emptyRack();
+        rack.setSuppresTargetCtrlCheck(before);
+        rack.LoadDevices(path);
+        EXPECT_TRUE(rack.Item("A")->SuppresTargetCtrlCheck());
+        EXPECT_EQ(rack.SuppresTargetCtrlCheck(), before);
+    }
+}
+
+TEST_F(DeviceFileTest, SavingNamesAndQuestions) {
+    add("A");
+    // No "." at all: the extension is added.
+    rack.SaveDevices(tempPath("plain"));
+    EXPECT_TRUE(QFile::exists(tempPath("plain.kxD")));
+    EXPECT_TRUE(prompter.asked().isEmpty());
+    // An existing file: asked; Cancel keeps it.
+    writeBytes(tempPath("kept.kxD"), "old");
+    prompter.answerMsgBox(kx::vbCancel);
+    rack.SaveDevices(tempPath("kept.kxD"));
+    EXPECT_EQ(fileBytes(tempPath("kept.kxD")), QByteArray("old"));
+    ASSERT_NE(prompter.last(), nullptr);
+    EXPECT_EQ(prompter.last()->prompt, "File exists. Overwrite?\r\n" + tempPath("kept.kxD"));
+    EXPECT_EQ(prompter.last()->title, "kxLib Save Devices");
+    prompter.answerMsgBox(kx::vbOK);
+    rack.SaveDevices(tempPath("kept.kxD"));
+    EXPECT_TRUE(fileBytes(tempPath("kept.kxD")).startsWith("\"[kxLib Device Configuration]:"));
+    // The default file is overwritten without a question.
+    writeBytes(tempPath("bench.default.kxD"), "old");
+    prompter.clear();
+    rack.SaveDevices(tempPath("bench.default.kxD"));
+    EXPECT_TRUE(prompter.asked().isEmpty());
+    EXPECT_TRUE(fileBytes(tempPath("bench.default.kxD")).contains("\"A\""));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(DeviceFileTest, AFailedSaveKeepsTheOldFileAndSaysWhy) {
+    add("A");
+    // A folder that is not there.
+    rack.SaveDevices(tempPath("no/such/folder/x.kxD"));
+    ASSERT_NE(prompter.last(), nullptr);
+    EXPECT_TRUE(prompter.last()->prompt.startsWith("75: Path/File access error")) << prompter.last()->prompt.toStdString();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // An old file whose temporary twin cannot be made (its name is at the
+    // longest a folder takes): the old file stays whole.
+    const QString longName = QString(251, 'b') + ".kxD";
+    const QString path = tempPath(longName);
+    ASSERT_NO_FATAL_FAILURE(writeBytes(path, "old"));
+    prompter.clear();
+    prompter.answerMsgBox(kx::vbOK);
+    rack.SaveDevices(path);
+    EXPECT_EQ(fileBytes(path), QByteArray("old"));
+    ASSERT_EQ(prompter.asked().size(), 2);
+    EXPECT_TRUE(prompter.last()->prompt.startsWith("75: ")) << prompter.last()->prompt.toStdString();
+    EXPECT_EQ(QDir(tempDir.path()).entryList(QDir::Files), QStringList{longName});
+}
+
+TEST_F(DeviceFileTest, ASaveIntoAReadOnlyFolderKeepsTheOldFile) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "a read-only folder does not stop root";
+    add("A");
+    QDir(tempDir.path()).mkdir("ro");
+    const QString path = tempPath("ro/x.kxD");
+    ASSERT_NO_FATAL_FAILURE(writeBytes(path, "old"));
+    QFile::setPermissions(tempPath("ro"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    prompter.answerMsgBox(kx::vbOK);
+    rack.SaveDevices(path);
+    QFile::setPermissions(tempPath("ro"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(fileBytes(path), QByteArray("old"));
+    EXPECT_TRUE(prompter.last()->prompt.startsWith("75: "));
+}
