@@ -25,6 +25,9 @@ class colGPIBDevices;
 class frmDevice;
 class clsTS2500;
 class clsTP04310A;
+namespace kx::tp042a {
+enum class Table;
+}
 
 enum enumSupportedDevices : int {
     dev_NextDevice = -1,
@@ -293,6 +296,12 @@ private:
     void onDeviceListChanged();
     void onCoreSuppressLog(bool suppress);
     void clampedFactor(double value, const QString &passed);
+    // The TP042A-2 unit: its link lists, the set point turned into the linked
+    // generator's voltage, and the wait for its supply current to settle.
+    void RefreshTP042ALinks();
+    void RunTP042AControl(QVariant &Value, qint16 &Polarity);
+    float GetTP042AControlVoltage(float T, const QVariant &TableSelect = QVariant());
+    bool CheckTP042ASupplyCurrent(clsDevice *Meter);
 
     // Per-type instrument I/O (DeviceIO.cpp). A reading is Empty when there is none.
     QVariant ReadMeterValue(bool ReleaseDeviceAfterRead);
@@ -318,6 +327,8 @@ private:
     // The thermal stream drivers, created by the first Init.
     std::unique_ptr<clsTS2500> m_ts2500;
     std::unique_ptr<clsTP04310A> m_tp04310a;
+    // The TP042A-2 table serving 40 to 50 °C; none chosen yet.
+    kx::tp042a::Table m_tp042aTable{};
     QPointer<clsGPIBCore> m_core;
     QPointer<colGPIBDevices> m_rack;
     QPointer<colRanges> m_ranges;

@@ -23,6 +23,10 @@
 struct DeviceInternals {
     static bool configured(const clsDevice &d) { return d.m_configured; }
     static void configure(clsDevice &d) { d.m_configured = true; }
+    static void runTP042AControl(clsDevice &d, QVariant &Value, qint16 &Polarity) { d.RunTP042AControl(Value, Polarity); }
+    static float tp042aVoltage(clsDevice &d, float T, const QVariant &TableSelect) {
+        return d.GetTP042AControlVoltage(T, TableSelect);
+    }
 };
 
 namespace kx::test {

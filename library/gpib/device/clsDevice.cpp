@@ -677,7 +677,11 @@ void clsDevice::onUnloadRequest() {
         throw *failed;
 }
 
-void clsDevice::onDeviceListChanged() { RefreshFeedbackMeterList(); }
+void clsDevice::onDeviceListChanged() {
+    RefreshFeedbackMeterList();
+    if (m_deviceType == dev_TP042AKelpo)
+        RefreshTP042ALinks();
+}
 
 void clsDevice::onNewReadRequest() {
     // A failed reading is no reading: nothing goes to the rack.

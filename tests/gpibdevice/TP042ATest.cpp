@@ -1,0 +1,148 @@
+// The TP042A-2 unit: set points turned into control voltages by its two tables,
+// the wait for its supply current to settle on the virtual clock, and its links
+// to the rack's generator and meter.
+#include "DeviceTestSupport.h"
+
+#include "gpib/device/TP042AControl.h"
+
+#include <QComboBox>
+#include <cmath>
+#include <limits>
+
+using namespace kx;
+namespace tp = kx::tp042a;
+
+namespace {
+
+struct TP042ATest : test::DeviceTest {
+    clsDevice *unit() {
+        return rack.Add(&core, mod_TstreamerDirect, "T1", 0, acc_Slow, "Chamber", dev_TP042AKelpo, units_T);
+    }
+    static QComboBox *list(clsDevice *d, const char *name) { return ctl<QComboBox>(d, name); }
+    static QStringList entries(QComboBox *c) {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(TP042AVoltage, TheUnitsTables) {
+    // In order: each case may change the table chosen for 40 to 50 °C.
+    struct Case {
+        float T;
+        QVariant select;
+        float volts;
+    } cases[] = {
+        {45, QVariant(), 1.35f},  // nothing chosen yet: the high table
+        {45, 0, 1.35f},
+        {45, 1, -5.1f},
+        {45, QVariant(), -5.1f},  // the low table stays chosen
+        {42.5f, 1, -5.05f},
+        {42.5f, 0, 1.295f},
+        {20, 1, -4.4f},  // below 40 the choice does not change
+        {45, QVariant(), 1.35f},
+        {20, 0, -4.4f},
+        {150, 0, 4.75f},
+        {155, 0, 4.9f},
+        {160, 1, 5.05f},
+        {-60, 0, -1.06f},
+        {-57, 0, -1.092f},  // truncation picks the segment -55 to -50
+        {-70, 0, -0.9f},    // the first segment extended
+        {45, 7, 1.35f},     // another choice keeps the table
+    };
+    tp::Table table = tp::Table::None;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.T << " select " << c.select.toString().toStdString());
+        EXPECT_NEAR(tp::controlVoltage(c.T, table, c.select), c.volts, 1e-4);
+    }
+    // No temperature at all gives no crash and no voltage.
+    EXPECT_TRUE(std::isnan(tp::controlVoltage(std::numeric_limits<float>::quiet_NaN(), table)));
+    EXPECT_TRUE(std::isfinite(tp::controlVoltage(-1e30f, table)));
+}
+
+TEST(TP042ASettling, TheSupplyCurrentOnTheVirtualClock) {
+    struct Case {
+        const char *name;
+        std::function<double(int second)> current;
+        bool settled;
+        int crossings;
+        double endMs;
+    } cases[] = {
+        {"up 20 % then down 20 %", [](int s) { return s == 1 ? 1.2 : s == 2 ? 0.96 : 1.0; }, true, 2, 2000},
+        {"reversed polarity, up then down",
+         [](int s) { return s == 1 ? -1.2 : s == 2 ? -0.96 : -1.0; }, true, 2, 2000},
+        {"constant", [](int) { return 1.0; }, false, 0, 601000},
+        // A negative current's band is a size too: standing still is no swing.
+        {"negative constant", [](int) { return -1.0; }, false, 0, 601000},
+        {"no current", [](int) { return 0.0; }, false, 0, 601000},
+        {"small wobble", [](int s) { return s % 2 ? 1.05 : 1.0; }, false, 0, 601000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::VirtualClock clock;
+        const tp::Settling s =
+            tp::watchSupplyCurrent([&] { return QVariant(c.current(int(std::lround(clock.nowMs() / 1000)))); });
+        EXPECT_EQ(s.settled, c.settled);
+        EXPECT_EQ(s.crossings, c.crossings);
+        EXPECT_NEAR(clock.nowMs(), c.endMs, 1);
+    }
+}
+
+TEST_F(TP042ATest, LinksFollowTheRack) {
+    clsDevice *t = unit();
+    add("G1", mod_GeneratorV);
+    add("A1", mod_Ammeter);
+    add("I1", mod_GeneratorI);
+    add("G2", mod_GeneratorV);
+    QComboBox *generators = list(t, "cmbTP042AVgen");
+    QComboBox *meters = list(t, "cmbTP042AAmeter");
+    ASSERT_TRUE(generators && meters);
+    EXPECT_EQ(entries(generators), QStringList({"G1", "G2"}));
+    EXPECT_EQ(entries(meters), QStringList({"A1"}));
+    // Nothing is linked until the user chooses.
+    EXPECT_EQ(generators->currentIndex(), -1);
+    EXPECT_EQ(meters->currentIndex(), -1);
+    generators->setCurrentIndex(1);
+    meters->setCurrentIndex(0);
+    meters->setToolTip("WARNING! No current sensor linked, control feedback not available");
+    add("V9");
+    EXPECT_EQ(entries(meters), QStringList({"A1", "V9"}));
+    EXPECT_EQ(generators->currentText(), "G2");
+    EXPECT_EQ(meters->currentText(), "A1");
+    EXPECT_EQ(meters->toolTip(), "Control unit current sensing");
+    // The linked generator leaves the rack: no link, and a set point is refused.
+    rack.Remove("G2");
+    EXPECT_EQ(entries(generators), QStringList({"G1"}));
+    EXPECT_EQ(generators->currentIndex(), -1);
+    QVariant value = 30;
+    qint16 polarity = 0;
+    DeviceInternals::runTP042AControl(*t, value, polarity);
+    ASSERT_EQ(prompter.asked().size(), 1);
+    EXPECT_EQ(prompter.last()->prompt, "ERROR: No voltage generator linked\r\nCannot set temperature");
+    EXPECT_EQ(prompter.last()->title, "TP042A-2 Control");
+    EXPECT_EQ(prompter.last()->style & kx::vbCritical, kx::vbCritical);
+    EXPECT_EQ(value, t->LastValue());
+    EXPECT_TRUE(bus.niCalls.isEmpty());
+}
+
+TEST_F(TP042ATest, SetPointsBeyondTheUnitAreLimited) {
+    clsDevice *t = unit();
+    add("G1", mod_GeneratorV);
+    list(t, "cmbTP042AVgen")->setCurrentIndex(0);
+    for (auto [asked, applied] : {std::pair{170, 160}, std::pair{-70, -60}}) {
+        QVariant value = asked;
+        qint16 polarity = 0;
+        DeviceInternals::runTP042AControl(*t, value, polarity);
+        EXPECT_EQ(value.toInt(), applied);
+    }
+}
+
+TEST_F(TP042ATest, TheDevicesTableChoiceLastsAsLongAsTheDevice) {
+    clsDevice *t = unit();
+    EXPECT_NEAR(DeviceInternals::tp042aVoltage(*t, 45, QVariant()), 1.35f, 1e-4);
+    EXPECT_NEAR(DeviceInternals::tp042aVoltage(*t, 45, 1), -5.1f, 1e-4);
+    EXPECT_NEAR(DeviceInternals::tp042aVoltage(*t, 45, QVariant()), -5.1f, 1e-4);
+}
