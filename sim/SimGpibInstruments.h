@@ -18,6 +18,7 @@ namespace kx::sim {
 class SimInstrumentBase {
 public:
     SimGpibInstrument &instrument() { return m_instrument; }
+    const SimGpibInstrument &instrument() const { return m_instrument; }
     // Every command received, as text without its line end.
     QStringList commands() const;
     void clearCommands() { m_instrument.clearReceived(); }

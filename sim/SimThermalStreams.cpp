@@ -5,10 +5,10 @@
 namespace kx::sim {
 
 SimThermalStream::SimThermalStream(SimGpibBus &bus, int address, int minPauseMs)
-    : m_instrument(bus.instrument(address)), m_minPauseMs(minPauseMs) {
-    m_instrument.clearRules();
-    m_instrument.setResponseMs(minPauseMs);
-    m_instrument.replyWith([this](const QByteArray &command) {
+    : SimInstrumentBase(bus, address), m_minPauseMs(minPauseMs) {
+    instrument().clearRules();
+    instrument().setResponseMs(minPauseMs);
+    instrument().replyWith([this](const QByteArray &command) {
         const double now = kx::currentClock().nowMs();
         if (!m_arrivals.isEmpty() && now - m_arrivals.last() < m_minPauseMs)
             m_tooSoon << QString::fromLatin1(command);
@@ -17,18 +17,8 @@ SimThermalStream::SimThermalStream(SimGpibBus &bus, int address, int minPauseMs)
     });
 }
 
-QStringList SimThermalStream::commands() const {
-    QStringList out;
-    for (QByteArray c : m_instrument.received()) {
-        while (c.endsWith('\n') || c.endsWith('\r'))
-            c.chop(1);
-        out << QString::fromLatin1(c);
-    }
-    return out;
-}
-
 void SimThermalStream::clear() {
-    m_instrument.clearReceived();
+    clearCommands();
     m_arrivals.clear();
     m_tooSoon.clear();
 }

@@ -3,7 +3,7 @@
 // one address, records every command with the virtual time it arrived, and
 // flags a command that came sooner after the previous one than the instrument
 // can take (100 ms for the TS2500, 200 ms for the TP04310A).
-#include "SimGpibBus.h"
+#include "SimGpibInstruments.h"
 
 #include <QByteArray>
 #include <QList>
@@ -12,29 +12,22 @@
 
 namespace kx::sim {
 
-class SimThermalStream {
+class SimThermalStream : public SimInstrumentBase {
 public:
-    // Commands as text without their line end, in order.
-    QStringList commands() const;
     // The bytes of every command as it went out (line ends kept).
-    const QList<QByteArray> &received() const { return m_instrument.received(); }
+    const QList<QByteArray> &received() const { return instrument().received(); }
     // The virtual time (ms) at which each command arrived.
     const QList<double> &arrivalsMs() const { return m_arrivals; }
     // The commands that came too soon after the previous one.
     const QStringList &tooSoon() const { return m_tooSoon; }
     void clear();
-    // Response time of every reply; by default the minimum pause, as the
-    // instrument is busy with a query that long.
-    void setResponseMs(int ms) { m_instrument.setResponseMs(ms); }
 
 protected:
+    // Every reply takes the minimum pause by default, as the instrument is busy
+    // with a query that long.
     SimThermalStream(SimGpibBus &bus, int address, int minPauseMs);
-    virtual ~SimThermalStream() { m_instrument.clearRules(); }
-    // The reply to a command (without its line end), or a null array for none.
-    virtual QByteArray answer(const QByteArray &command) = 0;
 
 private:
-    SimGpibInstrument &m_instrument;
     int m_minPauseMs;
     QList<double> m_arrivals;
     QStringList m_tooSoon;
