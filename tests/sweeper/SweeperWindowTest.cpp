@@ -310,9 +310,10 @@ TEST_F(SweeperWindow, PresetsAreFilePairsAndCancelledDialogsChangeNothing) {
     EXPECT_EQ(ctl<QLineEdit>(w, "txtRepeatValueList")->text(), "4 5");
     EXPECT_EQ(fields(w), (QStringList{"id", "M"}));
     EXPECT_TRUE(rows(w).isEmpty());
-    // Asked again (the rows were kept), and the missing rack file is reported in one box.
+    // Asked again (the rows were kept), and the rack reports its missing file in one box.
     ASSERT_EQ(prompter.count(Asked::MsgBox), boxesAfterSave + 3) << prompter.msgBoxTexts().join('|').toStdString();
-    EXPECT_EQ(prompter.last()->title, "kxLib - Sweeper");
+    EXPECT_EQ(prompter.last()->prompt, "53: File not found");
+    EXPECT_EQ(prompter.last()->title, "colGPIBDevices/LoadDevices\r\n" + tempPath("bench.kxD"));
 }
 
 TEST_F(SweeperWindow, ResultButtonsAndColumnRemoval) {
