@@ -58,6 +58,9 @@ QByteArray withoutStamp(const QByteArray &file) { return file.mid(file.indexOf("
 struct DeviceFileTest : test::DeviceTest {
     void SetUp() override {
         DeviceTest::SetUp();
+        // Every address has an instrument that listens, as a bench that is switched on.
+        for (int adr = 1; adr <= 30; ++adr)
+            bus.instrument(adr);
         QObject::connect(&rack, &colGPIBDevices::Message, &rack, [this](const QString &what, const QVariant &on) {
             messages << what + ' ' + on.toString();
         });

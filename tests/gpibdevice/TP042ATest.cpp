@@ -15,6 +15,12 @@ namespace tp = kx::tp042a;
 namespace {
 
 struct TP042ATest : test::DeviceTest {
+    void SetUp() override {
+        DeviceTest::SetUp();
+        // Every address has an instrument that listens, as a bench that is switched on.
+        for (int adr = 1; adr <= 30; ++adr)
+            bus.instrument(adr);
+    }
     clsDevice *unit() {
         return rack.Add(&core, mod_TstreamerDirect, "T1", 0, acc_Slow, "Chamber", dev_TP042AKelpo, units_T);
     }
