@@ -125,6 +125,7 @@ TEST_F(TP042ATest, LinksFollowTheRack) {
     EXPECT_EQ(generators->currentIndex(), -1);
     QVariant value = 30;
     qint16 polarity = 0;
+    bus.clearCalls();
     DeviceInternals::runTP042AControl(*t, value, polarity);
     ASSERT_EQ(prompter.asked().size(), 1);
     EXPECT_EQ(prompter.last()->prompt, "ERROR: No voltage generator linked\r\nCannot set temperature");
