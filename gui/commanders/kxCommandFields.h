@@ -60,7 +60,7 @@ public:
     explicit CommandFields(QWidget *form);
 
     // ---- Building ---------------------------------------------------------------
-    // Creates lblCmd, txtCmd(i) and scrCmd(i) of the spec under parent, placed in
+    // Creates lblCmd, txtCmd(i) and scrCmd(i) of the described field under parent, placed in
     // row `row` of grid (columns 0, 1, 2 from `column` on) when grid is given.
     void addField(const FieldSpec &spec, QWidget *parent, QGridLayout *grid = nullptr, int row = 0, int column = 0);
     // An answer box: a txtCmd without a bar. Enter and clicks leave its text alone.

@@ -125,7 +125,7 @@ private:
     void endSweep();
     QString presetFile(bool save);
 
-    // Members the Parts name.
+    // The window's members as its owner and the engine use them.
     QPointer<clsGPIBCore> GPIBCore;
     QPointer<colGPIBDevices> mvarDevices;
     std::unique_ptr<clsSaveLoadSettings> mvarSaveLoadSett;
