@@ -3,9 +3,13 @@
 // to the rack's generator and meter.
 #include "DeviceTestSupport.h"
 
+#include "SimGpibInstruments.h"
 #include "gpib/device/TP042AControl.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTest>
 #include <cmath>
 #include <limits>
 
@@ -152,4 +156,147 @@ TEST_F(TP042ATest, TheDevicesTableChoiceLastsAsLongAsTheDevice) {
     EXPECT_NEAR(DeviceInternals::tp042aVoltage(*t, 45, QVariant()), 1.35f, 1e-4);
     EXPECT_NEAR(DeviceInternals::tp042aVoltage(*t, 45, 1), -5.1f, 1e-4);
     EXPECT_NEAR(DeviceInternals::tp042aVoltage(*t, 45, QVariant()), -5.1f, 1e-4);
+}
+
+namespace {
+
+// The unit with its generator and current meter on the bus, set through the
+// panel's set-point box as the user does.
+struct TP042AOnTheBench : TP042ATest {
+    void SetUp() override {
+        TP042ATest::SetUp();
+        useVirtualClock();
+        t = unit();
+        add("G1", mod_GeneratorV, dev_Generic, units_DC, 10);
+        add("A1", mod_Ammeter, dev_Generic, units_DC, 11);
+        list(t, "cmbTP042AVgen")->setCurrentIndex(0);
+        list(t, "cmbTP042AAmeter")->setCurrentIndex(0);
+        generator.clearCommands();
+        host.events.clear();
+    }
+    void enter(const QString &setPoint, bool reversed = false) {
+        kx::setCtrlProperty(ctl(t, "chkTP042Apolarity"), "Value", reversed ? 1 : 0);
+        QLineEdit *box = ctl<QLineEdit>(t, "txtTP042Value");
+        box->setText(setPoint);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    QString shown() { return ctl<QLineEdit>(t, "txtTP042Value")->text(); }
+    // The control voltages the generator was given.
+    QStringList levels() const {
+        QStringList out;
+        for (const QString &c : generator.commands())
+            if (c.startsWith("APPL:DC 0.1 HZ, 0.1 VPP, "))
+                out << c.mid(25);
+        return out;
+    }
+    QStringList unitEvents() const { return host.events.filter(QRegularExpression("^NewValue T1 ")); }
+
+    // A DC source keeps what it is told; the meter answers a current per reading.
+    sim::SimDmm generator{bus, 10};
+    sim::SimDmm meter{bus, 11};
+    clsDevice *t = nullptr;
+};
+
+} // namespace
+
+TEST_F(TP042AOnTheBench, SetPointsIntoControlVoltages) {
+    // Without a meter nothing is watched: each set point only sets the generator.
+    list(t, "cmbTP042AAmeter")->setCurrentIndex(-1);
+    struct Case {
+        const char *setPoint;
+        bool reversed;
+        QString volts, applied;
+    } cases[] = {
+        {"45", false, "1.35 V", "45"},   {"45", true, "5.1 V", "45"},  // checked: the low table, and the sign
+        {"42.5", true, "5.05 V", "42.5"}, {"42.5", false, "1.295 V", "42.5"},
+        {"20", false, "-4.4 V", "20"},   {"20", true, "4.4 V", "20"},
+        {"155", false, "4.9 V", "155"},  {"170", false, "5.05 V", "160"},  // limited and handed back
+        {"-57", false, "-1.092 V", "-57"}, {"-70", false, "-1.06 V", "-60"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.setPoint << (c.reversed ? " reversed" : ""));
+        generator.clearCommands();
+        host.events.clear();
+        enter(c.setPoint, c.reversed);
+        EXPECT_EQ(levels(), QStringList{c.volts});
+        EXPECT_EQ(shown(), c.applied);
+        EXPECT_EQ(t->LastValue().toString(), c.applied);
+        EXPECT_EQ(unitEvents(), QStringList{"NewValue T1 " + c.applied});
+    }
+    // The missing meter was told once, as a warning.
+    EXPECT_EQ(prompter.msgBoxTexts(), QStringList{"WARNING: No current sensor linked\r\nControl feedback not available"});
+    EXPECT_EQ(prompter.asked().first().style & kx::vbExclamation, kx::vbExclamation);
+    EXPECT_EQ(meter.reads(), 0);
+}
+
+TEST_F(TP042AOnTheBench, SettlesWhenTheCurrentSwingsTwice) {
+    meter.setReadings({"1.0", "1.2", "0.96"});
+    const double start = vclock->nowMs();
+    enter("45");
+    EXPECT_EQ(levels(), QStringList({"1.35 V"}));
+    EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
+    EXPECT_EQ(meter.reads(), 3);
+    // Two waits of a second, and the meter's own set-up before its first reading.
+    EXPECT_GE(vclock->nowMs() - start, 2000);
+    EXPECT_LT(vclock->nowMs() - start, 3000);
+    EXPECT_EQ(shown(), "45");
+    EXPECT_EQ(t->LastValue().toInt(), 45);
+    EXPECT_EQ(unitEvents(), QStringList{"NewValue T1 45"});
+    EXPECT_TRUE(log().contains(
+        "Generator T1: 10% supply current difference = 0.096 crossed 2-times; last current read 0.96"))
+        << log().join('\n').toStdString();
+}
+
+TEST_F(TP042AOnTheBench, AnUnreachedTemperatureKeepsTheSetPointBefore) {
+    meter.setReadings({"1.0", "1.2", "0.96"});
+    enter("45");
+    ASSERT_EQ(t->LastValue().toInt(), 45);
+    struct Case {
+        const char *name;
+        QByteArray current;
+        bool reversed;
+        QString volts;
+    } cases[] = {
+        {"constant", "1.0", false, "-4.4 V"},
+        // Reversed polarity: a standing negative current is no swing either.
+        {"negative constant", "-1.0", true, "4.4 V"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        generator.clearCommands();
+        host.events.clear();
+        meter.setReadings({c.current});
+        const double start = vclock->nowMs();
+        enter("20", c.reversed);
+        EXPECT_EQ(levels(), QStringList{c.volts});
+        EXPECT_GE(vclock->nowMs() - start, 600000);
+        EXPECT_LT(vclock->nowMs() - start, 602000);
+        EXPECT_EQ(prompter.msgBoxTexts(), QStringList{"ERROR: Cannot reach temperature\r\nTime out"});
+        ASSERT_EQ(prompter.asked().size(), 1);
+        EXPECT_EQ(prompter.asked().first().style & kx::vbCritical, kx::vbCritical);
+        EXPECT_EQ(prompter.asked().first().title, "TP042A-2 Control");
+        // The generator keeps its voltage; the unit's set point is the one before.
+        EXPECT_EQ(shown(), "45");
+        EXPECT_EQ(t->LastValue().toInt(), 45);
+        EXPECT_EQ(unitEvents(), QStringList{"NewValue T1 45"});
+    }
+}
+
+TEST_F(TP042AOnTheBench, AMeterThatLeavesDuringTheWait) {
+    meter.setReadings({"1.0", "1.2", "0.96"});
+    enter("45");
+    ASSERT_EQ(t->LastValue().toInt(), 45);
+    meter.setReadings({"1.0"});
+    const int readsBefore = meter.reads();
+    const double start = vclock->nowMs();
+    vclock->at(start + 1500, [this] { rack.Remove("A1"); });
+    enter("30");
+    EXPECT_LT(vclock->nowMs() - start, 3000);
+    EXPECT_EQ(meter.reads() - readsBefore, 2);
+    ASSERT_EQ(prompter.asked().size(), 1) << prompter.msgBoxTexts().join('|').toStdString();
+    EXPECT_TRUE(prompter.last()->prompt.startsWith("ERROR: 91\r\n")) << prompter.last()->prompt.toStdString();
+    EXPECT_EQ(prompter.last()->title, "TP042A-2 Control");
+    EXPECT_EQ(t->LastValue().toInt(), 45);
+    EXPECT_EQ(shown(), "45");
 }

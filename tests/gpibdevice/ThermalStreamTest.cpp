@@ -216,3 +216,46 @@ TEST_F(ThermalStreamTest, DriverWithoutParentLogsToTheLibrary) {
     EXPECT_EQ(driver.ReadTemperature(core, kAdr), "");
     EXPECT_TRUE(log().contains("TS2500: Unknown response. Command=RR Response=?"));
 }
+
+TEST_F(ThermalStreamTest, TheDeviceReadsThroughItsDriver) {
+    // The instruments are on the bus before their devices, as on a bench switched on.
+    sim::SimTs2500 ts(bus, kAdr);
+    sim::SimTp04310a tp(bus, kAdr + 1);
+    clsDevice *tpDevice = add("T2", mod_ThermoMeter, dev_TP04310A, units_T, kAdr + 1);
+    ts.setDutTemperature("31.46");
+    tp.setTemperature("-12.04");
+    EXPECT_FLOAT_EQ(device->ReadValue(true).toFloat(), 31.5f);
+    EXPECT_FLOAT_EQ(tpDevice->ReadValue(true).toFloat(), -12.0f);
+    EXPECT_EQ(caption(ctl(tpDevice, "lblTempControl")), "DUT sensor T");
+    EXPECT_EQ(host.events, QStringList({"NewValue T1 31.5", "NewValue T2 -12"}));
+
+    // A reply that is no temperature is no reading, never 0.0 °C.
+    ts.setMode("X");
+    tp.setTemperature("");
+    host.events.clear();
+    EXPECT_FALSE(device->ReadValue(true).isValid());
+    EXPECT_FALSE(tpDevice->ReadValue(true).isValid());
+    EXPECT_TRUE(host.events.isEmpty()) << host.events.join(", ").toStdString();
+    EXPECT_FLOAT_EQ(device->LastValue().toFloat(), 31.5f);
+    EXPECT_FLOAT_EQ(tpDevice->LastValue().toFloat(), -12.0f);
+    EXPECT_TRUE(ts.tooSoon().isEmpty()) << ts.tooSoon().join(", ").toStdString();
+    EXPECT_TRUE(tp.tooSoon().isEmpty()) << tp.tooSoon().join(", ").toStdString();
+}
+
+TEST_F(ThermalStreamTest, TheDeviceSetsThroughItsDriver) {
+    sim::SimTs2500 ts(bus, kAdr + 1);
+    sim::SimTp04310a tp(bus, kAdr + 2);
+    clsDevice *tsDevice = add("T2", mod_ThermoGenerator, dev_TS2500, units_T, kAdr + 1);
+    clsDevice *tpDevice = add("T3", mod_ThermoGenerator, dev_TP04310A, units_T, kAdr + 2);
+    ts.clear();
+    tp.clear();
+    host.events.clear();
+    tsDevice->SetGeneratedValue(30.5);
+    tpDevice->SetGeneratedValue(25);
+    EXPECT_EQ(ts.setPoints(), QList<QByteArray>({"TH30.5AH\r\n"}));
+    EXPECT_EQ(tp.commands(), QStringList({"SETN 1", "SETP 025.0"}));
+    ASSERT_EQ(tp.arrivalsMs().size(), 2);
+    EXPECT_EQ(tp.arrivalsMs()[1] - tp.arrivalsMs()[0], 200.0);
+    EXPECT_TRUE(tp.tooSoon().isEmpty()) << tp.tooSoon().join(", ").toStdString();
+    EXPECT_EQ(host.events, QStringList({"NewValue T2 30.5", "NewValue T3 25"}));
+}

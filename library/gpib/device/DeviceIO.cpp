@@ -15,6 +15,8 @@
 #include "gpib/drivers/NRVD.h"
 #include "gpib/drivers/SMT.h"
 #include "gpib/drivers/clsKeithley2400.h"
+#include "gpib/drivers/clsTP04310A.h"
+#include "gpib/drivers/clsTS2500.h"
 #include "gpib/panel/frmDevice.h"
 #include "kxClock.h"
 #include "kxCtrlProps.h"
@@ -196,9 +198,18 @@ QVariant clsDevice::ReadMeterValue(bool ReleaseDeviceAfterRead) {
                 reading = NRVD::GetNRVDFirstField(r.toString());
             break;
         }
+        case dev_TS2500:
+            // The drivers give an empty text for a reply without a temperature,
+            // which is no reading.
+            if (m_core && m_ts2500)
+                reading = m_ts2500->ReadTemperature(*m_core, m_gpibAdr);
+            break;
+        case dev_TP04310A:
+            if (m_core && m_tp04310a)
+                reading = m_tp04310a->ReadTemperature(*m_core, m_gpibAdr);
+            break;
         default:
-            // The thermal streams' drivers read their temperature elsewhere; the
-            // rack's other types have nothing to read.
+            // The rack's other types have nothing to read.
             break;
         }
     } catch (const kx::Error &) {
@@ -284,9 +295,21 @@ bool clsDevice::SetGeneratorOutput(QVariant &Value, float Limitation, bool Reset
                 sent = true;
             }
             break;
+        case dev_TS2500:
+            if (m_core && m_ts2500) {
+                m_ts2500->SetTemperature(*m_core, m_gpibAdr, Value);
+                sent = true;
+            }
+            break;
+        case dev_TP04310A:
+            if (m_core && m_tp04310a) {
+                m_tp04310a->SetTemperature(*m_core, m_gpibAdr, Value);
+                sent = true;
+            }
+            break;
         default:
-            // The thermal streams are set through their own drivers; the power
-            // meter, switch unit and auxiliary devices generate nothing.
+            // The power meter, switch unit and auxiliary devices generate nothing;
+            // a TP042A-2 is driven through its own control.
             break;
         }
         if (m_deviceType == dev_Keithley2400) {
@@ -761,6 +784,7 @@ void clsDevice::SetGeneratedValue(const QVariant &Value, float Limitation, bool 
 
     QVariant value = Value;
     showValue(value, Limitation, QString(), true);
+    const QVariant setPointBefore = m_lastGeneratedValue;
     m_lastGeneratedValue = value;
     if (Limitation != m_limitation)
         m_configured = false;
@@ -789,9 +813,23 @@ void clsDevice::SetGeneratedValue(const QVariant &Value, float Limitation, bool 
     case mod_GPIBDirectGenerator:
         output = SendGPIBDirectGeneratorCommand(value);
         break;
+    case mod_TstreamerDirect: {
+        // The control reports its own trouble and hands back the set point that
+        // holds: the limited one, or the one from before this call when the unit
+        // could not be brought there, so that a refused or unreached temperature
+        // is never shown or reported as the set point.
+        QObject *box = m_panel ? kxGlobals::GetCtrlByName(m_panel, QStringLiteral("chkTP042Apolarity")) : nullptr;
+        qint16 polarity = box ? qint16(kx::toNumber(kx::getCtrlProperty(box, QStringLiteral("Value")))) : qint16(0);
+        const QPointer<clsDevice> self(this);
+        m_lastGeneratedValue = setPointBefore;
+        RunTP042AControl(value, polarity);
+        if (!self)
+            return;
+        output = true;
+        break;
+    }
     default:
-        // Meters, the stop watch, the switch unit and the thermal stream's direct
-        // control generate nothing here.
+        // Meters, the stop watch and the switch unit generate nothing.
         break;
     }
     if (output)

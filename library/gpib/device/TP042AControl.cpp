@@ -132,9 +132,10 @@ float clsDevice::GetTP042AControlVoltage(float T, const QVariant &TableSelect) {
 bool clsDevice::CheckTP042ASupplyCurrent(clsDevice *Meter) {
     const QPointer<clsDevice> meter(Meter);
     const QPointer<clsDevice> self(this);
-    const kx::tp042a::Settling s = kx::tp042a::watchSupplyCurrent([&meter] {
-        // The meter may leave the rack while the wait lets events run.
-        if (!meter)
+    const kx::tp042a::Settling s = kx::tp042a::watchSupplyCurrent([this, &meter, &self] {
+        // The meter may leave the rack while the wait lets events run; a device
+        // out of the rack is ended later and must not be read meanwhile.
+        if (!self || !meter || !m_rack || !m_rack->NewEnum().contains(meter.data()))
             kx::Error::raise(kx::errObjectNotSet, QStringLiteral("CheckTP042ASupplyCurrent"));
         return meter->ReadValue(true);
     });
@@ -164,7 +165,9 @@ void clsDevice::RunTP042AControl(QVariant &Value, qint16 &Polarity) {
         QObject *polarityBox = kxGlobals::GetCtrlByName(Form(), QStringLiteral("chkTP042Apolarity"));
         if (polarityBox && kx::toNumber(kx::getCtrlProperty(polarityBox, QStringLiteral("Value"))) == 1)
             v = -v;
-        clsDevice *generator = m_rack ? m_rack->Item(generators->currentText()) : nullptr;
+        // A missing id is this control's error, told in its own box only.
+        const QString generatorId = generators->currentText();
+        clsDevice *generator = m_rack && m_rack->Exists(generatorId) ? m_rack->Item(generatorId) : nullptr;
         if (!generator)
             kx::Error::raise(kx::errObjectNotSet, QStringLiteral("RunTP042AControl"));
         generator->SetGeneratedValue(v, 0, false, false, false);
@@ -179,7 +182,8 @@ void clsDevice::RunTP042AControl(QVariant &Value, qint16 &Polarity) {
             }
             return;
         }
-        clsDevice *meter = m_rack ? m_rack->Item(meters->currentText()) : nullptr;
+        const QString meterId = meters->currentText();
+        clsDevice *meter = m_rack && m_rack->Exists(meterId) ? m_rack->Item(meterId) : nullptr;
         if (!meter)
             kx::Error::raise(kx::errObjectNotSet, QStringLiteral("RunTP042AControl"));
         const bool settled = CheckTP042ASupplyCurrent(meter);
@@ -194,5 +198,8 @@ void clsDevice::RunTP042AControl(QVariant &Value, qint16 &Polarity) {
         kx::prompter().msgBox(QStringLiteral("ERROR: ") + QString::number(e.number()) + QStringLiteral("\r\n")
                                   + e.description(),
                               kx::vbOKOnly | kx::vbCritical, kTitle);
+        // Whether the unit got there is unknown: the set point stays as it was.
+        if (self)
+            Value = LastValue();
     }
 }
