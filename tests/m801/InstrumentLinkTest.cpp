@@ -267,16 +267,19 @@ TEST_F(DragTest, DropOnATextBoxChangesNothing) {
 }
 
 // A field dragged across the window is held by the library's one holder; the
-// device panel's target box takes it, and values generated into it reach the
-// chip through the window, a value the field cannot hold none.
+// device panel's target box takes it, and the device's values reach the chip
+// through the window.
 TEST_F(DragTest, FieldDroppedOnADevicePanelTakesTheDevicesValues) {
     kx::sim::SimGpibBus gpib;
     clsGPIBCore core;
     core.GPIBInit();
     colGPIBDevices rack;
     rack.Init(&core);
-    clsDevice *gen = rack.Add(&core, mod_BinValueGenerator, QStringLiteral("G1"), 6);
+    clsDevice *gen =
+        rack.Add(&core, mod_BinValueGenerator, QStringLiteral("G1"), 6, acc_Slow, QString(), dev_Auxiliary);
     ASSERT_NE(gen, nullptr);
+    ASSERT_EQ(gen->mode(), mod_BinValueGenerator);
+    gen->setExternalCallBackEnabled(true);
 
     dragOver(window.get());  // nothing held: nothing happens
     EXPECT_EQ(holder().DragDropCtrl(), nullptr);
@@ -287,21 +290,194 @@ TEST_F(DragTest, FieldDroppedOnADevicePanelTakesTheDevicesValues) {
     drop(box);
     ASSERT_EQ(gen->GenericTargetControl(), txt(4137));
 
-    // As the device calls its target's window: after writing the value into it.
-    QObject *target = gen->GenericTargetControl();
     prompter.clear();
-    txt(4137)->setText(QStringLiteral("2"));
-    kx::hostWindowOf(target).SetGeneratedValue(target, QStringLiteral("2"));
+    chip->slave().clearTrace();
+    gen->SetGeneratedValue(2);
+    EXPECT_EQ(busFrames().size(), 1);
     EXPECT_EQ(chip->motorParam().vmin, 2);
     EXPECT_EQ(txt(4137)->text(), "02");
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('|').toStdString();
+}
+
+// ---- Devices of the rack --------------------------------------------------------------------
+
+// A rack on the simulated GPIB bus, followed by the window. The linked devices
+// are auxiliary ones: a generic instrument takes neither generator nor generic
+// meter mode, and its panel's set-up puts it back to a voltmeter.
+class RackTest : public LinkTest {
+public:
+    kx::sim::SimGpibBus gpib;
+    clsGPIBCore core;
+    colGPIBDevices rack;
+
+    void SetUp() override {
+        LinkTest::SetUp();
+        core.GPIBInit();
+        rack.Init(&core);
+        window->Init(master.get(), &core, &rack, nullptr);
+    }
+    void TearDown() override {
+        kx::setHostForms({});
+        window->Init(master.get(), nullptr, nullptr, nullptr);
+        LinkTest::TearDown();
+    }
+    // A device whose target (generator) or source (generic meter) is the
+    // control, calling the control's window back.
+    clsDevice *linked(enumMode mode, QObject *control) {
+        clsDevice *d = rack.Add(&core, mode, QStringLiteral("G1"), 6, acc_Slow, QString(), dev_Auxiliary);
+        if (!d || d->mode() != mode)
+            return nullptr;
+        d->setExternalCallBackEnabled(true);
+        if (mode == mod_BinValueGenerator)
+            d->setGenericTargetControl(control);
+        else
+            d->setGenericSourceControl(control);
+        chip->slave().clearTrace();
+        prompter.clear();
+        return d;
+    }
+    QLineEdit *panelBox(clsDevice *d, const char *name) const {
+        return d->Form()->findChild<QLineEdit *>(QLatin1String(name));
+    }
+    static bool panelRed(const QWidget *box) {
+        return kx::getCtrlProperty(box, QStringLiteral("ForeColor")).toInt() == kx::vbRed;
+    }
+};
+
+struct DeviceCase {
+    const char *name;
+    const char *control;
+    int index;
+    QVariant value;
+    const char *textAfter;       // nullptr: a check box
+    const char *frame;           // the one write frame on the bus (its start), or nullptr
+    const char *message;         // the device's one box, or nullptr for none
+    std::function<bool(RackTest &)> check = nullptr;
+};
+
+class DeviceGenerates : public RackTest, public ::testing::WithParamInterface<DeviceCase> {};
+
+// The generator writes the value into the field and the window sends the
+// field's command; a value the window refuses is reported by the device, which
+// then tells the rack of no new value.
+TEST_P(DeviceGenerates, TheLinkedControlsWindowAppliesTheValue) {
+    const DeviceCase &c = GetParam();
+    QObject *target = ctl<QObject>(c.control, c.index);
+    ASSERT_NE(target, nullptr) << c.name;
+    clsDevice *gen = linked(mod_BinValueGenerator, target);
+    ASSERT_NE(gen, nullptr) << c.name;
+    QStringList newValues;
+    QObject::connect(&rack, &colGPIBDevices::NewValue,
+                     [&](const QString &id, const QVariant &v) { newValues << id + '=' + v.toString(); });
+
+    gen->SetGeneratedValue(c.value);
+
+    if (c.textAfter)
+        EXPECT_EQ(kx::getCtrlProperty(target, QStringLiteral("Text")).toString(), QLatin1String(c.textAfter)) << c.name;
+    expectFrame(c.frame, c.name);
+    if (c.message) {
+        ASSERT_EQ(boxes(), QStringList{QLatin1String(c.message)}) << c.name;
+        EXPECT_EQ(prompter.last()->title, "G1") << c.name;
+        EXPECT_TRUE(newValues.isEmpty()) << c.name << ": " << newValues.join('|').toStdString();
+        EXPECT_TRUE(panelRed(panelBox(gen, "txtGenBinVal"))) << c.name;
+    } else {
+        EXPECT_TRUE(boxes().isEmpty()) << c.name << ": " << boxes().join('|').toStdString();
+        EXPECT_EQ(newValues.size(), 1) << c.name << ": " << newValues.join('|').toStdString();
+        EXPECT_FALSE(panelRed(panelBox(gen, "txtGenBinVal"))) << c.name;
+    }
+    EXPECT_EQ(gen->GenericTargetControl(), target) << c.name;
+    if (c.check)
+        EXPECT_TRUE(c.check(*this)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Link, DeviceGenerates,
+    ::testing::Values(
+        DeviceCase{"a value in range sends the field's command", "txtCmd", 4137, 2, "02", "C0 89", nullptr,
+                   [](RackTest &t) { return t.chip->motorParam().vmin == 2 && !LinkTest::red(t.txt(4137)); }},
+        DeviceCase{"a fraction is rounded by the field", "txtCmd", 1137, 6.5, "06", "C0 89", nullptr,
+                   [](RackTest &t) { return t.chip->motorParam().irun == 6 && t.bar(1137)->value() == 6; }},
+        DeviceCase{"the position modulo 65536", "txtCmd", 2139, 70000, "1170", "C0 8B FF FF 11 70 FF FF", nullptr,
+                   [](RackTest &t) { return t.chip->targetPosition() == 0x1170; }},
+        DeviceCase{"a value the field refuses: nothing sent, the field as it was", "txtCmd", 1137, 300, "09",
+                   nullptr, "380 Invalid property value",
+                   [](RackTest &t) { return t.bar(1137)->value() == 9; }},
+        DeviceCase{"a check box", "chkCmd", 5137, 1, nullptr, "C0 89", nullptr,
+                   [](RackTest &t) { return t.chk(5137)->isChecked(); }},
+        DeviceCase{"a check box refuses what it cannot hold before its window hears of it", "chkCmd", 5137, 3,
+                   nullptr, nullptr, "380 Invalid property value",
+                   [](RackTest &t) { return !t.chk(5137)->isChecked(); }},
+        DeviceCase{"the address box sends nothing", "txtI2CAdr", -1, 33, "01", nullptr, nullptr,
+                   [](RackTest &t) { return t.ctl<QComboBox>("cmbI2CAdr")->currentText() == "1"; }}));
+
+// The user's way: the value typed into the device's panel, or held there until
+// Enter when the device waits for a key.
+TEST_F(RackTest, ValueEnteredOnThePanelDrivesTheCommander) {
+    clsDevice *gen = linked(mod_BinValueGenerator, txt(4137));
+    ASSERT_NE(gen, nullptr);
+    QLineEdit *value = panelBox(gen, "txtGenBinVal");
+    ASSERT_NE(value, nullptr);
+    typeEnter(value, QStringLiteral("3"));
+    EXPECT_EQ(busFrames().size(), 1);
+    EXPECT_EQ(chip->motorParam().vmin, 3);
+    EXPECT_EQ(txt(4137)->text(), "03");
 
     chip->slave().clearTrace();
-    txt(4137)->setText(QStringLiteral("300"));
-    EXPECT_THROW(kx::hostWindowOf(target).SetGeneratedValue(target, QStringLiteral("300")), kx::Error);
+    gen->setWaitForKey(true);
+    gen->SetGeneratedValue(5);
     EXPECT_TRUE(busFrames().isEmpty());
-    EXPECT_EQ(txt(4137)->text(), "02");
-    EXPECT_EQ(bar(4137)->value(), 2);
-    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_EQ(value->text(), "5");
+    EXPECT_EQ(txt(4137)->text(), "03");
+    QTest::keyClick(value, Qt::Key_Return);
+    EXPECT_EQ(busFrames().size(), 1);
+    EXPECT_EQ(chip->motorParam().vmin, 5);
+    EXPECT_EQ(txt(4137)->text(), "05");
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('|').toStdString();
+}
+
+// A device file names the field by window, name and index: loaded again, the
+// device drives the same field.
+TEST_F(RackTest, DeviceFileBindsTheFieldAgain) {
+    kx::setHostForms([this] { return QList<QWidget *>{window.get()}; });
+    ASSERT_NE(linked(mod_BinValueGenerator, txt(4137)), nullptr);
+    const QString path = tempPath(QStringLiteral("link.kxD"));
+    rack.SaveDevices(path);
+    rack.Remove(1);
+    for (int i = 0; i < 2; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    rack.LoadDevices(path);
+    clsDevice *gen = rack.Item(QStringLiteral("G1"));
+    ASSERT_NE(gen, nullptr);
+    EXPECT_EQ(gen->mode(), mod_BinValueGenerator);
+    EXPECT_EQ(gen->GenericTargetControl(), txt(4137));
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('|').toStdString();
+    chip->slave().clearTrace();
+    gen->SetGeneratedValue(2);
+    EXPECT_EQ(busFrames().size(), 1);
+    EXPECT_EQ(chip->motorParam().vmin, 2);
+}
+
+// A generic meter reading an answer box has its read command sent first; a
+// parameter field as source sends nothing and is read as it stands.
+TEST_F(RackTest, GenericMeterReadsTheAnswerBoxAfterItsCommand) {
+    clsDevice *meter = linked(mod_GenericMeter, txt(129));
+    ASSERT_NE(meter, nullptr);
+    const QVariant reading = meter->ReadValue();
+    EXPECT_EQ(busFrames(), QStringList{"C0 81"});
+    EXPECT_TRUE(txt(129)->text().startsWith("81 ")) << txt(129)->text().toStdString();
+    EXPECT_EQ(reading, QVariant(81.0f));
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('|').toStdString();
+}
+
+TEST_F(RackTest, GenericMeterOnAParameterFieldSendsNothing) {
+    clsDevice *meter = linked(mod_GenericMeter, txt(4137));
+    ASSERT_NE(meter, nullptr);
+    const QVariant reading = meter->ReadValue();
+    EXPECT_TRUE(busFrames().isEmpty()) << busFrames().join('|').toStdString();
+    EXPECT_EQ(boxes(), QStringList{"Invalid source control for generic meter readout:\r\nfrmM801Commands/txtCmd"});
+    EXPECT_EQ(reading, QVariant(4.0f));
+    EXPECT_EQ(meter->GenericSourceControl(), txt(4137));
 }
 
 } // namespace
