@@ -79,19 +79,12 @@ QString fileLine(CommanderDialect dialect, const QString &logLine) {
 }
 
 QString fileText(CommanderDialect dialect, const QStringList &logLines, bool txOnly, const QString &dateText) {
-    QString out;
-    out.reserve(logLines.size() * 48 + 160);
-    auto put = [&out](const QString &s) {
-        out += QLatin1Char('"');
-        out += s;
-        out += QStringLiteral("\"\r\n");
-    };
-    for (const QString &h : headerLines(dialect, dateText))
-        put(h);
+    QStringList lines = headerLines(dialect, dateText);
+    lines.reserve(lines.size() + logLines.size());
     for (const QString &l : logLines)
         if (!txOnly || isTxLine(l))
-            put(cmdfile::fileLine(dialect, l));
-    return out;
+            lines << cmdfile::fileLine(dialect, l);
+    return kx::quotedLines(lines);
 }
 
 std::optional<QString> Reader::take(const QString &fileLine) {

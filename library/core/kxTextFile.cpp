@@ -46,6 +46,20 @@ QString joinLines(const QStringList &lines, bool trailingNewline) {
     return out;
 }
 
+QString quotedLines(const QStringList &lines) {
+    qsizetype size = 0;
+    for (const QString &l : lines)
+        size += l.size() + 4;
+    QString out;
+    out.reserve(size);
+    for (const QString &l : lines) {
+        out += QLatin1Char('"');
+        out += l;
+        out += QStringLiteral("\"\r\n");
+    }
+    return out;
+}
+
 QString readAnsiFile(const QString &path, TextFileResult *result) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {

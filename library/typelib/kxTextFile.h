@@ -15,6 +15,9 @@ QByteArray toAnsi(const QString &text);
 QStringList splitLines(const QString &text);
 // Joins lines with CR LF; with trailingNewline every line, the last too, ends in CR LF.
 QString joinLines(const QStringList &lines, bool trailingNewline = true);
+// Every line between double quotes and ending in CR LF, the form in which the
+// bus masters' and commanders' logs and command lists are saved.
+QString quotedLines(const QStringList &lines);
 
 struct TextFileResult {
     bool ok = false;

@@ -157,19 +157,12 @@ QString fileLine(Dialect dialect, const QString &listLine) {
 }
 
 QString fileText(Dialect dialect, const QStringList &listLines, bool txOnly, const QString &dateText) {
-    QString out;
-    out.reserve(listLines.size() * 40 + 200);
-    auto put = [&out](const QString &s) {
-        out += QLatin1Char('"');
-        out += s;
-        out += QStringLiteral("\"\r\n");
-    };
-    for (const QString &h : headerLines(dialect, dateText))
-        put(h);
+    QStringList lines = headerLines(dialect, dateText);
+    lines.reserve(lines.size() + listLines.size());
     for (const QString &l : listLines)
         if (!txOnly || isCommandLine(l))
-            put(fileLine(dialect, l));
-    return out;
+            lines << fileLine(dialect, l);
+    return kx::quotedLines(lines);
 }
 
 QString autoLogFileName(Dialect dialect, const QDateTime &when) {
