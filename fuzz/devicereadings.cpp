@@ -3,10 +3,8 @@
 // simulated bus: a reading is Empty or a number, a device that gave none keeps
 // its last value and reports nothing, never a crash. Waits run on a virtual clock.
 #include "kxFuzz.h"
+#include "kxFuzzGpib.h"
 
-#include "SimGpibBus.h"
-#include "VirtualClock.h"
-#include "clsGPIBCore.h"
 #include "colGPIBDevices.h"
 
 #include <QList>
@@ -16,9 +14,8 @@
 namespace {
 
 struct Bench {
-    kx::sim::VirtualClock clock;
-    kx::sim::SimGpibBus bus;
-    clsGPIBCore core;
+    kx::fuzz::GpibBench &gpib = kx::fuzz::gpibBench({2, 5, 7, 24});
+    clsGPIBCore &core = gpib.core;
     colGPIBDevices rack;
     QList<clsDevice *> devices;
     int reported = 0;
@@ -27,9 +24,6 @@ struct Bench {
 Bench &bench() {
     static Bench *b = [] {
         auto *n = new Bench;
-        for (int address : {2, 5, 7, 24})
-            n->bus.instrument(address);
-        n->core.GPIBInit();
         n->rack.Init(&n->core);
         n->devices << n->rack.Add(&n->core, mod_Voltmeter, QStringLiteral("V"), 5)
                    << n->rack.Add(&n->core, mod_Ammeter, QStringLiteral("A"), 5)
@@ -53,14 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Bench &b = bench();
     b.core.setDefferedMode(false);
     const QByteArray reply = kx::fuzz::bytes(data, size);
-    for (int address : {2, 5, 7, 24}) {
-        kx::sim::SimGpibInstrument &i = b.bus.instrument(address);
-        i.clearRules();
-        i.clearReceived();
-        i.replyWith([reply](const QByteArray &command) {
+    for (int address : {2, 5, 7, 24})
+        kx::fuzz::answerWith(b.gpib, address, [reply](const QByteArray &command) {
             return command.endsWith('?') || command == "*TRG" ? reply : QByteArray();
         });
-    }
     for (clsDevice *d : b.devices) {
         const QVariant before = d->LastValue();
         const int reportedBefore = b.reported;

@@ -4,10 +4,8 @@
 // never a crash; any set-point text becomes commands without error. Waits run
 // on a virtual clock.
 #include "kxFuzz.h"
+#include "kxFuzzGpib.h"
 
-#include "SimGpibBus.h"
-#include "VirtualClock.h"
-#include "clsGPIBCore.h"
 #include "gpib/drivers/clsTP04310A.h"
 #include "gpib/drivers/clsTS2500.h"
 
@@ -16,23 +14,6 @@
 #include <memory>
 
 namespace {
-
-struct Bench {
-    kx::sim::VirtualClock clock;
-    kx::sim::SimGpibBus bus;
-    std::unique_ptr<clsGPIBCore> core;
-};
-
-Bench &bench() {
-    static Bench *b = [] {
-        auto *n = new Bench;
-        n->bus.instrument(6);
-        n->core = std::make_unique<clsGPIBCore>();
-        n->core->GPIBInit();
-        return n;
-    }();
-    return *b;
-}
 
 void checkReading(const QString &t) {
     static const QRegularExpression form(QStringLiteral("^-?\\d+\\.\\d$"));
@@ -43,21 +24,20 @@ void checkReading(const QString &t) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    Bench &b = bench();
+    kx::fuzz::GpibBench &b = kx::fuzz::gpibBench({6});
     const QList<QByteArray> replies = kx::fuzz::bytes(data, size).split('\n');
-    kx::sim::SimGpibInstrument &i = b.bus.instrument(6);
-    i.clearRules();
-    i.clearReceived();
     auto next = std::make_shared<qsizetype>(0);
-    i.replyWith([replies, next](const QByteArray &) { return replies.value((*next)++ % replies.size()); });
+    kx::fuzz::answerWith(b, 6, [replies, next](const QByteArray &) {
+        return replies.value((*next)++ % replies.size());
+    });
 
     clsTS2500 ts;
     clsTP04310A tp;
-    checkReading(ts.ReadTemperature(*b.core, 6));
-    checkReading(tp.ReadTemperature(*b.core, 6));
+    checkReading(ts.ReadTemperature(b.core, 6));
+    checkReading(tp.ReadTemperature(b.core, 6));
     const QString text = kx::fuzz::text(data, size);
-    ts.SetTemperature(*b.core, 6, text);
-    tp.SetTemperature(*b.core, 6, text);
+    ts.SetTemperature(b.core, 6, text);
+    tp.SetTemperature(b.core, 6, text);
     kx::fuzz::resetPrompter();
     return 0;
 }
