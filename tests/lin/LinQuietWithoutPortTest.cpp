@@ -46,6 +46,24 @@ TEST_F(LinQuietWithoutPortTest, DummyFramesWaitForAPortAndRealFramesStillReport)
     EXPECT_EQ(listLines().size(), afterFrame) << listLines().join(QLatin1Char('|')).toStdString();
 }
 
+// Nothing went out and nothing can come back on a closed port: the frame's
+// time-out must not report it as sent, received or wrong in its checksum.
+TEST_F(LinQuietWithoutPortTest, AFrameNeverSentIsNotReportedAsReceived) {
+    useVirtualClock();
+    startMaster();
+    frmLIN &p = panel();
+    lin->setSendDummyFrames(false);
+    p.commandList().clear();
+
+    EXPECT_TRUE(lin->FrameTransferStr(QStringLiteral("3C 01 02"), 50, false, linSum_Calculate).isEmpty());
+    idle(200);
+    const QStringList lines = listLines();
+    EXPECT_EQ(lines.count(kClosedPortLine), 1) << lines.join(QLatin1Char('|')).toStdString();
+    for (const QString &line : lines)
+        for (const char *tag : {"T<:", "R>:", "E!:"})
+            EXPECT_FALSE(line.startsWith(QLatin1String(tag))) << line.toStdString();
+}
+
 TEST_F(LinQuietWithoutPortTest, DummyFramesResumeWhenAPortOpens) {
     kx::sim::SimLinSlave slave;
     slave.installOnPort(1);

@@ -506,6 +506,12 @@ QString clsLIN::FrameTransferArrayCOM(QByteArray &Data, qint32 FrameTimeout, boo
     } catch (const kx::Error &e) {
         if (e.number() != kErrDivideByZero)
             failTransfer(e.number(), e.description(), e.source(), false);
+        // No echo can come back through a closed port: the frame is over, and
+        // its time-out must not report it as sent and received.
+        if (e.number() == kx::comPortNotOpen) {
+            m_frameComplete = true;
+            m_inTransfer = false;
+        }
         result.clear();
     }
     if (m_errCount > 0)
