@@ -5,13 +5,13 @@
 #include "clsXTimer.h"
 #include "core/UtiLib.h"
 #include "core/kxGlobals.h"
+#include "kxBusyPointer.h"
 #include "kxLineListModel.h"
 #include "kxTextFile.h"
 #include "kxError.h"
 #include "kxPrompter.h"
 #include "w2tap/LogFileFormat.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QPushButton>
@@ -22,12 +22,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kLoadTitle = QStringLiteral("kxLib Load Log File");
 const QString kSaveTitle = QStringLiteral("kxLib Save Log File");
 constexpr long kErrPathFileAccess = 75;
-
-// The busy pointer for the time of a file command.
-struct BusyPointer {
-    BusyPointer() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -191,7 +185,7 @@ void frmLogInterpret::onLoadFile() {
         return;
     m_fileSpec = m_dlgFileName = path;
     {
-        BusyPointer pointer;
+        const kx::BusyPointer pointer;
         if (loadLogFile(m_fileSpec, mode)) {
             bool found = false;
             AddRecentFile(m_fileSpec, found);
@@ -220,7 +214,7 @@ void frmLogInterpret::onSaveFile() {
         m_cmdSaveAs->click();
         return;
     }
-    BusyPointer pointer;
+    const kx::BusyPointer pointer;
     bool ok = false;
     SaveLogFile(m_fileSpec, ok);
 }
@@ -241,7 +235,7 @@ void frmLogInterpret::onSaveAs() {
         kx::prompter().msgBox(QStringLiteral("File exists. Overwrite?") + kCrLf + path, kx::vbOKCancel | kx::vbQuestion,
                               kSaveTitle) != kx::vbOK)
         return;
-    BusyPointer pointer;
+    const kx::BusyPointer pointer;
     bool ok = false;
     SaveLogFile(path, ok);
     if (ok) {

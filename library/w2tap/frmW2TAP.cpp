@@ -5,13 +5,13 @@
 #include "core/GlobalLogEntry.h"
 #include "core/UtiLib.h"
 #include "core/kxGlobals.h"
+#include "kxBusyPointer.h"
 #include "kxControls.h"
 #include "kxCtrlProps.h"
 #include "kxError.h"
 #include "kxPrompter.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -65,12 +65,6 @@ QList<PinEntry> resetPins() {
     l += {{"LPT:14 (Autofeed)", 21}, {"LPT:16 (Initialize)", 22}, {"LPT:17 (SelInput)", 23}};
     return l;
 }
-
-// The hourglass for the time of a transfer.
-struct Hourglass {
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-};
 
 [[noreturn]] void raiseW2TAP(int code, const QString &description) {
     throw kx::Error(kx::kObjectErrorBase + 512 + code, description, QStringLiteral("frmW2TAP"));
@@ -385,7 +379,7 @@ quint8 frmW2TAP::AddressRead() {
     ensureLoaded();
     quint8 value = 0;
     {
-        Hourglass busy;
+        const kx::BusyPointer busy(Qt::WaitCursor);
         value = hw().AddrRead();
     }
     SetAddress(value);
@@ -399,7 +393,7 @@ void frmW2TAP::AddressWrite(quint8 Addr) {
     ensureLoaded();
     SetAddress(Addr);
     {
-        Hourglass busy;
+        const kx::BusyPointer busy(Qt::WaitCursor);
         hw().AddrWrite(m_address);
     }
     paintText(m_txtAddr, kWrittenColour);
@@ -439,7 +433,7 @@ void frmW2TAP::ExecDataRead() {
     ensureLoaded();
     qint16 result = -1;
     {
-        Hourglass busy;
+        const kx::BusyPointer busy(Qt::WaitCursor);
         result = hw().DataRead(LenBitsToArray(quint8(qMax(m_cboLenBits->currentIndex(), 0))), m_length, m_buffer);
     }
     if (result == -1) {
@@ -460,7 +454,7 @@ void frmW2TAP::ExecDataWrite() {
     ensureLoaded();
     qint16 result = -1;
     {
-        Hourglass busy;
+        const kx::BusyPointer busy(Qt::WaitCursor);
         result = hw().DataWrite(LenBitsToArray(quint8(qMax(m_cboLenBits->currentIndex(), 0))), m_length, m_buffer);
     }
     if (result == -1) {

@@ -2,6 +2,7 @@
 
 #include "core/UtiLib.h"
 #include "core/kxGlobals.h"
+#include "kxBusyPointer.h"
 #include "kxTextFile.h"
 #include "core/kxVariant.h"
 #include "kxClock.h"
@@ -308,10 +309,11 @@ bool CommandListModel::saveFile(const QString &fileSpecIn, bool txOnly) {
         if (answer != vbOK)
             return false;
     }
-    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    const TextFileResult r =
-        writeAnsiFileAtomic(fileSpec, FrameLog::fileText(m_dialect, lines(), txOnly, FrameLog::headerDateText()));
-    QGuiApplication::restoreOverrideCursor();
+    TextFileResult r;
+    {
+        const kx::BusyPointer pointer;
+        r = writeAnsiFileAtomic(fileSpec, FrameLog::fileText(m_dialect, lines(), txOnly, FrameLog::headerDateText()));
+    }
     if (!r.ok) {
         prompter().msgBox(QString::number(kPathFileAccessError) + QStringLiteral(": ") + r.error, vbOKOnly,
                           isI2C(m_dialect) ? QString() : title("SaveFile"));
@@ -329,7 +331,7 @@ bool CommandListModel::loadFile(const QString &fileSpec) {
         prompter().msgBox(QString::number(number) + QStringLiteral(": ") + desc, vbOKOnly, title("LoadFile"));
         return false;
     }
-    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    const kx::BusyPointer pointer;
     // Loaded lines are new script: a kept run range no longer applies.
     m_coverEnd = -1;
     FrameLog::FileReader reader(m_dialect);
@@ -342,13 +344,10 @@ bool CommandListModel::loadFile(const QString &fileSpec) {
             break;
         // The panel stays usable while a long file loads.
         currentClock().waitForEvents(0);
-        if (!self) {
-            QGuiApplication::restoreOverrideCursor();
+        if (!self)
             return false;
-        }
     }
     setCurrentLine(0);
-    QGuiApplication::restoreOverrideCursor();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "buses/cmdlist/CommandListSequencer.h"
 
+#include "kxBusyPointer.h"
 #include "RunHaltCtrl.h"
 #include "buses/cmdlist/CommandListModel.h"
 #include "core/UtiLib.h"
@@ -35,12 +36,6 @@ qint16 int16FromField(const QString &text) {
         Error::raise(errOverflow, QStringLiteral("RunCommandList"));
     return qint16(v);
 }
-
-class OverrideCursor {
-public:
-    OverrideCursor() { QGuiApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~OverrideCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 // The normal pointer while a message box is open.
 int plainMsgBox(const QString &text, const QString &title) {
@@ -193,7 +188,7 @@ void CommandListSequencer::runCommandList() {
     m_running = true;
     m_stopped = false;
     showRunning(true);
-    OverrideCursor cursor;
+    const kx::BusyPointer cursor;
     bool firstLine = true;
     m_runState = 1;
     int executedLast = -1;

@@ -8,6 +8,7 @@
 #include "core/kxClockTimer.h"
 #include "core/kxDragDropShared.h"
 #include "core/kxGlobals.h"
+#include "kxBusyPointer.h"
 #include "kxControls.h"
 #include "kxCtrlProps.h"
 #include "kxError.h"
@@ -69,14 +70,6 @@ void guarded(F &&f) {
         kx::prompter().msgBox(e.text(), kx::vbOKOnly);
     }
 }
-
-// The hourglass for the length of a handler, restored on every way out.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 int checkValue(QObject *box) { return kx::getCtrlProperty(box, QStringLiteral("Value")).toInt(); }
 void setCheckValue(QObject *box, int value) { kx::setCtrlProperty(box, QStringLiteral("Value"), value); }
@@ -248,7 +241,7 @@ void frmDevice::onSwitchClick(int index) {
     if (m_switchMark)
         return;
     const QScopedValueRollback<bool> mark(m_switchMark, true);
-    const WaitCursor hourglass;
+    const kx::BusyPointer hourglass(Qt::WaitCursor);
     emit SwitchChanged(checkValue(kx::ctrlArrayElement(this, QStringLiteral("chkSwitch"), index)) == 1,
                        switchChannel(index));
     int sum = 0;
@@ -261,7 +254,7 @@ void frmDevice::onRFClick() {
     if (m_rfMark)
         return;
     const QScopedValueRollback<bool> mark(m_rfMark, true);
-    const WaitCursor hourglass;
+    const kx::BusyPointer hourglass(Qt::WaitCursor);
     letEventsRun();
     QObject *rf = kx::ctrlArrayElement(this, QStringLiteral("chkRF"), 101);
     const QList<QObject *> boxes = kx::ctrlArray(this, QStringLiteral("chkSwitch"));

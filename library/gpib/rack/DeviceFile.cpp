@@ -11,12 +11,12 @@
 #include "core/kxVariant.h"
 #include "gpib/rack/DeviceFileFormat.h"
 #include "gpib/rack/frmDevices.h"
+#include "kxBusyPointer.h"
 #include "kxCtrlProps.h"
 #include "kxError.h"
 #include "kxPrompter.h"
 
 #include <QDateTime>
-#include <QGuiApplication>
 #include <QLocale>
 #include <QScopedValueRollback>
 #include <QWidget>
@@ -27,26 +27,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kLoadTitle = QStringLiteral("colGPIBDevices/LoadDevices");
-
-// The arrow-and-hourglass pointer while a file is written or read; the arrow
-// again at every end.
-class BusyPointer {
-public:
-    ~BusyPointer() { off(); }
-    void on() {
-        if (!m_on)
-            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-        m_on = true;
-    }
-    void off() {
-        if (m_on)
-            QGuiApplication::restoreOverrideCursor();
-        m_on = false;
-    }
-
-private:
-    bool m_on = false;
-};
 
 QString line(const QVariantList &items) { return df::statement(items); }
 QString text(const QString &t) { return df::statement({t}); }
@@ -148,7 +128,7 @@ struct LoadEnded {
 
 class DeviceFileReader {
 public:
-    DeviceFileReader(colGPIBDevices &rack, clsGPIBCore *core, QString path, QStringList lines, BusyPointer &pointer)
+    DeviceFileReader(colGPIBDevices &rack, clsGPIBCore *core, QString path, QStringList lines, kx::BusyPointer &pointer)
         : m_rack(rack), m_core(core), m_path(std::move(path)), m_lines(std::move(lines)), m_pointer(pointer) {}
 
     // Finds the format line and the description line; the description. Ends
@@ -211,7 +191,7 @@ private:
     clsGPIBCore *m_core;
     QString m_path;
     QStringList m_lines;
-    BusyPointer &m_pointer;
+    kx::BusyPointer &m_pointer;
     qsizetype m_pos = 0;
     bool m_syntaxShown = false;
     bool m_changed = false;
@@ -457,8 +437,7 @@ void colGPIBDevices::SaveDevices(const QString &FileSpec) {
             != kx::vbOK)
             return;
     }
-    BusyPointer pointer;
-    pointer.on();
+    kx::BusyPointer pointer;
     try {
         QString out = fileHead(m_description);
         for (clsDevice *d : m_devices.items()) {
@@ -482,7 +461,8 @@ void colGPIBDevices::LoadDevices(const QString &FileSpec) {
     if (m_loading)
         return;
     const bool suppressBefore = m_suppresTargetCtrlCheck;
-    BusyPointer pointer;
+    // The busy pointer once the file turned out to be a device file.
+    kx::BusyPointer pointer{kx::BusyPointer::Later{}};
     bool normal = false;
     bool changed = false;
     {
