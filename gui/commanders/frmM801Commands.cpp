@@ -73,12 +73,7 @@ const FieldSpec kFields[] = {
     {4150, "FS2StallEn[2:0]", "Full steps to stall enable", 7, "00", 2},
 };
 
-const FieldSpec &fieldSpec(int index) {
-    for (const FieldSpec &f : kFields)
-        if (f.index == index)
-            return f;
-    Q_UNREACHABLE();
-}
+const FieldSpec &fieldSpec(int index) { return tableEntry(kFields, &FieldSpec::index, index); }
 
 struct ButtonSpec {
     int index;
@@ -110,12 +105,7 @@ const ButtonSpec kButtons[] = {
     {4139, ">>", "Add step increment to motor 1 position", nullptr},
 };
 
-const ButtonSpec &buttonSpec(int index) {
-    for (const ButtonSpec &b : kButtons)
-        if (b.index == index)
-            return b;
-    Q_UNREACHABLE();
-}
+const ButtonSpec &buttonSpec(int index) { return tableEntry(kButtons, &ButtonSpec::index, index); }
 
 struct MotionLabel {
     int index;
@@ -138,90 +128,35 @@ const QList<int> kSentMotorParam{1137, 2137, 3137, 4137, 6137, 8137, 9137};
 const QList<int> kSentDualPositioning{136, 1136, 2136, 3136, 4136, 5136};
 const QList<int> kSentPosition{139, 1139};
 
-[[noreturn]] void raiseNoObject() {
-    throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"),
-                    QStringLiteral("frmM801Commands"));
-}
-
 } // namespace
 
 // ---- Building ---------------------------------------------------------------------------
 
-frmM801Commands::frmM801Commands(QWidget *parent) : kxCommander(parent) {
-    setObjectName(QStringLiteral("frmM801Commands"));
-    kx::markForm(this, objectName());
-    setWindowFlag(Qt::Window);
-    setWindowTitle(QStringLiteral("ZEPH 51802/804 I2C Commander"));
-
-    m_fields = new CommandFields(this);
-    m_log = new CommandLogTools(CommanderDialect::I2C, this, *this);
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    buildMenus();
-    outer->setMenuBar(m_menuBar);
-    m_client = new QWidget(this);
-    outer->addWidget(m_client, 1);
-
-    buildLogHalf(m_client);
+frmM801Commands::frmM801Commands(QWidget *parent)
+    : CommanderWindow({"frmM801Commands", "ZEPH 51802/804 I2C Commander", CommanderDialect::I2C, "mnuM801I2C", 2, true},
+                      parent) {
+    buildMenusAndClient();
+    buildLogFrame(8205, 9135);
+    frCmdlog->setToolTip(QStringLiteral("History"));
+    m_log->place(7935, 7620, 7680, 7200, 7680, 7935);
     buildCommandPanel(m_client);
     setMinimumSize(kx::twipsToPixels(kDesignWidth), kx::twipsToPixels(9500));
-    linkFields();
-    runLoadSteps();
-}
-
-void frmM801Commands::linkFields() {
-    m_link = new InstrumentLink(this, *m_fields, CommanderDialect::I2C, [this](int code) { cmdM801_Click(code); });
-    for (const char *name : {"txtCmd", "txtCmdData", "txtOTPAdr"})
-        for (QObject *o : kx::ctrlArray(this, QLatin1String(name)))
-            m_link->addDragField(static_cast<QWidget *>(o));
-    for (QObject *o : kx::ctrlArray(this, QStringLiteral("cmbOTPAdr")))
-        m_link->addDragField(static_cast<QWidget *>(o), false);
-    m_link->addDragField(txtI2CAdr);
-    m_link->addDragField(cmbI2CAdr, false);
-    for (QCheckBox *c : std::as_const(chkCmd))
-        m_link->addDragCheckBox(c);
+    linkFields({"txtCmd", "txtCmdData", "txtOTPAdr"}, {"cmbOTPAdr"}, txtI2CAdr, cmbI2CAdr);
+    runLoadSteps(kDesignWidth, kLoadHeight, [this] {
+        for (int a = 0; a <= 31; ++a)
+            cmbI2CAdr->addItem(QString::number(a));
+        cmbI2CAdr->setCurrentIndex(0);
+    });
 }
 
 frmM801Commands::~frmM801Commands() = default;
 
-void frmM801Commands::buildMenus() {
-    m_menuBar = new QMenuBar(this);
-    QMenu *file = m_menuBar->addMenu(QStringLiteral("File"));
-    file->setObjectName(QStringLiteral("mnuM801I2C"));
-    m_log->addFileItems(file, QStringLiteral("mnuM801I2C"));
-    QAction *exit = file->addAction(QStringLiteral("Exit"));
-    exit->setObjectName(QStringLiteral("mnuM801I2C_Exit"));
-    connect(exit, &QAction::triggered, this, &frmM801Commands::requestUnload);
-    m_log->addEditMenu(m_menuBar);
-}
-
-void frmM801Commands::buildLogHalf(QWidget *client) {
-    frCmdlog = named<QGroupBox>(client, "frCmdlog");
-    frCmdlog->setTitle(QStringLiteral("5180x comand history"));
-    frCmdlog->setToolTip(QStringLiteral("History"));
-    kx::setGeometryTwips(frCmdlog, 0, 0, 8205, 9135);
-    m_log->build(frCmdlog);
-    m_log->place(7935, 7620, 7680, 7200, 7680, 7935);
-}
-
 QPushButton *frmM801Commands::commandButton(int index, QWidget *parent) {
     const ButtonSpec &spec = buttonSpec(index);
     auto *b = named<QPushButton>(parent, "cmdM801", index);
-    b->setText(QString::fromLatin1(spec.caption));
-    b->setToolTip(QString::fromLatin1(spec.toolTip));
-    b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, [this, index] { cmdM801_Click(index); });
+    setUpCommandButton(b, index, spec.caption, spec.toolTip);
     cmdM801.insert(index, b);
     return b;
-}
-
-QCheckBox *frmM801Commands::bitField(int index, const char *caption, QWidget *parent) {
-    auto *c = named<QCheckBox>(parent, "chkCmd", index);
-    c->setText(QString::fromLatin1(caption));
-    chkCmd.insert(index, c);
-    return c;
 }
 
 void frmM801Commands::buildCommandPanel(QWidget *client) {
@@ -243,16 +178,10 @@ void frmM801Commands::buildCommandPanel(QWidget *client) {
     right->addWidget(buildStallFrame());
     right->addStretch(1);
 
-    VScroll1 = named<QScrollBar>(client, "VScroll1");
-    VScroll1->setOrientation(Qt::Vertical);
-    connect(VScroll1, &QScrollBar::valueChanged, this, &frmM801Commands::scrollPanel);
-
+    buildScrollBar(client);
     // The panel is taller than the window: it moves inside an area the size of
-    // the window's right part, driven by VScroll1 (the area shows no bars of its own).
-    m_panelArea = new QScrollArea(client);
-    m_panelArea->setFrameShape(QFrame::NoFrame);
-    m_panelArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_panelArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // the window's right part, driven by VScroll1.
+    buildPanelArea(client);
     const QSize need = m_frCmd->minimumSizeHint();
     m_frCmd->resize(std::max(kx::twipsToPixels(kPanelWidth), need.width()),
                     std::max(kx::twipsToPixels(kPanelHeight), need.height()));
@@ -289,14 +218,8 @@ QGroupBox *frmM801Commands::buildChipAndAddress() {
     grid->addWidget(txtI2CAdr, 1, 2);
     grid->addWidget(cmbI2CAdr, 1, 3, 1, 2);
 
-    connect(optZEPH51802, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            optZEPH51802_Click();
-    });
-    connect(optZEPH51804, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            optZEPH51804_Click();
-    });
+    whenChosen(optZEPH51802, [this] { optZEPH51802_Click(); });
+    whenChosen(optZEPH51804, [this] { optZEPH51804_Click(); });
     connect(chkN1A, &QCheckBox::stateChanged, this, &frmM801Commands::chkN1A_Click);
     m_fields->addMarked(txtI2CAdr);
     connect(txtI2CAdr, &QLineEdit::returnPressed, this, [this] { txtI2CAdr_KeyPress(13); });
@@ -369,10 +292,7 @@ QGroupBox *frmM801Commands::buildPositionFrame() {
     auto *steps = new QHBoxLayout;
     for (int index : {1139, 2139, 3139, 4139})
         steps->addWidget(commandButton(index, box));
-    txtIncrement = named<QLineEdit>(box, "txtIncrement");
-    txtIncrement->setText(QStringLiteral("1"));
-    txtIncrement->setToolTip(QStringLiteral("Step increment"));
-    steps->addWidget(txtIncrement);
+    steps->addWidget(addIncrementBox(box));
     grid->addLayout(steps, row, 0, 1, 3);
     grid->setColumnStretch(2, 1);
     return box;
@@ -387,11 +307,11 @@ QGroupBox *frmM801Commands::buildMotorParamFrame() {
     for (int index : {1137, 2137, 3137, 4137, 6137, 8137, 9137})
         m_fields->addField(fieldSpec(index), box, grid, row++, 0);
     auto *bits = new QGridLayout;
-    bits->addWidget(bitField(137, "SecEn", box), 0, 0);
-    bits->addWidget(bitField(5137, "Acc shape", box), 0, 1);
-    bits->addWidget(bitField(7137, "Shaft", box), 0, 2);
-    bits->addWidget(bitField(8137, "PWMJEn", box), 1, 0);
-    bits->addWidget(bitField(9137, "PWMFreq", box), 1, 1);
+    bits->addWidget(addBit(137, "SecEn", box), 0, 0);
+    bits->addWidget(addBit(5137, "Acc shape", box), 0, 1);
+    bits->addWidget(addBit(7137, "Shaft", box), 0, 2);
+    bits->addWidget(addBit(8137, "PWMJEn", box), 1, 0);
+    bits->addWidget(addBit(9137, "PWMFreq", box), 1, 1);
     grid->addLayout(bits, row, 0, 1, 3);
     grid->setColumnStretch(2, 1);
     return box;
@@ -418,179 +338,37 @@ QGroupBox *frmM801Commands::buildStallFrame() {
     for (int index : {1150, 2150, 3150, 4150})
         m_fields->addField(fieldSpec(index), frmSetStall, grid, row++, 0);
     auto *bits = new QHBoxLayout;
-    bits->addWidget(bitField(1150, "EnDC100", frmSetStall));
-    bits->addWidget(bitField(2150, "PWMJEn", frmSetStall));
+    bits->addWidget(addBit(1150, "EnDC100", frmSetStall));
+    bits->addWidget(addBit(2150, "PWMJEn", frmSetStall));
     grid->addLayout(bits, row, 0, 1, 3);
     grid->setColumnStretch(2, 1);
     return frmSetStall;
 }
 
-void frmM801Commands::runLoadSteps() {
-    // N1A is ticked at design: unticking it runs its click, which sets the SecPos range.
-    chkN1A->setChecked(true);
-    chkN1A->setChecked(false);
-    for (int a = 0; a <= 31; ++a)
-        cmbI2CAdr->addItem(QString::number(a));
-    cmbI2CAdr->setCurrentIndex(0);
-    VScroll1->setMinimum(0);
-    VScroll1->setSingleStep(100);
-    VScroll1->setPageStep(500);
-    // Scrolling works in twips: the bar's values are twips of the panel.
-    resize(kx::twipsToPixels(kDesignWidth), kx::twipsToPixels(kLoadHeight));
-    applyResizeRules();
-    m_firstActivation = true;
-}
-
 // ---- Public operations -----------------------------------------------------------------
 
-void frmM801Commands::Init(QObject *master, clsGPIBCore *core, colGPIBDevices *devices, QWidget *parent) {
+void frmM801Commands::bindMaster(QObject *master) {
     if (mvarI2C)
         disconnect(mvarI2C, nullptr, this, nullptr);
     mvarI2C = qobject_cast<clsI2C *>(master);
-    m_gpibCore = core;
-    mvarDevices = devices;
-    m_link->setDevices(devices);
     if (mvarI2C) {
         connect(mvarI2C, qOverload<const QVariant &>(&clsI2C::logentry), this,
                 [this](const QVariant &line) { M801LogEntry(line.toString()); });
         mvarI2C->setI2CAddressMask(192);
     }
-    if (parent)
-        setParent(parent, Qt::Window);
-    if (loadSettingsAtStartUp())
-        LoadSettings();
-    m_log->resetLog();
 }
 
-bool frmM801Commands::loadSettingsAtStartUp() const {
-    // The options live in the options dialog's controls: "Load settings at start
-    // up" and "Load settings I²C Commander" must both be ticked.
-    QWidget *options = utiLib().GetFormByName(QStringLiteral("frmOptions"));
-    if (!options)
-        return false;
-    auto value = [options](int index) {
-        QObject *box = utiLib().GetCtrlByName(options, QStringLiteral("chkLoadSettings"), qint16(index));
-        return box ? kx::getCtrlProperty(box, QStringLiteral("Value")).toInt() : 0;
-    };
-    return (value(0) & value(2)) != 0;
-}
+void frmM801Commands::LoadSettings() { restoreDefaultSettings(); }
 
-void frmM801Commands::LoadSettings() {
-    try {
-        if (!m_settings)
-            m_settings = std::make_unique<clsSaveLoadSettings>();
-        m_settings->Init(this);
-        m_settings->DefaultLoadForm();
-    } catch (const kx::Error &) {
-        // A file that cannot be restored leaves the controls as they are.
-    }
-    VScroll1->setValue(0);
-    scrollPanel(0);
-}
-
-void frmM801Commands::SaveLoadSett() {
-    if (!m_settings)
-        m_settings = std::make_unique<clsSaveLoadSettings>();
-    m_settings->Init(this);
-    m_settings->DefaultLoadForm();
-}
-
-void frmM801Commands::setSaveLoadObject(std::unique_ptr<clsSaveLoadSettings> settings) {
-    m_settings = std::move(settings);
-}
-
-void frmM801Commands::SetPosition(const QVariant &, const QVariant &) {}
+void frmM801Commands::SaveLoadSett() { loadDefaultFile(); }
 
 void frmM801Commands::M801LogEntry(const QString &line) { m_log->M801LogEntry(line); }
-
-void frmM801Commands::InsertWaitms(qint32 ms) { m_log->model().InsertWaitms(ms); }
-
-void frmM801Commands::InsertRepeat(qint32 count) { m_log->model().InsertRepeat(count); }
-
-void frmM801Commands::InsertRepeatEnd(qint32 passCount, bool Replace) {
-    m_log->model().InsertRepeatEnd(passCount, Replace);
-}
-
-CommandLogModel &frmM801Commands::logModel() const { return m_log->model(); }
-
-CommandLogView *frmM801Commands::logView() const { return m_log->view(); }
-
-bool frmM801Commands::IsBusy() const { return m_busy > 0 || m_log->busy(); }
-
-void frmM801Commands::StopPlayer() { m_log->player().stopEvent(); }
 
 void frmM801Commands::sendLoggedFrame(const QString &frame, int bytesToReceive, const QString &description) {
     requireMaster().FrameTransferStr(frame, qint16(bytesToReceive), description);
 }
 
-void frmM801Commands::CenterWindow(QWidget *, QWidget *second) {
-    if (second)
-        second->move(second->x(), kx::twipsToPixels(1450));
-}
-
-// ---- Life ----------------------------------------------------------------------------------
-
-void frmM801Commands::requestUnload() {
-    hide();
-    emit UnloadRequest();
-}
-
-void frmM801Commands::closeEvent(QCloseEvent *event) {
-    requestUnload();
-    // Only unloading at shut-down ends the window; its close box hides it.
-    if (m_unloading)
-        event->accept();
-    else
-        event->ignore();
-}
-
-void frmM801Commands::Unload() {
-    m_unloading = true;
-    try {
-        requestUnload();
-        if (!m_settings)
-            m_settings = std::make_unique<clsSaveLoadSettings>();
-        m_settings->Init(this);
-        // The log's lines are not kept in the settings file; the recent files are.
-        m_log->resetLog();
-        m_log->recentFiles()->setEditText(QString());
-        m_settings->DefaultSaveForm();
-    } catch (const kx::Error &e) {
-        if (e.number() != 32755)
-            kx::prompter().msgBox(QStringLiteral("%1:%2\n%3").arg(e.number()).arg(e.description(), e.source()),
-                                  kx::vbOKOnly, kxMainMDI::kTitle);
-    }
-    m_settings.reset();
-    m_firstActivation = false;
-}
-
-void frmM801Commands::changeEvent(QEvent *event) {
-    kxCommander::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || !isActiveWindow())
-        return;
-    raise();
-    if (m_firstActivation) {
-        m_firstActivation = false;
-        CenterWindow(nullptr, this);
-    }
-}
-
-void frmM801Commands::mousePressEvent(QMouseEvent *event) {
-    raise();
-    kxCommander::mousePressEvent(event);
-}
-
-void frmM801Commands::focusInEvent(QFocusEvent *event) {
-    raise();
-    kxCommander::focusInEvent(event);
-}
-
 // ---- Layout -----------------------------------------------------------------------------------
-
-void frmM801Commands::resizeEvent(QResizeEvent *event) {
-    kxCommander::resizeEvent(event);
-    applyResizeRules();
-}
 
 void frmM801Commands::applyResizeRules() {
     if (!m_frCmd || !VScroll1)
@@ -614,11 +392,6 @@ void frmM801Commands::applyResizeRules() {
         optZEPH51802_Click();
     else
         optZEPH51804_Click();
-}
-
-void frmM801Commands::scrollPanel(int value) {
-    // The area's own range is at least the bar's, so the panel's top is minus the value.
-    m_panelArea->verticalScrollBar()->setValue(kx::twipsToPixels(value));
 }
 
 void frmM801Commands::setScrollMaximum() {
@@ -669,8 +442,6 @@ void frmM801Commands::optZEPH51804_Click() {
     setScrollMaximum();
 }
 
-void frmM801Commands::chkN1A_Click() { m_fields->setNarrow(chkN1A->checkState() == Qt::Checked); }
-
 // ---- I2C address -----------------------------------------------------------------------------------
 
 void frmM801Commands::cmbI2CAdr_Click() {
@@ -702,21 +473,6 @@ void frmM801Commands::txtI2CAdr_KeyPress(int KeyAscii) {
     m_inI2CAdrKey = false;
 }
 
-// ---- Instrument link ----------------------------------------------------------------------------
-
-void frmM801Commands::mvarDevices_NewValue(const QString &DeviceId, const QVariant &Value) {
-    m_link->mvarDevices_NewValue(DeviceId, Value);
-}
-
-void frmM801Commands::SetGeneratedValue(QObject *&TargetControl, const QVariant &Value) {
-    m_link->SetGeneratedValue(TargetControl, Value);
-}
-
-QVariant frmM801Commands::GenericMeterReadout(QObject *&SourceControl) {
-    m_link->GenericMeterReadout(SourceControl);
-    return {};
-}
-
 // ---- Commands ----------------------------------------------------------------------------------------
 
 clsI2C *frmM801Commands::master() const { return mvarI2C; }
@@ -736,17 +492,6 @@ int frmM801Commands::motorAddress() const {
 }
 
 int frmM801Commands::readLength() const { return chkN1A->checkState() == Qt::Checked ? 7 : 8; }
-
-int frmM801Commands::chk(int index) const {
-    const QCheckBox *c = chkCmd.value(index);
-    if (!c)
-        return 0;
-    switch (c->checkState()) {
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
-    default: return 0;
-    }
-}
 
 bool frmM801Commands::send(const QString &frame, int bytesToReceive, const QString &description, QString *received) {
     clsI2C &master = requireMaster();
@@ -804,17 +549,11 @@ void frmM801Commands::otpCommand(int index, const QString &head) {
     const int data = m801::otpData(boxes.data->text());
     const QString frame = m801::otpFrame(head, address, data);
     if (index == 144) {
-        if (m_zapQuestionOpen)
-            return;
-        m_zapQuestionOpen = true;
-        const int answer = kx::prompter().msgBox(
-            QStringLiteral("Are you sure you want to zap OTPs\r\n9V < VBAT < 10V, EL1 > 10uF is connected \r\n"
-                           "OTP address %1, data %2")
-                .arg(address)
-                .arg(m801::hex2(data)),
-            kx::vbOKCancel | kx::vbDefaultButton2, kxMainMDI::kTitle);
-        m_zapQuestionOpen = false;
-        if (answer != kx::vbOK)
+        if (!confirmZap(
+                QStringLiteral("Are you sure you want to zap OTPs\r\n9V < VBAT < 10V, EL1 > 10uF is connected \r\n"
+                               "OTP address %1, data %2")
+                    .arg(address)
+                    .arg(m801::hex2(data))))
             return;
     }
     send(frame, 0, QString::fromLatin1(buttonSpec(index).description));
@@ -873,31 +612,8 @@ void frmM801Commands::parameterCommand(int index, const QString &head) {
     }
 }
 
-void frmM801Commands::positionStep(int index) {
-    QLineEdit *position = m_fields->text(2139);
-    switch (index) {
-    case 1139:
-    case 2139: {
-        const qint32 pos = utiLib().HexToDec(position->text());
-        const float inc = utiLib().XVal(txtIncrement->text());
-        position->setText(m801::stepPosition(pos, inc, index == 2139));
-        m_fields->txtCmd_KeyPress(2139, 13);
-        break;
-    }
-    case 3139:
-    case 4139:
-        cmdM801_Click(index == 3139 ? 1139 : 2139);
-        cmdM801_Click(139);
-        m_fields->txtCmd_KeyPress(2139, 13);
-        break;
-    default:
-        break;
-    }
-}
-
 void frmM801Commands::cmdM801_Click(int Index) {
-    ScopedCount busy(m_busy);
-    try {
+    clickGuarded([this, Index] {
         const int adr = motorAddress();
         const QString head = m801::frameHead(adr, Index);
         switch (Index) {
@@ -939,10 +655,7 @@ void frmM801Commands::cmdM801_Click(int Index) {
         default:
             break;
         }
-    } catch (const kx::Error &e) {
-        kx::prompter().msgBox(QStringLiteral("%1:%2").arg(e.number()).arg(e.description()), kx::vbOKOnly,
-                              kxMainMDI::kTitle);
-    }
+    });
 }
 
 } // namespace kxgui

@@ -105,12 +105,7 @@ const FieldSpec kFields[] = {
     {254, "PWMParam [7:0]", nullptr, 255, "00", 2, FieldRule::Mask, 255},
 };
 
-const FieldSpec &fieldSpec(int index) {
-    for (const FieldSpec &f : kFields)
-        if (f.index == index)
-            return f;
-    Q_UNREACHABLE();
-}
+const FieldSpec &fieldSpec(int index) { return tableEntry(kFields, &FieldSpec::index, index); }
 
 struct ButtonSpec {
     int index;
@@ -150,12 +145,7 @@ const ButtonSpec kButtons[] = {
     {4139, ">>", "Add step increment to motor 1 position and Run (Send SetPosition command)"},
 };
 
-const ButtonSpec &buttonSpec(int index) {
-    for (const ButtonSpec &b : kButtons)
-        if (b.index == index)
-            return b;
-    Q_UNREACHABLE();
-}
+const ButtonSpec &buttonSpec(int index) { return tableEntry(kButtons, &ButtonSpec::index, index); }
 
 // The commands of the motion frame: button, label name and index, caption.
 struct MotionLabel {
@@ -190,12 +180,7 @@ const ChipLook kChips[] = {
     {frmM801LiNCommands::ZEPH51807, "51807", true, false, true, false, 10, "13V", "18V"},
 };
 
-const ChipLook &lookOf(frmM801LiNCommands::Chip chip) {
-    for (const ChipLook &c : kChips)
-        if (c.chip == chip)
-            return c;
-    Q_UNREACHABLE();
-}
+const ChipLook &lookOf(frmM801LiNCommands::Chip chip) { return tableEntry(kChips, &ChipLook::chip, chip); }
 
 // A command button as small as its caption: the design gives them a few
 // hundred twips, where the style's minimum push button would not fit.
@@ -223,66 +208,23 @@ void tighten(QGridLayout *grid) {
 
 // ---- Building ---------------------------------------------------------------------------
 
-frmM801LiNCommands::frmM801LiNCommands(QWidget *parent) : kxCommander(parent) {
-    setObjectName(QStringLiteral("frmM801LiNCommands"));
-    kx::markForm(this, objectName());
-    setWindowFlag(Qt::Window);
-    setWindowTitle(QStringLiteral("ZEPH 51801/803/807 LiN Motor Commander"));
-
-    m_fields = new CommandFields(this);
+frmM801LiNCommands::frmM801LiNCommands(QWidget *parent)
+    : CommanderWindow({"frmM801LiNCommands", "ZEPH 51801/803/807 LiN Motor Commander", CommanderDialect::LIN,
+                       "mnuM801LiN", 4, false},
+                      parent) {
     m_fields->setWholeTextKeys(true);
-    m_log = new CommandLogTools(CommanderDialect::LIN, this, *this);
     mcolAssignedIds = new colM801AssignedIds(this);
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    buildMenus();
-    outer->setMenuBar(m_menuBar);
-    m_client = new QWidget(this);
-    outer->addWidget(m_client, 1);
-
-    buildLogHalf(m_client);
+    buildMenusAndClient();
+    buildLogFrame(kLogWidth, kLogHeight);
+    m_log->place(7755, 9090, 7440, 6960, 7440, 7755);
     buildCommandPanel(m_client);
     setMinimumSize(kx::twipsToPixels(15300), kx::twipsToPixels(kLoadHeight));
-    linkFields();
-    runLoadSteps();
-}
-
-void frmM801LiNCommands::linkFields() {
-    m_link = new InstrumentLink(this, *m_fields, CommanderDialect::LIN, [this](int code) { cmdM80x_Click(code); });
-    for (const char *name : {"txtCmd", "txtCmdData", "txtOTPAdr", "txtLiNAdrSec"})
-        for (QObject *o : kx::ctrlArray(this, QLatin1String(name)))
-            m_link->addDragField(static_cast<QWidget *>(o));
-    for (const char *name : {"cmbOTPAdr", "cmbLiNAdrSec"})
-        for (QObject *o : kx::ctrlArray(this, QLatin1String(name)))
-            m_link->addDragField(static_cast<QWidget *>(o), false);
-    m_link->addDragField(txtLiNAdr);
-    m_link->addDragField(cmbLiNAdr, false);
-    for (QCheckBox *c : std::as_const(chkCmd))
-        m_link->addDragCheckBox(c);
+    linkFields({"txtCmd", "txtCmdData", "txtOTPAdr", "txtLiNAdrSec"}, {"cmbOTPAdr", "cmbLiNAdrSec"}, txtLiNAdr,
+               cmbLiNAdr);
+    runLoadSteps(kDesignWidth, kLoadHeight, [this] { fillLists(); });
 }
 
 frmM801LiNCommands::~frmM801LiNCommands() = default;
-
-void frmM801LiNCommands::buildMenus() {
-    m_menuBar = new QMenuBar(this);
-    QMenu *file = m_menuBar->addMenu(QStringLiteral("File"));
-    file->setObjectName(QStringLiteral("mnuM801LiN"));
-    m_log->addFileItems(file, QStringLiteral("mnuM801LiN"));
-    QAction *exit = file->addAction(QStringLiteral("Exit"));
-    exit->setObjectName(QStringLiteral("mnuM801LiN_Exit"));
-    connect(exit, &QAction::triggered, this, &frmM801LiNCommands::requestUnload);
-    m_log->addEditMenu(m_menuBar);
-}
-
-void frmM801LiNCommands::buildLogHalf(QWidget *client) {
-    frCmdlog = named<QGroupBox>(client, "frCmdlog");
-    frCmdlog->setTitle(QStringLiteral("5180x comand history"));
-    kx::setGeometryTwips(frCmdlog, 0, 0, kLogWidth, kLogHeight);
-    m_log->build(frCmdlog);
-    m_log->place(7755, 9090, 7440, 6960, 7440, 7755);
-}
 
 QGroupBox *frmM801LiNCommands::frame(const char *name, int index, const QString &title, int left, int top, int width,
                                      int height) {
@@ -302,19 +244,9 @@ QPushButton *frmM801LiNCommands::addButton(int index, QWidget *parent) {
     b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     b->setObjectName(QStringLiteral("cmdM80x"));
     kx::setCtrlIndex(b, index);
-    b->setText(QString::fromLatin1(spec.caption));
-    b->setToolTip(QString::fromLatin1(spec.toolTip));
-    b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, [this, index] { cmdM80x_Click(index); });
+    setUpCommandButton(b, index, spec.caption, spec.toolTip);
     cmdM80x.insert(index, b);
     return b;
-}
-
-QCheckBox *frmM801LiNCommands::addBit(int index, const char *caption, QWidget *parent) {
-    auto *c = named<QCheckBox>(parent, "chkCmd", index);
-    c->setText(QString::fromLatin1(caption));
-    chkCmd.insert(index, c);
-    return c;
 }
 
 QLabel *frmM801LiNCommands::addLabel(QWidget *parent, const char *name, int index, const QString &caption) {
@@ -325,11 +257,8 @@ QLabel *frmM801LiNCommands::addLabel(QWidget *parent, const char *name, int inde
 
 void frmM801LiNCommands::buildCommandPanel(QWidget *client) {
     // The panel is taller than the window: it moves inside an area on the
-    // window's right, driven by VScroll1 (the area shows no bars of its own).
-    m_panelArea = new QScrollArea(client);
-    m_panelArea->setFrameShape(QFrame::NoFrame);
-    m_panelArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_panelArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // window's right, driven by VScroll1.
+    buildPanelArea(client);
     m_frCmd = named<QGroupBox>(nullptr, "frCmd", 0);
     m_frCmd->setTitle(QStringLiteral("5180x LiN commands"));
     m_frCmd->setToolTip(QStringLiteral("ZEPH-51801/803 LIN Commands"));
@@ -353,9 +282,7 @@ void frmM801LiNCommands::buildCommandPanel(QWidget *client) {
     m_panelArea->setWidget(m_frCmd);
     m_panelArea->setWidgetResizable(false);
 
-    VScroll1 = named<QScrollBar>(client, "VScroll1");
-    VScroll1->setOrientation(Qt::Vertical);
-    connect(VScroll1, &QScrollBar::valueChanged, this, &frmM801LiNCommands::scrollPanel);
+    buildScrollBar(client);
     connect(VScroll1, &QScrollBar::sliderMoved, this, &frmM801LiNCommands::scrollPanel);
     kx::setGeometryTwips(VScroll1, kScrollLeft, 0, 255, kLoadHeight - 700);
     m_panelHeight = kPanelHeight;
@@ -401,18 +328,9 @@ void frmM801LiNCommands::buildChipFrame() {
     grid->addWidget(chkN1A, 0, 1);
     grid->addWidget(chkBroad, 1, 1);
 
-    connect(optZEPH51801, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            optZEPH51801_Click();
-    });
-    connect(optZEPH51803, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            optZEPH51803_Click();
-    });
-    connect(optZEPH51807, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            optZEPH51807_Click();
-    });
+    whenChosen(optZEPH51801, [this] { optZEPH51801_Click(); });
+    whenChosen(optZEPH51803, [this] { optZEPH51803_Click(); });
+    whenChosen(optZEPH51807, [this] { optZEPH51807_Click(); });
     connect(chkN1A, &QCheckBox::stateChanged, this, &frmM801LiNCommands::chkN1A_Click);
 }
 
@@ -579,10 +497,7 @@ void frmM801LiNCommands::buildPositionFrame() {
     auto *steps = new QHBoxLayout;
     for (int index : {1139, 2139, 3139, 4139})
         steps->addWidget(addButton(index, box));
-    txtIncrement = named<QLineEdit>(box, "txtIncrement");
-    txtIncrement->setText(QStringLiteral("1"));
-    txtIncrement->setToolTip(QStringLiteral("Step increment"));
-    txtIncrement->setMaximumWidth(fm.horizontalAdvance(QStringLiteral("DDDDDDD")));
+    addIncrementBox(box)->setMaximumWidth(fm.horizontalAdvance(QStringLiteral("DDDDDDD")));
     steps->addWidget(txtIncrement);
     steps->addStretch(1);
     grid->addLayout(steps, row, 0, 1, 5);
@@ -690,10 +605,7 @@ void frmM801LiNCommands::placeFrames() {
     place(m_frames[frOtp]);
 }
 
-void frmM801LiNCommands::runLoadSteps() {
-    // N1A is checked at design: unchecking it runs its click, which sets the SecPos range.
-    chkN1A->setChecked(true);
-    chkN1A->setChecked(false);
+void frmM801LiNCommands::fillLists() {
     for (QComboBox *list : {cmbLiNAdr, cmbLiNAdrSec[2], cmbLiNAdrSec[3], cmbLiNAdrSec[4]})
         list->clear();
     for (int i = 0; i <= 127; ++i) {
@@ -709,81 +621,33 @@ void frmM801LiNCommands::runLoadSteps() {
     for (int j = 2; j <= 4; ++j)
         cmbLiNAdrSec[j]->setCurrentIndex(j);
     optCmdStyle[2]->setChecked(true);
-    VScroll1->setMinimum(0);
-    VScroll1->setSingleStep(100);
-    VScroll1->setPageStep(500);
-    // Scrolling works in twips: the bar's values are twips of the panel.
-    resize(kx::twipsToPixels(kDesignWidth), kx::twipsToPixels(kLoadHeight));
-    applyResizeRules();
-    mblnFirstActivate = true;
 }
 
 // ---- Public operations -----------------------------------------------------------------
 
-void frmM801LiNCommands::Init(QObject *master, clsGPIBCore *core, colGPIBDevices *devices, QWidget *parent) {
+void frmM801LiNCommands::bindMaster(QObject *master) {
     if (mvarLin)
         disconnect(mvarLin, nullptr, this, nullptr);
     mvarLin = qobject_cast<clsLIN *>(master);
-    mvarGPIBCore = core;
-    mvarDevices = devices;
-    m_link->setDevices(devices);
     if (mvarLin)
         connect(mvarLin, &clsLIN::LiNLogEntry, this, [this](const QVariant &line) { M801LiNLogEntry(line.toString()); });
-    if (parent)
-        setParent(parent, Qt::Window);
-    if (loadSettingsAtStartUp()) {
-        try {
-            if (!m_settings)
-                m_settings = std::make_unique<clsSaveLoadSettings>();
-            m_settings->Init(this);
-            m_settings->DefaultLoadForm();
-        } catch (const kx::Error &) {
-            // A file that cannot be restored leaves the controls of the load step.
-        }
-        VScroll1->setValue(0);
-        scrollPanel(0);
-        // Nothing restored counts as edited.
-        for (QObject *box : kx::ctrlArray(this, QStringLiteral("txtCmd")))
-            kx::showUnconfirmed(static_cast<QWidget *>(box), false);
-    }
-    m_log->resetLog();
 }
 
-bool frmM801LiNCommands::loadSettingsAtStartUp() const {
-    // "Load settings at start up" and "Load settings LIN Commander".
-    return frmOptions::loadSettingsAtStartUp(4);
+void frmM801LiNCommands::restoreAtStartUp() {
+    restoreDefaultSettings();
+    // Nothing restored counts as edited.
+    for (QObject *box : kx::ctrlArray(this, QStringLiteral("txtCmd")))
+        kx::showUnconfirmed(static_cast<QWidget *>(box), false);
 }
-
-void frmM801LiNCommands::setSaveLoadObject(std::unique_ptr<clsSaveLoadSettings> settings) {
-    m_settings = std::move(settings);
-}
-
-void frmM801LiNCommands::SetPosition(const QVariant &, const QVariant &) {}
 
 void frmM801LiNCommands::M801LiNLogEntry(const QString &line) { m_log->M801LogEntry(line); }
-
-void frmM801LiNCommands::InsertWaitms(qint32 ms) { m_log->model().InsertWaitms(ms); }
-
-void frmM801LiNCommands::InsertRepeat(qint32 count) { m_log->model().InsertRepeat(count); }
-
-void frmM801LiNCommands::InsertRepeatEnd(qint32 passCount, bool Replace) {
-    m_log->model().InsertRepeatEnd(passCount, Replace);
-}
-
-CommandLogModel &frmM801LiNCommands::logModel() const { return m_log->model(); }
-
-CommandLogView *frmM801LiNCommands::logView() const { return m_log->view(); }
-
-bool frmM801LiNCommands::IsBusy() const { return m_busy > 0 || m_log->busy(); }
-
-void frmM801LiNCommands::StopPlayer() { m_log->player().stopEvent(); }
 
 // ---- The player's host ------------------------------------------------------------------------
 
 void frmM801LiNCommands::sendLoggedFrame(const QString &frame, int, const QString &description) {
     clsLIN *lin = master();
     if (!lin)
-        throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"), objectName());
+        raiseNoObject();
     // The line holds the bytes that went out, the protected identifier and the
     // checksum included: they go out as they stand.
     lin->FrameTransferStr(frame, lin->FrameTimeout(), false, m801lin::replayChecksumMode(frame), description);
@@ -800,79 +664,13 @@ void frmM801LiNCommands::addAssignedId(const AssignedIdLine &line) {
     mcolAssignedIds->Add(line.id, line.adr, line.broad, line.cmd, line.romPtr, line.description);
 }
 
-void frmM801LiNCommands::CenterWindow(QWidget *, QWidget *second) {
-    if (second)
-        second->move(second->x(), kx::twipsToPixels(1450));
-}
-
 clsLIN *frmM801LiNCommands::master() const { return mvarLin; }
 
 QPushButton *frmM801LiNCommands::commandButton(int index) const { return cmdM80x.value(index); }
 
 QCheckBox *frmM801LiNCommands::bitField(int index) const { return chkCmd.value(index); }
 
-// ---- Life ----------------------------------------------------------------------------------
-
-void frmM801LiNCommands::requestUnload() {
-    hide();
-    emit UnloadRequest();
-}
-
-void frmM801LiNCommands::closeEvent(QCloseEvent *event) {
-    requestUnload();
-    // Only unloading at shut-down ends the window; its close box hides it.
-    if (m_unloading)
-        event->accept();
-    else
-        event->ignore();
-}
-
-void frmM801LiNCommands::Unload() {
-    m_unloading = true;
-    try {
-        requestUnload();
-        if (!m_settings)
-            m_settings = std::make_unique<clsSaveLoadSettings>();
-        m_settings->Init(this);
-        // The log's lines are not kept in the settings file; the recent files are.
-        m_log->resetLog();
-        m_log->recentFiles()->setEditText(QString());
-        m_settings->DefaultSaveForm();
-    } catch (const kx::Error &e) {
-        kx::prompter().msgBox(QStringLiteral("%1:%2\n%3").arg(e.number()).arg(e.description(), e.source()),
-                              kx::vbOKOnly, kxMainMDI::kTitle);
-    }
-    m_settings.reset();
-    mblnFirstActivate = false;
-}
-
-void frmM801LiNCommands::changeEvent(QEvent *event) {
-    kxCommander::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || !isActiveWindow())
-        return;
-    raise();
-    if (mblnFirstActivate) {
-        mblnFirstActivate = false;
-        CenterWindow(nullptr, this);
-    }
-}
-
-void frmM801LiNCommands::mousePressEvent(QMouseEvent *event) {
-    raise();
-    kxCommander::mousePressEvent(event);
-}
-
-void frmM801LiNCommands::focusInEvent(QFocusEvent *event) {
-    raise();
-    kxCommander::focusInEvent(event);
-}
-
 // ---- Layout -----------------------------------------------------------------------------------
-
-void frmM801LiNCommands::resizeEvent(QResizeEvent *event) {
-    kxCommander::resizeEvent(event);
-    applyResizeRules();
-}
 
 void frmM801LiNCommands::applyResizeRules() {
     if (!m_frCmd || !VScroll1 || !optZEPH51801)
@@ -907,8 +705,6 @@ void frmM801LiNCommands::placePanelArea(int heightTwips) {
     m_panelArea->resize(m_frCmd->width(), std::max(0, h));
     scrollPanel(VScroll1->value());
 }
-
-void frmM801LiNCommands::scrollPanel(int value) { m_panelArea->verticalScrollBar()->setValue(kx::twipsToPixels(value)); }
 
 void frmM801LiNCommands::setScrollMaximum() {
     // A window taller than the panel leaves it at the top: the range never goes below 0.
@@ -1016,8 +812,6 @@ void frmM801LiNCommands::chipSetup(Chip c) {
     placePanelArea(kx::pixelsToTwips(height()));
 }
 
-void frmM801LiNCommands::chkN1A_Click() { m_fields->setNarrow(chkN1A->checkState() == Qt::Checked); }
-
 // ---- LIN addresses -----------------------------------------------------------------------------------
 
 void frmM801LiNCommands::txtLiNAdr_KeyPress(int KeyAscii) { m_fields->addressKeyPress(txtLiNAdr, KeyAscii); }
@@ -1104,7 +898,7 @@ void frmM801LiNCommands::cmdQryAssignId_Click(int Index) {
 m801lin::ClickValues frmM801LiNCommands::readClick() const {
     m801lin::ClickValues v;
     v.style = GetCommandStyle();
-    v.broad = chkBroad->checkState() == Qt::Checked ? 1 : chkBroad->checkState() == Qt::PartiallyChecked ? 2 : 0;
+    v.broad = checkValue(chkBroad);
     v.zeph51807 = optZEPH51807->isChecked();
     v.adr1 = m801lin::motorAddress(cmbLiNAdr->currentText());
     for (int k = 2; k <= 4; ++k) {
@@ -1115,9 +909,7 @@ m801lin::ClickValues frmM801LiNCommands::readClick() const {
         v.bars.insert(f.index, m_fields->value(f.index));
     for (auto it = chkCmd.cbegin(); it != chkCmd.cend(); ++it)
         if (it.value())
-            v.bits.insert(it.key(), it.value()->checkState() == Qt::Checked           ? 1
-                                    : it.value()->checkState() == Qt::PartiallyChecked ? 2
-                                                                                       : 0);
+            v.bits.insert(it.key(), checkValue(it.value()));
     for (int i : {138, 144}) {
         const CommandFields::OtpBoxes boxes = m_fields->otp(i);
         v.otpAddress.insert(i, boxes.address ? boxes.address->text() : QString());
@@ -1135,9 +927,7 @@ m801lin::ClickValues frmM801LiNCommands::readClick() const {
 }
 
 void frmM801LiNCommands::cmdM80x_Click(int Index) {
-    ++m_busy;
-    const auto done = qScopeGuard([this] { --m_busy; });
-    try {
+    clickGuarded([this, Index] {
         switch (Index) {
         case 1139:
         case 2139:
@@ -1145,21 +935,13 @@ void frmM801LiNCommands::cmdM80x_Click(int Index) {
         case 4139: positionStep(Index); break;
         default: runCommand(Index); break;
         }
-    } catch (const kx::Error &e) {
-        kx::prompter().msgBox(QStringLiteral("%1:%2").arg(e.number()).arg(e.description()), kx::vbOKOnly,
-                              kxMainMDI::kTitle);
-    }
+    });
 }
 
 void frmM801LiNCommands::runCommand(int index) {
     const m801lin::Plan plan = m801lin::planCommand(index, readClick(), *mcolAssignedIds);
     if (!plan.question.isEmpty()) {
-        // One zap question at a time: a second click while it is open sends nothing.
-        if (m_zapQuestionOpen)
-            return;
-        m_zapQuestionOpen = true;
-        const auto closed = qScopeGuard([this] { m_zapQuestionOpen = false; });
-        if (kx::prompter().msgBox(plan.question, kx::vbOKCancel | kx::vbDefaultButton2, kxMainMDI::kTitle) != kx::vbOK)
+        if (!confirmZap(plan.question))
             return;
     }
     bool allSent = true;
@@ -1170,7 +952,7 @@ void frmM801LiNCommands::runCommand(int index) {
         }
         clsLIN *lin = master();
         if (!lin)
-            throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"), objectName());
+            raiseNoObject();
         // 0 keeps the panel's frame time-out.
         const QString answer = lin->FrameTransferStr(step.text, 0, true, step.checkSum, step.description);
         allSent = allSent && lin->LastTransferOk();
@@ -1195,41 +977,7 @@ void frmM801LiNCommands::runCommand(int index) {
     }
 }
 
-void frmM801LiNCommands::positionStep(int index) {
-    switch (index) {
-    case 1139:
-    case 2139: {
-        QLineEdit *position = m_fields->text(2139);
-        const qint64 p = qint64(utiLib().HexToDec(position->text()));
-        position->setText(m801::stepPosition(p, utiLib().XVal(txtIncrement->text()), index == 2139));
-        m_fields->txtCmd_KeyPress(2139, 13);
-        break;
-    }
-    case 3139:
-    case 4139:
-        // Each run shows its own errors; the key press ends the step whatever they did.
-        cmdM80x_Click(index == 3139 ? 1139 : 2139);
-        cmdM80x_Click(139);
-        m_fields->txtCmd_KeyPress(2139, 13);
-        break;
-    default: break;
-    }
-}
-
 // ---- Instrument link --------------------------------------------------------------------------
-
-void frmM801LiNCommands::mvarDevices_NewValue(const QString &DeviceId, const QVariant &Value) {
-    m_link->mvarDevices_NewValue(DeviceId, Value);
-}
-
-void frmM801LiNCommands::SetGeneratedValue(QObject *&TargetControl, const QVariant &Value) {
-    m_link->SetGeneratedValue(TargetControl, Value);
-}
-
-QVariant frmM801LiNCommands::GenericMeterReadout(QObject *&SourceControl) {
-    m_link->GenericMeterReadout(SourceControl);
-    return {};
-}
 
 void frmM801LiNCommands::chkCmd_DragDrop(int Index) { m_link->chkCmd_DragDrop(Index); }
 

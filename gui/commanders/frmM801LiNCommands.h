@@ -5,43 +5,31 @@
 // identifiers to assign, the command frames with their fields and buttons, the
 // LIN addresses and positions of up to four motors. The identifiers assigned
 // so far are kept in the window's table (colM801AssignedIds), which the frames
-// of the "AssignedId" and "General purpose Id" styles look up.
-#include "CommandLogPlayer.h"
-#include "kxCommander.h"
-#include "kxHostWindow.h"
+// of the "AssignedId" and "General purpose Id" styles look up. Init takes the
+// LIN master (clsLIN).
+#include "CommanderWindow.h"
 
 #include <QMap>
 #include <QPointer>
 #include <QString>
-#include <memory>
 
-class QCheckBox;
 class QComboBox;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QMenuBar;
 class QPushButton;
 class QRadioButton;
-class QScrollArea;
-class QScrollBar;
 class clsLIN;
-class clsSaveLoadSettings;
 
 namespace kxgui {
 
 namespace m801lin {
 struct ClickValues;
 }
-class CommandFields;
-class CommandLogModel;
-class CommandLogTools;
-class CommandLogView;
-class InstrumentLink;
 class colM801AssignedIds;
 
-class frmM801LiNCommands : public kxCommander, public kx::HostWindow, private CommandLogPlayer::Host {
+class frmM801LiNCommands : public CommanderWindow {
     Q_OBJECT
 public:
     enum Chip { ZEPH51801 = 51801, ZEPH51803 = 51803, ZEPH51807 = 51807 };
@@ -49,33 +37,14 @@ public:
     explicit frmM801LiNCommands(QWidget *parent = nullptr);
     ~frmM801LiNCommands() override;
 
-    // ---- Commander -----------------------------------------------------------------
-    // master is the LIN master (clsLIN).
-    void Init(QObject *master, clsGPIBCore *core, colGPIBDevices *devices, QWidget *parent) override;
-    void Unload() override;
-    bool IsBusy() const override;
-    void StopPlayer() override;
-
     // ---- Public operations ---------------------------------------------------------------
-    // Accepts a position and changes nothing.
-    void SetPosition(const QVariant &Top, const QVariant &Leftt);
     // Adds one line to the command log (nothing while the player runs).
     void M801LiNLogEntry(const QString &line);
-    // Toggle a wait or repeat line at the log cursor; the End Repeat line with
-    // Replace rewrites the cursor line.
-    void InsertWaitms(qint32 ms);
-    void InsertRepeat(qint32 count);
-    void InsertRepeatEnd(qint32 passCount, bool Replace);
-    // Moves the second window to top 1450 twips, keeping its left edge.
-    void CenterWindow(QWidget *first, QWidget *second);
-    clsSaveLoadSettings *SaveLoadObject() const { return m_settings.get(); }
-    void setSaveLoadObject(std::unique_ptr<clsSaveLoadSettings> settings);
 
     // ---- Chip variants ---------------------------------------------------------------------
     void optZEPH51801_Click();
     void optZEPH51803_Click();
     void optZEPH51807_Click();
-    void chkN1A_Click();
     Chip chip() const;
     // The battery limits the zap question quotes.
     const QString &VbatMin() const { return m_vbatMin; }
@@ -100,43 +69,22 @@ public:
     void cmdM80x_Click(int Index);
 
     // ---- Instrument link ------------------------------------------------------------------------
-    // A device naming a motor parameter: its field takes the value and the
-    // command carrying it goes out in the current style.
-    void mvarDevices_NewValue(const QString &DeviceId, const QVariant &Value);
-    // A field as generator target: the value in the field's format, then its command.
-    void SetGeneratedValue(QObject *&TargetControl, const QVariant &Value) override;
-    // A field as meter source: its command fills it.
-    QVariant GenericMeterReadout(QObject *&SourceControl) override;
     // A drop on a check box inverts it; on SecEn (137) it also enables or
     // disables the secure position.
     void chkCmd_DragDrop(int Index);
 
     // ---- Parts ----------------------------------------------------------------------------------
-    CommandFields &fields() const { return *m_fields; }
     colM801AssignedIds &assignedIds() const { return *mcolAssignedIds; }
-    CommandLogModel &logModel() const;
-    CommandLogView *logView() const;
-    CommandLogTools &logTools() const { return *m_log; }
     clsLIN *master() const;
     // A command button cmdM80x(index): the command code, or 1139 to 4139 for
     // the position steps; nullptr for an index the window has none for.
     QPushButton *commandButton(int index) const;
     QCheckBox *bitField(int index) const;
-    QScrollBar *scrollBar() const { return VScroll1; }
-    QGroupBox *commandPanel() const { return m_frCmd; }
-    QGroupBox *logFrame() const { return frCmdlog; }
     // The command panel's height in twips as the chip setup made it.
     int panelHeightTwips() const { return m_panelHeight; }
     // A frame's top and height in twips as placed.
     int frameTopTwips(QGroupBox *frame) const;
     int frameHeightTwips(QGroupBox *frame) const;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
 
 private:
     struct PanelFrame {
@@ -144,13 +92,10 @@ private:
         int left = 0, top = 0, width = 0, height = 0;  // twips, as placed
     };
 
-    void buildMenus();
-    void buildLogHalf(QWidget *client);
     void buildCommandPanel(QWidget *client);
     QGroupBox *frame(const char *name, int index, const QString &title, int left, int top, int width, int height);
     QGridLayout *gridOf(QGroupBox *box);
     QPushButton *addButton(int index, QWidget *parent);
-    QCheckBox *addBit(int index, const char *caption, QWidget *parent);
     QLabel *addLabel(QWidget *parent, const char *name, int index, const QString &caption);
     void buildChipFrame();
     void buildStyleFrame();
@@ -166,16 +111,15 @@ private:
     void buildPwmFrame();
     void buildOtpFrame();
     void placeFrames();
-    void runLoadSteps();
-    bool loadSettingsAtStartUp() const;
+    void fillLists();
 
-    void applyResizeRules();
+    void bindMaster(QObject *master) override;
+    void commandClick(int index) override { cmdM80x_Click(index); }
+    void applyResizeRules() override;
+    void restoreAtStartUp() override;
     void placePanelArea(int heightTwips);
-    void scrollPanel(int value);
     void chipSetup(Chip chip);
     void setScrollMaximum();
-    void requestUnload();
-    void linkFields();
     // The player's host.
     void sendLoggedFrame(const QString &frame, int bytesToReceive, const QString &description) override;
     bool dummyFrames() const override;
@@ -183,24 +127,10 @@ private:
     void addAssignedId(const AssignedIdLine &line) override;
     m801lin::ClickValues readClick() const;
     void runCommand(int index);
-    void positionStep(int index);
 
     QPointer<clsLIN> mvarLin;
-    colGPIBDevices *mvarDevices = nullptr;
-    clsGPIBCore *mvarGPIBCore = nullptr;
     colM801AssignedIds *mcolAssignedIds = nullptr;
-    std::unique_ptr<clsSaveLoadSettings> m_settings;
 
-    CommandFields *m_fields = nullptr;
-    CommandLogTools *m_log = nullptr;
-    InstrumentLink *m_link = nullptr;
-
-    QMenuBar *m_menuBar = nullptr;
-    QWidget *m_client = nullptr;
-    QGroupBox *frCmdlog = nullptr;
-    QGroupBox *m_frCmd = nullptr;  // frCmd(0)
-    QScrollArea *m_panelArea = nullptr;
-    QScrollBar *VScroll1 = nullptr;
     QMap<QGroupBox *, PanelFrame> m_frames;
     QGroupBox *frmSetStall = nullptr;
     QGroupBox *frSetPosParam = nullptr;
@@ -210,7 +140,6 @@ private:
     QRadioButton *optZEPH51801 = nullptr;
     QRadioButton *optZEPH51803 = nullptr;
     QRadioButton *optZEPH51807 = nullptr;
-    QCheckBox *chkN1A = nullptr;
     QCheckBox *chkBroad = nullptr;
     QRadioButton *optCmdStyle[3] = {};
     QComboBox *cmbAssignId[5] = {};     // 1 to 4
@@ -220,8 +149,6 @@ private:
     QComboBox *cmbLiNAdr = nullptr;
     QLineEdit *txtLiNAdrSec[5] = {};    // 2 to 4
     QComboBox *cmbLiNAdrSec[5] = {};    // 2 to 4
-    QLineEdit *txtIncrement = nullptr;
-    QMap<int, QPointer<QCheckBox>> chkCmd;
     QMap<int, QPointer<QPushButton>> cmdM80x;
     QMap<int, QPointer<QLabel>> lblCmd;  // the command labels 22, 24 and 135
 
@@ -231,12 +158,8 @@ private:
     int mintSavedPWMfreq = 0, mintSavedPWMJen = 0;
     int m_setupChip = 0;  // the chip whose setup ran last, 0 before any
     int m_panelWidth = 0, m_panelHeight = 0;  // twips
-    bool mblnFirstActivate = false;
     bool m_resizeBusy = false;
-    bool m_unloading = false;
     bool m_inAssignIdChange = false;
-    bool m_zapQuestionOpen = false;
-    int m_busy = 0;
 };
 
 } // namespace kxgui

@@ -1,0 +1,355 @@
+#include "CommanderWindow.h"
+
+#include "CommandLogTools.h"
+#include "InstrumentLink.h"
+#include "M801Frames.h"
+#include "clsSaveLoadSettings.h"
+#include "clskxUtiLib.h"
+#include "frmOptions.h"
+#include "kxBusy.h"
+#include "kxCommandFields.h"
+#include "kxControls.h"
+#include "kxError.h"
+#include "kxGuiForms.h"
+#include "kxMainMDI.h"
+#include "kxPrompter.h"
+#include "kxTwips.h"
+#include "kxUtiLib.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace kxgui {
+
+namespace {
+// Raised by a settings dialog the user cancelled.
+constexpr int kErrCancel = 32755;
+} // namespace
+
+CommanderWindow::CommanderWindow(const Form &form, QWidget *parent) : kxCommander(parent), m_form(form) {
+    setObjectName(QLatin1String(form.name));
+    kx::markForm(this, objectName());
+    setWindowFlag(Qt::Window);
+    setWindowTitle(QString::fromLatin1(form.title));
+    m_fields = new CommandFields(this);
+    m_log = new CommandLogTools(form.dialect, this, *this);
+}
+
+CommanderWindow::~CommanderWindow() = default;
+
+// ---- Building ---------------------------------------------------------------------------
+
+void CommanderWindow::buildMenusAndClient() {
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_menuBar = new QMenuBar(this);
+    const QString menu = QLatin1String(m_form.fileMenu);
+    QMenu *file = m_menuBar->addMenu(QStringLiteral("File"));
+    file->setObjectName(menu);
+    m_log->addFileItems(file, menu);
+    QAction *exit = file->addAction(QStringLiteral("Exit"));
+    exit->setObjectName(menu + QStringLiteral("_Exit"));
+    connect(exit, &QAction::triggered, this, &CommanderWindow::requestUnload);
+    m_log->addEditMenu(m_menuBar);
+    outer->setMenuBar(m_menuBar);
+    m_client = new QWidget(this);
+    outer->addWidget(m_client, 1);
+}
+
+void CommanderWindow::buildLogFrame(int widthTwips, int heightTwips) {
+    frCmdlog = named<QGroupBox>(m_client, "frCmdlog");
+    frCmdlog->setTitle(QStringLiteral("5180x comand history"));
+    kx::setGeometryTwips(frCmdlog, 0, 0, widthTwips, heightTwips);
+    m_log->build(frCmdlog);
+}
+
+void CommanderWindow::buildPanelArea(QWidget *client) {
+    m_panelArea = new QScrollArea(client);
+    m_panelArea->setFrameShape(QFrame::NoFrame);
+    m_panelArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_panelArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void CommanderWindow::buildScrollBar(QWidget *client) {
+    VScroll1 = named<QScrollBar>(client, "VScroll1");
+    VScroll1->setOrientation(Qt::Vertical);
+    connect(VScroll1, &QScrollBar::valueChanged, this, &CommanderWindow::scrollPanel);
+}
+
+void CommanderWindow::setUpCommandButton(QPushButton *button, int index, const char *caption, const char *toolTip) {
+    button->setText(QString::fromLatin1(caption));
+    button->setToolTip(QString::fromLatin1(toolTip));
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, [this, index] { commandClick(index); });
+}
+
+QCheckBox *CommanderWindow::addBit(int index, const char *caption, QWidget *parent) {
+    auto *c = named<QCheckBox>(parent, "chkCmd", index);
+    c->setText(QString::fromLatin1(caption));
+    chkCmd.insert(index, c);
+    return c;
+}
+
+QLineEdit *CommanderWindow::addIncrementBox(QWidget *parent) {
+    txtIncrement = named<QLineEdit>(parent, "txtIncrement");
+    txtIncrement->setText(QStringLiteral("1"));
+    txtIncrement->setToolTip(QStringLiteral("Step increment"));
+    return txtIncrement;
+}
+
+void CommanderWindow::whenChosen(QRadioButton *option, std::function<void()> click) {
+    connect(option, &QRadioButton::toggled, this, [click = std::move(click)](bool on) {
+        if (on)
+            click();
+    });
+}
+
+void CommanderWindow::linkFields(std::initializer_list<const char *> textArrays,
+                                 std::initializer_list<const char *> listArrays, QLineEdit *address,
+                                 QComboBox *addressList) {
+    m_link = new InstrumentLink(this, *m_fields, m_form.dialect, [this](int code) { commandClick(code); });
+    for (const char *name : textArrays)
+        for (QObject *o : kx::ctrlArray(this, QLatin1String(name)))
+            m_link->addDragField(static_cast<QWidget *>(o));
+    for (const char *name : listArrays)
+        for (QObject *o : kx::ctrlArray(this, QLatin1String(name)))
+            m_link->addDragField(static_cast<QWidget *>(o), false);
+    m_link->addDragField(address);
+    m_link->addDragField(addressList, false);
+    for (QCheckBox *c : std::as_const(chkCmd))
+        m_link->addDragCheckBox(c);
+}
+
+void CommanderWindow::runLoadSteps(int designWidthTwips, int designHeightTwips, const std::function<void()> &fillLists) {
+    // N1A is ticked at design: unticking it runs its click, which sets the SecPos range.
+    chkN1A->setChecked(true);
+    chkN1A->setChecked(false);
+    fillLists();
+    VScroll1->setMinimum(0);
+    VScroll1->setSingleStep(100);
+    VScroll1->setPageStep(500);
+    // Scrolling works in twips: the bar's values are twips of the panel.
+    resize(kx::twipsToPixels(designWidthTwips), kx::twipsToPixels(designHeightTwips));
+    applyResizeRules();
+    m_firstActivation = true;
+}
+
+// ---- Public operations -----------------------------------------------------------------
+
+void CommanderWindow::Init(QObject *master, clsGPIBCore *core, colGPIBDevices *devices, QWidget *parent) {
+    bindMaster(master);
+    mvarGPIBCore = core;
+    mvarDevices = devices;
+    m_link->setDevices(devices);
+    if (parent)
+        setParent(parent, Qt::Window);
+    // "Load settings at start up" and this window's own box must both be ticked.
+    if (frmOptions::loadSettingsAtStartUp(m_form.loadSettingsOption))
+        restoreAtStartUp();
+    m_log->resetLog();
+}
+
+void CommanderWindow::restoreAtStartUp() { restoreDefaultSettings(); }
+
+void CommanderWindow::loadDefaultFile() {
+    if (!m_settings)
+        m_settings = std::make_unique<clsSaveLoadSettings>();
+    m_settings->Init(this);
+    m_settings->DefaultLoadForm();
+}
+
+void CommanderWindow::restoreDefaultSettings() {
+    try {
+        loadDefaultFile();
+    } catch (const kx::Error &) {
+        // A file that cannot be restored leaves the controls as they are.
+    }
+    VScroll1->setValue(0);
+    scrollPanel(0);
+}
+
+void CommanderWindow::setSaveLoadObject(std::unique_ptr<clsSaveLoadSettings> settings) {
+    m_settings = std::move(settings);
+}
+
+void CommanderWindow::SetPosition(const QVariant &, const QVariant &) {}
+
+void CommanderWindow::InsertWaitms(qint32 ms) { m_log->model().InsertWaitms(ms); }
+
+void CommanderWindow::InsertRepeat(qint32 count) { m_log->model().InsertRepeat(count); }
+
+void CommanderWindow::InsertRepeatEnd(qint32 passCount, bool Replace) {
+    m_log->model().InsertRepeatEnd(passCount, Replace);
+}
+
+CommandLogModel &CommanderWindow::logModel() const { return m_log->model(); }
+
+CommandLogView *CommanderWindow::logView() const { return m_log->view(); }
+
+bool CommanderWindow::IsBusy() const { return m_busy > 0 || m_log->busy(); }
+
+void CommanderWindow::StopPlayer() { m_log->player().stopEvent(); }
+
+void CommanderWindow::CenterWindow(QWidget *, QWidget *second) {
+    if (second)
+        second->move(second->x(), kx::twipsToPixels(1450));
+}
+
+void CommanderWindow::chkN1A_Click() { m_fields->setNarrow(chkN1A->checkState() == Qt::Checked); }
+
+// ---- Instrument link ----------------------------------------------------------------------------
+
+void CommanderWindow::mvarDevices_NewValue(const QString &DeviceId, const QVariant &Value) {
+    m_link->mvarDevices_NewValue(DeviceId, Value);
+}
+
+void CommanderWindow::SetGeneratedValue(QObject *&TargetControl, const QVariant &Value) {
+    m_link->SetGeneratedValue(TargetControl, Value);
+}
+
+QVariant CommanderWindow::GenericMeterReadout(QObject *&SourceControl) {
+    m_link->GenericMeterReadout(SourceControl);
+    return {};
+}
+
+// ---- Commands ----------------------------------------------------------------------------------------
+
+void CommanderWindow::clickGuarded(const std::function<void()> &work) {
+    ScopedCount busy(m_busy);
+    try {
+        work();
+    } catch (const kx::Error &e) {
+        kx::prompter().msgBox(QStringLiteral("%1:%2").arg(e.number()).arg(e.description()), kx::vbOKOnly,
+                              kxMainMDI::kTitle);
+    }
+}
+
+bool CommanderWindow::confirmZap(const QString &question) {
+    // A second click while the question is open sends nothing.
+    if (m_zapQuestionOpen)
+        return false;
+    m_zapQuestionOpen = true;
+    const auto closed = qScopeGuard([this] { m_zapQuestionOpen = false; });
+    return kx::prompter().msgBox(question, kx::vbOKCancel | kx::vbDefaultButton2, kxMainMDI::kTitle) == kx::vbOK;
+}
+
+void CommanderWindow::positionStep(int index) {
+    switch (index) {
+    case 1139:
+    case 2139: {
+        QLineEdit *position = m_fields->text(2139);
+        const qint64 p = utiLib().HexToDec(position->text());
+        position->setText(m801::stepPosition(p, utiLib().XVal(txtIncrement->text()), index == 2139));
+        m_fields->txtCmd_KeyPress(2139, 13);
+        break;
+    }
+    case 3139:
+    case 4139:
+        // Each run shows its own errors; the key press ends the step whatever they did.
+        commandClick(index == 3139 ? 1139 : 2139);
+        commandClick(139);
+        m_fields->txtCmd_KeyPress(2139, 13);
+        break;
+    default:
+        break;
+    }
+}
+
+int CommanderWindow::checkValue(const QCheckBox *box) {
+    if (!box)
+        return 0;
+    switch (box->checkState()) {
+    case Qt::Checked: return 1;
+    case Qt::PartiallyChecked: return 2;
+    default: return 0;
+    }
+}
+
+int CommanderWindow::chk(int index) const { return checkValue(chkCmd.value(index)); }
+
+void CommanderWindow::raiseNoObject() const {
+    throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"), objectName());
+}
+
+// ---- Life ----------------------------------------------------------------------------------
+
+void CommanderWindow::requestUnload() {
+    hide();
+    emit UnloadRequest();
+}
+
+void CommanderWindow::closeEvent(QCloseEvent *event) {
+    requestUnload();
+    // Only unloading at shut-down ends the window; its close box hides it.
+    if (m_unloading)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void CommanderWindow::Unload() {
+    m_unloading = true;
+    try {
+        requestUnload();
+        if (!m_settings)
+            m_settings = std::make_unique<clsSaveLoadSettings>();
+        m_settings->Init(this);
+        // The log's lines are not kept in the settings file; the recent files are.
+        m_log->resetLog();
+        m_log->recentFiles()->setEditText(QString());
+        m_settings->DefaultSaveForm();
+    } catch (const kx::Error &e) {
+        if (!(m_form.quietCancelAtUnload && e.number() == kErrCancel))
+            kx::prompter().msgBox(QStringLiteral("%1:%2\n%3").arg(e.number()).arg(e.description(), e.source()),
+                                  kx::vbOKOnly, kxMainMDI::kTitle);
+    }
+    m_settings.reset();
+    m_firstActivation = false;
+}
+
+void CommanderWindow::changeEvent(QEvent *event) {
+    kxCommander::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow())
+        return;
+    raise();
+    if (m_firstActivation) {
+        m_firstActivation = false;
+        CenterWindow(nullptr, this);
+    }
+}
+
+void CommanderWindow::mousePressEvent(QMouseEvent *event) {
+    raise();
+    kxCommander::mousePressEvent(event);
+}
+
+void CommanderWindow::focusInEvent(QFocusEvent *event) {
+    raise();
+    kxCommander::focusInEvent(event);
+}
+
+// ---- Layout -----------------------------------------------------------------------------------
+
+void CommanderWindow::resizeEvent(QResizeEvent *event) {
+    kxCommander::resizeEvent(event);
+    applyResizeRules();
+}
+
+void CommanderWindow::scrollPanel(int value) {
+    // The area's own range is at least the bar's, so the panel's top is minus the value.
+    m_panelArea->verticalScrollBar()->setValue(kx::twipsToPixels(value));
+}
+
+} // namespace kxgui
