@@ -95,6 +95,19 @@ void CommanderWindow::setUpCommandButton(QPushButton *button, int index, const c
     connect(button, &QPushButton::clicked, this, [this, index] { commandClick(index); });
 }
 
+const FieldSpec &CommanderWindow::fieldSpec(int index) const {
+    for (const FieldSpec &f : m_form.fields)
+        if (f.index == index)
+            return f;
+    Q_UNREACHABLE();
+}
+
+int CommanderWindow::addFieldRows(QWidget *box, QGridLayout *grid, int row, std::initializer_list<int> indexes) {
+    for (int index : indexes)
+        m_fields->addField(fieldSpec(index), box, grid, row++, 0);
+    return row;
+}
+
 QCheckBox *CommanderWindow::addBit(int index, const char *caption, QWidget *parent) {
     auto *c = named<QCheckBox>(parent, "chkCmd", index);
     c->setText(QString::fromLatin1(caption));

@@ -8,6 +8,7 @@
 #include "CommandLog.h"
 #include "CommandLogPlayer.h"
 #include "kxCommander.h"
+#include "kxCommandFields.h"
 #include "kxHostWindow.h"
 
 #include <QMap>
@@ -15,9 +16,11 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <span>
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLineEdit;
 class QMenuBar;
@@ -29,7 +32,6 @@ class clsSaveLoadSettings;
 
 namespace kxgui {
 
-class CommandFields;
 class CommandLogModel;
 class CommandLogTools;
 class CommandLogView;
@@ -100,6 +102,7 @@ protected:
         int loadSettingsOption;  // the options dialog's "Load settings" box of this window
         // A cancelled save at unload is not reported.
         bool quietCancelAtUnload;
+        std::span<const FieldSpec> fields;  // the window's command fields
     };
 
     CommanderWindow(const Form &form, QWidget *parent);
@@ -115,6 +118,10 @@ protected:
     void buildScrollBar(QWidget *client);
     // A command button of the panel: its click runs commandClick(index).
     void setUpCommandButton(QPushButton *button, int index, const char *caption, const char *toolTip);
+    // The field of that index in the window's table.
+    const FieldSpec &fieldSpec(int index) const;
+    // Fields in rows of grid from row on; returns the row after them.
+    int addFieldRows(QWidget *box, QGridLayout *grid, int row, std::initializer_list<int> indexes);
     // A bit of a command, one of chkCmd.
     QCheckBox *addBit(int index, const char *caption, QWidget *parent);
     // The step increment next to the position step buttons.

@@ -73,8 +73,6 @@ const FieldSpec kFields[] = {
     {4150, "FS2StallEn[2:0]", "Full steps to stall enable", 7, "00", 2},
 };
 
-const FieldSpec &fieldSpec(int index) { return tableEntry(kFields, &FieldSpec::index, index); }
-
 struct ButtonSpec {
     int index;
     const char *caption;
@@ -133,8 +131,9 @@ const QList<int> kSentPosition{139, 1139};
 // ---- Building ---------------------------------------------------------------------------
 
 frmM801Commands::frmM801Commands(QWidget *parent)
-    : CommanderWindow({"frmM801Commands", "ZEPH 51802/804 I2C Commander", CommanderDialect::I2C, "mnuM801I2C", 2, true},
-                      parent) {
+    : CommanderWindow(
+          {"frmM801Commands", "ZEPH 51802/804 I2C Commander", CommanderDialect::I2C, "mnuM801I2C", 2, true, kFields},
+          parent) {
     buildMenusAndClient();
     buildLogFrame(8205, 9135);
     frCmdlog->setToolTip(QStringLiteral("History"));
@@ -286,9 +285,7 @@ QGroupBox *frmM801Commands::buildPositionFrame() {
     box->setTitle(QStringLiteral("Set Position"));
     auto *grid = new QGridLayout(box);
     grid->addWidget(commandButton(139, box), 0, 0);
-    int row = 1;
-    for (int index : {1139, 139, 2139})
-        m_fields->addField(fieldSpec(index), box, grid, row++, 0);
+    const int row = addFieldRows(box, grid, 1, {1139, 139, 2139});
     auto *steps = new QHBoxLayout;
     for (int index : {1139, 2139, 3139, 4139})
         steps->addWidget(commandButton(index, box));
@@ -303,9 +300,7 @@ QGroupBox *frmM801Commands::buildMotorParamFrame() {
     box->setTitle(QStringLiteral("Set Motor Parameters"));
     auto *grid = new QGridLayout(box);
     grid->addWidget(commandButton(137, box), 0, 0);
-    int row = 1;
-    for (int index : {1137, 2137, 3137, 4137, 6137, 8137, 9137})
-        m_fields->addField(fieldSpec(index), box, grid, row++, 0);
+    const int row = addFieldRows(box, grid, 1, {1137, 2137, 3137, 4137, 6137, 8137, 9137});
     auto *bits = new QGridLayout;
     bits->addWidget(addBit(137, "SecEn", box), 0, 0);
     bits->addWidget(addBit(5137, "Acc shape", box), 0, 1);
@@ -322,9 +317,7 @@ QGroupBox *frmM801Commands::buildDualPositioningFrame() {
     box->setTitle(QStringLiteral("Set Dual Positioning"));
     auto *grid = new QGridLayout(box);
     grid->addWidget(commandButton(136, box), 0, 0);
-    int row = 1;
-    for (int index : {2136, 3136, 4136, 5136, 136, 1136})
-        m_fields->addField(fieldSpec(index), box, grid, row++, 0);
+    addFieldRows(box, grid, 1, {2136, 3136, 4136, 5136, 136, 1136});
     grid->setColumnStretch(2, 1);
     return box;
 }
@@ -334,9 +327,7 @@ QGroupBox *frmM801Commands::buildStallFrame() {
     frmSetStall->setTitle(QStringLiteral("Set Stall Parameters"));
     auto *grid = new QGridLayout(frmSetStall);
     grid->addWidget(commandButton(150, frmSetStall), 0, 0);
-    int row = 1;
-    for (int index : {1150, 2150, 3150, 4150})
-        m_fields->addField(fieldSpec(index), frmSetStall, grid, row++, 0);
+    const int row = addFieldRows(frmSetStall, grid, 1, {1150, 2150, 3150, 4150});
     auto *bits = new QHBoxLayout;
     bits->addWidget(addBit(1150, "EnDC100", frmSetStall));
     bits->addWidget(addBit(2150, "PWMJEn", frmSetStall));

@@ -105,8 +105,6 @@ const FieldSpec kFields[] = {
     {254, "PWMParam [7:0]", nullptr, 255, "00", 2, FieldRule::Mask, 255},
 };
 
-const FieldSpec &fieldSpec(int index) { return tableEntry(kFields, &FieldSpec::index, index); }
-
 struct ButtonSpec {
     int index;
     const char *caption;
@@ -210,7 +208,7 @@ void tighten(QGridLayout *grid) {
 
 frmM801LiNCommands::frmM801LiNCommands(QWidget *parent)
     : CommanderWindow({"frmM801LiNCommands", "ZEPH 51801/803/807 LiN Motor Commander", CommanderDialect::LIN,
-                       "mnuM801LiN", 4, false},
+                       "mnuM801LiN", 4, false, kFields},
                       parent) {
     m_fields->setWholeTextKeys(true);
     mcolAssignedIds = new colM801AssignedIds(this);
@@ -436,9 +434,7 @@ void frmM801LiNCommands::buildMotorParamFrame() {
     bits->addWidget(addBit(9137, "PWMJen", box), 1, 2);
     bits->addWidget(addBit(10137, "I-boost", box), 1, 3);
     grid->addLayout(bits, 0, 0, 1, 3);
-    int row = 1;
-    for (int index : {1137, 2137, 3137, 4137, 6137, 8137, 9137, 11137})
-        m_fields->addField(fieldSpec(index), box, grid, row++, 0);
+    addFieldRows(box, grid, 1, {1137, 2137, 3137, 4137, 6137, 8137, 9137, 11137});
     grid->setColumnStretch(2, 1);
 }
 
@@ -447,9 +443,7 @@ void frmM801LiNCommands::buildDualPositioningFrame() {
         frame("frCmd", 136, QStringLiteral("SetDualPositioning"), kRightColumn, 3600, kColumnWidth, 2340);
     QGridLayout *grid = gridOf(box);
     grid->addWidget(addButton(136, box), 0, 0);
-    int row = 1;
-    for (int index : {2136, 3136, 4136, 5136, 136, 1136})
-        m_fields->addField(fieldSpec(index), box, grid, row++, 0);
+    addFieldRows(box, grid, 1, {2136, 3136, 4136, 5136, 136, 1136});
     grid->setColumnStretch(2, 1);
 }
 
@@ -514,9 +508,7 @@ void frmM801LiNCommands::buildStallFrame() {
     head->addWidget(addBit(2150, "PWMJitterEn", frmSetStall));
     head->addStretch(1);
     grid->addLayout(head, 0, 0, 1, 3);
-    int row = 1;
-    for (int index : {1150, 2150, 3150, 4150, 5150})
-        m_fields->addField(fieldSpec(index), frmSetStall, grid, row++, 0);
+    addFieldRows(frmSetStall, grid, 1, {1150, 2150, 3150, 4150, 5150});
     grid->setColumnStretch(2, 1);
 }
 
@@ -525,9 +517,7 @@ void frmM801LiNCommands::buildPosParamFrame() {
                           kColumnWidth, kPosParamHeight);
     QGridLayout *grid = gridOf(frSetPosParam);
     grid->addWidget(addButton(9, frSetPosParam), 0, 0);
-    int row = 1;
-    for (int index : {1125, 2125, 3125, 4125, 5125, 6125})
-        m_fields->addField(fieldSpec(index), frSetPosParam, grid, row++, 0);
+    addFieldRows(frSetPosParam, grid, 1, {1125, 2125, 3125, 4125, 5125, 6125});
     grid->setColumnStretch(2, 1);
 }
 
