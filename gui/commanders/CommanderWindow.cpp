@@ -360,6 +360,25 @@ void CommanderWindow::resizeEvent(QResizeEvent *event) {
     applyResizeRules();
 }
 
+void CommanderWindow::showChip(const QString &chip, const QString &windowTitle, const QString &logToolTip) {
+    setWindowTitle(windowTitle);
+    frCmdlog->setTitle(chip + QStringLiteral(" Command History"));
+    frCmdlog->setToolTip(logToolTip);
+    m_frCmd->setTitle(chip + QStringLiteral(" Motor Commands"));
+    m_frCmd->setToolTip(chip + QStringLiteral(" Motor Commands"));
+}
+
+m801::WindowLayout CommanderWindow::layoutFor(int panelWidth, int panelHeight, const m801::LayoutRules &rules) const {
+    return m801::windowLayout(kx::pixelsToTwips(width()), kx::pixelsToTwips(height()), panelWidth, panelHeight,
+                              m_log->listTop(), m_log->binWidth(), rules);
+}
+
+void CommanderWindow::placeLog(const m801::WindowLayout &layout) {
+    kx::setGeometryTwips(frCmdlog, 0, 0, layout.logWidth, layout.logHeight);
+    m_log->place(layout.listWidth, layout.listHeight, layout.binLeft, layout.upDownLeft[0], layout.upDownLeft[1],
+                 layout.fileSpecWidth);
+}
+
 void CommanderWindow::scrollPanel(int value) {
     // The area's own range is at least the bar's, so the panel's top is minus the value.
     m_panelArea->verticalScrollBar()->setValue(kx::twipsToPixels(value));

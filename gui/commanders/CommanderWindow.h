@@ -7,6 +7,7 @@
 // chip variants, its controls and its commands.
 #include "CommandLog.h"
 #include "CommandLogPlayer.h"
+#include "M801Layout.h"
 #include "kxCommander.h"
 #include "kxCommandFields.h"
 #include "kxHostWindow.h"
@@ -167,6 +168,13 @@ protected:
     int chk(int index) const;
     [[noreturn]] void raiseNoObject() const;
 
+    // ---- Layout ------------------------------------------------------------------------
+    // The chip's captions: the window's title, the log's title and tip, the panel's.
+    void showChip(const QString &chip, const QString &windowTitle, const QString &logToolTip);
+    // The resize rules for the window's present size and a panel of that size (twips).
+    m801::WindowLayout layoutFor(int panelWidth, int panelHeight, const m801::LayoutRules &rules) const;
+    // The log half as the layout places it.
+    void placeLog(const m801::WindowLayout &layout);
     // Scrolls the panel to the bar's value (twips).
     void scrollPanel(int value);
     void requestUnload();

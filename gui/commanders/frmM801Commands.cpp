@@ -2,16 +2,12 @@
 
 #include "CommandLog.h"
 #include "CommandLogTools.h"
-#include "InstrumentLink.h"
 #include "M801Frames.h"
 #include "M801Layout.h"
 #include "clsI2C.h"
 #include "clsRizIra.h"
-#include "clsSaveLoadSettings.h"
 #include "clskxUtiLib.h"
-#include "kxBusy.h"
 #include "kxCommandFields.h"
-#include "kxControls.h"
 #include "kxCtrlProps.h"
 #include "kxError.h"
 #include "kxGuiForms.h"
@@ -21,15 +17,12 @@
 #include "kxUtiLib.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -364,18 +357,13 @@ void frmM801Commands::sendLoggedFrame(const QString &frame, int bytesToReceive, 
 void frmM801Commands::applyResizeRules() {
     if (!m_frCmd || !VScroll1)
         return;
-    const int W = kx::pixelsToTwips(width());
-    const int H = kx::pixelsToTwips(height());
-    const int panelWidth = kx::pixelsToTwips(m_frCmd->width());
-    const int panelHeight = kx::pixelsToTwips(m_frCmd->height());
     const m801::WindowLayout l =
-        m801::windowLayout(W, H, panelWidth, panelHeight, m_log->listTop(), m_log->binWidth());
+        layoutFor(kx::pixelsToTwips(m_frCmd->width()), kx::pixelsToTwips(m_frCmd->height()), m801::LayoutRules());
     // As high as the scroll bar: scrolled to its end, the panel's bottom meets the bar's.
     m_panelArea->setGeometry(kx::twipsToPixels(l.panelLeft), 0, m_frCmd->width(),
                              std::min(kx::twipsToPixels(l.scrollHeight), m_client->height()));
     scrollPanel(VScroll1->value());
-    kx::setGeometryTwips(frCmdlog, 0, 0, l.logWidth, l.logHeight);
-    m_log->place(l.listWidth, l.listHeight, l.binLeft, l.upDownLeft[0], l.upDownLeft[1], l.fileSpecWidth);
+    placeLog(l);
     kx::setGeometryTwips(VScroll1, l.scrollLeft, 0, 255, l.scrollHeight);
     VScroll1->setMaximum(l.scrollMaximum);
     VScroll1->setVisible(l.scrollVisible);
@@ -395,11 +383,7 @@ void frmM801Commands::setScrollMaximum() {
 
 void frmM801Commands::setVariantLook(bool is51802) {
     const QString chip = is51802 ? QStringLiteral("51802") : QStringLiteral("51804");
-    setWindowTitle(chip + QStringLiteral(" Motor Commander"));
-    frCmdlog->setTitle(chip + QStringLiteral(" Command History"));
-    frCmdlog->setToolTip(chip + QStringLiteral(" Motor History"));
-    m_frCmd->setTitle(chip + QStringLiteral(" Motor Commands"));
-    m_frCmd->setToolTip(chip + QStringLiteral(" Motor Commands"));
+    showChip(chip, chip + QStringLiteral(" Motor Commander"), chip + QStringLiteral(" Motor History"));
     chkCmd[9137]->setEnabled(!is51802);
     chkCmd[8137]->setEnabled(!is51802);
     frmSetStall->setVisible(!is51802);

@@ -8,22 +8,14 @@
 #include "M801LinCommands.h"
 #include "M801LinFrames.h"
 #include "clsLIN.h"
-#include "clsSaveLoadSettings.h"
-#include "clskxUtiLib.h"
 #include "colM801AssignedIds.h"
-#include "frmOptions.h"
 #include "kxCommandFields.h"
 #include "kxControls.h"
 #include "kxCtrlProps.h"
-#include "kxError.h"
 #include "kxGuiForms.h"
-#include "kxMainMDI.h"
-#include "kxPrompter.h"
 #include "kxTwips.h"
-#include "kxUtiLib.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -31,15 +23,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
-#include <QVBoxLayout>
 #include <algorithm>
 
 namespace kxgui {
@@ -665,16 +653,12 @@ QCheckBox *frmM801LiNCommands::bitField(int index) const { return chkCmd.value(i
 void frmM801LiNCommands::applyResizeRules() {
     if (!m_frCmd || !VScroll1 || !optZEPH51801)
         return;
-    const int W = kx::pixelsToTwips(width());
-    const int H = kx::pixelsToTwips(height());
-    const m801::WindowLayout l =
-        m801::windowLayout(W, H, m_panelWidth, m_panelHeight, m_log->listTop(), m_log->binWidth(), m801::linLayoutRules());
+    const m801::WindowLayout l = layoutFor(m_panelWidth, m_panelHeight, m801::linLayoutRules());
     // The minimum size is the window's own (Qt keeps it); the busy flag keeps
     // the resizes this placing causes from placing again.
     if (!m_resizeBusy) {
         m_resizeBusy = true;
-        kx::setGeometryTwips(frCmdlog, 0, 0, l.logWidth, l.logHeight);
-        m_log->place(l.listWidth, l.listHeight, l.binLeft, l.upDownLeft[0], l.upDownLeft[1], l.fileSpecWidth);
+        placeLog(l);
         m_panelArea->move(kx::twipsToPixels(l.panelLeft), 0);
         m_resizeBusy = false;
     }
@@ -717,11 +701,7 @@ void frmM801LiNCommands::optZEPH51807_Click() { chipSetup(ZEPH51807); }
 void frmM801LiNCommands::chipSetup(Chip c) {
     const ChipLook &look = lookOf(c);
     const QString number = QString::fromLatin1(look.number);
-    setWindowTitle(number + QStringLiteral(" LiN Motor Commander"));
-    frCmdlog->setTitle(number + QStringLiteral(" Command History"));
-    frCmdlog->setToolTip(number + QStringLiteral(" Command History"));
-    m_frCmd->setTitle(number + QStringLiteral(" Motor Commands"));
-    m_frCmd->setToolTip(number + QStringLiteral(" Motor Commands"));
+    showChip(number, number + QStringLiteral(" LiN Motor Commander"), number + QStringLiteral(" Command History"));
 
     // The 51801 holds both PWM boxes checked. The user's states are kept when
     // the 51801 is chosen, not on its later runs (every resize), which would
