@@ -3,6 +3,7 @@
 // driver chip, with the frames the chip saw and the master's log recorded.
 #include "CommandLog.h"
 #include "CommandLogTools.h"
+#include "CommanderTestSupport.h"
 #include "RunHaltCtrl.h"
 #include "Sim5180xChip.h"
 #include "clsI2C.h"
@@ -28,7 +29,7 @@
 namespace kx::test {
 
 // Public: table cases prepare the fixture through it.
-class M801Test : public KxTest {
+class M801Test : public KxTest, public CommanderAccess {
 public:
     std::unique_ptr<clsI2C> master;
     std::unique_ptr<sim::Sim5180xChip> chip;
@@ -65,36 +66,9 @@ public:
         chip->attach(*master);
     }
 
-    kxgui::CommandFields &fields() const { return window->fields(); }
-    template <typename W>
-    W *ctl(const char *name, int index = -1) const {
-        if (index < 0)
-            return window->findChild<W *>(QLatin1String(name));
-        return qobject_cast<W *>(kx::ctrlArrayElement(window.get(), QLatin1String(name), index));
-    }
+    kxgui::frmM801Commands &win() const override { return *window; }
     QPushButton *button(int index) const { return ctl<QPushButton>("cmdM801", index); }
-    QLineEdit *txt(int index) const { return fields().text(index); }
-    QScrollBar *bar(int index) const { return fields().bar(index); }
-    QCheckBox *chk(int index) const { return ctl<QCheckBox>("chkCmd", index); }
-    QCheckBox *n1a() const { return ctl<QCheckBox>("chkN1A"); }
-
-    // A click where the button reacts: the centre of a push button, the
-    // indicator of a check or option button.
-    static void click(QAbstractButton *b) {
-        const bool push = qobject_cast<QPushButton *>(b) != nullptr;
-        QTest::mouseClick(b, Qt::LeftButton, {}, push ? b->rect().center() : QPoint(b->height() / 2, b->height() / 2));
-    }
     void clickCommand(int index) { click(button(index)); }
-    // Replaces a box's text by typing and presses Enter.
-    static void typeEnter(QLineEdit *box, const QString &text) {
-        box->selectAll();
-        if (text.isEmpty())
-            QTest::keyClick(box, Qt::Key_Delete);
-        else
-            QTest::keyClicks(box, text);
-        QTest::keyClick(box, Qt::Key_Return);
-    }
-    static bool red(const QLineEdit *box) { return kxgui::CommandFields::isRed(box); }
 
     // The write frames the chip saw on the bus ("C0 8B FF FF 44 6E FF FF").
     QStringList busFrames() const {
@@ -129,7 +103,6 @@ public:
             logModel().setCursor(cursor);
         processEvents();
     }
-    QStringList logLines() const { return logModel().lines(); }
     QAbstractButton *logButton(const char *name, int index = -1) const { return ctl<QAbstractButton>(name, index); }
     // The run control's three buttons: "cmdRun", "cmdPause", "cmdStop".
     QToolButton *runButton(const char *name) const {

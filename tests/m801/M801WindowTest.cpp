@@ -12,12 +12,6 @@
 
 using namespace kx::test;
 
-namespace {
-
-QRadioButton *radio(const M801Test &t, const char *name) { return t.window->findChild<QRadioButton *>(name); }
-
-} // namespace
-
 TEST_F(M801Test, StartsAsThe51802WithoutN1A) {
     EXPECT_EQ(window->windowTitle(), "51802 Motor Commander");
     EXPECT_EQ(window->logFrame()->title(), "51802 Command History");
@@ -36,8 +30,8 @@ TEST_F(M801Test, StartsAsThe51802WithoutN1A) {
 }
 
 TEST_F(M801Test, PwmBoxesAreTheUsersAcrossSwitchesAndResizes) {
-    QRadioButton *v02 = radio(*this, "optZEPH51802");
-    QRadioButton *v04 = radio(*this, "optZEPH51804");
+    QRadioButton *v02 = radio("optZEPH51802");
+    QRadioButton *v04 = radio("optZEPH51804");
     click(v04);
     EXPECT_EQ(window->windowTitle(), "51804 Motor Commander");
     EXPECT_FALSE(ctl<QGroupBox>("frmSetStall")->isHidden());
@@ -63,19 +57,7 @@ TEST_F(M801Test, PwmBoxesAreTheUsersAcrossSwitchesAndResizes) {
     EXPECT_FALSE(chk(8137)->isChecked());
 }
 
-TEST_F(M801Test, N1ASetsTheSecurePositionRange) {
-    typeEnter(txt(9137), "3E8");
-    ASSERT_EQ(bar(9137)->value(), 1000);
-    click(n1a());
-    EXPECT_EQ(bar(9137)->value(), 0);
-    EXPECT_EQ(bar(9137)->maximum(), 255);
-    EXPECT_EQ(txt(9137)->text(), "00");
-    typeEnter(txt(9137), "80");
-    click(n1a());
-    EXPECT_EQ(bar(9137)->value(), 0);
-    EXPECT_EQ(bar(9137)->maximum(), 2047);
-    EXPECT_EQ(txt(9137)->text(), "000");
-}
+TEST_F(M801Test, N1ASetsTheSecurePositionRange) { expectN1ASetsTheSecurePositionRange("3E8", 1000); }
 
 TEST_F(M801Test, CloseBoxAndExitOnlyHide) {
     QSignalSpy unload(window.get(), &kxgui::kxCommander::UnloadRequest);
@@ -92,7 +74,7 @@ TEST_F(M801Test, CloseBoxAndExitOnlyHide) {
 }
 
 TEST_F(M801Test, UnloadWritesTheDefaultFileThatTheNextStartRestores) {
-    click(radio(*this, "optZEPH51804"));
+    click(radio("optZEPH51804"));
     click(chk(2150));
     typeEnter(txt(1137), "C");
     click(n1a());
@@ -177,7 +159,7 @@ TEST_F(M801Test, FirstActivationMovesTheWindowDownOnce) {
 
 TEST_F(M801Test, NoControlIsClipped) {
     for (bool v04 : {false, true}) {
-        radio(*this, v04 ? "optZEPH51804" : "optZEPH51802")->setChecked(true);
+        radio(v04 ? "optZEPH51804" : "optZEPH51802")->setChecked(true);
         QApplication::processEvents();
         for (QWidget *w : window->commandPanel()->findChildren<QWidget *>()) {
             if (!w->isVisibleTo(window.get()) || w->objectName().isEmpty())
@@ -192,31 +174,19 @@ TEST_F(M801Test, NoControlIsClipped) {
 }
 
 TEST_F(M801Test, InitLoadsTheDefaultFileWhenBothOptionsAreTicked) {
-    click(radio(*this, "optZEPH51804"));
+    click(radio("optZEPH51804"));
     window->Unload();
     ASSERT_TRUE(QFile::exists(tempPath(".frmM801Commands_default.kxC")));
 
-    // The options dialog as the program holds it: a form with its check boxes.
-    QWidget options;
-    options.setObjectName("frmOptions");
-    kx::markForm(&options, "frmOptions");
-    QCheckBox *boxes[5];
-    for (int i = 0; i < 5; ++i) {
-        boxes[i] = new QCheckBox(&options);
-        boxes[i]->setObjectName("chkLoadSettings");
-        kx::setCtrlIndex(boxes[i], i);
-        boxes[i]->setChecked(true);
-    }
-    kx::setHostForms([&options] { return QList<QWidget *>{&options}; });
+    OptionsForm options;
     for (bool atStartUp : {false, true}) {
-        boxes[0]->setChecked(atStartUp);
+        options.boxes[0]->setChecked(atStartUp);
         window = std::make_unique<kxgui::frmM801Commands>();
         window->Init(master.get(), nullptr, nullptr, nullptr);
         EXPECT_EQ(window->windowTitle(), atStartUp ? "51804 Motor Commander" : "51802 Motor Commander");
     }
-    boxes[2]->setChecked(false);
+    options.boxes[2]->setChecked(false);
     window = std::make_unique<kxgui::frmM801Commands>();
     window->Init(master.get(), nullptr, nullptr, nullptr);
     EXPECT_EQ(window->windowTitle(), "51802 Motor Commander");
-    kx::setHostForms({});
 }

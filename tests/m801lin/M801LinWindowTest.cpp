@@ -10,31 +10,7 @@
 #include <QSignalSpy>
 
 using kx::test::M801LinWindowTest;
-
-namespace {
-
-// The options dialog as the program holds it: a form with its check boxes.
-class OptionsForm {
-public:
-    OptionsForm() {
-        m_form.setObjectName("frmOptions");
-        kx::markForm(&m_form, "frmOptions");
-        for (int i = 0; i < 5; ++i) {
-            boxes[i] = new QCheckBox(&m_form);
-            boxes[i]->setObjectName("chkLoadSettings");
-            kx::setCtrlIndex(boxes[i], i);
-            boxes[i]->setChecked(true);
-        }
-        kx::setHostForms([this] { return QList<QWidget *>{&m_form}; });
-    }
-    ~OptionsForm() { kx::setHostForms({}); }
-    QCheckBox *boxes[5];
-
-private:
-    QWidget m_form;
-};
-
-} // namespace
+using kx::test::OptionsForm;
 
 TEST_F(M801LinWindowTest, LoadsWithItsDefaults) {
     EXPECT_EQ(ctl<QComboBox>("cmbLiNAdr")->currentText(), "00");
@@ -187,17 +163,7 @@ TEST_F(M801LinWindowTest, PwmStatesSurviveSwitchesAndResizes) {
 }
 
 TEST_F(M801LinWindowTest, N1ASetsTheSecurePositionToZeroAndItsRange) {
-    typeEnter(txt(9137), "5DC");
-    ASSERT_EQ(bar(9137)->value(), 1500);
-    click(n1a());
-    EXPECT_EQ(bar(9137)->value(), 0);
-    EXPECT_EQ(bar(9137)->maximum(), 255);
-    EXPECT_EQ(txt(9137)->text(), "00");
-    typeEnter(txt(9137), "80");
-    click(n1a());
-    EXPECT_EQ(bar(9137)->value(), 0);
-    EXPECT_EQ(bar(9137)->maximum(), 2047);
-    EXPECT_EQ(txt(9137)->text(), "000");
+    expectN1ASetsTheSecurePositionRange("5DC", 1500);
 }
 
 TEST_F(M801LinWindowTest, ResizeRulesAndScrolling) {
