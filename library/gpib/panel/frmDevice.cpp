@@ -389,7 +389,7 @@ void frmDevice::build() {
 }
 
 void frmDevice::buildMenus(QMenuBar *bar) {
-    auto array = [this](QMenu *menu, const char *name, const QStringList &captions) {
+    auto array = [](QMenu *menu, const char *name, const QStringList &captions) {
         for (int i = 0; i < captions.size(); ++i) {
             QAction *a = menu->addAction(captions[i]);
             a->setObjectName(QLatin1String(name));

@@ -150,7 +150,6 @@ private:
     void onMainsClick();
     void onSwitchClick(int index);
     void onRFClick();
-    void onModulationClick();
     void onToleranceDoubleClick();
     void onOptionClick(int index);
     void onReturnValueClick(int index);

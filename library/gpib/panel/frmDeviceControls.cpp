@@ -206,7 +206,7 @@ void frmDevice::connectControls() {
     connect(range, &QComboBox::currentIndexChanged, this, [this] { guarded([&] { onRangeSelected(); }); });
     auto *description = findChild<QComboBox *>(QStringLiteral("cmbRangeDescription"));
     description->setInsertPolicy(QComboBox::NoInsert);
-    connect(description, &QComboBox::activated, this, [this, description](int index) {
+    connect(description, &QComboBox::activated, this, [description](int index) {
         const QString chosen = description->itemText(index);
         RemoveDuplicateListItems(description);
         const QVariant at = FindListItem(description, chosen);
