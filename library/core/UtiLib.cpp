@@ -692,7 +692,7 @@ QString BytesToHexStream(const QByteArray &bytes, const QVariant &count) {
     for (qint64 i = 0; i < n; ++i) {
         if (i)
             out += kBlank;
-        out += QStringLiteral("%1").arg(quint8(bytes.at(i)), 2, 16, QLatin1Char('0')).toUpper();
+        out += HexPad(quint8(bytes.at(i)), 2);
     }
     return out;
 }

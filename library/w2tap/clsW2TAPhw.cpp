@@ -33,7 +33,7 @@ void clsW2TAPhw::setDWtimeout(qint32 polls) {
         m_dwTimeout = polls;
 }
 
-QString clsW2TAPhw::HexByte(quint8 value) { return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper(); }
+QString clsW2TAPhw::HexByte(quint8 value) { return UtiLib::HexPad(value, 2); }
 
 clsLPT &clsW2TAPhw::port() {
     if (!m_port)

@@ -17,8 +17,6 @@ namespace {
 
 constexpr quint32 kSeparatorGapMs = 10000;
 
-QString hex2(quint8 b) { return FrameLog::hexByte(b); }
-
 void processPendingEvents() { kx::currentClock().waitForEvents(0); }
 
 } // namespace
@@ -104,7 +102,7 @@ QString clsI2C::writeFrameByte(quint8 b) {
     const qint32 before = m_errCount;
     try {
         WriteByte(b);
-        return hex2(b);
+        return FrameLog::hexByte(b);
     } catch (const kx::Error &e) {
         if (e.number() != kx::i2c::kProtocolError)
             throw;
@@ -112,7 +110,7 @@ QString clsI2C::writeFrameByte(quint8 b) {
         // unless it came from a bit that failed for another reason.
         if (m_errCount == before)
             ++m_errCount;
-        return hex2(b) + QLatin1Char('!');
+        return FrameLog::hexByte(b) + QLatin1Char('!');
     }
 }
 

@@ -1,5 +1,7 @@
 #include "kxLinFrame.h"
 
+#include "FrameLog.h"
+
 #include <QStringList>
 
 namespace LinFrame {
@@ -34,14 +36,12 @@ int AnswerLength(quint8 id) {
     return 7;
 }
 
-static QString hex2(quint8 b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); }
-
 QString FormatDataBytes(const QByteArray &data, int count, bool fromEnd) {
     count = qBound(0, count, int(data.size()));
     const int first = fromEnd ? int(data.size()) - count : 0;
     QStringList parts;
     for (int i = first; i < first + count; ++i)
-        parts << hex2(quint8(data.at(i)));
+        parts << FrameLog::hexByte(quint8(data.at(i)));
     return parts.join(QLatin1Char(' '));
 }
 
@@ -66,7 +66,7 @@ Plan planFrame(const QByteArray &frame, qint16 checkSum) {
         plan.boxChecksum = checkSum;
     }
     for (char b : std::as_const(plan.bytes))
-        plan.sentText += QLatin1Char(' ') + hex2(quint8(b));
+        plan.sentText += QLatin1Char(' ') + FrameLog::hexByte(quint8(b));
     return plan;
 }
 

@@ -1,6 +1,7 @@
 #include "clsUSBFTDI2XX.h"
 
 #include "core/GlobalLogEntry.h"
+#include "core/UtiLib.h"
 #include "core/kxVariant.h"
 #include "kxClock.h"
 #include "kxError.h"
@@ -10,9 +11,7 @@ using namespace kx::ftdi;
 
 namespace {
 
-QString hex2(int v) {
-    return QStringLiteral("%1").arg(v & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
-}
+QString hex2(int v) { return UtiLib::HexPad(v & 0xFF, 2); }
 
 QString padLabel(const QString &label) {
     return label.leftJustified(16, QLatin1Char(' ')) + QStringLiteral(": '");

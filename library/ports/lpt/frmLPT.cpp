@@ -293,7 +293,7 @@ void frmLPT::UpdateReg(int RegOffset, quint8 D7D0, bool InSync) {
         return;
     Busy busy(m_busy);
     const bool inv = m_mnuOptions[4]->isChecked();
-    const QString hex = QStringLiteral("%1").arg(D7D0, 2, 16, QLatin1Char('0')).toUpper();
+    const QString hex = UtiLib::HexPad(D7D0, 2);
     switch (RegOffset) {
     case 0:
         setBoxes(m_chkD, D7D0);
