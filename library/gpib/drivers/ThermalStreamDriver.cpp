@@ -16,8 +16,12 @@ void ThermalStreamDriver::SetParentDevice(clsDevice *device) { m_parent = device
 
 void ThermalStreamDriver::ReleaseParentDevice() { m_parent = nullptr; }
 
+QString ThermalStreamDriver::withoutCr(const QString &reply) {
+    return UtiLib::StrTran(reply, QStringLiteral("\r"), QString());
+}
+
 QString ThermalStreamDriver::TemperatureText(const QString &reply) {
-    const QString text = UtiLib::StrTran(reply, QStringLiteral("\r"), QString());
+    const QString text = withoutCr(reply);
     static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d|[.,]\\d)"));
     if (!number.match(text).hasMatch())
         return QString();

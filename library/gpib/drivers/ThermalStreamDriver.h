@@ -2,7 +2,7 @@
 // What the two thermal stream drivers share: the rack device that owns them
 // (whose panel shows the sensor in control and whose log takes protocol
 // trouble), the pause an instrument needs between two commands, and the
-// temperature text of a reply.
+// text of a reply.
 #include <QPointer>
 #include <QString>
 #include <optional>
@@ -20,6 +20,8 @@ public:
     static QString TemperatureText(const QString &reply);
 
 protected:
+    // A reply with its CRs taken out.
+    static QString withoutCr(const QString &reply);
     explicit ThermalStreamDriver(int minPauseMs) : m_minPauseMs(minPauseMs) {}
     ~ThermalStreamDriver() = default;
 

@@ -9,8 +9,6 @@
 
 namespace {
 
-QString withoutCr(const QString &text) { return UtiLib::StrTran(text, QStringLiteral("\r"), QString()); }
-
 // Runs one step of the read; a step that fails is passed over.
 template <typename Fn>
 void step(Fn fn) {

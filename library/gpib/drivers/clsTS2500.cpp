@@ -7,8 +7,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString withoutCr(const QString &text) { return UtiLib::StrTran(text, QStringLiteral("\r"), QString()); }
-
 } // namespace
 
 QString clsTS2500::ReadTemperature(clsGPIBCore &core, qint16 GPIBAdr) {
