@@ -49,7 +49,6 @@ private:
         out.steps << PlanStep{true, text, checkSum, description, answerBox};
     }
     void line(const QString &text) { out.steps << PlanStep{false, text, 0, QString(), 0}; }
-    int ab() const { return addressByte(v.adr1, v.broad); }
     int idOfCmd(int cmd) const { return ids.GetIdOfCmd(cmd, quint8(v.adr1)); }
     int idOfRom(int rom) const { return ids.GetIdOfROMptr(rom, quint8(v.adr1)); }
 

@@ -39,7 +39,6 @@ constexpr int kDesignWidth = 15240;
 constexpr int kLoadHeight = 9600;
 constexpr int kLogWidth = 7995;
 constexpr int kLogHeight = 10755;
-constexpr int kPanelLeft = 8040;
 constexpr int kPanelWidth = 6945;
 constexpr int kPanelHeight = 15315;
 constexpr int kScrollLeft = 15000;
