@@ -1,4 +1,5 @@
 #include "gpib/panel/frmDevice.h"
+#include "gpib/panel/frmDeviceProps.h"
 
 #include "colRanges.h"
 #include "core/UtiLib.h"
@@ -28,6 +29,8 @@
 #include <QVBoxLayout>
 
 #include <array>
+
+using namespace kx::devpanel;
 
 namespace {
 
@@ -155,13 +158,6 @@ QComboBox *combo(QWidget *parent, const char *name, int left, int top, int width
     c->setEditable(editable);
     return c;
 }
-
-// Control properties through the adapter, as every form sets them.
-void ctlText(QObject *ctl, const QString &text) { kx::setCtrlProperty(ctl, QStringLiteral("Text"), text); }
-void ctlCaption(QObject *ctl, const QString &text) { kx::setCtrlProperty(ctl, QStringLiteral("Caption"), text); }
-void ctlVisible(QObject *ctl, bool on) { kx::setCtrlProperty(ctl, QStringLiteral("Visible"), on); }
-void ctlEnabled(QObject *ctl, bool on) { kx::setCtrlProperty(ctl, QStringLiteral("Enabled"), on); }
-void ctlChecked(QObject *ctl, bool on) { kx::setCtrlProperty(ctl, QStringLiteral("Checked"), on); }
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // marks and Enter, the link boxes, the options menu with its two dialogs and
 // the read-out timer. Every effect goes to the device through an event.
 #include "gpib/panel/frmDevice.h"
+#include "gpib/panel/frmDeviceProps.h"
 
 #include "core/UtiLib.h"
 #include "core/kxClockTimer.h"
@@ -31,6 +32,8 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+
+using namespace kx::devpanel;
 
 namespace {
 
@@ -74,8 +77,6 @@ void guarded(F &&f) {
 int checkValue(QObject *box) { return kx::getCtrlProperty(box, QStringLiteral("Value")).toInt(); }
 void setCheckValue(QObject *box, int value) { kx::setCtrlProperty(box, QStringLiteral("Value"), value); }
 
-QString textOf(QObject *box) { return kx::getCtrlProperty(box, QStringLiteral("Text")).toString(); }
-
 // A whole number of a text; a text that does not convert counts as 0.
 qint32 wholeNumber(const QVariant &v) {
     try {
@@ -86,9 +87,6 @@ qint32 wholeNumber(const QVariant &v) {
 }
 
 qint16 addressOf(const QString &text) { return kx::toInteger(text.trimmed()); }
-
-void ctlCaption(QObject *ctl, const QString &text) { kx::setCtrlProperty(ctl, QStringLiteral("Caption"), text); }
-void ctlChecked(QObject *ctl, bool on) { kx::setCtrlProperty(ctl, QStringLiteral("Checked"), on); }
 
 } // namespace
 
@@ -314,7 +312,7 @@ void frmDevice::markEdited(QWidget *box) { kx::showUnconfirmed(box, true); }
 void frmDevice::restoreColour(QWidget *box) { kx::showUnconfirmed(box, false); }
 
 void frmDevice::normalise(QObject *box) {
-    kx::setCtrlProperty(box, QStringLiteral("Text"), UtiLib::XToCInvariant(UtiLib::ParseEngValue(textOf(box))));
+    ctlText(box, UtiLib::XToCInvariant(UtiLib::ParseEngValue(textOf(box))));
 }
 
 bool frmDevice::onValueBoxEnter(QObject *box) {

@@ -2,6 +2,7 @@
 // ranges, chosen through the Ranges menu and edited in place; the ranges keep
 // what the editor shows, the editor only shows one of them at a time.
 #include "gpib/panel/frmDevice.h"
+#include "gpib/panel/frmDeviceProps.h"
 
 #include "clsRange.h"
 #include "colRanges.h"
@@ -17,11 +18,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 
-namespace {
-
-QString textOf(const QObject *box) { return kx::getCtrlProperty(box, QStringLiteral("Text")).toString(); }
-
-} // namespace
+using namespace kx::devpanel;
 
 void frmDevice::ShowRangeEditor(bool Show) {
     auto *editor = findChild<QGroupBox *>(QStringLiteral("frRanges"));
