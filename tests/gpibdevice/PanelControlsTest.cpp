@@ -95,17 +95,21 @@ protected:
     QLineEdit *edit(clsDevice *d, const char *name) { return ctl<QLineEdit>(d, name); }
     static qint32 foreColor(QObject *c) { return prop(c, "ForeColor").toInt(); }
     static QImage image(const QIcon &icon) { return icon.pixmap(16, 16).toImage(); }
-    // The panel's part alone: the device's switching takes the clock's time of
-    // its instrument sequences (tested with the switch unit itself).
-    static void panelOnly(clsDevice *d) { QObject::disconnect(panelOf(d), &frmDevice::SwitchChanged, d, nullptr); }
+    // A switch unit on the virtual clock, its panel's part alone: the device's
+    // switching takes the clock's time of its instrument sequences (tested with
+    // the switch unit itself).
+    clsDevice *switchUnitPanelOnly() {
+        useVirtualClock();
+        clsDevice *d = add("S1", mod_SwitchUnit, dev_SWITCH);
+        QObject::disconnect(panelOf(d), &frmDevice::SwitchChanged, d, nullptr);
+        return d;
+    }
 };
 
 // ---- Switch unit ---------------------------------------------------------------------------
 
 TEST_F(PanelControlsTest, MainsSwitchesTheSuppliesOnInOrderAndOffInReverse) {
-    useVirtualClock();
-    clsDevice *d = add("S1", mod_SwitchUnit, dev_SWITCH);
-    panelOnly(d);
+    clsDevice *d = switchUnitPanelOnly();
     PanelEvents events(panelOf(d));
     QCheckBox *mains = box(d, "chkMains");
 
@@ -122,9 +126,7 @@ TEST_F(PanelControlsTest, MainsSwitchesTheSuppliesOnInOrderAndOffInReverse) {
 }
 
 TEST_F(PanelControlsTest, MainsFollowsTheThirdSupplyAndItsClearingSwitchesNothingElse) {
-    useVirtualClock();
-    clsDevice *d = add("S1", mod_SwitchUnit, dev_SWITCH);
-    panelOnly(d);
+    clsDevice *d = switchUnitPanelOnly();
     PanelEvents events(panelOf(d));
     QCheckBox *mains = box(d, "chkMains");
     for (int i : {2, 0}) {
@@ -143,9 +145,7 @@ TEST_F(PanelControlsTest, MainsFollowsTheThirdSupplyAndItsClearingSwitchesNothin
 }
 
 TEST_F(PanelControlsTest, RFWithTheAmplifierOffPowersItFirstAndWaitsHalfASecond) {
-    useVirtualClock();
-    clsDevice *d = add("S1", mod_SwitchUnit, dev_SWITCH);
-    panelOnly(d);
+    clsDevice *d = switchUnitPanelOnly();
     click(box(d, "chkSwitch", 0));
     click(box(d, "chkSwitch", 2));
     PanelEvents events(panelOf(d));
@@ -164,9 +164,7 @@ TEST_F(PanelControlsTest, RFWithTheAmplifierOffPowersItFirstAndWaitsHalfASecond)
 }
 
 TEST_F(PanelControlsTest, ClicksWhileTheRFBoxWaitsDoNothing) {
-    useVirtualClock();
-    clsDevice *d = add("S1", mod_SwitchUnit, dev_SWITCH);
-    panelOnly(d);
+    clsDevice *d = switchUnitPanelOnly();
     PanelEvents events(panelOf(d));
     QCheckBox *rf = box(d, "chkRF", 101);
     vclock->at(250, [&] { click(rf); });
