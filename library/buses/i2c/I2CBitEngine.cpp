@@ -7,6 +7,7 @@
 #include "buses/i2c/I2CErrors.h"
 #include "buses/i2c/I2CPins.h"
 #include "buses/i2c/frmI2C.h"
+#include "core/UtiLib.h"
 #include "core/kxVariant.h"
 #include "kxClock.h"
 #include "kxControls.h"
@@ -17,8 +18,6 @@
 namespace {
 
 constexpr long kPassedOnError = 1002;
-
-QString hexNoPad(quint8 b) { return QString::number(b, 16).toUpper(); }
 
 } // namespace
 
@@ -259,7 +258,7 @@ void clsI2C::WriteByte(quint8 &Data) {
         throw kx::Error(udei2c_ByteNotAcknowledged,
                         QStringLiteral("Slave didn't acknowledge byte %1 of the frame.\nStop condition was sent over "
                                        "the I2C line.")
-                            .arg(hexNoPad(Data)),
+                            .arg(UtiLib::HexPad(Data, 1)),
                         QStringLiteral("I2C.WriteByte"));
 }
 

@@ -38,8 +38,6 @@ constexpr long kBoxInitFailed = 1000;
 constexpr long kBoxReported = 1001;
 constexpr long kNoBox = 1002;
 
-QString hexNoLeadingZero(quint8 b) { return QString::number(b, 16).toUpper(); }
-
 bool isForcedChecksumOutOfRange(qint16 checkSum) {
     return checkSum != LinFrame::kSumCalculate && checkSum != LinFrame::kSumOmit && (checkSum < 0 || checkSum > 255);
 }
@@ -417,7 +415,7 @@ QString clsLIN::FrameTransferArrayUSB(QByteArray &Data, qint32 FrameTimeout, boo
             m_inTransfer = true;
             m_frameSent = true;
             WriteLinLog(FrameLog::kTagTransmit,
-                        FrameLog::linTransmitText(m_msSincePrevious, hexNoLeadingZero(id), m_frameDescription));
+                        FrameLog::linTransmitText(m_msSincePrevious, UtiLib::HexPad(id, 1), m_frameDescription));
             const QString answer =
                 mvarUSBRizIra->MasterReceive(kBoxReceiveTimeoutMs, LinFrame::AnswerLength(id), QVariantList{int(id)});
             checkBox();

@@ -21,10 +21,6 @@ namespace {
 constexpr long kErrLpt = 1001;
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString hexNoPad(int v) {
-    return QString::number(v & 0xFF, 16).toUpper();
-}
-
 bool isSignal(int s) {
     return s == sig_NoSignal || (s >= 0 && s <= 7) || (s >= 13 && s <= 17) || (s >= 20 && s <= 23);
 }
@@ -370,10 +366,10 @@ bool clsLPT::writePortRegister(qint64 address, quint8 &value, bool noEcho) {
     const bool reached = output(address, offset, hw);
     m_pulse = false;
     QString line = QStringLiteral("Write.") + portCaption() + QStringLiteral(" + ") + QString::number(offset)
-        + QStringLiteral(" <- ") + hexNoPad(hw) + QStringLiteral("h");
+        + QStringLiteral(" <- ") + UtiLib::HexPad(hw, 1) + QStringLiteral("h");
     if (m_invEnabled)
-        line += QStringLiteral(" = ") + hexNoPad(logical) + QStringLiteral("h Xored with ") + hexNoPad(mask)
-            + QStringLiteral("h (Preset inversion mask is enabled)");
+        line += QStringLiteral(" = ") + UtiLib::HexPad(logical, 1) + QStringLiteral("h Xored with ")
+            + UtiLib::HexPad(mask, 1) + QStringLiteral("h (Preset inversion mask is enabled)");
     if (reached) {
         if (!m_suppressLog)
             GlobalLogEntry(line);
@@ -526,10 +522,10 @@ quint8 clsLPT::Read(enumLPTRegOffset RegOffset, bool NoEchoToObjects) {
     m_panel->UpdateReg(offset, value, true);
     if (!m_suppressLog) {
         QString line = QStringLiteral("Read.") + portCaption() + QStringLiteral(" + ") + QString::number(offset)
-            + QStringLiteral(" -> ") + hexNoPad(raw) + QStringLiteral("h");
+            + QStringLiteral(" -> ") + UtiLib::HexPad(raw, 1) + QStringLiteral("h");
         if (m_invEnabled)
-            line += QStringLiteral(" Xored with ") + hexNoPad(mask) + QStringLiteral("h = ") + hexNoPad(value)
-                + QStringLiteral("h (Preset inversion mask is enabled)");
+            line += QStringLiteral(" Xored with ") + UtiLib::HexPad(mask, 1) + QStringLiteral("h = ")
+                + UtiLib::HexPad(value, 1) + QStringLiteral("h (Preset inversion mask is enabled)");
         GlobalLogEntry(line);
     }
     if (echo(NoEchoToObjects)) {
