@@ -9,7 +9,6 @@
 #include "kxError.h"
 #include "kxPrompter.h"
 
-#include <QGuiApplication>
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
@@ -38,13 +37,10 @@ qint16 int16FromField(const QString &text) {
 }
 
 // The normal pointer while a message box is open.
-int plainMsgBox(const QString &text, const QString &title) {
-    const bool busy = QGuiApplication::overrideCursor() != nullptr;
-    if (busy)
-        QGuiApplication::restoreOverrideCursor();
+int plainMsgBox(BusyPointer &pointer, const QString &text, const QString &title) {
+    pointer.off();
     const int r = prompter().msgBox(text, vbOKOnly, title);
-    if (busy)
-        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    pointer.on();
     return r;
 }
 
@@ -188,7 +184,7 @@ void CommandListSequencer::runCommandList() {
     m_running = true;
     m_stopped = false;
     showRunning(true);
-    const kx::BusyPointer cursor;
+    BusyPointer cursor;
     bool firstLine = true;
     m_runState = 1;
     int executedLast = -1;
@@ -229,7 +225,8 @@ void CommandListSequencer::runCommandList() {
                 } catch (const Error &e) {
                     if (e.number() != errTypeMismatch)
                         throw;
-                    plainMsgBox(QStringLiteral("Syntax error in Log @") + QString::number(at) +
+                    plainMsgBox(cursor,
+                                QStringLiteral("Syntax error in Log @") + QString::number(at) +
                                     QStringLiteral("\nFile was probably saved with older version of \n"),
                                 errorTitle());
                 }
@@ -255,10 +252,10 @@ void CommandListSequencer::runCommandList() {
     } catch (const Error &e) {
         failed = true;
         if (e.number() != errInputPastEnd)
-            plainMsgBox(e.text(), errorTitle());
+            plainMsgBox(cursor, e.text(), errorTitle());
     } catch (const std::exception &e) {
         failed = true;
-        plainMsgBox(QString::fromLocal8Bit(e.what()), errorTitle());
+        plainMsgBox(cursor, QString::fromLocal8Bit(e.what()), errorTitle());
     }
     if (!self)
         return;
