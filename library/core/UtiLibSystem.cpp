@@ -109,7 +109,8 @@ QString WriteFile(const QString &Data, QIODevice *FH, const QString &FileSpec, b
         kx::Error::raise(kx::errBadFileNameOrNumber, QStringLiteral("WriteFile"));
     const kx::TextFileResult r = kx::writeAnsiFileAtomic(FileSpec, Data);
     if (!r.ok)
-        throw kx::Error(75, QStringLiteral("Path/File access error: ") + r.error, QStringLiteral("WriteFile"));
+        throw kx::Error(kx::errPathFileAccess,
+                        QStringLiteral("Path/File access error: ") + r.error, QStringLiteral("WriteFile"));
     return QString();
 }
 

@@ -101,7 +101,7 @@ void clsIntelHex::OpenFile(const QString &FName) {
     if (!f.exists())
         kx::Error::raise(kx::errFileNotFound, kSource);
     if (!f.open(QIODevice::ReadOnly))
-        throw kx::Error(75, QStringLiteral("Path/File access error"), kSource);
+        kx::Error::raise(kx::errPathFileAccess, kSource);
     m_text = f.readAll();
     m_textPos = 0;
     m_reading = true;
@@ -115,7 +115,8 @@ void clsIntelHex::CreateFile(const QString &FName) {
     m_lastSegWritten = 0;
     auto out = std::make_unique<QSaveFile>(FName);
     if (!out->open(QIODevice::WriteOnly))
-        throw kx::Error(75, QStringLiteral("Path/File access error: ") + out->errorString(), kSource);
+        throw kx::Error(kx::errPathFileAccess,
+                        QStringLiteral("Path/File access error: ") + out->errorString(), kSource);
     m_out = std::move(out);
     m_outBuf.resize(0);
     m_outBuf.reserve(kOutChunk + 1024);
@@ -145,7 +146,7 @@ void clsIntelHex::CloseFile() {
         m_out.reset();
         m_outBuf = QByteArray();
         if (!ok)
-            throw kx::Error(75, QStringLiteral("Path/File access error: ") + err, kSource);
+            throw kx::Error(kx::errPathFileAccess, QStringLiteral("Path/File access error: ") + err, kSource);
     }
     m_reading = false;
     m_text.clear();
@@ -402,7 +403,8 @@ void clsIntelHex::flushOut() {
     const qsizetype size = m_outBuf.size();
     m_outBuf.resize(0);
     if (written != size)
-        throw kx::Error(75, QStringLiteral("Path/File access error: ") + m_out->errorString(), kSource);
+        throw kx::Error(kx::errPathFileAccess,
+                        QStringLiteral("Path/File access error: ") + m_out->errorString(), kSource);
 }
 
 void clsIntelHex::LinWriteData(qint32 AddrLo, const QByteArray &ByteStream, const QVariant &dataBytes) {

@@ -3,6 +3,7 @@
 #include "core/GlobalLogEntry.h"
 #include "core/kxGlobals.h"
 #include "core/kxSettingsIO.h"
+#include "kxError.h"
 #include "kxPrompter.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@ namespace {
 
 const QString kExt = QStringLiteral(".kxC");
 constexpr int errCancel = 32755;
-constexpr int errObjectNotSet = 91;
 
 // Characters that no file name can hold, on any of the bench PCs' systems; the
 // dialog refuses a proposal holding one of them.
@@ -32,7 +32,8 @@ void clsSaveLoadSettings::Init(QWidget *Frm, QObject *, QObject *) {
     m_form = Frm;
     if (!Frm) {
         kx::prompter().msgBox(QStringLiteral("Error occured!"), kx::vbOKOnly, QStringLiteral("kxLib"));
-        kx::prompter().msgBox(QStringLiteral("%1:Object variable or With block variable not set").arg(errObjectNotSet),
+        kx::prompter().msgBox(QStringLiteral("%1:%2").arg(kx::errObjectNotSet).arg(
+                                  kx::Error::runtimeDescription(kx::errObjectNotSet)),
                               kx::vbOKOnly, QStringLiteral("clsSaveLoadSettings.Init"));
         return;
     }

@@ -407,7 +407,7 @@ bool connectClick(QObject *ctl, QObject *context, std::function<void()> h) {
 
 QString defaultCtrlProperty(const QObject *ctl) {
     if (!ctl)
-        throw Error(errObjectNotSet, Error::runtimeDescription(errObjectNotSet));
+        Error::raise(errObjectNotSet);
     switch (ctrlKind(ctl)) {
     case CtrlKind::TextBox:
     case CtrlKind::MultiLineText:

@@ -28,9 +28,6 @@ namespace {
 
 bool isI2C(Dialect d) { return d == Dialect::I2C; }
 
-// Error number for a file that could not be written or read otherwise.
-constexpr long kPathFileAccessError = 75;
-
 } // namespace
 
 CommandListModel::CommandListModel(Dialect dialect, QObject *parent) : LineListModel(parent), m_dialect(dialect) {
@@ -315,7 +312,7 @@ bool CommandListModel::saveFile(const QString &fileSpecIn, bool txOnly) {
         r = writeAnsiFileAtomic(fileSpec, FrameLog::fileText(m_dialect, lines(), txOnly, FrameLog::headerDateText()));
     }
     if (!r.ok) {
-        prompter().msgBox(QString::number(kPathFileAccessError) + QStringLiteral(": ") + r.error, vbOKOnly,
+        prompter().msgBox(QString::number(errPathFileAccess) + QStringLiteral(": ") + r.error, vbOKOnly,
                           isI2C(m_dialect) ? QString() : title("SaveFile"));
         return false;
     }
@@ -326,7 +323,7 @@ bool CommandListModel::loadFile(const QString &fileSpec) {
     TextFileResult r;
     const QString text = readAnsiFile(fileSpec, &r);
     if (!r.ok) {
-        const long number = QFileInfo::exists(fileSpec) ? kPathFileAccessError : long(errFileNotFound);
+        const long number = QFileInfo::exists(fileSpec) ? errPathFileAccess : long(errFileNotFound);
         const QString desc = number == errFileNotFound ? Error::runtimeDescription(number) : r.error;
         prompter().msgBox(QString::number(number) + QStringLiteral(": ") + desc, vbOKOnly, title("LoadFile"));
         return false;

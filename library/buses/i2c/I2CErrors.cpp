@@ -6,7 +6,7 @@
 namespace kx::i2c {
 
 void raiseNoObject(const QString &source) {
-    throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"), source);
+    kx::Error::raise(kx::errObjectNotSet, source);
 }
 
 int bytesToSend(const QByteArray &Data, qint16 BytesToReceive, const QString &source) {

@@ -72,8 +72,7 @@ clsLIN::~clsLIN() {
 
 frmLIN &clsLIN::panel() const {
     if (!mvarfrmLIN)
-        throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"),
-                        QStringLiteral("clsLIN"));
+        kx::Error::raise(kx::errObjectNotSet, QStringLiteral("clsLIN"));
     return *mvarfrmLIN;
 }
 
@@ -379,8 +378,7 @@ QString clsLIN::FrameTransferArrayUSB(QByteArray &Data, qint32 FrameTimeout, boo
         if (n > 1 && isForcedChecksumOutOfRange(CheckSum))
             kx::Error::raise(kx::errOverflow, QStringLiteral("clsLIN"));
         if (!mvarUSBRizIra)
-            throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"),
-                            QStringLiteral("clsLIN"));
+            kx::Error::raise(kx::errObjectNotSet, QStringLiteral("clsLIN"));
         mvarUSBRizIra->setChannel(RizIra_channel_LiN);
         checkBox();
         writeSeparatorIfIdle();

@@ -456,8 +456,7 @@ quint8 clsLPT::GetRegister(enumLPTRegOffset RegOffset) const {
 quint8 clsLPT::Read(enumLPTRegOffset RegOffset, bool NoEchoToObjects) {
     const QString title = QStringLiteral("clsLPT.Read");
     if (!m_panel) {
-        kx::prompter().msgBox(QStringLiteral("Object variable or With block variable not set"), kx::vbOKOnly,
-                              title);
+        kx::prompter().msgBox(kx::Error::runtimeDescription(kx::errObjectNotSet), kx::vbOKOnly, title);
         return 0;
     }
     const int offset = int(RegOffset);

@@ -28,8 +28,7 @@ clsCOMport::~clsCOMport() {
 
 frmCOMPort *clsCOMport::panel() const {
     if (!mvarfrmCOM)
-        throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"),
-                        QStringLiteral("clsCOMport"));
+        kx::Error::raise(kx::errObjectNotSet, QStringLiteral("clsCOMport"));
     return mvarfrmCOM;
 }
 
