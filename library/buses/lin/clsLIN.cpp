@@ -293,12 +293,10 @@ void clsLIN::startFrameTiming(bool dummy) {
 
 QString clsLIN::FrameTransferStr(const QString &Frame, const QVariant &FrameTimeout, bool CalculateParity,
                                  const QVariant &CheckSum, const QString &Description) {
-    if (m_strBusy) {
-        m_lastTransferOk = false;
-        return QString();
-    }
-    m_strBusy = true;
     m_lastTransferOk = false;
+    if (m_strBusy)
+        return QString();
+    m_strBusy = true;
     QString result;
     try {
         bool refused = false;
