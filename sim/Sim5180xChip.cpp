@@ -39,6 +39,42 @@ void Sim5180xChip::takeCurrentsAndVelocities(MotorParam &m, int currents, int ve
     m.vmin = velocities & 15;
 }
 
+void Sim5180xChip::takeMotorParamBytes(MotorParam &m, const QByteArray &f, bool eightBitSecPos) {
+    takeCurrentsAndVelocities(m, at(f, 3), at(f, 4));
+    m.secPos = eightBitSecPos ? at(f, 6) : (at(f, 5) >> 5) << 8 | at(f, 6);
+    m.shaft = (at(f, 5) >> 4) & 1;
+    m.acc = at(f, 5) & 15;
+    m.pwmFreq = (at(f, 7) >> 6) & 1;
+    m.accShape = (at(f, 7) >> 4) & 1;
+    m.stepMode = (at(f, 7) >> 2) & 3;
+    m.pwmJEn = at(f, 7) & 1;
+}
+
+void Sim5180xChip::takeStallParamBytes(const QByteArray &f, bool uv3thr) {
+    takeCurrentsAndVelocities(m_motor, at(f, 3), at(f, 4));
+    m_stall.minSamples = at(f, 5) >> 5;
+    m_motor.shaft = (at(f, 5) >> 4) & 1;
+    m_motor.acc = at(f, 5) & 15;
+    m_stall.absThr = at(f, 6) >> 4;
+    (uv3thr ? m_stall.uv3thr : m_stall.delThr) = at(f, 6) & 15;
+    m_stall.fs2StallEn = at(f, 7) >> 5;
+    m_motor.accShape = (at(f, 7) >> 4) & 1;
+    m_motor.stepMode = (at(f, 7) >> 2) & 3;
+    m_stall.enDC100 = (at(f, 7) >> 1) & 1;
+    m_stall.pwmJEn = at(f, 7) & 1;
+}
+
+void Sim5180xChip::storeOtp(int cell, int data, bool zap) {
+    // A zap burns bits in for good and reloads the parameters; a write only emulates.
+    if (zap) {
+        m_otp[size_t(cell)] |= quint8(data);
+        m_otpParam = m_otp;
+        ++m_zaps;
+    } else {
+        m_otpParam[size_t(cell)] = quint8(data);
+    }
+}
+
 Sim5180xChip::Sim5180xChip(Variant variant, int motorAddress, bool n1a, QObject *parent)
     : QObject(parent), m_slave(0x60), m_variant(variant), m_motorAddress(0), m_n1a(n1a) {
     m_romIds.fill(-1);
@@ -212,14 +248,7 @@ void Sim5180xChip::setMotorParam(const QByteArray &f) {
             refuse(f, QStringLiteral("B5 bits 7, 5 and 1 are not all 1"));
             return;
         }
-        takeCurrentsAndVelocities(m, at(f, 3), at(f, 4));
-        m.secPos = (at(f, 5) >> 5) << 8 | at(f, 6);
-        m.shaft = (at(f, 5) >> 4) & 1;
-        m.acc = at(f, 5) & 15;
-        m.pwmFreq = (b5 >> 6) & 1;
-        m.accShape = (b5 >> 4) & 1;
-        m.stepMode = (b5 >> 2) & 3;
-        m.pwmJEn = b5 & 1;
+        takeMotorParamBytes(m, f, false);
     }
     m_motor = m;
 }
@@ -252,17 +281,7 @@ void Sim5180xChip::setStallParam(const QByteArray &f) {
     // EnDC100, PWMJEn.
     if (!expectLength(f, 8) || !expectFF(f, {1, 2}))
         return;
-    takeCurrentsAndVelocities(m_motor, at(f, 3), at(f, 4));
-    m_stall.minSamples = at(f, 5) >> 5;
-    m_motor.shaft = (at(f, 5) >> 4) & 1;
-    m_motor.acc = at(f, 5) & 15;
-    m_stall.absThr = at(f, 6) >> 4;
-    m_stall.delThr = at(f, 6) & 15;
-    m_stall.fs2StallEn = at(f, 7) >> 5;
-    m_motor.accShape = (at(f, 7) >> 4) & 1;
-    m_motor.stepMode = (at(f, 7) >> 2) & 3;
-    m_stall.enDC100 = (at(f, 7) >> 1) & 1;
-    m_stall.pwmJEn = at(f, 7) & 1;
+    takeStallParamBytes(f, false);
 }
 
 void Sim5180xChip::otpCommand(const QByteArray &f, bool zap) {
@@ -273,14 +292,7 @@ void Sim5180xChip::otpCommand(const QByteArray &f, bool zap) {
         refuse(f, QStringLiteral("OTP address byte bits 7..3 are not all 1"));
         return;
     }
-    const size_t cell = size_t(at(f, 3) & 7);
-    if (zap) {
-        m_otp[cell] |= quint8(at(f, 4));
-        m_otpParam = m_otp;
-        ++m_zaps;
-    } else {
-        m_otpParam[cell] = quint8(at(f, 4));
-    }
+    storeOtp(at(f, 3) & 7, at(f, 4), zap);
 }
 
 // ---- Answers ------------------------------------------------------------------------------

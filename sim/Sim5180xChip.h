@@ -233,6 +233,15 @@ private:
     static int at(const QByteArray &f, int i) { return quint8(f[i]); }
     // Irun|Ihold and Vmax|Vmin, the two bytes that open the parameter frames.
     static void takeCurrentsAndVelocities(MotorParam &m, int currents, int velocities);
+    // From byte 3 on, the same in the I2C and the LIN frames. SetMotorParam:
+    // Irun|Ihold; Vmax|Vmin; SecPos[10:8], Shaft, Acc[3:0]; SecPos[7:0];
+    // -, PWMFreq, -, AccShape, StepMode[1:0], -, PWMJEn (the caller checks the
+    // fixed bits). SetStallParam: Irun|Ihold; Vmax|Vmin; MinSamples[2:0], Shaft,
+    // Acc[3:0]; AbsThr|DelThr (UV3thr with uv3thr); FS2StallEn[2:0], AccShape,
+    // StepMode[1:0], EnDC100, PWMJEn.
+    static void takeMotorParamBytes(MotorParam &m, const QByteArray &f, bool eightBitSecPos);
+    void takeStallParamBytes(const QByteArray &f, bool uv3thr);
+    void storeOtp(int cell, int data, bool zap);
 
     void take(const QByteArray &frame);
     bool refuse(const QByteArray &frame, const QString &reason);

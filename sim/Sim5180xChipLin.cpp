@@ -370,15 +370,8 @@ void Sim5180xChip::linSetMotorParam(const QByteArray &d) {
         refuse(d, QStringLiteral("M5 bits 7, 5 and 1 are not all 1"));
         return;
     }
-    takeCurrentsAndVelocities(m, at(d, 3), at(d, 4));
     // With N1A the secure position has eight bits.
-    m.secPos = m_n1a ? at(d, 6) : (at(d, 5) >> 5) << 8 | at(d, 6);
-    m.shaft = (at(d, 5) >> 4) & 1;
-    m.acc = at(d, 5) & 15;
-    m.pwmFreq = (m5 >> 6) & 1;
-    m.accShape = (m5 >> 4) & 1;
-    m.stepMode = (m5 >> 2) & 3;
-    m.pwmJEn = m5 & 1;
+    takeMotorParamBytes(m, d, m_n1a);
     m_motor = m;
     taken("SetMotorParam");
 }
@@ -387,20 +380,7 @@ void Sim5180xChip::linSetStallParam(const QByteArray &d) {
     // 80 96 AB S1..S5: Irun|Ihold; Vmax|Vmin; MinSamples[2:0], Shaft, Acc[3:0];
     // AbsThr|DelThr (UV3thr on the 51807); FS2StallEn[2:0], AccShape,
     // StepMode[1:0], EnDC100, PWMJitterEn.
-    takeCurrentsAndVelocities(m_motor, at(d, 3), at(d, 4));
-    m_stall.minSamples = at(d, 5) >> 5;
-    m_motor.shaft = (at(d, 5) >> 4) & 1;
-    m_motor.acc = at(d, 5) & 15;
-    m_stall.absThr = at(d, 6) >> 4;
-    if (m_variant == ZEPH51807)
-        m_stall.uv3thr = at(d, 6) & 15;
-    else
-        m_stall.delThr = at(d, 6) & 15;
-    m_stall.fs2StallEn = at(d, 7) >> 5;
-    m_motor.accShape = (at(d, 7) >> 4) & 1;
-    m_motor.stepMode = (at(d, 7) >> 2) & 3;
-    m_stall.enDC100 = (at(d, 7) >> 1) & 1;
-    m_stall.pwmJEn = at(d, 7) & 1;
+    takeStallParamBytes(d, m_variant == ZEPH51807);
     taken("SetStallParam");
 }
 
@@ -415,13 +395,7 @@ void Sim5180xChip::linOtpCommand(const QByteArray &d, bool zap) {
         refuse(d, QStringLiteral("no OTP cell %1").arg(cell));
         return;
     }
-    if (zap) {
-        m_otp[size_t(cell)] |= quint8(at(d, 4));
-        m_otpParam = m_otp;
-        ++m_zaps;
-    } else {
-        m_otpParam[size_t(cell)] = quint8(at(d, 4));
-    }
+    storeOtp(cell, at(d, 4), zap);
     taken(zap ? "SetOTPParam" : "EmulOTPParam");
 }
 
