@@ -1,5 +1,6 @@
 #include "M801LinFrames.h"
 
+#include "FrameLog.h"
 #include "clsLIN.h"
 #include "kxLinFrame.h"
 
@@ -9,7 +10,7 @@ namespace kxgui::m801lin {
 
 QString hex(qint64 value) { return QString::number(value < 0 ? quint32(value) : quint64(value), 16).toUpper(); }
 
-QString hex2(qint64 value) { return hex(value).rightJustified(2, QLatin1Char('0')).right(2); }
+QString hex2(qint64 value) { return FrameLog::hexByte(int(value)); }
 
 int addressByte(int adr, int broad) { return broad == 1 ? (adr & 0x7F) : ((adr & 0x7F) | 0x80); }
 

@@ -19,7 +19,7 @@ constexpr int kSlaveResponseId = 0x3D;
 
 // Upper-case hex without leading zeros; a negative number as its 32 bits.
 QString hex(qint64 value);
-// Two digits: padded with "0", or the last two of a longer text.
+// The low byte as two digits.
 QString hex2(qint64 value);
 
 // The address byte: (Adr And 7F) Or 80, the "Broad" bit, cleared when broad is 1
