@@ -9,6 +9,7 @@
 #include "kxBusy.h"
 #include "kxCommandFields.h"
 #include "kxControls.h"
+#include "kxCtrlProps.h"
 #include "kxError.h"
 #include "kxGuiForms.h"
 #include "kxMainMDI.h"
@@ -281,13 +282,7 @@ void CommanderWindow::positionStep(int index) {
 }
 
 int CommanderWindow::checkValue(const QCheckBox *box) {
-    if (!box)
-        return 0;
-    switch (box->checkState()) {
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
-    default: return 0;
-    }
+    return box ? kx::getCtrlProperty(box, QStringLiteral("Value")).toInt() : 0;
 }
 
 int CommanderWindow::chk(int index) const { return checkValue(chkCmd.value(index)); }

@@ -66,7 +66,7 @@ QString generatedText(qint32 value, const TextFormat &f) {
 }
 
 void invert(QCheckBox *box, bool oneBecomesZero) {
-    const int v = box->checkState() == Qt::Checked ? 1 : box->checkState() == Qt::PartiallyChecked ? 2 : 0;
+    const int v = kx::getCtrlProperty(box, QStringLiteral("Value")).toInt();
     const bool on = oneBecomesZero ? v != 1 : v == 0;
     box->setCheckState(on ? Qt::Checked : Qt::Unchecked);
 }
