@@ -58,12 +58,10 @@ void replay(benchmark::State &state, int pauseMs) {
     for (auto _ : state) {
         b.window.logModel().setLines(sessionLog(kReplayLines, pauseMs));
         b.window.logModel().setCursor(0);
-        QElapsedTimer t;
-        t.start();
         load.start();
         b.window.logTools().player().runEvent();
         load.stop();
-        usPerLine = double(t.nsecsElapsed()) / 1e3 / kReplayLines;
+        usPerLine = load.wall() * 1e6 / kReplayLines;
     }
     state.counters["us_per_line"] = usPerLine;
     state.counters["cpu_over_wall"] = load.ratio();
