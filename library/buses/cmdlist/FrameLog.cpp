@@ -25,9 +25,7 @@ QString msField(qint64 ms) {
     return QString::number(ms).rightJustified(6, QLatin1Char('0'));
 }
 
-QString hexByte(int value) {
-    return QString::number(value & 0xFF, 16).toUpper().rightJustified(2, QLatin1Char('0'));
-}
+QString hexByte(int value) { return UtiLib::HexPad(value & 0xFF, 2); }
 
 QString hexBytes(const QByteArray &bytes) {
     QStringList parts;
