@@ -314,11 +314,8 @@ void frmSweeper::Init(clsGPIBCore *ptrGPIBobj, colGPIBDevices *ptrGPIBDevices, b
     setDevices(ptrGPIBDevices);
     dgrSweeper->setModel(m_results->Model());
 
-    if (!mvarSaveLoadSett)
-        setSaveLoadSett(new clsSaveLoadSettings);
-    mvarSaveLoadSett->Init(this);
     m_sectionRebuilds = false;
-    mvarSaveLoadSett->DefaultLoadForm();
+    settings().DefaultLoadForm();
 
     m_results->FillDeviceSelectors();
     clsSweepResults::SetGridCaptions(m_results->Model());
@@ -349,25 +346,24 @@ void frmSweeper::setSaveLoadSett(clsSaveLoadSettings *settings) {
         connect(settings, &clsSaveLoadSettings::HandleUnknownObject, this, &frmSweeper::onHandleUnknownObject);
 }
 
-void frmSweeper::endSweep() {
-    if (m_engine)
-        m_engine->EndSweep();
+clsSaveLoadSettings &frmSweeper::settings() {
+    if (!mvarSaveLoadSett)
+        setSaveLoadSett(new clsSaveLoadSettings);
+    mvarSaveLoadSett->Init(this);
+    return *mvarSaveLoadSett;
 }
 
 void frmSweeper::Unload() {
     if (m_unloading)
         return;
     m_unloading = true;
-    endSweep();
+    if (m_engine)
+        m_engine->EndSweep();
     hide();
     if (m_formatMode)
         leaveFormatMode();
-    if (m_results) {
-        if (!mvarSaveLoadSett)
-            setSaveLoadSett(new clsSaveLoadSettings);
-        mvarSaveLoadSett->Init(this);
-        mvarSaveLoadSett->DefaultSaveForm();
-    }
+    if (m_results)
+        settings().DefaultSaveForm();
     mvarSaveLoadSett.reset();
     close();
     // Never inside one of its own ticks or handlers.
@@ -529,23 +525,14 @@ void frmSweeper::mnuSweeper_Load_Click() {
                               SweepPanel::Caption()) != kx::vbOK)
         return;
     cmbY->clear();
-    if (!mvarSaveLoadSett)
-        setSaveLoadSett(new clsSaveLoadSettings);
-    mvarSaveLoadSett->Init(this);
+    clsSaveLoadSettings &file = settings();
     m_sectionRebuilds = true;
-    const qint16 n = mvarSaveLoadSett->LoadItems(path, false);
+    const qint16 n = file.LoadItems(path, false);
     m_sectionRebuilds = false;
     if (n != 0)
-        kx::prompter().msgBox(QStringLiteral("ERROR (%1) \r\n").arg(n) + mvarSaveLoadSett->LastError(),
+        kx::prompter().msgBox(QStringLiteral("ERROR (%1) \r\n").arg(n) + file.LastError(),
                               kx::vbOKOnly | kx::vbCritical, SweepPanel::Caption());
-    if (!mvarDevices)
-        return;
-    try {
-        mvarDevices->LoadDevices(UtiLib::StrTran(path, QStringLiteral(".kxC"), QStringLiteral(".kxD")));
-    } catch (const kx::Error &e) {
-        kx::prompter().msgBox(QStringLiteral("%1: %2").arg(e.number()).arg(e.description()),
-                              kx::vbOKOnly | kx::vbExclamation, SweepPanel::Caption());
-    }
+    presetDevices(path, &colGPIBDevices::LoadDevices);
 }
 
 void frmSweeper::mnuSweeper_Save_Click() {
@@ -554,22 +541,24 @@ void frmSweeper::mnuSweeper_Save_Click() {
     const QString path = presetFile(true);
     if (path.isEmpty())
         return;  // cancelled: nothing is written
-    if (!mvarSaveLoadSett)
-        setSaveLoadSett(new clsSaveLoadSettings);
-    mvarSaveLoadSett->Init(this);
-    const qint16 n = mvarSaveLoadSett->SaveItems(path);
+    clsSaveLoadSettings &file = settings();
+    const qint16 n = file.SaveItems(path);
     if (n != 0) {
-        kx::prompter().msgBox(QStringLiteral("ERROR (%1) \r\n").arg(n) + mvarSaveLoadSett->LastError(),
+        kx::prompter().msgBox(QStringLiteral("ERROR (%1) \r\n").arg(n) + file.LastError(),
                               kx::vbOKOnly | kx::vbCritical, SweepPanel::Caption());
         return;
     }
+    presetDevices(path, &colGPIBDevices::SaveDevices);
+}
+
+void frmSweeper::presetDevices(const QString &path, void (colGPIBDevices::*step)(const QString &)) {
     if (!mvarDevices)
         return;
+    // The rack's half of a preset: the device file beside the settings file.
     try {
-        mvarDevices->SaveDevices(UtiLib::StrTran(path, QStringLiteral(".kxC"), QStringLiteral(".kxD")));
+        (mvarDevices.data()->*step)(UtiLib::StrTran(path, QStringLiteral(".kxC"), QStringLiteral(".kxD")));
     } catch (const kx::Error &e) {
-        kx::prompter().msgBox(QStringLiteral("%1: %2").arg(e.number()).arg(e.description()),
-                              kx::vbOKOnly | kx::vbExclamation, SweepPanel::Caption());
+        kx::prompter().msgBox(e.text(), kx::vbOKOnly | kx::vbExclamation, SweepPanel::Caption());
     }
 }
 

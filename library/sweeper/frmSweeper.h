@@ -122,8 +122,10 @@ private:
     void enterFormatMode();
     void leaveFormatMode();
     void readFormats();
-    void endSweep();
     QString presetFile(bool save);
+    void presetDevices(const QString &path, void (colGPIBDevices::*step)(const QString &));
+    // The settings object, made at first use and bound to this window.
+    clsSaveLoadSettings &settings();
 
     // The window's members as its owner and the engine use them.
     QPointer<clsGPIBCore> GPIBCore;
