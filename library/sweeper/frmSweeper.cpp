@@ -53,16 +53,6 @@ constexpr int kProgressSteps = 1000;  // the bar's 0 to 1 in steps
 
 const QString kGridSection = QStringLiteral("[#dgrSweeper]");
 
-// A text box of a value array: its array's re-entry flag.
-int valueArrayOf(const QLineEdit *box) {
-    const QString name = box->objectName();
-    if (name == QLatin1String("txtStart"))
-        return 0;
-    if (name == QLatin1String("txtStep"))
-        return 1;
-    return 2;
-}
-
 QLineEdit *lineEdit(QWidget *parent, const char *name, int index, const QString &text, const QString &tip) {
     auto *e = kx::named(new QLineEdit(text, parent), QLatin1String(name), index);
     e->setToolTip(tip);
@@ -399,21 +389,16 @@ void frmSweeper::SetOption(enumSweeperOptions Option, bool Value, const QVariant
 // ---- Value boxes and selectors -------------------------------------------------------------
 
 void frmSweeper::valueBoxChanged(QLineEdit *box) {
-    bool &busy = m_valueBoxBusy[valueArrayOf(box)];
-    if (busy)
-        return;
-    busy = true;
-    kx::showUnconfirmed(box, true);
-    busy = false;
+    if (!m_confirmingValue)
+        kx::showUnconfirmed(box, true);
 }
 
 void frmSweeper::valueBoxEnter(QLineEdit *box) {
-    bool &busy = m_valueBoxBusy[valueArrayOf(box)];
     const double v = UtiLib::ParseEngValue(box->text()).toDouble();
-    busy = true;
+    m_confirmingValue = true;
     // The boxes hold singles: the shortest text that reads back as the same one.
     box->setText(SweepLevels::SingleText(float(v)));
-    busy = false;
+    m_confirmingValue = false;
     kx::showUnconfirmed(box, false);
 }
 

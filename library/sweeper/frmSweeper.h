@@ -139,7 +139,7 @@ private:
     bool m_formatMode = false;
     bool m_buttonBusy = false;
     bool m_optionBusy = false;
-    bool m_valueBoxBusy[3] = {false, false, false};
+    bool m_confirmingValue = false;  // Enter rewriting a value box, which is no edit
     bool m_unloading = false;
     // At Init the grid section only adds missing columns; a loaded preset
     // rebuilds the table (after the user agreed).
