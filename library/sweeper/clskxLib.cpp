@@ -42,5 +42,4 @@ void clskxLib::onPanelUnload() {
     m_parentForm = nullptr;
     if (host)
         host->close();
-    mvarfrmkxMain = nullptr;
 }

@@ -29,15 +29,18 @@ struct ToolbarButton {
     const char *key;
     const char *tip;
     const char *image;
+    void (frmkxMain::*run)();
 };
 
 const ToolbarButton kButtons[] = {
-    {"Exit", "tbExit", "Exits program", "stop"},
-    {"LPT", "tbLPT", "Displays/hides LPT control window", "handshake"},
-    {"Sweeper", "tbSweeper", "Display/hides Sweeper", "sweeper"},
-    {"I2C", "tbI2C", "Displays/Hides I2C control window", "bridge"},
-    {"WaveGen", "tbWaveGen", "Displays/Hides Pattern generator (4-channel via LPT)", "sinewave"},
-    {"Devices", "tbDevices", "Displays/hides devices (GPIB/generic generators/meters)", "devices"},
+    {"Exit", "tbExit", "Exits program", "stop", &frmkxMain::UnloadPanel},
+    {"LPT", "tbLPT", "Displays/hides LPT control window", "handshake", &frmkxMain::ToggleLPT},
+    {"Sweeper", "tbSweeper", "Display/hides Sweeper", "sweeper", &frmkxMain::ToggleSweeper},
+    {"I2C", "tbI2C", "Displays/Hides I2C control window", "bridge", &frmkxMain::ToggleI2C},
+    {"WaveGen", "tbWaveGen", "Displays/Hides Pattern generator (4-channel via LPT)", "sinewave",
+     &frmkxMain::ToggleWaveGen},
+    {"Devices", "tbDevices", "Displays/hides devices (GPIB/generic generators/meters)", "devices",
+     &frmkxMain::ToggleDevices},
 };
 
 // The placeholder items, each telling the user where a program of their own goes.
@@ -279,15 +282,7 @@ void frmkxMain::ToggleDevices() {
 }
 
 void frmkxMain::tbTools_ButtonClick(const QString &key) {
-    const struct {
-        const char *key;
-        void (frmkxMain::*run)();
-    } buttons[] = {
-        {"tbLPT", &frmkxMain::ToggleLPT},         {"tbSweeper", &frmkxMain::ToggleSweeper},
-        {"tbI2C", &frmkxMain::ToggleI2C},         {"tbWaveGen", &frmkxMain::ToggleWaveGen},
-        {"tbDevices", &frmkxMain::ToggleDevices}, {"tbExit", &frmkxMain::UnloadPanel},
-    };
-    for (const auto &b : buttons) {
+    for (const ToolbarButton &b : kButtons) {
         if (key.compare(QLatin1String(b.key), Qt::CaseInsensitive) == 0) {
             (this->*b.run)();
             return;
