@@ -223,9 +223,13 @@ void frmWaveGenControl::SetSignal(enumLPTSignals Signal1, int Value1, enumLPTSig
         if (values[k] != 0)
             bits |= bit;
     }
-    const auto r = enumLPTRegOffset(reg);
-    const quint8 current = lpt().Read(r, false);
-    lpt().OutReg(r, quint8((current & ~mask) | (bits & mask)), modlpt_FORCE, msk_No, false, false);
+    writeBits(enumLPTRegOffset(reg), mask, bits);
+}
+
+void frmWaveGenControl::writeBits(enumLPTRegOffset reg, quint8 mask, quint8 bits) {
+    // The other lines of the register keep what the port reads now.
+    const quint8 current = lpt().Read(reg, false);
+    lpt().OutReg(reg, quint8((current & ~mask) | (bits & mask)), modlpt_FORCE, msk_No, false, false);
 }
 
 enumLPTSignals frmWaveGenControl::channelSignal(int channel) const {
@@ -254,8 +258,7 @@ void frmWaveGenControl::outputStep(int p) {
             if (high[i])
                 bits |= bit;
         }
-        const quint8 current = lpt().Read(reg, false);
-        lpt().OutReg(reg, quint8((current & ~mask) | (bits & mask)), modlpt_FORCE, msk_No, false, false);
+        writeBits(reg, mask, bits);
     }
 }
 

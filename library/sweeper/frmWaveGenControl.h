@@ -69,6 +69,8 @@ private:
     void setPosition(int p);
     void stopSending();
     void outputStep(int p);
+    // Sets the masked lines of one register to bits by a read-modify-write.
+    void writeBits(enumLPTRegOffset reg, quint8 mask, quint8 bits);
     enumLPTSignals channelSignal(int channel) const;
     clsLPT &lpt() const;
 
