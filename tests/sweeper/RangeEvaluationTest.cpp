@@ -30,6 +30,17 @@ protected:
         m->Ranges()->Add("band", "outside 0..1", severity, 0, 1, false);
         return m;
     }
+    // M's column and its range column, with only the points out of its band recorded.
+    void recordOutOfRangeOnly(enumRangeSeverity severity) {
+        meter(severity);
+        results->AddResultColumn("M");
+        panel.options[swpopt_OutOfRangeOnly] = true;
+        results->AddRangeColumns();
+    }
+    // Every meter reads inside the band but at the nth reading of each.
+    void outOfBandAt(int nth) {
+        instruments->reading = [nth](const QString &, int n) { return n == nth ? 5.0 : 0.5; };
+    }
     QStringList sweepLog() const { return kx::test::consoleLines().filter(QRegularExpression("^Sweep of ")); }
 };
 
@@ -154,13 +165,10 @@ TEST_F(RangeEvaluation, RowThatCannotBeStoredIsReportedAndNotCounted) {
 
 TEST_F(RangeEvaluation, AtLeastTheLastPointOfEachInnerSweep) {
     columns({{"Gi", mod_GeneratorV}});
-    meter(rangeseverity_RegisterAndContinue);
-    results->AddResultColumn("M");
-    panel.options[swpopt_OutOfRangeOnly] = true;
+    recordOutOfRangeOnly(rangeseverity_RegisterAndContinue);
     panel.options[swpopt_RecordAtLeastLast] = true;
-    results->AddRangeColumns();
     inner("0", "1", "2");
-    instruments->reading = [](const QString &, int n) { return n == 2 ? 5.0 : 0.5; };
+    outOfBandAt(2);
     engine->Run();
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(rows(), (QList<QStringList>{{"1", "5", "", "outside 0..1"}, {"2", "0.5", "", ""}}));
@@ -168,13 +176,10 @@ TEST_F(RangeEvaluation, AtLeastTheLastPointOfEachInnerSweep) {
 
 TEST_F(RangeEvaluation, AbortAtTheLastInnerPointEndsTheSweep) {
     columns({{"Gt", mod_GeneratorV}, {"Gi", mod_GeneratorV}});
-    meter(rangeseverity_RegisterAndAbortSweep);
-    results->AddResultColumn("M");
-    panel.options[swpopt_OutOfRangeOnly] = true;
-    results->AddRangeColumns();
+    recordOutOfRangeOnly(rangeseverity_RegisterAndAbortSweep);
     panel.repeatList = "1 2";
     inner("0", "1", "1");
-    instruments->reading = [](const QString &, int n) { return n == 2 ? 5.0 : 0.5; };
+    outOfBandAt(2);
     engine->Run();
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(instruments->setCalls(), (QStringList{"set Gt=1", "set Gi=0", "set Gi=1", "set Gi=0"}));
@@ -185,13 +190,10 @@ TEST_F(RangeEvaluation, AbortAtTheLastInnerPointEndsTheSweep) {
 
 TEST_F(RangeEvaluation, SkipInASweepWithoutOuterLevel) {
     columns({{"Gi", mod_GeneratorV}});
-    meter(rangeseverity_RegisterAndNextSweep);
-    results->AddResultColumn("M");
-    panel.options[swpopt_OutOfRangeOnly] = true;
-    results->AddRangeColumns();
+    recordOutOfRangeOnly(rangeseverity_RegisterAndNextSweep);
     inner("0", "1", "2");
     // In the middle: the inner sweep starts again from its start value.
-    instruments->reading = [](const QString &, int n) { return n == 2 ? 5.0 : 0.5; };
+    outOfBandAt(2);
     engine->Run();
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(instruments->setCalls(),
@@ -199,7 +201,7 @@ TEST_F(RangeEvaluation, SkipInASweepWithoutOuterLevel) {
     // At the last point: the level ends, and with it the sweep.
     instruments->calls.clear();
     instruments->reads.clear();
-    instruments->reading = [](const QString &, int n) { return n == 3 ? 5.0 : 0.5; };
+    outOfBandAt(3);
     engine->Run();
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(instruments->setCalls(), (QStringList{"set Gi=0", "set Gi=1", "set Gi=2"}));

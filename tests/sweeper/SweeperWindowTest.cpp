@@ -85,6 +85,17 @@ protected:
     QStringList fields(frmSweeper *w) const { return w->Results()->Fields(); }
     QList<QStringList> rows(frmSweeper *w) const { return rowsOf(w->Database()->Conn()); }
     QString defaultFile() const { return tempPath(".frmSweeper_default.kxC"); }
+    // The inner generator Gi stepped from 0 to 9 with the meter M, started on the window's engine.
+    frmSweeper *startInnerSweep() {
+        rack.Add(&core, mod_GeneratorV, "Gi", 6);
+        rack.Add(&core, mod_Voltmeter, "M", 7);
+        frmSweeper *w = init();
+        choose(ctl<QComboBox>(w, "cmbSrc", 1), "Gi");
+        choose(ctl<QComboBox>(w, "cmbY"), "M");
+        ctl<QLineEdit>(w, "txtFinish", 1)->setText("9");
+        w->Engine()->Run();
+        return w;
+    }
 };
 
 } // namespace
@@ -431,13 +442,7 @@ TEST_F(SweeperWindow, SweepFromTheWindowAndRecordNextSweepDuringIt) {
 }
 
 TEST_F(SweeperWindow, ClearRecordsDuringASweepCancelsAndClearsNothing) {
-    rack.Add(&core, mod_GeneratorV, "Gi", 6);
-    rack.Add(&core, mod_Voltmeter, "M", 7);
-    frmSweeper *w = init();
-    choose(ctl<QComboBox>(w, "cmbSrc", 1), "Gi");
-    choose(ctl<QComboBox>(w, "cmbY"), "M");
-    ctl<QLineEdit>(w, "txtFinish", 1)->setText("9");
-    w->Engine()->Run();
+    frmSweeper *w = startInnerSweep();
     ASSERT_TRUE(kx::waitUntil([&] { return instruments->reads["M"] == 2; }, 60000));
     QTest::mouseClick(ctl<QPushButton>(w, "cmdSweeper", 2), Qt::LeftButton);
     ASSERT_TRUE(kx::waitUntil([&] { return !w->Engine()->Running(); }, 60000));
@@ -446,13 +451,7 @@ TEST_F(SweeperWindow, ClearRecordsDuringASweepCancelsAndClearsNothing) {
 }
 
 TEST_F(SweeperWindow, ReplacingAWindowEndsItsSweepThroughCancel) {
-    rack.Add(&core, mod_GeneratorV, "Gi", 6);
-    rack.Add(&core, mod_Voltmeter, "M", 7);
-    frmSweeper *w = init();
-    choose(ctl<QComboBox>(w, "cmbSrc", 1), "Gi");
-    choose(ctl<QComboBox>(w, "cmbY"), "M");
-    ctl<QLineEdit>(w, "txtFinish", 1)->setText("9");
-    w->Engine()->Run();
+    startInnerSweep();
     ASSERT_TRUE(kx::waitUntil([&] { return instruments->reads["M"] == 1; }, 60000));
     ScriptedInstruments *old = instruments.release();
     std::unique_ptr<ScriptedInstruments> keep(old);
