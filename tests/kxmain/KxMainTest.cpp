@@ -57,6 +57,10 @@ class KxMainTest : public KxTest {
 protected:
     void SetUp() override {
         host = std::make_unique<HostForm>(events);
+        showPanel();
+    }
+    // Shows a panel in the host; its unload is recorded in events.
+    void showPanel() {
         host->show();
         lib.Show(host.get());
         panel = qobject_cast<frmkxMain *>(lib.MainForm());
@@ -354,13 +358,8 @@ TEST_F(KxMainTest, EveryWayOfUnloadingEndsTheSame) {
     };
     for (const auto &w : ways) {
         SCOPED_TRACE(w.name);
-        if (!panel) {
-            host->show();
-            lib.Show(host.get());
-            panel = qobject_cast<frmkxMain *>(lib.MainForm());
-            host->panel = panel;
-            QObject::connect(panel, &frmkxMain::Unload, [this] { events << QStringLiteral("panel unloaded"); });
-        }
+        if (!panel)
+            showPanel();
         events.clear();
         w.unload(panel);
         EXPECT_EQ(events, (QStringList{"host closed", "panel unloaded"}));
