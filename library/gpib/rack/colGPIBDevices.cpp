@@ -137,10 +137,8 @@ void colGPIBDevices::onDevicesResized() {
 
 // "Line-up" and the scroll bar; with no device there is nothing to line up.
 void colGPIBDevices::onScrollDevices() {
-    if (Count() == 0)
-        return;
-    clsDevice *first = m_devices.items().first();
-    ArrangeDevices(first->W(), first->H());
+    if (Count() > 0)
+        ArrangeDevices(0, 0);
 }
 
 void colGPIBDevices::onDescriptionChanged(const QString &NewDescription) {
@@ -227,8 +225,7 @@ void colGPIBDevices::Remove(const QVariant &vntIndexKey) {
         if (m_container)
             m_container->hide();
     } else if (!m_loading) {
-        clsDevice *first = m_devices.items().first();
-        ArrangeDevices(first->W(), first->H());
+        ArrangeDevices(0, 0);
     }
     if (!m_loading)
         emit DeviceListChanged();
