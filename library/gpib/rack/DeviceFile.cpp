@@ -184,7 +184,19 @@ private:
     QObject *findControl(const QString &formName, const QString &ctrlItem);
     // Reads the device's sections; returns the line that ended them.
     QString readSections(clsDevice &d);
-    QString readItemSection(const QString &endKey);
+    // Each item line (quoted texts may span lines) up to the one that starts with endKey.
+    template <typename Fn>
+    void readItemLines(const QString &endKey, Fn fn) {
+        df::ItemLines spanning;
+        for (;;) {
+            const QString t = spanning.next(next());
+            if (UtiLib::TextParser(t, QStringLiteral(","), 1) == endKey)
+                return;
+            fn(t);
+        }
+    }
+    // The three modulation items from that field on.
+    void setModulation(clsDevice &d, const QStringList &f, int first);
     void skipDevice();
 
     colGPIBDevices &m_rack;
@@ -315,15 +327,10 @@ void DeviceFileReader::bindControls(clsDevice &d, const QStringList &f) {
     }
 }
 
-QString DeviceFileReader::readItemSection(const QString &endKey) {
-    df::ItemLines spanning;
-    QString joined;
-    for (;;) {
-        const QString t = spanning.next(next());
-        if (UtiLib::TextParser(t, QStringLiteral(","), 1) == endKey)
-            return joined;
-        joined += t + kCrLf;
-    }
+void DeviceFileReader::setModulation(clsDevice &d, const QStringList &f, int first) {
+    assign([&] { d.setGeneratorFModulationType(enumSMTmodulations(df::toLong(f.value(first)))); });
+    assign([&] { d.setGeneratorFModulationFrequency(df::toLong(f.value(first + 1))); });
+    assign([&] { d.setGeneratorFModulationDepth(df::toLong(f.value(first + 2))); });
 }
 
 QString DeviceFileReader::readSections(clsDevice &d) {
@@ -332,16 +339,12 @@ QString DeviceFileReader::readSections(clsDevice &d) {
         const QStringList f = df::fields(l);
         const QString key = f.value(0);
         if (key == QLatin1String("[BEGIN OPTIONS]")) {
-            const QString options = readItemSection(QStringLiteral("[END OPTIONS]"));
+            QString options;
+            readItemLines(QStringLiteral("[END OPTIONS]"), [&](const QString &t) { options += t + kCrLf; });
             assign([&] { d.SetOptionList(options); });
         } else if (key == QLatin1String("[BEGIN RANGES]")) {
-            df::ItemLines spanning;
-            for (;;) {
-                const QString t = spanning.next(next());
-                if (UtiLib::TextParser(t, QStringLiteral(","), 1) == QLatin1String("[END RANGES]"))
-                    break;
-                assign([&] { d.Ranges()->AddList(t); });
-            }
+            readItemLines(QStringLiteral("[END RANGES]"),
+                          [&](const QString &t) { assign([&] { d.Ranges()->AddList(t); }); });
             d.Init(nullptr, nullptr, d.mode(), d.DeviceId(), d.GPIBAdr(), d.Accuracy(), d.DeviceName(),
                    d.DeviceType(), d.Units(), d.SuppressLog(), nullptr);
         } else if (key == QLatin1String("[BEGIN MODULATION]")) {
@@ -349,9 +352,7 @@ QString DeviceFileReader::readSections(clsDevice &d) {
                 const QStringList m = df::fields(next());
                 if (m.value(0) == QLatin1String("[END MODULATION]"))
                     break;
-                assign([&] { d.setGeneratorFModulationType(enumSMTmodulations(df::toLong(m.value(0)))); });
-                assign([&] { d.setGeneratorFModulationFrequency(df::toLong(m.value(1))); });
-                assign([&] { d.setGeneratorFModulationDepth(df::toLong(m.value(2))); });
+                setModulation(d, m, 0);
             }
         } else if (key == QLatin1String("[BEGIN GPIB DIRECT GENERATOR COMMAND]")
                    || key == QLatin1String("[BEGIN GPIB DIRECT METER COMMAND]")) {
@@ -383,9 +384,7 @@ QString DeviceFileReader::readSections(clsDevice &d) {
                 assign([&] { d.setFeedbackStartAttenuation(df::toSingle(attenuation.value(0))); });
             }
         } else if (UtiLib::TrimBlanks(l).startsWith(QLatin1Char('&'))) {
-            assign([&] { d.setGeneratorFModulationType(enumSMTmodulations(df::toLong(f.value(1)))); });
-            assign([&] { d.setGeneratorFModulationFrequency(df::toLong(f.value(2))); });
-            assign([&] { d.setGeneratorFModulationDepth(df::toLong(f.value(3))); });
+            setModulation(d, f, 1);
         } else {
             return l;
         }
