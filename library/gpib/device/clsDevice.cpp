@@ -52,10 +52,6 @@ clsDevice::~clsDevice() {
     } catch (...) {
         // Releasing goes on whatever the panel says.
     }
-    for (ThermalStreamDriver *d : {static_cast<ThermalStreamDriver *>(m_ts2500.get()),
-                                   static_cast<ThermalStreamDriver *>(m_tp04310a.get())})
-        if (d)
-            d->ReleaseParentDevice();
 }
 
 // ---- Panel pass-through ---------------------------------------------------------------
