@@ -466,7 +466,7 @@ void frmDevice::SetUp(enumMode mode, enumUnits units, const QString &deviceId, q
     enumMode m = m_mode;
     enumUnits u = m_units;
     UpdateDeviceMenus(m_type, m, u);
-    RefreshRangeLists();
+    UpdateRangeMenus();
     try {
         ArrangeForMode(m, m_deviceName, u, m_accuracy, m_type);
     } catch (...) {
@@ -511,8 +511,8 @@ void frmDevice::SetRanges(colRanges *ranges) {
         disconnect(m_ranges, nullptr, this, nullptr);
     m_ranges = ranges;
     if (m_ranges)
-        connect(m_ranges, &colRanges::RangeChanged, this, [this] { RefreshRangeLists(); });
-    RefreshRangeLists();
+        connect(m_ranges, &colRanges::RangeChanged, this, [this] { UpdateRangeMenus(); });
+    UpdateRangeMenus();
 }
 
 void frmDevice::ShowModulation(enumSMTmodulations type, qint32 frequency, qint32 depth) {
@@ -755,7 +755,6 @@ void frmDevice::ShowFeedbackMeters(const QStringList &meterIds, const QString &c
         ctlVisible(findChild<QWidget *>(QLatin1String(name)), showTolerance);
 }
 
-void frmDevice::RefreshRangeLists() { UpdateRangeMenus(); }
 
 void frmDevice::TakeDroppedTarget(QObject *control) { emit NewTargetControlDropped(control); }
 

@@ -83,8 +83,6 @@ public:
     // The feedback-meter submenu: "(None)" and these ids, the one equal to
     // chosen checked; the tolerance boxes show when showTolerance is set.
     void ShowFeedbackMeters(const QStringList &meterIds, const QString &chosen, bool showTolerance);
-    // The Ranges menu from the ranges (captions of entries 1 to 4).
-    void RefreshRangeLists();
     // Shows the range editor, or commits what it shows to the ranges and hides it.
     void ShowRangeEditor(bool Show);
     // The Ranges menu captions from the ranges, "<i>:(not used)" where one is missing.
