@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 
@@ -356,13 +357,8 @@ bool frmDevice::onValueBoxEnter(QObject *box) {
             return true;
         step([&] { normalise(box); });
         lockTP042(true);
-        try {
-            raiseGeneratorValue("txtTP042Value");
-        } catch (...) {
-            lockTP042(false);
-            throw;
-        }
-        lockTP042(false);
+        const auto unlock = qScopeGuard([this] { lockTP042(false); });
+        raiseGeneratorValue("txtTP042Value");
     } else {
         return false;
     }
