@@ -114,6 +114,13 @@ QString unitToken(enumUnits units) {
 
 QString onOff(bool on) { return on ? QStringLiteral("ON") : QStringLiteral("OFF"); }
 
+// A direct command as the user wrote it, its line-end marks made characters.
+QString withLineEnds(QString command) {
+    command = UtiLib::StrTran(command, QStringLiteral("[CR]"), QStringLiteral("\r"));
+    command = UtiLib::StrTran(command, QStringLiteral("[LF]"), QStringLiteral("\n"));
+    return UtiLib::StrTran(command, QStringLiteral("[CRLF]"), kCrLf);
+}
+
 bool isMeterMode(enumMode m) { return (m >= mod_Voltmeter && m <= mod_ThermoMeter) || m == mod_GPIBDirectMeter; }
 
 // The Keithley's record with the field a reading needs; Empty when it lacks it.
@@ -327,12 +334,8 @@ bool clsDevice::SetGeneratorOutput(QVariant &Value, float Limitation, bool Reset
 
 bool clsDevice::SendGPIBDirectGeneratorCommand(const QVariant &Value) {
     try {
-        QString command = GPIBDirectGeneratorCommand();
-        command = UtiLib::StrTran(command, QStringLiteral("[VALUE]"), text(Value));
-        command = UtiLib::StrTran(command, QStringLiteral("[CR]"), QStringLiteral("\r"));
-        command = UtiLib::StrTran(command, QStringLiteral("[LF]"), QStringLiteral("\n"));
-        command = UtiLib::StrTran(command, QStringLiteral("[CRLF]"), kCrLf);
-        GPIBWrite(command);
+        const QString command = UtiLib::StrTran(GPIBDirectGeneratorCommand(), QStringLiteral("[VALUE]"), text(Value));
+        GPIBWrite(withLineEnds(command));
         return true;
     } catch (const kx::Error &) {
         kx::prompter().msgBox(QStringLiteral("Error writing GPIB device"), kx::vbOKOnly);
@@ -485,10 +488,7 @@ QVariant clsDevice::readingByMode(bool ReleaseDeviceAfterRead, bool repeated) {
     case mod_GPIBDirectMeter: {
         if (repeated)
             UtiLib::WAITMS(kDirectMeterRepeatWaitMs, true);
-        QString command = GPIBDirectMeterCommand();
-        command = UtiLib::StrTran(command, QStringLiteral("[CR]"), QStringLiteral("\r"));
-        command = UtiLib::StrTran(command, QStringLiteral("[LF]"), QStringLiteral("\n"));
-        command = UtiLib::StrTran(command, QStringLiteral("[CRLF]"), kCrLf);
+        const QString command = withLineEnds(GPIBDirectMeterCommand());
         const QString reply = m_core ? m_core->GPIBRead(m_gpibAdr, command) : QString();
         return reply.isEmpty() ? QVariant() : QVariant(reply);
     }
