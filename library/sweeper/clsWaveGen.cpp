@@ -37,8 +37,7 @@ void clsWaveGen::Init(clsLPT *objptrLPT) {
 
 void clsWaveGen::Show() {
     if (!mvarfrmWaveGen)
-        throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"),
-                        QStringLiteral("clsWaveGen"));
+        kx::Error::raise(kx::errObjectNotSet, QStringLiteral("clsWaveGen"));
     mvarfrmWaveGen->Load();
     mvarfrmWaveGen->show();
 }

@@ -143,8 +143,7 @@ void frmWaveGenControl::build() {
 
 clsLPT &frmWaveGenControl::lpt() const {
     if (!m_lpt)
-        throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"),
-                        QStringLiteral("frmWaveGenControl"));
+        kx::Error::raise(kx::errObjectNotSet, QStringLiteral("frmWaveGenControl"));
     return *m_lpt;
 }
 

@@ -20,8 +20,7 @@ void clsLogInterpret::releaseWindow() {
 
 frmLogInterpret &clsLogInterpret::window() const {
     if (!m_window)
-        throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"),
-                        QStringLiteral("clsLogInterpret"));
+        kx::Error::raise(kx::errObjectNotSet, QStringLiteral("clsLogInterpret"));
     return *m_window;
 }
 

@@ -22,7 +22,7 @@ void clsW2TAP::releaseWindow() {
 
 frmW2TAP &clsW2TAP::window() const {
     if (!m_window)
-        throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"), QStringLiteral("clsW2TAP"));
+        kx::Error::raise(kx::errObjectNotSet, QStringLiteral("clsW2TAP"));
     return *m_window;
 }
 

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr long kErrPathFileAccess = 75;
-
 quint32 tick() { return kx::currentClock().tickCount(); }
 
 } // namespace
@@ -37,8 +35,7 @@ QString clsW2TAPhw::HexByte(quint8 value) { return UtiLib::HexPad(value, 2); }
 
 clsLPT &clsW2TAPhw::port() {
     if (!m_port)
-        throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"),
-                        QStringLiteral("clsW2TAPhw"));
+        kx::Error::raise(kx::errObjectNotSet, QStringLiteral("clsW2TAPhw"));
     return *m_port;
 }
 
@@ -263,13 +260,13 @@ void clsW2TAPhw::OpenWGLFile(const QString &FileName, const QString &Header) {
     CloseWGLFile();
     QString error;
     if (!m_recorder.open(FileName, Header, FrameLog::headerDateText(), tick(), &error))
-        throw kx::Error(kErrPathFileAccess, error, QStringLiteral("clsW2TAPhw.OpenWGLFile"));
+        throw kx::Error(kx::errPathFileAccess, error, QStringLiteral("clsW2TAPhw.OpenWGLFile"));
 }
 
 void clsW2TAPhw::CloseWGLFile() {
     QString error;
     if (!m_recorder.close(&error))
-        throw kx::Error(kErrPathFileAccess, error, QStringLiteral("clsW2TAPhw.CloseWGLFile"));
+        throw kx::Error(kx::errPathFileAccess, error, QStringLiteral("clsW2TAPhw.CloseWGLFile"));
 }
 
 void clsW2TAPhw::recordComment(const QString &text) {

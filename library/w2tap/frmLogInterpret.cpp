@@ -781,7 +781,7 @@ void frmLogInterpret::refuseBusyCallback() const {
 
 void frmLogInterpret::SetGeneratedValue(QObject *&targetControl, const QVariant &value) {
     if (!targetControl)
-        throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"), objectName());
+        kx::Error::raise(kx::errObjectNotSet, objectName());
     // The run control holds no value of its own.
     if (targetControl != m_cmdCtrlRun)
         kx::setCtrlProperty(targetControl, kx::defaultCtrlProperty(targetControl), value);

@@ -21,8 +21,6 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kLoadTitle = QStringLiteral("kxLib Load Log File");
 const QString kSaveTitle = QStringLiteral("kxLib Save Log File");
-constexpr long kErrPathFileAccess = 75;
-
 } // namespace
 
 QString frmLogInterpret::fileId() {
@@ -84,7 +82,7 @@ bool frmLogInterpret::loadLogFile(const QString &FileSpec, LoadMode mode) {
     kx::TextFileResult read;
     const QString text = kx::readAnsiFile(FileSpec, &read);
     if (!read.ok) {
-        showLoadError(kErrPathFileAccess, read.error, FileSpec);
+        showLoadError(kx::errPathFileAccess, read.error, FileSpec);
         return false;
     }
     const QString mismatch = QStringLiteral("ERROR: File ID mismatch") + kCrLf + QStringLiteral("File was not created by ") +
@@ -148,10 +146,10 @@ void frmLogInterpret::SaveLogFile(const QString &FileSpec, bool &Ok) {
     }
     const kx::TextFileResult written = kx::writeAnsiFileAtomic(FileSpec, text);
     if (!written.ok) {
-        kx::prompter().msgBox(QStringLiteral("Save File Error (%1) ").arg(kErrPathFileAccess) + kCrLf + written.error +
+        kx::prompter().msgBox(QStringLiteral("Save File Error (%1) ").arg(kx::errPathFileAccess) + kCrLf + written.error +
                                   kCrLf + objectName(),
                               kx::vbExclamation, kSaveTitle);
-        SetStatus(QStringLiteral("Save File Error (%1)").arg(kErrPathFileAccess));
+        SetStatus(QStringLiteral("Save File Error (%1)").arg(kx::errPathFileAccess));
         return;
     }
     SetStatus(QStringLiteral("Done."));

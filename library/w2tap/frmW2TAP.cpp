@@ -227,7 +227,7 @@ void frmW2TAP::Init(clsLPT *LPTport, QWidget *ParentForm) {
 
 clsW2TAPhw &frmW2TAP::hw() const {
     if (!m_hw)
-        throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"), QStringLiteral("frmW2TAP"));
+        kx::Error::raise(kx::errObjectNotSet, QStringLiteral("frmW2TAP"));
     return *m_hw;
 }
 
