@@ -4,8 +4,8 @@
 #include "RunHaltCtrl.h"
 #include "clsStack.h"
 #include "clskxUtiLib.h"
+#include "kxBusyPointer.h"
 #include "kxClock.h"
-#include "kxBusy.h"
 #include "kxError.h"
 #include "kxMainMDI.h"
 #include "kxPrompter.h"
@@ -221,7 +221,7 @@ void CommandLogPlayer::RunLog(bool resume) {
         m_control->PauseOn();
         m_control->StopOn();
     }
-    BusyPointer pointer;
+    kx::BusyPointer pointer;
     m_firstLine = true;
     setRunState(1);
     m_log.setPlaying(true);

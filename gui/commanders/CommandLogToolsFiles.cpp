@@ -4,8 +4,8 @@
 #include "CommandLogTools.h"
 
 #include "clskxUtiLib.h"
+#include "kxBusyPointer.h"
 #include "kxClock.h"
-#include "kxBusy.h"
 #include "kxError.h"
 #include "kxMainMDI.h"
 #include "kxPrompter.h"
@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 namespace kxgui {
 
@@ -150,7 +151,7 @@ bool CommandLogTools::SaveLogFile(QString &FileSpec, bool TxOnly) {
         kx::prompter().msgBox(QStringLiteral("File exists. Overwrite?\r\n") + FileSpec, kx::vbOKCancel,
                               QLatin1String(texts().overwriteTitle)) != kx::vbOK)
         return false;
-    BusyPointer pointer;
+    kx::BusyPointer pointer;
     // A temporary file renamed over the old one: a failed save leaves it whole.
     const kx::TextFileResult saved = kx::writeAnsiFileAtomic(
         FileSpec, cmdfile::fileText(m_dialect, m_model->lines(), TxOnly, cmdfile::headerDateText()));
@@ -163,8 +164,8 @@ bool CommandLogTools::SaveLogFile(QString &FileSpec, bool TxOnly) {
 }
 
 void CommandLogTools::LoadLogFile(const QString &FileSpec) {
-    ScopedCount loading(m_loading);
-    BusyPointer pointer;
+    const QScopedValueRollback<int> loading(m_loading, m_loading + 1);
+    kx::BusyPointer pointer;
     kx::TextFileResult read;
     const QString text = kx::readAnsiFile(FileSpec, &read);
     if (!read.ok) {

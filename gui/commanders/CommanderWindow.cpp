@@ -6,7 +6,6 @@
 #include "clsSaveLoadSettings.h"
 #include "clskxUtiLib.h"
 #include "frmOptions.h"
-#include "kxBusy.h"
 #include "kxCommandFields.h"
 #include "kxControls.h"
 #include "kxCtrlProps.h"
@@ -27,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -241,7 +241,7 @@ QVariant CommanderWindow::GenericMeterReadout(QObject *&SourceControl) {
 // ---- Commands ----------------------------------------------------------------------------------------
 
 void CommanderWindow::clickGuarded(const std::function<void()> &work) {
-    ScopedCount busy(m_busy);
+    const QScopedValueRollback<int> busy(m_busy, m_busy + 1);
     try {
         work();
     } catch (const kx::Error &e) {
