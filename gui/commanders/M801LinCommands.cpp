@@ -2,6 +2,7 @@
 
 #include "M801Frames.h"
 #include "M801LinFrames.h"
+#include "clsLIN.h"
 #include "colM801AssignedIds.h"
 #include "kxError.h"
 
@@ -10,9 +11,6 @@ namespace kxgui::m801lin {
 const char *const kAssignIdNotSent = "M :AssignId not sent, identifiers not recorded";
 
 namespace {
-
-constexpr int kSumCalculate = -1;
-constexpr int kSumOmit = -2;
 
 const QString kSource = QStringLiteral("frmM801LiNCommands");
 const QString kDataRequest = QStringLiteral("DataRequest");
@@ -55,9 +53,9 @@ private:
     // The 3Ch request of a read, then one "7D" per answer box.
     void readViaMasterRequest(int code, const QString &description, const QList<int> &boxes,
                               const QString &requestDescription) {
-        frame(BuildMasterRequestPadded(v.adr1, v.broad, code, false), kSumCalculate, description);
+        frame(BuildMasterRequestPadded(v.adr1, v.broad, code, false), linSum_Calculate, description);
         for (int box : boxes)
-            frame(kSlaveResponse, kSumOmit, requestDescription, box);
+            frame(kSlaveResponse, linSum_Omit, requestDescription, box);
     }
     // Style 1: the preparation frame and its "7D" requests; false when ROM
     // pointer 8 has no identifier (the line is written).
@@ -68,10 +66,10 @@ private:
             line(noIdLine);
             return false;
         }
-        frame(BuildPreparationFrame(v.adr1, id, code), kSumCalculate,
+        frame(BuildPreparationFrame(v.adr1, id, code), linSum_Calculate,
               description.isEmpty() ? QStringLiteral("GetActualPosition Id=") + dec(id) : description);
         for (int box : boxes)
-            frame(kSlaveResponse, kSumOmit,
+            frame(kSlaveResponse, linSum_Omit,
                   requestDescription.isEmpty() ? QStringLiteral("GetActualPosition Id=") + dec(id) : requestDescription,
                   box);
         return true;
@@ -108,7 +106,7 @@ private:
 
 Plan Planner::plan(int index) {
     switch (index) {
-    case 0: frame(QStringLiteral("3C 00 FF FF FF FF FF FF FF"), kSumCalculate, QStringLiteral("Sleep")); break;
+    case 0: frame(QStringLiteral("3C 00 FF FF FF FF FF FF FF"), linSum_Calculate, QStringLiteral("Sleep")); break;
     case 9: setPosParam(); break;
     case 128: getActualPosition(); break;
     case 129: read(129, 0x81, QStringLiteral("GetFullStatus"), {1129, 2129}); break;
@@ -142,7 +140,7 @@ void Planner::getActualPosition() {
     if (v.style == 0) {
         const int id = idOfCmd(0x80);
         if (id >= 0) {
-            frame(BytesToHexText({id}), kSumOmit, name + hex2(id) + QLatin1Char('h'), 128);
+            frame(BytesToHexText({id}), linSum_Omit, name + hex2(id) + QLatin1Char('h'), 128);
             return;
         }
         line(QStringLiteral("M: No id is assigned for GetActualPosition command"));
@@ -167,7 +165,7 @@ void Planner::getStatus() {
         line(QStringLiteral("M: No Id assigned for GetStatus command"));
         return;
     }
-    frame(hex(id), kSumOmit, QStringLiteral("GetStatus"), 131);
+    frame(hex(id), linSum_Omit, QStringLiteral("GetStatus"), 131);
 }
 
 void Planner::generalPurpose2(int code, const QString &description) {
@@ -181,7 +179,7 @@ void Planner::generalPurpose2(int code, const QString &description) {
     if (d.endsWith(QLatin1Char(' ')))
         d += QStringLiteral("LiNAdr=") + dec(v.adr1) + QStringLiteral("; Broad=") + dec(v.broad) +
              QStringLiteral("; Id=") + dec(id);
-    frame(BuildIdFrame(v.adr1, v.broad, code, id, {}), kSumCalculate, d);
+    frame(BuildIdFrame(v.adr1, v.broad, code, id, {}), linSum_Calculate, d);
 }
 
 void Planner::setPosition() {
@@ -191,7 +189,7 @@ void Planner::setPosition() {
     if (v.style == 0) {
         const int id = idOfCmd(0x8B);
         if (id >= 0) {
-            frame(BuildShortIdFrame(id & 0x3F, ph1, pl1), kSumCalculate, d1);
+            frame(BuildShortIdFrame(id & 0x3F, ph1, pl1), linSum_Calculate, d1);
             return;
         }
         line(QStringLiteral("M :No id is assigned for command: ") + d1);
@@ -199,7 +197,7 @@ void Planner::setPosition() {
     if (v.style == 0 || v.style == 1) {
         const int id = idOfRom(1);
         if (id >= 0) {
-            frame(BuildIdFrame(v.adr1, v.broad, 0x8B, id, {ph1, pl1}), kSumCalculate, d1);
+            frame(BuildIdFrame(v.adr1, v.broad, 0x8B, id, {ph1, pl1}), linSum_Calculate, d1);
             return;
         }
         line(QStringLiteral("M :No Id assigned for General Purpose 4 data bytes command:") + d1);
@@ -208,7 +206,7 @@ void Planner::setPosition() {
     const int adr2 = adr(2);
     int ph2 = 0, pl2 = 0;
     position(2, ph2, pl2);
-    frame(BuildMasterRequest(v.adr1, 0, 0x8B, {ph1, pl1, adr2 | 0x80, ph2, pl2}), kSumCalculate,
+    frame(BuildMasterRequest(v.adr1, 0, 0x8B, {ph1, pl1, adr2 | 0x80, ph2, pl2}), linSum_Calculate,
           QStringLiteral("SetPosition Adr1=") + dec(v.adr1) + QStringLiteral("; Pos=") + pos(ph1, pl1) +
               QStringLiteral("; Adr2=") + dec(adr2) + QStringLiteral("; Pos=") + pos(ph2, pl2));
 }
@@ -236,7 +234,7 @@ void Planner::setPosShort(int index) {
         const QString adrName = motors == 1 ? QStringLiteral("Adr=") : QStringLiteral("Adr%1=").arg(k);
         d += adrName + (motors == 2 ? hex2(a) + QLatin1Char('h') : dec(a)) + QStringLiteral("; Pos=") + pos(ph, pl);
     }
-    frame(BytesToHexText(bytes), kSumCalculate, d);
+    frame(BytesToHexText(bytes), linSum_Calculate, d);
 }
 
 void Planner::setPosParam() {
@@ -250,14 +248,14 @@ void Planner::setPosParam() {
         return;
     }
     frame(BytesToHexText({id, posH, posL, ((vmax & 15) << 4) | (vmin & 15), ((absThr & 15) << 4) | (acc & 15)}),
-          kSumCalculate, d);
+          linSum_Calculate, d);
 }
 
 void Planner::runInit() {
     const int vmax = v.bar(2136), vmin = v.bar(3136);
     const int pos1H = v.bar(4136), pos1L = v.bar(5136), pos2H = v.bar(136), pos2L = v.bar(1136);
     frame(BuildMasterRequest(v.adr1, v.broad, 0x88, {((vmax & 15) << 4) | (vmin & 15), pos1H, pos1L, pos2H, pos2L}),
-          kSumCalculate,
+          linSum_Calculate,
           QStringLiteral("RunInit Vmax=") + hex2(vmax) + QStringLiteral("h;") + field("Vmin", vmin) +
               QStringLiteral(" Pos1=") + pos(pos1H, pos1L) + QLatin1Char(';') + QStringLiteral(" Pos2=") +
               pos(pos2H, pos2L));
@@ -284,7 +282,7 @@ void Planner::setMotorParam() {
     frame(BuildMasterRequest(v.adr1, v.broad, 0x89,
                              {((irun & 15) << 4) | (ihold & 15), ((vmax & 15) << 4) | (vmin & 15),
                               (((secPos >> 8) & 7) << 5) | (shaft << 4) | (acc & 15), secPos & 0xFF, m5}),
-          kSumCalculate, desc);
+          linSum_Calculate, desc);
     out.sentFields = {1137, 2137, 3137, 4137, 6137, 8137, 9137};
 }
 
@@ -306,7 +304,7 @@ void Planner::setStallParam() {
                               ((minSamples & 7) << 5) | (shaft << 4) | (acc & 15), ((absThr & 15) << 4) | (low & 15),
                               ((fs2StallEn & 7) << 5) | (accShape << 4) | ((stepMode & 3) << 2) | (enDC100 << 1) |
                                   pwmJitterEn}),
-          kSumCalculate, desc);
+          linSum_Calculate, desc);
     out.sentFields = {2150, 3150, 4150, 5150, 1150};
 }
 
@@ -324,7 +322,7 @@ void Planner::otp(int index) {
         out.question = QStringLiteral("Are you sure you want to zap OTPs\r\n") + v.vbatMin +
                        QStringLiteral(" < VBAT < ") + v.vbatMax + QStringLiteral(", EL1 > 10uF is connected ") +
                        QStringLiteral("\r\nOTP address %1, data %2").arg(address).arg(hex2(data));
-    frame(BuildMasterRequest(v.adr1, v.broad, code, {address ^ 0xF8, data, 0xFF, 0xFF, 0xFF}), kSumCalculate, desc);
+    frame(BuildMasterRequest(v.adr1, v.broad, code, {address ^ 0xF8, data, 0xFF, 0xFF, 0xFF}), linSum_Calculate, desc);
 }
 
 void Planner::assignId() {
@@ -350,7 +348,7 @@ void Planner::assignId() {
     QString text = BuildMasterRequestPadded(v.adr1, v.broad, 0x91, true);
     for (int e : {e1, e2, e3, e4, e5})
         text += hex(e) + QLatin1Char(' ');
-    frame(text, kSumCalculate, QStringLiteral("AssignId ") + v.assignIdDescription);
+    frame(text, linSum_Calculate, QStringLiteral("AssignId ") + v.assignIdDescription);
     for (int k = 1; k <= 4; ++k)
         out.assignments << Assignment{id[k], v.adr1, v.broad, RomPtrToCmd(rom[k]).value_or(0), rom[k], v.romCaption[k]};
 }
