@@ -662,7 +662,7 @@ void frmM801LiNCommands::applyResizeRules() {
         m_resizeBusy = false;
     }
     kx::setGeometryTwips(VScroll1, l.scrollLeft, 0, 255, l.scrollHeight);
-    placePanelArea(l.height);
+    // The chip setup places the panel's area.
     if (optZEPH51801->isChecked())
         optZEPH51801_Click();
     else if (optZEPH51803->isChecked())
