@@ -6,7 +6,7 @@
 #include "RunHaltCtrl.h"
 #include "clsSaveLoadSettings.h"
 #include "clsSweeper.h"
-#include "core/kxTextFile.h"
+#include "kxTextFile.h"
 #include "kxControls.h"
 #include "kxCtrlProps.h"
 #include "sweeper/SweepFormats.h"
