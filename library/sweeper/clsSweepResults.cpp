@@ -145,10 +145,7 @@ bool clsSweepResults::AddColumn(const QString &name, int width) {
     if (name.isEmpty())
         return false;
     releaseModel();
-    const bool ok = addColumn(name, QStringLiteral("TEXT(%1)").arg(std::clamp(width, 1, 255)));
-    Requery();
-    LayoutGridColumns();
-    return ok;
+    return addColumn(name, QStringLiteral("TEXT(%1)").arg(std::clamp(width, 1, 255)));
 }
 
 bool clsSweepResults::HasRows() const {

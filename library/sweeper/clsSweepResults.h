@@ -54,6 +54,7 @@ public:
     bool AddResultColumn(const QString &DeviceId);
     // Adds one column of that name as text of that width, as a settings file
     // lists it; an existing one is passed over. False after a box on failure.
+    // The grid shows the table again at the caller's Requery.
     bool AddColumn(const QString &name, int width);
     // Whether the table holds a row.
     bool HasRows() const;
