@@ -50,6 +50,7 @@
 namespace {
 
 constexpr int kProgressSteps = 1000;  // the bar's 0 to 1 in steps
+constexpr qint32 kGreen = 0x00C000;   // a result button at work
 
 const QString kGridSection = QStringLiteral("[#dgrSweeper]");
 
@@ -432,11 +433,9 @@ void frmSweeper::cmdSweeper_Click(int Index) {
     m_buttonBusy = true;
     QPushButton *button = cmdSweeper[Index];
     const QString caption = button->text();
-    const QPalette palette = button->palette();
+    const QVariant colour = kx::getCtrlProperty(button, QStringLiteral("BackColor"));
     button->setText(QStringLiteral("Cancel"));
-    QPalette green = palette;
-    green.setColor(QPalette::Button, QColor(0, 192, 0));
-    button->setPalette(green);
+    kx::setCtrlProperty(button, QStringLiteral("BackColor"), kGreen);
     m_engine->CancelRequest = false;
     switch (Index) {
     case 1:
@@ -454,7 +453,7 @@ void frmSweeper::cmdSweeper_Click(int Index) {
     }
     m_engine->CancelRequest = false;
     button->setText(caption);
-    button->setPalette(palette);
+    kx::setCtrlProperty(button, QStringLiteral("BackColor"), colour);
     m_buttonBusy = false;
 }
 
@@ -740,7 +739,7 @@ bool frmSweeper::OptionChecked(enumSweeperOptions option) const {
 
 void frmSweeper::SetStatus(const QString &text, bool highlight) {
     txtStatus->setText(text);
-    kx::setCtrlProperty(txtStatus, QStringLiteral("BackColor"), highlight ? qint32(0x0000FF) : kx::vbButtonFace);
+    kx::setCtrlProperty(txtStatus, QStringLiteral("BackColor"), highlight ? kx::vbRed : kx::vbButtonFace);
 }
 
 void frmSweeper::SetStartTime(const QString &text) { txtStartTime->setText(text); }
