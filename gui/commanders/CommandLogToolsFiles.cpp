@@ -21,7 +21,13 @@ namespace kxgui {
 namespace {
 
 constexpr long kErrCancel = 32755;
-constexpr long kErrPathFileAccess = 75;
+
+// The box of a file that could not be read or written, with the reason.
+QString accessError(const QString &reason) {
+    return QStringLiteral("%1:%2 (%3)")
+        .arg(kx::errPathFileAccess)
+        .arg(kx::Error::runtimeDescription(kx::errPathFileAccess), reason);
+}
 
 // The folder part of a path, with its closing slash.
 QString folderOf(const QString &path) { return path.left(path.lastIndexOf(QLatin1Char('/')) + 1); }
@@ -158,8 +164,7 @@ bool CommandLogTools::SaveLogFile(QString &FileSpec, bool TxOnly) {
     if (saved.ok)
         return true;
     pointer.off();
-    kx::prompter().msgBox(QStringLiteral("%1:Path/File access error (%2)").arg(kErrPathFileAccess).arg(saved.error),
-                          kx::vbOKOnly, QLatin1String(texts().saveErrorTitle));
+    kx::prompter().msgBox(accessError(saved.error), kx::vbOKOnly, QLatin1String(texts().saveErrorTitle));
     return false;
 }
 
@@ -173,9 +178,7 @@ void CommandLogTools::LoadLogFile(const QString &FileSpec) {
         const bool missing = !QFileInfo::exists(FileSpec);
         kx::prompter().msgBox(missing ? QStringLiteral("%1:%2").arg(kx::errFileNotFound).arg(
                                             kx::Error::runtimeDescription(kx::errFileNotFound))
-                                      : QStringLiteral("%1:Path/File access error (%2)")
-                                            .arg(kErrPathFileAccess)
-                                            .arg(read.error),
+                                      : accessError(read.error),
                               kx::vbOKOnly, QLatin1String(texts().loadErrorTitle));
         return;
     }

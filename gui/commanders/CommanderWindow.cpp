@@ -288,7 +288,7 @@ int CommanderWindow::checkValue(const QCheckBox *box) {
 int CommanderWindow::chk(int index) const { return checkValue(chkCmd.value(index)); }
 
 void CommanderWindow::raiseNoObject() const {
-    throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"), objectName());
+    kx::Error::raise(kx::errObjectNotSet, objectName());
 }
 
 // ---- Life ----------------------------------------------------------------------------------

@@ -115,8 +115,7 @@ void InstrumentLink::mvarDevices_NewValue(const QString &DeviceId, const QVarian
         const qint16 v = kx::toInteger(Value);
         QScrollBar *bar = m_fields.bar(row->field);
         if (!bar)
-            throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"),
-                            m_form->objectName());
+            kx::Error::raise(kx::errObjectNotSet, m_form->objectName());
         // The bar refuses what it cannot hold, before anything is sent.
         if (v < bar->minimum() || v > bar->maximum())
             throw kx::Error(380, QStringLiteral("Invalid property value"), m_form->objectName());
@@ -139,7 +138,7 @@ void InstrumentLink::mvarDevices_NewValue(const QString &DeviceId, const QVarian
 
 void InstrumentLink::SetGeneratedValue(QObject *TargetControl, const QVariant &Value) {
     if (!TargetControl)
-        throw kx::Error(91, QStringLiteral("Object variable or With block variable not set"), m_form->objectName());
+        kx::Error::raise(kx::errObjectNotSet, m_form->objectName());
     const QString name = TargetControl->objectName().toLower();
     const int index = kx::ctrlIndex(TargetControl);
     const qint32 whole = kx::toLong(Value);
