@@ -426,7 +426,10 @@ void frmSweeper::cmdSweeper_Click(int Index) {
         m_engine->RequestManualSkip();
         return;
     }
-    if (m_buttonBusy || m_engine->Timer1->isActive()) {
+    // A step in progress has stopped the timer but lets events run in its
+    // waits: it counts as running, or the click would clear what the step
+    // writes into and drop a pending cancel.
+    if (m_buttonBusy || m_engine->Running()) {
         m_engine->CancelRequest = true;
         return;
     }

@@ -450,6 +450,20 @@ TEST_F(SweeperWindow, ClearRecordsDuringASweepCancelsAndClearsNothing) {
     EXPECT_EQ(rows(w).size(), 2);
 }
 
+// A click taken while a step is under way (its waits let events run) finds the
+// step timer stopped; the sweep is running all the same.
+TEST_F(SweeperWindow, ClearRecordsDuringAStepCancelsAndClearsNothing) {
+    frmSweeper *w = startInnerSweep();
+    instruments->afterRead = [&](const QString &id, int n) {
+        if (id == "M" && n == 2)
+            QTest::mouseClick(ctl<QPushButton>(w, "cmdSweeper", 2), Qt::LeftButton);
+    };
+    ASSERT_TRUE(kx::waitUntil([&] { return instruments->reads["M"] >= 2 && !w->Engine()->Running(); }, 60000));
+    EXPECT_EQ(ctl<QLineEdit>(w, "txtStatus")->text(), "Canceled.");
+    EXPECT_EQ(rows(w).size(), 2);
+    EXPECT_EQ(ctl<QPushButton>(w, "cmdSweeper", 2)->text(), "Clear Records");
+}
+
 TEST_F(SweeperWindow, ReplacingAWindowEndsItsSweepThroughCancel) {
     startInnerSweep();
     ASSERT_TRUE(kx::waitUntil([&] { return instruments->reads["M"] == 1; }, 60000));
