@@ -91,36 +91,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "C0 8B FF FF 44 10 FF FF", nullptr},
         NamedCase{"a dual-positioning field", "Tag17", 0x34, 5136, 0x34, "C0 88", nullptr}));
 
-// The rack's event reaches the window, and the device that sent it no longer
-// needs a target control.
-TEST_F(LinkTest, RackEventDrivesTheFieldAndMarksTheDevice) {
-    kx::sim::SimGpibBus gpib;
-    clsGPIBCore core;
-    core.GPIBInit();
-    colGPIBDevices rack;
-    rack.Init(&core);
-    clsDevice *irun = rack.Add(&core, mod_Voltmeter, QStringLiteral("Irun"), 5);
-    ASSERT_NE(irun, nullptr);
-    window->Init(master.get(), &core, &rack, nullptr);
-    chip->slave().clearTrace();
-    prompter.clear();
-
-    rack.Member_NewValue(QStringLiteral("Irun"), 3);
-    EXPECT_EQ(bar(1137)->value(), 3);
-    EXPECT_EQ(chip->motorParam().irun, 3);
-    EXPECT_TRUE(irun->SuppresTargetCtrlCheck());
-    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('|').toStdString();
-
-    // A named field whose device is not in the rack: the rack's own box, the
-    // command still went out.
-    chip->slave().clearTrace();
-    rack.Member_NewValue(QStringLiteral("Vmin"), 2);
-    EXPECT_EQ(chip->motorParam().vmin, 2);
-    ASSERT_EQ(boxes().size(), 1);
-    EXPECT_TRUE(boxes().first().contains(QLatin1String("Vmin"))) << boxes().first().toStdString();
-    window->Init(master.get(), nullptr, nullptr, nullptr);
-}
-
 // ---- As generator target ------------------------------------------------------------------
 
 struct GeneratedCase {
@@ -409,6 +379,29 @@ INSTANTIATE_TEST_SUITE_P(
                    [](RackTest &t) { return !t.chk(5137)->isChecked(); }},
         DeviceCase{"the address box sends nothing", "txtI2CAdr", -1, 33, "01", nullptr, nullptr,
                    [](RackTest &t) { return t.ctl<QComboBox>("cmbI2CAdr")->currentText() == "1"; }}));
+
+// The rack's event reaches the window, and the device that sent it no longer
+// needs a target control.
+TEST_F(RackTest, RackEventDrivesTheFieldAndMarksTheDevice) {
+    clsDevice *irun = rack.Add(&core, mod_Voltmeter, QStringLiteral("Irun"), 5);
+    ASSERT_NE(irun, nullptr);
+    chip->slave().clearTrace();
+    prompter.clear();
+
+    rack.Member_NewValue(QStringLiteral("Irun"), 3);
+    EXPECT_EQ(bar(1137)->value(), 3);
+    EXPECT_EQ(chip->motorParam().irun, 3);
+    EXPECT_TRUE(irun->SuppresTargetCtrlCheck());
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('|').toStdString();
+
+    // A named field whose device is not in the rack: the rack's own box, the
+    // command still went out.
+    chip->slave().clearTrace();
+    rack.Member_NewValue(QStringLiteral("Vmin"), 2);
+    EXPECT_EQ(chip->motorParam().vmin, 2);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes().first().contains(QLatin1String("Vmin"))) << boxes().first().toStdString();
+}
 
 // The user's way: the value typed into the device's panel, or held there until
 // Enter when the device waits for a key.
