@@ -166,6 +166,8 @@ private:
     void restoreColour(QWidget *box);
 
     // The range editor.
+    // The range of that id takes what the editor shows.
+    void updateRange(const QString &rangeId);
     void onRangeSelected();
     void ShowSelectedRange();
     void SetRangeDescriptionText(const QString &text);

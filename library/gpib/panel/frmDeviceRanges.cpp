@@ -28,16 +28,21 @@ void frmDevice::ShowRangeEditor(bool Show) {
         return;
     }
     if (m_ranges) {
-        m_ranges->Update(textOf(findChild<QComboBox *>(QStringLiteral("cmbRange"))),
-                         textOf(findChild<QComboBox *>(QStringLiteral("cmbRangeDescription"))),
-                         enumRangeSeverity(findChild<QComboBox *>(QStringLiteral("cmbRangeSeverity"))->currentIndex()),
-                         textOf(findChild<QLineEdit *>(QStringLiteral("txtRangeLowLimit"))),
-                         textOf(findChild<QLineEdit *>(QStringLiteral("txtRangeHighLimit"))),
-                         findChild<QCheckBox *>(QStringLiteral("chkRangeRecordPrevious"))->isChecked());
+        updateRange(findChild<QComboBox *>(QStringLiteral("cmbRange"))->currentText());
         m_ranges->RemoveEmptyRanges();
     }
     UpdateRangeMenus();
     editor->hide();
+}
+
+void frmDevice::updateRange(const QString &rangeId) {
+    if (!m_ranges)
+        return;
+    m_ranges->Update(rangeId, textOf(findChild<QComboBox *>(QStringLiteral("cmbRangeDescription"))),
+                     enumRangeSeverity(findChild<QComboBox *>(QStringLiteral("cmbRangeSeverity"))->currentIndex()),
+                     textOf(findChild<QLineEdit *>(QStringLiteral("txtRangeLowLimit"))),
+                     textOf(findChild<QLineEdit *>(QStringLiteral("txtRangeHighLimit"))),
+                     findChild<QCheckBox *>(QStringLiteral("chkRangeRecordPrevious"))->isChecked());
 }
 
 void frmDevice::onRangeSelected() {
@@ -49,11 +54,7 @@ void frmDevice::onRangeSelected() {
     auto *severity = findChild<QComboBox *>(QStringLiteral("cmbRangeSeverity"));
     // What the editor showed belongs to the range shown before.
     try {
-        if (m_ranges)
-            m_ranges->Update(m_shownRangeId, description->currentText(), enumRangeSeverity(severity->currentIndex()),
-                             textOf(findChild<QLineEdit *>(QStringLiteral("txtRangeLowLimit"))),
-                             textOf(findChild<QLineEdit *>(QStringLiteral("txtRangeHighLimit"))),
-                             findChild<QCheckBox *>(QStringLiteral("chkRangeRecordPrevious"))->isChecked());
+        updateRange(m_shownRangeId);
     } catch (const kx::Error &) {
         // A range that cannot take the old values keeps its own.
     }
@@ -143,8 +144,5 @@ void frmDevice::onRangeClear() {
     description->setCurrentIndex(-1);
     description->setEditText(QString());
     findChild<QComboBox *>(QStringLiteral("cmbRangeSeverity"))->setCurrentIndex(-1);
-    if (m_ranges)
-        m_ranges->Update(findChild<QComboBox *>(QStringLiteral("cmbRange"))->currentText(), description->currentText(),
-                         enumRangeSeverity(-1), low->text(), high->text(),
-                         findChild<QCheckBox *>(QStringLiteral("chkRangeRecordPrevious"))->isChecked());
+    updateRange(findChild<QComboBox *>(QStringLiteral("cmbRange"))->currentText());
 }
