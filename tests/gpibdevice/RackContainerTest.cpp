@@ -101,6 +101,18 @@ TEST_F(RackContainerTest, ResizeSnapsToWholePanels) {
     EXPECT_NEAR(rack.W(), W + 100, pixel());
 }
 
+TEST_F(RackContainerTest, ResizeKeepsTheScrollBarAtTheRightEdge) {
+    addMany(7);
+    const int W = rack.Item(1)->W();
+    const int bar = container()->scrollBarWidthTwips();
+    container()->setWidthTwips(2 * W + W / 4 + 100 + bar);
+    EXPECT_NEAR(rack.W(), 2 * W + bar + 100, pixel());
+    QScrollBar *scroll = container()->VScrollPos;
+    EXPECT_TRUE(scroll->isVisible());
+    EXPECT_EQ(scroll->geometry().right() + 1, container()->panelArea()->width());
+    EXPECT_EQ(scroll->height(), container()->panelArea()->height());
+}
+
 TEST_F(RackContainerTest, AnEmptyRackKeepsTheUsersSize) {
     EXPECT_FALSE(rack.DisplayDevices().isValid());
     EXPECT_TRUE(container()->isVisible());

@@ -127,7 +127,6 @@ void colGPIBDevices::onDevicesResized() {
         frmDevices *c = m_container;
         const da::Resized r =
             da::resize(int(Count()), first->W(), first->H(), c->widthTwips(), c->heightTwips(), c->scrollBarWidthTwips());
-        c->placeScrollBar(r.scrollBarHeight, r.scrollBarLeft, r.scrollBarVisible);
         c->setWidthTwips(r.containerWidth);
         c->placeScrollBar(r.scrollBarHeight, r.scrollBarLeft, r.scrollBarVisible);
     } catch (const kx::Error &) {
