@@ -755,7 +755,6 @@ void frmDevice::ShowFeedbackMeters(const QStringList &meterIds, const QString &c
         ctlVisible(findChild<QWidget *>(QLatin1String(name)), showTolerance);
 }
 
-
 void frmDevice::TakeDroppedTarget(QObject *control) { emit NewTargetControlDropped(control); }
 
 QVariant frmDevice::GetGPIBAdrSwitch(enumHP34970channels Channel) const {
