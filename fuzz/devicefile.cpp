@@ -7,7 +7,7 @@
 #include "kxFuzz.h"
 
 #include "colGPIBDevices.h"
-#include "core/kxTextFile.h"
+#include "kxTextFile.h"
 #include "gpib/rack/DeviceFileFormat.h"
 #include "kxError.h"
 

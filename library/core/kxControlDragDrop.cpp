@@ -1,4 +1,4 @@
-#include "core/kxControlDragDrop.h"
+#include "kxControlDragDrop.h"
 
 #include "core/kxDragDropShared.h"
 #include "core/kxGlobals.h"

@@ -4,7 +4,7 @@
 // log lives in a line model; the list shows it from mvarTopLine on and the
 // separate scroll bar keeps a scale of at most 32767 units over the whole log.
 #include "clsLogInterpret.h"
-#include "core/kxControlDragDrop.h"
+#include "kxControlDragDrop.h"
 #include "kxHostWindow.h"
 
 #include <QHash>

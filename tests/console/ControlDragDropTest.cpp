@@ -1,6 +1,6 @@
 #include "kxTestFixture.h"
 
-#include "core/kxControlDragDrop.h"
+#include "kxControlDragDrop.h"
 #include "core/kxDragDropShared.h"
 #include "kxControls.h"
 

@@ -3,7 +3,7 @@
 #include "DeviceTestSupport.h"
 #include "kxTestFiles.h"
 
-#include "core/kxTextFile.h"
+#include "kxTextFile.h"
 #include "gpib/rack/frmDevices.h"
 
 #include <QDir>

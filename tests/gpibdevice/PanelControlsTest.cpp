@@ -4,7 +4,7 @@
 #include "DeviceTestSupport.h"
 
 #include "core/UtiLib.h"
-#include "core/kxControlDragDrop.h"
+#include "kxControlDragDrop.h"
 #include "core/kxDragDropShared.h"
 #include "core/kxGlobals.h"
 #include "core/kxVariant.h"

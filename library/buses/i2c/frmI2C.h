@@ -7,7 +7,7 @@
 #include "RunHaltCtrl.h"
 #include "clsSaveLoadSettings.h"
 #include "buses/cmdlist/CommandListSequencer.h"
-#include "core/kxControlDragDrop.h"
+#include "kxControlDragDrop.h"
 #include "kxHostWindow.h"
 
 #include <QPointer>

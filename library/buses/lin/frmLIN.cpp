@@ -9,7 +9,7 @@
 #include "clsSaveLoadSettings.h"
 #include "core/UtiLib.h"
 #include "core/frmAbout.h"
-#include "core/kxControlDragDrop.h"
+#include "kxControlDragDrop.h"
 #include "kxCtrlProps.h"
 #include "core/kxVariant.h"
 #include "kxClock.h"

@@ -7,7 +7,7 @@
 #include "core/GlobalLogEntry.h"
 #include "core/UtiLib.h"
 #include "core/kxGlobals.h"
-#include "core/kxTextFile.h"
+#include "kxTextFile.h"
 #include "core/kxVariant.h"
 #include "gpib/rack/DeviceFileFormat.h"
 #include "gpib/rack/frmDevices.h"

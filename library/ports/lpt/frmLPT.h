@@ -4,7 +4,7 @@
 // options, the inversion-mask editor and the status read-out timer. It never
 // touches the port: every user action becomes a request to its owner, which
 // calls back to show the result.
-#include "core/kxControlDragDrop.h"
+#include "kxControlDragDrop.h"
 #include "kxHostWindow.h"
 
 #include <QList>

@@ -2,7 +2,7 @@
 // The serial-port panel: port and line-setting selectors, the nine connector
 // lines as check boxes, the last byte sent and received, and the serial control.
 #include "clsCOMport.h"
-#include "core/kxControlDragDrop.h"
+#include "kxControlDragDrop.h"
 #include "kxHostWindow.h"
 
 #include <QPointer>

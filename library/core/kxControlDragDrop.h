@@ -1,3 +1,0 @@
-#pragma once
-// The public header; this path stays for the library's own includes.
-#include "../typelib/kxControlDragDrop.h"
