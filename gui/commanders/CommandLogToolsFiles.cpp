@@ -20,8 +20,6 @@ namespace kxgui {
 
 namespace {
 
-constexpr long kErrCancel = 32755;
-
 // The box of a file that could not be read or written, with the reason.
 QString accessError(const QString &reason) {
     return QStringLiteral("%1:%2 (%3)")
@@ -133,7 +131,7 @@ void CommandLogTools::fileCommand(QString &remembered, const QString &defaultPat
         }
         const QString chosen = kx::prompter().fileDialog(r);
         if (chosen.isEmpty())
-            throw kx::Error(kErrCancel, QStringLiteral("Cancel was selected."), QStringLiteral("CommonDialog"));
+            kx::Error::raise(kx::errDialogCancel, QStringLiteral("CommonDialog"));
         remembered = chosen;
         if (!save) {
             AddRecentFile(remembered);
@@ -142,7 +140,7 @@ void CommandLogTools::fileCommand(QString &remembered, const QString &defaultPat
             AddRecentFile(remembered);
         }
     } catch (const kx::Error &e) {
-        if (e.number() != kErrCancel)
+        if (e.number() != kx::errDialogCancel)
             showError(e.number(), e.description(), e.source());
     }
 }

@@ -33,11 +33,6 @@
 
 namespace kxgui {
 
-namespace {
-// Raised by a settings dialog the user cancelled.
-constexpr int kErrCancel = 32755;
-} // namespace
-
 CommanderWindow::CommanderWindow(const Form &form, QWidget *parent) : kxCommander(parent), m_form(form) {
     setObjectName(QLatin1String(form.name));
     kx::markForm(this, objectName());
@@ -319,7 +314,7 @@ void CommanderWindow::Unload() {
         m_log->recentFiles()->setEditText(QString());
         m_settings->DefaultSaveForm();
     } catch (const kx::Error &e) {
-        if (!(m_form.quietCancelAtUnload && e.number() == kErrCancel))
+        if (!(m_form.quietCancelAtUnload && e.number() == kx::errDialogCancel))
             kx::prompter().msgBox(QStringLiteral("%1:%2\n%3").arg(e.number()).arg(e.description(), e.source()),
                                   kx::vbOKOnly, kxMainMDI::kTitle);
     }

@@ -118,7 +118,7 @@ void InstrumentLink::mvarDevices_NewValue(const QString &DeviceId, const QVarian
             kx::Error::raise(kx::errObjectNotSet, m_form->objectName());
         // The bar refuses what it cannot hold, before anything is sent.
         if (v < bar->minimum() || v > bar->maximum())
-            throw kx::Error(380, QStringLiteral("Invalid property value"), m_form->objectName());
+            kx::Error::raise(kx::errInvalidPropertyValue, m_form->objectName());
         bar->setValue(v);
         m_send(row->command);
         if (mvarDevices) {
@@ -185,7 +185,7 @@ void InstrumentLink::fieldFollows(QObject *box, int index) {
     // A value the bar cannot hold would go out as the bar's old one: the box
     // shows the bar's value again, nothing is sent and the device learns why.
     m_fields.reshowValue(index);
-    throw kx::Error(380, QStringLiteral("Invalid property value"), m_form->objectName());
+    kx::Error::raise(kx::errInvalidPropertyValue, m_form->objectName());
 }
 
 void InstrumentLink::addressFollows(const QString &name, int index, qint32 number) {

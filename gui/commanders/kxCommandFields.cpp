@@ -415,7 +415,7 @@ void CommandFields::txtCmd_KeyPress(int index, int keyAscii) {
         }
         writeText(index, t);
         if (!apply(index))
-            throw kx::Error(380, QStringLiteral("Invalid property value"), m_form->objectName());
+            kx::Error::raise(kx::errInvalidPropertyValue, m_form->objectName());
         kx::showUnconfirmed(f.text, false);
     } catch (const kx::Error &e) {
         reportCommitError(e, QStringLiteral("txtCmd_KeyPress(%1)").arg(index));

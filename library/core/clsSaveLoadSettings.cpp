@@ -11,7 +11,6 @@
 namespace {
 
 const QString kExt = QStringLiteral(".kxC");
-constexpr int errCancel = 32755;
 
 // Characters that no file name can hold, on any of the bench PCs' systems; the
 // dialog refuses a proposal holding one of them.
@@ -79,7 +78,7 @@ void clsSaveLoadSettings::SaveForm(const QVariantList &Items) {
     bool cancelled = false;
     QString path = showFileDialog(true, &cancelled);
     if (cancelled) {
-        kx::prompter().msgBox(QStringLiteral("%1:Cancel was selected.").arg(errCancel), kx::vbOKOnly,
+        kx::prompter().msgBox(QStringLiteral("%1:%2").arg(kx::errDialogCancel).arg(kx::Error::runtimeDescription(kx::errDialogCancel)), kx::vbOKOnly,
                               QStringLiteral("clsSaveLoadSettings.SaveForm"));
         return;
     }

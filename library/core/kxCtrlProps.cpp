@@ -303,7 +303,7 @@ void setCtrlProperty(QObject *ctl, const QString &p, const QVariant &v, int list
         if (auto *c = qobject_cast<QCheckBox *>(w)) {
             const qint32 n = toLong(v);
             if (n < 0 || n > 2)
-                throw Error(380, QStringLiteral("Invalid property value"), p);
+                Error::raise(errInvalidPropertyValue, p);
             if (n == 2)
                 c->setTristate(true);
             return c->setCheckState(n == 1 ? Qt::Checked : n == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
@@ -321,7 +321,7 @@ void setCtrlProperty(QObject *ctl, const QString &p, const QVariant &v, int list
     if (is(p, "ListIndex")) {
         const qint32 i = toLong(v);
         if (i < -1 || i >= listCount(ctl))
-            throw Error(380, QStringLiteral("Invalid property value"), p);
+            Error::raise(errInvalidPropertyValue, p);
         if (auto *c = qobject_cast<QComboBox *>(w)) return c->setCurrentIndex(i);
         if (auto *l = qobject_cast<QListWidget *>(w)) return l->setCurrentRow(i);
     }

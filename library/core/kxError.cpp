@@ -16,9 +16,11 @@ QString Error::runtimeDescription(long number) {
     case errPathFileAccess: return QStringLiteral("Path/File access error");
     case errObjectNotSet: return QStringLiteral("Object variable or With block variable not set");
     case errNotAnArray: return QStringLiteral("Object not an array");
+    case errInvalidPropertyValue: return QStringLiteral("Invalid property value");
     case errReadOnlyProperty: return QStringLiteral("Property is read-only");
     case errNoSuchMember: return QStringLiteral("Object doesn't support this property or method");
     case errKeyInUse: return QStringLiteral("This key is already associated with an element of this collection");
+    case errDialogCancel: return QStringLiteral("Cancel was selected.");
     default: return QStringLiteral("Application-defined or object-defined error");
     }
 }

@@ -21,9 +21,11 @@ enum RuntimeError : long {
     errPathFileAccess = 75,
     errObjectNotSet = 91,
     errNotAnArray = 343,
+    errInvalidPropertyValue = 380,
     errReadOnlyProperty = 383,
     errNoSuchMember = 438,
     errKeyInUse = 457,
+    errDialogCancel = 32755,  // a common dialog closed with Cancel
 };
 
 // Base of object errors (hexadecimal 80040000); classes add 512 and a code.

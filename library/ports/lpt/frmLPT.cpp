@@ -366,7 +366,7 @@ QString frmLPT::PortCaption() const {
 
 void frmLPT::SetAutoReadOutPeriod(qint16 Period) {
     if (Period < 0)
-        throw kx::Error(380, QStringLiteral("Invalid property value"), QStringLiteral("frmLPT"));
+        kx::Error::raise(kx::errInvalidPropertyValue, QStringLiteral("frmLPT"));
     m_tmrReadOut->setInterval(Period);
     applyTimer();
     setOptionChecks();

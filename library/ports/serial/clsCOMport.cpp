@@ -86,7 +86,7 @@ namespace {
 // does; choosing the entry already selected applies it again.
 void reselect(QComboBox *c, int position, const std::function<void()> &apply) {
     if (position < 0 || position >= c->count())
-        throw kx::Error(380, QStringLiteral("Invalid property value"), QStringLiteral("clsCOMport"));
+        kx::Error::raise(kx::errInvalidPropertyValue, QStringLiteral("clsCOMport"));
     if (c->currentIndex() == position)
         apply();
     else
