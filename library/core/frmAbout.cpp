@@ -1,4 +1,5 @@
 #include "frmAbout.h"
+#include "kxTextFile.h"
 
 #include "core/kxGlobals.h"
 #include "kxControls.h"
@@ -22,7 +23,7 @@ namespace {
 
 const QString kTitle = QStringLiteral("kxLib");
 const QString kVersion = QStringLiteral(KXLIB3_VERSION_TEXT);
-const QString kCrLf = QStringLiteral("\r\n");
+using kx::kCrLf;
 
 struct Topic {
     const char *caption;

@@ -20,7 +20,7 @@
 namespace {
 
 const QString kQuote = QStringLiteral("\"");
-const QString kCrLf = QStringLiteral("\r\n");
+using kx::kCrLf;
 
 using kx::errObjectNotSet;
 using kx::errPathFileAccess;

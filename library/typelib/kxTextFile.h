@@ -8,6 +8,9 @@
 
 namespace kx {
 
+// The line end of every file and box text the bench PCs share.
+inline const QString kCrLf = QStringLiteral("\r\n");
+
 QString fromAnsi(const QByteArray &bytes);
 QByteArray toAnsi(const QString &text);
 

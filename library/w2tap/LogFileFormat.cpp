@@ -1,4 +1,5 @@
 #include "w2tap/LogFileFormat.h"
+#include "kxTextFile.h"
 
 #include "core/UtiLib.h"
 
@@ -6,7 +7,7 @@ namespace kx::logfile {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using kx::kCrLf;
 
 // The units of a text, read one after the other; past the last one the reader
 // stands at the end and reads empty units.

@@ -9,7 +9,7 @@
 namespace kx {
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
+using kx::kCrLf;
 }
 
 WglRecorder::WglRecorder() = default;

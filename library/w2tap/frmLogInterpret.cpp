@@ -2,6 +2,7 @@
 // current line, the scroll bar, the line-number box, the console and the
 // device callbacks.
 #include "w2tap/frmLogInterpret.h"
+#include "kxTextFile.h"
 
 #include "RunHaltCtrl.h"
 #include "clsSaveLoadSettings.h"
@@ -34,7 +35,7 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using kx::kCrLf;
 constexpr int kRowTwips = 219;
 constexpr int kMinWidth = 5760;
 constexpr int kMinHeight = 3120;

@@ -1,6 +1,7 @@
 // The log interpreter's engine: runs the log line by line, interprets the
 // directive lines and hands every other line to the host.
 #include "w2tap/frmLogInterpret.h"
+#include "kxTextFile.h"
 
 #include "RunHaltCtrl.h"
 #include "core/GlobalLogEntry.h"
@@ -17,7 +18,7 @@ namespace ls = kx::logscript;
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using kx::kCrLf;
 const QString kExecutionTitle = QStringLiteral("kxLib Log Interpreter Execution");
 constexpr long kErrNoCounterpart = 1003;
 constexpr long kErrAutomation = 440;

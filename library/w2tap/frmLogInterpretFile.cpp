@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using kx::kCrLf;
 const QString kLoadTitle = QStringLiteral("kxLib Load Log File");
 const QString kSaveTitle = QStringLiteral("kxLib Save Log File");
 } // namespace

@@ -1,6 +1,7 @@
 // The W2TAP window's history log: its switches and menu item, the progress
 // display, and the replay of one history line handed back by the log.
 #include "w2tap/frmW2TAP.h"
+#include "kxTextFile.h"
 
 #include "core/UtiLib.h"
 #include "kxError.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using kx::kCrLf;
 const QString kTitle = QStringLiteral("Log Commands Processing");
 const QString kDoNotModify = QStringLiteral("(Do not manually modify the history log unless you know how to do it)");
 constexpr long kErrSyntax = kx::kObjectErrorBase + 512 + 102;

@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using kx::kCrLf;
 const QString kWglFilter = QStringLiteral("WGL Files (*.wgl)|*.wgl|All Files (*.*)|*.*");
 
 bool isEnter(const QEvent *event) {

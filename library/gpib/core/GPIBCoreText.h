@@ -3,9 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include "kxTextFile.h"
+
 namespace kx::gpib {
 
-inline const QString kCrLf = QStringLiteral("\r\n");
+using kx::kCrLf;
 // The one format of every VISA write: the command goes in as an argument, so a
 // "%" in it is sent as it stands.
 inline const QByteArray kLineFormat = QByteArrayLiteral("%s\n");

@@ -1,11 +1,12 @@
 #include "gpib/core/GpibStatusText.h"
+#include "kxTextFile.h"
 
 #include "gpib/core/GpibBackEnds.h"
 
 namespace kx::gpib {
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using kx::kCrLf;
 
 struct Name {
     int bit;

@@ -3,6 +3,7 @@
 // with repeats and ranges, the switch unit's channels, and generation with the
 // power feedback loop.
 #include "clsDevice.h"
+#include "kxTextFile.h"
 
 #include "clsEMCrackHP34970.h"
 #include "clsGPIBCore.h"
@@ -38,7 +39,7 @@ constexpr double kLowestLevelDb = -144;
 constexpr double kHighestLevelDb = 16;
 constexpr int kDirectMeterRepeatWaitMs = 100;
 
-const QString kCrLf = QStringLiteral("\r\n");
+using kx::kCrLf;
 
 QString text(const QVariant &v) { return UtiLib::XToCInvariant(v); }
 

@@ -1,11 +1,12 @@
 #include "clsTS2500.h"
+#include "kxTextFile.h"
 
 #include "clsGPIBCore.h"
 #include "core/UtiLib.h"
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using kx::kCrLf;
 
 } // namespace
 

@@ -25,7 +25,7 @@ namespace df = kx::devicefile;
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using kx::kCrLf;
 const QString kLoadTitle = QStringLiteral("colGPIBDevices/LoadDevices");
 
 QString line(const QVariantList &items) { return df::statement(items); }

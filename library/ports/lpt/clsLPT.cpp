@@ -1,4 +1,5 @@
 #include "clsLPT.h"
+#include "kxTextFile.h"
 
 #include "clsUSBFTDI2XX.h"
 #include "core/GlobalLogEntry.h"
@@ -19,7 +20,7 @@
 namespace {
 
 constexpr long kErrLpt = 1001;
-const QString kCrLf = QStringLiteral("\r\n");
+using kx::kCrLf;
 
 bool isSignal(int s) {
     return s == sig_NoSignal || (s >= 0 && s <= 7) || (s >= 13 && s <= 17) || (s >= 20 && s <= 23);

@@ -1,4 +1,5 @@
 #include "clsRizIra.h"
+#include "kxTextFile.h"
 
 #include "core/GlobalLogEntry.h"
 #include "core/UtiLib.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using kx::kCrLf;
 const QString kServerError = QStringLiteral("Error returned by VoradIradiri.exe server:");
 
 void log(const QString &text) { GlobalLogEntry(text); }
