@@ -77,8 +77,6 @@ QVariant fileValue(const QString &text) {
     return text;
 }
 
-qint32 rounded(double x) { return qint32(kx::roundHalfEven(x)); }
-
 } // namespace
 
 const QString &kxSettingsIO::fileId() {
@@ -341,7 +339,7 @@ void Reader::headerLine(bool restorePos, bool &nameSeen, bool &captionSeen) {
             const double left = UtiLib::LeadingNumberReading(UtiLib::TextParser(value, QStringLiteral(","), 1));
             const double top = UtiLib::LeadingNumberReading(UtiLib::TextParser(value, QStringLiteral(","), 2));
             // A position far off any screen is still a position, not an overflow.
-            const auto twips = [](double v) { return rounded(qBound(-1.0e8, v, 1.0e8)); };
+            const auto twips = [](double v) { return kx::toLong(qBound(-1.0e8, v, 1.0e8)); };
             m_form->move(kx::twipsToPixels(twips(left)), kx::twipsToPixels(twips(top)));
         }
     } else {
@@ -383,7 +381,7 @@ void Reader::applyLine(const std::function<void(QString &)> &progress) {
             const qsizetype open = key.indexOf(QLatin1Char('('));
             const qsizetype close = key.indexOf(QLatin1Char(')'), open + 1);
             const QString idx = open < 0 ? QString() : key.mid(open + 1, close < 0 ? -1 : close - open - 1);
-            kx::setCtrlProperty(m_ctl, QStringLiteral("ItemData"), quotedText, rounded(UtiLib::XValEng(idx)));
+            kx::setCtrlProperty(m_ctl, QStringLiteral("ItemData"), quotedText, kx::toLong(UtiLib::XValEng(idx)));
         } else {
             // An unknown key only warns: its value is not forced into the control.
             raise(line.contains(QLatin1Char('=')) ? errUnsupported : errSyntax);
@@ -446,7 +444,7 @@ long Reader::run(bool restorePos, const std::function<void(kxSettingsFile &, QVa
             int index = -1;
             const qsizetype open = inner.indexOf(QLatin1Char('('));
             if (inner.endsWith(QLatin1Char(')')) && open >= 0) {
-                index = rounded(UtiLib::LeadingNumberReading(inner.mid(open + 1, inner.size() - open - 2)));
+                index = kx::toLong(UtiLib::LeadingNumberReading(inner.mid(open + 1, inner.size() - open - 2)));
                 name = UtiLib::TrimBlanks(inner.left(open));
             }
 
