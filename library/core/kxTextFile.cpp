@@ -1,9 +1,15 @@
 #include "kxTextFile.h"
 
+#include "core/kxSaveFile.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace kx {
 
@@ -73,17 +79,49 @@ QString readAnsiFile(const QString &path, TextFileResult *result) {
     return fromAnsi(bytes);
 }
 
+bool openSave(QSaveFile &file, QString *error) {
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return true;
+    *error = file.errorString();
+    return false;
+}
+
+bool writeSave(QSaveFile &file, const char *data, qsizetype size, QString *error) {
+    const int fd = file.handle();
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+            file.cancelWriting();
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool commitSave(QSaveFile &file, QString *error) {
+    // commit() would report success over a failed last write of its own:
+    // nothing is left to write here, and the bytes are on the disk first.
+    if (::fsync(file.handle()) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        file.cancelWriting();
+        return false;
+    }
+    if (file.commit())
+        return true;
+    *error = file.errorString();
+    return false;
+}
+
 TextFileResult writeFileAtomic(const QString &path, const QByteArray &bytes) {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return {false, f.errorString()};
-    if (f.write(bytes) != bytes.size()) {
-        const QString err = f.errorString();
-        f.cancelWriting();
-        return {false, err};
-    }
-    if (!f.commit())
-        return {false, f.errorString()};
+    QString error;
+    if (!openSave(f, &error) || !writeSave(f, bytes.constData(), bytes.size(), &error) || !commitSave(f, &error))
+        return {false, error};
     return {true, QString()};
 }
 
