@@ -1,6 +1,7 @@
 #include "clsIntelHex.h"
 
 #include "core/UtiLib.h"
+#include "core/kxSaveFile.h"
 #include "core/kxVariant.h"
 #include "kxError.h"
 
@@ -16,6 +17,10 @@ const QString kSource = QStringLiteral("clsIntelHex");
 
 [[noreturn]] void fail(int code, const QString &text) {
     throw kx::Error(kx::kObjectErrorBase + 512 + code, text, kSource);
+}
+
+[[noreturn]] void failAccess(const QString &reason) {
+    throw kx::Error(kx::errPathFileAccess, QStringLiteral("Path/File access error: ") + reason, kSource);
 }
 
 const char *const kAddrWrite = "Cannot write address in different addressing space";
@@ -73,13 +78,17 @@ QByteArray wordBytes(std::initializer_list<qint32> words) {
 clsIntelHex::clsIntelHex(QObject *parent) : QObject(parent), m_data(16, '\0') { ResetState(); }
 
 clsIntelHex::~clsIntelHex() {
-    // Released without CloseFile: what was written is kept, without an end record.
+    // Released without CloseFile: what was written is kept, without an end
+    // record, unless a write failed; then the old file stays.
     if (m_out) {
         try {
             flushOut();
         } catch (const kx::Error &) {
+            // Nobody is left to be told; the failure keeps the old file below.
         }
-        m_out->commit();
+        QString ignored;
+        if (m_writeError.isEmpty())
+            kx::commitSave(*m_out, &ignored);
     }
 }
 
@@ -114,10 +123,11 @@ void clsIntelHex::CreateFile(const QString &FName) {
     m_lastLinHiWritten = 0;
     m_lastSegWritten = 0;
     auto out = std::make_unique<QSaveFile>(FName);
-    if (!out->open(QIODevice::WriteOnly))
-        throw kx::Error(kx::errPathFileAccess,
-                        QStringLiteral("Path/File access error: ") + out->errorString(), kSource);
+    QString error;
+    if (!kx::openSave(*out, &error))
+        failAccess(error);
     m_out = std::move(out);
+    m_writeError.clear();
     m_outBuf.resize(0);
     m_outBuf.reserve(kOutChunk + 1024);
     m_reading = false;
@@ -139,14 +149,17 @@ void clsIntelHex::CloseFile() {
         try {
             flushOut();
         } catch (const kx::Error &) {
-            // The failed write leaves the save file in error: the commit below reports it.
+            // Kept in m_writeError: the file is not put in place, as below.
         }
-        const bool ok = m_out->commit();
-        const QString err = m_out->errorString();
+        QString error = m_writeError;
+        if (error.isEmpty())
+            kx::commitSave(*m_out, &error);
+        // A failed save leaves the old file as it was.
         m_out.reset();
         m_outBuf = QByteArray();
-        if (!ok)
-            throw kx::Error(kx::errPathFileAccess, QStringLiteral("Path/File access error: ") + err, kSource);
+        m_writeError.clear();
+        if (!error.isEmpty())
+            failAccess(error);
     }
     m_reading = false;
     m_text.clear();
@@ -399,12 +412,12 @@ void clsIntelHex::WriteRecord(qint32 address, int type, const QByteArray &bytes,
 void clsIntelHex::flushOut() {
     if (!m_out || m_outBuf.isEmpty())
         return;
-    const qint64 written = m_out->write(m_outBuf);
-    const qsizetype size = m_outBuf.size();
+    // After a failed write the file is lost: every later write fails the same way.
+    if (m_writeError.isEmpty())
+        kx::writeSave(*m_out, m_outBuf.constData(), m_outBuf.size(), &m_writeError);
     m_outBuf.resize(0);
-    if (written != size)
-        throw kx::Error(kx::errPathFileAccess,
-                        QStringLiteral("Path/File access error: ") + m_out->errorString(), kSource);
+    if (!m_writeError.isEmpty())
+        failAccess(m_writeError);
 }
 
 void clsIntelHex::LinWriteData(qint32 AddrLo, const QByteArray &ByteStream, const QVariant &dataBytes) {

@@ -92,6 +92,8 @@ private:
     // chunks; committed over the old file on close.
     std::unique_ptr<QSaveFile> m_out;
     QByteArray m_outBuf;
+    // The reason of the first failed write; the file is then never put in place.
+    QString m_writeError;
     // The record being parsed (a range of m_text) and the place in it.
     const char *m_rec = nullptr;
     qsizetype m_recSize = 0;

@@ -1,9 +1,12 @@
+#include "QtPrinters.h"
+#include "kxFullDisk.h"
 #include "kxTestFiles.h"
 #include "kxTestFixture.h"
 
 #include "clsIntelHex.h"
 #include "kxError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -159,6 +162,57 @@ TEST_F(IntelHexTest, WriteRangesAreRefused) {
     EXPECT_EQ(errorOf([&] { h.LinWriteData(0x10000, QByteArray(2, 'x')); }), 6);
     h.CloseFile();
     EXPECT_EQ(fileBytes(tempPath("w.hex")), QByteArray(":00000001FF\r\n"));
+}
+
+TEST_F(IntelHexTest, AFullDiskKeepsTheOldFileAndSaysWhy) {
+    const QByteArray old = ":03010000010203F6\r\n:00000001FF\r\n";
+    // Records beyond the writer's 1 MiB chunk reach the disk before CloseFile.
+    const auto writeRecords = [](clsIntelHex &h, int count) {
+        for (int i = 0; i < count; ++i) {
+            h.setLinAddrHi(i / 256);
+            h.LinWriteData((i % 256) * 255, QByteArray(255, char(i)));
+        }
+    };
+    const struct {
+        const char *what;
+        int records;
+        bool close;
+        long writeError;  // of the records' writes
+    } cases[] = {
+        {"one record, closed", 1, true, 0},
+        {"beyond a chunk, closed", 2100, true, errPathFileAccess},
+        {"one record, released", 1, false, 0},
+        {"beyond a chunk, released", 2100, false, errPathFileAccess},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        test::FullDisk disk(tempPath(QStringLiteral("disk%1").arg(++n)));
+        const QString path = disk.path("out.hex");
+        ASSERT_NO_FATAL_FAILURE(writeBytes(path, old));
+        long written = 0, closed = 0;
+        QString description;
+        disk.whileFull([&] {
+            clsIntelHex h;
+            h.CreateFile(path);
+            written = errorOf([&] { writeRecords(h, c.records); });
+            if (c.close)
+                closed = errorOf([&] { h.CloseFile(); }, &description);
+        });
+        EXPECT_EQ(written, c.writeError) << c.what;
+        if (c.close) {
+            EXPECT_EQ(closed, errPathFileAccess) << c.what;
+            EXPECT_EQ(description, "Path/File access error: " + disk.reason()) << c.what;
+        }
+        EXPECT_EQ(fileBytes(path), old) << c.what;
+        EXPECT_EQ(QDir(disk.folder()).entryList(QDir::Files), QStringList{"out.hex"}) << c.what;
+    }
+    // With room, a released writer keeps what it wrote, without the end record.
+    {
+        clsIntelHex h;
+        h.CreateFile(tempPath("released.hex"));
+        h.LinWriteData(0x100, QByteArray("\x01\x02\x03", 3));
+    }
+    EXPECT_EQ(fileBytes(tempPath("released.hex")), QByteArray(":03010000010203F6\r\n"));
 }
 
 // srec_cat is the reference peer: it writes what we must read, and checks what we write.
