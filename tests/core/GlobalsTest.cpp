@@ -1,5 +1,6 @@
 // Library globals: look-ups on real widgets, the icon list, formatters and files.
 #include "QtPrinters.h"
+#include "kxFullDisk.h"
 #include "kxTestFiles.h"
 #include "kxTestFixture.h"
 
@@ -208,6 +209,18 @@ TEST_F(Globals, WriteAndReadKeepAnsiBytes) {
     EXPECT_EQ(errorOf([&] { UtiLib::WriteFile("x", &closed); }), 52);
     EXPECT_EQ(errorOf([&] { clskxUtiLib().WriteFile("x", 3, path); }), 52);
     EXPECT_EQ(errorOf([&] { UtiLib::WriteFile("x", nullptr, tempPath("no/such/folder.txt")); }), 75);
+}
+
+TEST_F(Globals, WriteFileOnAFullDiskRaisesAndKeepsTheOldFile) {
+    kx::test::FullDisk disk(tempPath("disk"));
+    const QString path = disk.path("data.txt");
+    ASSERT_NO_FATAL_FAILURE(writeBytes(path, "earlier content"));
+    long number = 0;
+    QString description;
+    disk.whileFull([&] { number = errorOf([&] { UtiLib::WriteFile("new", nullptr, path, true); }, &description); });
+    EXPECT_EQ(number, 75);
+    EXPECT_EQ(description, "Path/File access error: " + disk.reason());
+    EXPECT_EQ(fileBytes(path), QByteArray("earlier content"));
 }
 
 TEST_F(Globals, VersionAndPlatform) {

@@ -1,5 +1,7 @@
 // Command and log files: golden files of both masters, round trips through the
 // model, the loader's rebuild rules, LabVIEW logs and files of any content.
+#include "QtPrinters.h"
+#include "kxFullDisk.h"
 #include "kxTestFiles.h"
 #include "kxTestFixture.h"
 
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <random>
 
 using namespace kx;
@@ -208,6 +211,30 @@ TEST_F(CommandListFileTest, FailuresAreReportedWithTheirTitles) {
     EXPECT_TRUE(prompter.last()->prompt.startsWith("75: "));
     EXPECT_FALSE(lin.saveFile(tempPath("no/such/folder/x.log"), false));
     EXPECT_EQ(prompter.last()->title, "frmLIN/SaveFile");
+}
+
+TEST_F(CommandListFileTest, ASaveOnAFullDiskKeepsTheOldFileAndSaysWhy) {
+    test::FullDisk disk(tempPath("disk"));
+    const struct {
+        Dialect dialect;
+        const char *title;
+    } cases[] = {{Dialect::I2C, ""}, {Dialect::LIN, "frmLIN/SaveFile"}};
+    for (const auto &c : cases) {
+        const QString path = disk.path(QStringLiteral("exists%1.log").arg(int(c.dialect)));
+        ASSERT_TRUE(writeAnsiFileAtomic(path, "old\r\n").ok);
+        CommandListModel m(c.dialect);
+        m.addToLog("T<:000000:3C'x");
+        prompter.clear();
+        prompter.answerMsgBox(vbOK);
+        bool saved = true;
+        disk.whileFull([&] { saved = m.saveFile(path, false); });
+        EXPECT_FALSE(saved) << c.title;
+        EXPECT_EQ(fileBytes(path), QByteArray("old\r\n")) << c.title;
+        ASSERT_EQ(prompter.count(sim::ScriptedPrompter::Asked::MsgBox), 2) << c.title;
+        EXPECT_EQ(prompter.last()->prompt, "75: " + disk.reason()) << c.title;
+        EXPECT_EQ(prompter.last()->title, QLatin1String(c.title));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.title;
+    }
 }
 
 TEST_F(CommandListFileTest, FilesOfAnyContentLoad) {

@@ -1,6 +1,7 @@
 // The rack's device file: devices saved with their record, sections, options
 // and ranges and loaded back as they were; the reader's questions and messages.
 #include "DeviceTestSupport.h"
+#include "kxFullDisk.h"
 #include "kxTestFiles.h"
 
 #include "kxTextFile.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <unistd.h>
 
@@ -459,4 +461,17 @@ TEST_F(DeviceFileTest, ASaveIntoAReadOnlyFolderKeepsTheOldFile) {
     QFile::setPermissions(tempPath("ro"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(fileBytes(path), QByteArray("old"));
     EXPECT_TRUE(prompter.last()->prompt.startsWith("75: "));
+}
+
+TEST_F(DeviceFileTest, ASaveOnAFullDiskKeepsTheOldFileAndSaysWhy) {
+    add("A");
+    kx::test::FullDisk disk(tempPath("disk"));
+    const QString path = disk.path("x.kxD");
+    ASSERT_NO_FATAL_FAILURE(writeBytes(path, "old"));
+    prompter.answerMsgBox(kx::vbOK);
+    disk.whileFull([&] { rack.SaveDevices(path); });
+    EXPECT_EQ(fileBytes(path), QByteArray("old"));
+    ASSERT_EQ(prompter.asked().size(), 2);
+    EXPECT_EQ(prompter.last()->prompt, "75: Path/File access error (" + disk.reason() + ")");
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }

@@ -1,11 +1,13 @@
 // Log-interpreter files: the reader and writer alone, and the window's file
 // commands against the scripted prompter.
 #include "LogTestSupport.h"
+#include "kxFullDisk.h"
 
 #include "w2tap/LogFileFormat.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -358,6 +360,24 @@ TEST_F(LogFileTest, ASaveIntoAReadOnlyFolderKeepsTheOldFile) {
     QFile::setPermissions(tempPath("ro"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(fileBytes(path), QByteArray("old"));
     EXPECT_TRUE(w().fileChanged());
+}
+
+TEST_F(LogFileTest, ASaveOnAFullDiskKeepsTheOldFileAndSaysWhy) {
+    FullDisk disk(tempPath(QStringLiteral("disk")));
+    const QString path = disk.path(QStringLiteral("x.log"));
+    ASSERT_NO_FATAL_FAILURE(writeBytes(path, "old"));
+    setLines({"L"});
+    w().SetFileChanged(true);
+    bool ok = true;
+    disk.whileFull([&] { ok = save(path); });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(fileBytes(path), QByteArray("old"));
+    EXPECT_TRUE(w().fileChanged());
+    EXPECT_EQ(w().status(), QStringLiteral("Save File Error (75)"));
+    ASSERT_NE(prompter.last(), nullptr);
+    EXPECT_EQ(prompter.last()->prompt,
+              QStringLiteral("Save File Error (75) \r\n") + disk.reason() + QStringLiteral("\r\n") + w().objectName());
+    EXPECT_EQ(prompter.last()->title, QStringLiteral("kxLib Save Log File"));
 }
 
 TEST_F(LogFileTest, ACancelledSaveKeepsTheOldFileAndTheMark) {

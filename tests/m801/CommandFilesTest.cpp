@@ -5,12 +5,14 @@
 
 #include "CommandFiles.h"
 #include "QtPrinters.h"
+#include "kxFullDisk.h"
 #include "kxTestFiles.h"
 #include "kxTextFile.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 using namespace kx::test;
 using kx::sim::ScriptedPrompter;
@@ -294,6 +296,22 @@ TEST_F(M801Test, FailedSaveKeepsTheOldFileAndListsNothing) {
     EXPECT_TRUE(prompter.last()->prompt.startsWith("75:Path/File access error"));
     EXPECT_EQ(fileBytes(path), "old");
     EXPECT_EQ(logTools().recentFiles()->count(), 0);
+}
+
+TEST_F(M801Test, ASaveOnAFullDiskKeepsTheOldFileAndSaysWhy) {
+    kx::test::FullDisk disk(tempPath("disk"));
+    const QString path = disk.path("old.log");
+    ASSERT_NO_FATAL_FAILURE(writeBytes(path, "old"));
+    setLog({"T<:000012:C0 81:8 'x"});
+    prompter.answerFile(path);
+    prompter.answerMsgBox(kx::vbOK);
+    disk.whileFull([&] { trigger(*this, "mnuM801I2C_Save"); });
+    ASSERT_EQ(prompter.count(ScriptedPrompter::Asked::MsgBox), 2);
+    EXPECT_EQ(prompter.last()->title, "frmI2C/SaveFile");
+    EXPECT_EQ(prompter.last()->prompt, "75:Path/File access error (" + disk.reason() + ")");
+    EXPECT_EQ(fileBytes(path), "old");
+    EXPECT_EQ(logTools().recentFiles()->count(), 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(M801Test, LoadAppendsAndTheRecentListReloads) {

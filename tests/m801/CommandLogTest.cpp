@@ -6,6 +6,7 @@
 
 #include "CommandFiles.h"
 #include "QtPrinters.h"
+#include "kxFullDisk.h"
 #include "kxTestFiles.h"
 #include "kxTextFile.h"
 
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -279,6 +281,20 @@ TEST_F(M801Test, GuardWarnsOnceAndKeepsTheLinesItClearsInAFile) {
     logModel().AddLogLine("y");
     EXPECT_NE(logModel().guardFile(), kept);
     EXPECT_TRUE(QFileInfo::exists(kept));
+}
+
+TEST_F(M801Test, GuardOnAFullDiskSaysTheLinesWereNotSaved) {
+    kx::test::FullDisk disk(tempPath("disk"));
+    kxGlobals::SetAppPath(disk.folder());
+    setLog(QStringList(CommandLogModel::kClearLines, "x"));
+    // Cut after 8 KiB, where the reason used to be lost.
+    disk.whileFull([&] { logModel().AddLogLine("the next line"); }, 8192);
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(logModel().guardFile().isEmpty());
+    EXPECT_TRUE(lines[2].startsWith("Previous logged data could not be saved to " + disk.folder()));
+    EXPECT_TRUE(lines[2].endsWith(": " + disk.reason())) << lines[2].toStdString();
+    EXPECT_TRUE(QDir(disk.folder()).entryList(QDir::Files).isEmpty()) << "no empty file is left";
 }
 
 // ---- Layout and settings --------------------------------------------------------------------

@@ -1,3 +1,4 @@
+#include "kxFullDisk.h"
 #include "kxTestFiles.h"
 #include "kxTestFixture.h"
 
@@ -219,6 +220,21 @@ TEST_F(SettingsFileTest, AFailedSaveReportsAndKeepsThePreviousFile) {
     EXPECT_EQ(fileBytes(path), before);
     EXPECT_EQ(settings.SaveItems(path), 0);
     EXPECT_TRUE(settings.LastError().isEmpty());
+}
+
+TEST_F(SettingsFileTest, ASaveOnAFullDiskReportsAndKeepsThePreviousFile) {
+    test::FullDisk disk(tempPath("disk"));
+    const QString path = disk.path("frmSample.kxC");
+    ASSERT_EQ(settings.SaveItems(path), 0);
+    const QByteArray before = fileBytes(path);
+    sample.txtName->setText("changed");
+    clearLog();
+    qint16 result = 0;
+    disk.whileFull([&] { result = settings.SaveItems(path); });
+    EXPECT_EQ(result, 75);
+    EXPECT_EQ(settings.LastError(), "Path/File access error");
+    EXPECT_EQ(log(), QStringList{"Save Settings: ERROR (75:Path/File access error) - file name: " + path});
+    EXPECT_EQ(fileBytes(path), before);
 }
 
 TEST_F(SettingsFileTest, StripLineCommentCases) {

@@ -2,6 +2,8 @@
 // replaced, its boxes, menus and buttons clicked, its settings and presets, the
 // grid's column formats, and a sweep run from the window on the virtual clock.
 #include "SweepTestSupport.h"
+#include "kxFullDisk.h"
+#include "kxTestFiles.h"
 
 #include "RunHaltCtrl.h"
 #include "clsSaveLoadSettings.h"
@@ -325,6 +327,29 @@ TEST_F(SweeperWindow, PresetsAreFilePairsAndCancelledDialogsChangeNothing) {
     ASSERT_EQ(prompter.count(Asked::MsgBox), boxesAfterSave + 3) << prompter.msgBoxTexts().join('|').toStdString();
     EXPECT_EQ(prompter.last()->prompt, "53: File not found");
     EXPECT_EQ(prompter.last()->title, "colGPIBDevices/LoadDevices\r\n" + tempPath("bench.kxD"));
+}
+
+TEST_F(SweeperWindow, APresetSavedOnAFullDiskKeepsTheOldFiles) {
+    rack.Add(&core, mod_Voltmeter, "M", 5);
+    frmSweeper *w = init();
+    kx::test::FullDisk disk(tempPath("disk"));
+    ctl<QLineEdit>(w, "txtRepeatValueList")->setText("4 5");
+    prompter.answerFile(disk.path("bench"));
+    ctl<QAction>(w, "mnuSweeper_Save")->trigger();
+    const QByteArray settingsBefore = kx::test::fileBytes(disk.path("bench.kxC"));
+    const QByteArray devicesBefore = kx::test::fileBytes(disk.path("bench.kxD"));
+    ASSERT_TRUE(settingsBefore.startsWith("[kxLib Form Settings Configuration File]"));
+    ASSERT_TRUE(devicesBefore.startsWith("\"[kxLib Device Configuration]"));
+
+    ctl<QLineEdit>(w, "txtRepeatValueList")->setText("changed");
+    prompter.clear();
+    prompter.answerFile(disk.path("bench.kxC"));
+    disk.whileFull([&] { ctl<QAction>(w, "mnuSweeper_Save")->trigger(); });
+    ASSERT_EQ(prompter.count(Asked::MsgBox), 1) << prompter.msgBoxTexts().join('|').toStdString();
+    EXPECT_EQ(prompter.last()->prompt, "ERROR (75) \r\nPath/File access error");
+    EXPECT_EQ(prompter.last()->style, kx::vbOKOnly | kx::vbCritical);
+    EXPECT_EQ(kx::test::fileBytes(disk.path("bench.kxC")), settingsBefore);
+    EXPECT_EQ(kx::test::fileBytes(disk.path("bench.kxD")), devicesBefore);
 }
 
 TEST_F(SweeperWindow, ResultButtonsAndColumnRemoval) {
