@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <unistd.h>
 
 using namespace kx;
 using kx::test::fileBytes;
@@ -448,19 +447,21 @@ TEST_F(DeviceFileTest, AFailedSaveKeepsTheOldFileAndSaysWhy) {
     EXPECT_EQ(QDir(tempDir.path()).entryList(QDir::Files), QStringList{longName});
 }
 
-TEST_F(DeviceFileTest, ASaveIntoAReadOnlyFolderKeepsTheOldFile) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "a read-only folder does not stop root";
+TEST_F(DeviceFileTest, ASaveThatCannotBeWrittenLeavesWhatIsThere) {
     add("A");
-    QDir(tempDir.path()).mkdir("ro");
-    const QString path = tempPath("ro/x.kxD");
-    ASSERT_NO_FATAL_FAILURE(writeBytes(path, "old"));
-    QFile::setPermissions(tempPath("ro"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    prompter.answerMsgBox(kx::vbOK);
-    rack.SaveDevices(path);
-    QFile::setPermissions(tempPath("ro"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(fileBytes(path), QByteArray("old"));
-    EXPECT_TRUE(prompter.last()->prompt.startsWith("75: "));
+    // A file where the folder should be, and a folder where the file should be.
+    ASSERT_NO_FATAL_FAILURE(writeBytes(tempPath("notafolder"), "a file"));
+    QDir(tempDir.path()).mkpath("afolder.kxD/inside");
+    for (const char *name : {"notafolder/x.kxD", "afolder.kxD"}) {
+        prompter.clear();
+        prompter.answerMsgBox(kx::vbOK);
+        rack.SaveDevices(tempPath(QLatin1String(name)));
+        ASSERT_NE(prompter.last(), nullptr) << name;
+        EXPECT_TRUE(prompter.last()->prompt.startsWith("75: Path/File access error (")) << name;
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << name;
+    }
+    EXPECT_EQ(fileBytes(tempPath("notafolder")), QByteArray("a file"));
+    EXPECT_TRUE(QFileInfo(tempPath("afolder.kxD/inside")).isDir());
 }
 
 TEST_F(DeviceFileTest, ASaveOnAFullDiskKeepsTheOldFileAndSaysWhy) {

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
-#include <unistd.h>
 
 using namespace kx;
 using namespace kx::test;
@@ -347,19 +346,21 @@ TEST_F(LogFileTest, AFailedSaveKeepsTheMarkAndSaysSo) {
     EXPECT_EQ(prompter.last()->title, QStringLiteral("kxLib Save Log File"));
 }
 
-TEST_F(LogFileTest, ASaveIntoAReadOnlyFolderKeepsTheOldFile) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "a read-only folder does not stop root";
-    QDir(tempDir.path()).mkdir(QStringLiteral("ro"));
-    const QString path = tempPath("ro/x.log");
-    ASSERT_NO_FATAL_FAILURE(writeBytes(path, "old"));
-    QFile::setPermissions(tempPath("ro"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    setLines({"L"});
-    w().SetFileChanged(true);
-    EXPECT_FALSE(save(path));
-    QFile::setPermissions(tempPath("ro"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(fileBytes(path), QByteArray("old"));
-    EXPECT_TRUE(w().fileChanged());
+TEST_F(LogFileTest, ASaveThatCannotBeWrittenLeavesWhatIsThere) {
+    // A file where the folder should be, and a folder where the file should be.
+    ASSERT_NO_FATAL_FAILURE(writeBytes(tempPath("notafolder"), "a file"));
+    QDir(tempDir.path()).mkpath(QStringLiteral("afolder.log/inside"));
+    for (const char *name : {"notafolder/x.log", "afolder.log"}) {
+        setLines({"L"});
+        w().SetFileChanged(true);
+        prompter.clear();
+        EXPECT_FALSE(save(tempPath(QLatin1String(name)))) << name;
+        EXPECT_TRUE(w().fileChanged()) << name;
+        EXPECT_EQ(w().status(), QStringLiteral("Save File Error (75)")) << name;
+        ASSERT_EQ(prompter.count(sim::ScriptedPrompter::Asked::MsgBox), 1) << name;
+    }
+    EXPECT_EQ(fileBytes(tempPath("notafolder")), QByteArray("a file"));
+    EXPECT_TRUE(QFileInfo(tempPath("afolder.log/inside")).isDir());
 }
 
 TEST_F(LogFileTest, ASaveOnAFullDiskKeepsTheOldFileAndSaysWhy) {
