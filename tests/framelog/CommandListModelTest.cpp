@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 using namespace kx;
 using FrameLog::Dialect;
@@ -76,7 +78,7 @@ TEST_F(CommandListModelTest, ListIsKeptWhenTheAutomaticSaveFails) {
     EXPECT_EQ(QDir(tempPath("missing/folder")).entryList(QDir::Files).size(), 1);
 }
 
-TEST_F(CommandListModelTest, RefusedOverwriteKeepsTheList) {
+TEST_F(CommandListModelTest, AnAutomaticSaveNeverReplacesAnotherFile) {
     CommandListModel m(Dialect::I2C);
     m.setAutoSaveFolder(tempDir.path());
     fill(m, CommandListModel::kMaxLines);
@@ -87,13 +89,51 @@ TEST_F(CommandListModelTest, RefusedOverwriteKeepsTheList) {
         olds << tempPath(FrameLog::autoLogFileName(Dialect::I2C, now.addSecs(sec)));
         writeAnsiFileAtomic(olds.last(), "older log\r\n");
     }
-    prompter.answerMsgBox(vbCancel);
     m.addToLog("newest");
-    ASSERT_EQ(prompter.count(sim::ScriptedPrompter::Asked::MsgBox), 1);
-    EXPECT_EQ(prompter.last()->title, "Save I2C log file");
-    EXPECT_EQ(m.count(), CommandListModel::kMaxLines + 4);
+    EXPECT_TRUE(prompter.asked().isEmpty()) << "no question for a name of its own";
     for (const QString &p : olds)
         EXPECT_EQ(readAnsiFile(p), "older log\r\n");
+    const QStringList files = savedLogs();
+    ASSERT_EQ(files.size(), 4);
+    const QString saved = m.line(1).mid(QStringLiteral("Previous log was saved to ").size());
+    EXPECT_TRUE(saved.endsWith("_2.log")) << saved.toStdString();
+    EXPECT_FALSE(olds.contains(saved));
+    EXPECT_EQ(splitLines(readAnsiFile(saved)).size(), 3 + CommandListModel::kMaxLines + 2);
+    EXPECT_EQ(m.count(), 3);
+}
+
+TEST_F(CommandListModelTest, ALongFileLoadedKeepsEveryLineInTheAutomaticSaves) {
+    const int total = 100000;
+    QStringList lines;
+    lines.reserve(total);
+    for (int i = 0; i < total; ++i)
+        lines << QStringLiteral("T<:000001:C0 81:0 'n%1").arg(i);
+    const QString file = tempPath("long.log");
+    ASSERT_TRUE(writeAnsiFileAtomic(file, FrameLog::fileText(Dialect::I2C, lines, false, "d")).ok);
+    const QString folder = tempPath("auto");
+    QDir().mkpath(folder);
+    CommandListModel m(Dialect::I2C);
+    m.setAutoSaveFolder(folder);
+    ASSERT_TRUE(m.loadFile(file));
+    EXPECT_TRUE(prompter.asked().isEmpty());
+
+    // Every loaded line is kept once: in one of the automatic saves or in the list.
+    const QStringList saves = QDir(folder).entryList(QDir::Files);
+    EXPECT_EQ(saves.size(), total / CommandListModel::kMaxLines);
+    QStringList all;
+    for (const QString &name : saves)
+        all << splitLines(readAnsiFile(QDir(folder).filePath(name)));
+    all << m.lines();
+    static const QRegularExpression number(QStringLiteral("'n(\\d+)"));
+    QList<int> seen;
+    for (const QString &l : all)
+        if (const auto match = number.match(l); match.hasMatch())
+            seen << match.captured(1).toInt();
+    std::sort(seen.begin(), seen.end());
+    ASSERT_EQ(seen.size(), total);
+    EXPECT_TRUE(std::adjacent_find(seen.begin(), seen.end()) == seen.end()) << "a line twice";
+    EXPECT_EQ(seen.front(), 0);
+    EXPECT_EQ(seen.back(), total - 1);
 }
 
 TEST_F(CommandListModelTest, ClickRuleMovesToTheNextExecutableLine) {

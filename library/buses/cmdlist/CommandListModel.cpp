@@ -28,6 +28,19 @@ namespace {
 
 bool isI2C(Dialect d) { return d == Dialect::I2C; }
 
+// The automatic name in the folder, with a counter when a file has it already:
+// a long file loads into several automatic saves within one second, and none
+// may replace another.
+QString freshAutoLogPath(const QString &folder, Dialect dialect) {
+    const QFileInfo name(FrameLog::autoLogFileName(dialect, QDateTime::currentDateTime()));
+    const QString stem = QDir(folder).filePath(name.completeBaseName());
+    const QString suffix = QLatin1Char('.') + name.suffix();
+    QString path = stem + suffix;
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = stem + QLatin1Char('_') + QString::number(n) + suffix;
+    return path;
+}
+
 } // namespace
 
 CommandListModel::CommandListModel(Dialect dialect, QObject *parent) : LineListModel(parent), m_dialect(dialect) {
@@ -60,8 +73,8 @@ void CommandListModel::makeRoom() {
     m_autoSaving = true;
     append(QStringLiteral("Log listbox is getting too big!"));
     append(QStringLiteral("This log will first be saved and cleared afterwards."));
-    const QString path =
-        QDir(autoSaveFolder()).filePath(FrameLog::autoLogFileName(m_dialect, QDateTime::currentDateTime()));
+    // A name no file has, so the save asks no question.
+    const QString path = freshAutoLogPath(autoSaveFolder(), m_dialect);
     if (saveFile(path, false)) {
         emit fileSpecUsed(path);
         clearLines();
