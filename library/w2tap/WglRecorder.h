@@ -2,12 +2,11 @@
 // A WGL recording of the W2TAP traffic: a header, one comment line per frame,
 // one vector line per clock pulse and per reset, and the closing lines. The
 // recording goes to a temporary file beside the chosen one, which replaces it
-// when the recording is closed; a crash leaves the old file and the partial
-// temporary one.
+// when the recording is closed complete. A recording cut by a write error (a
+// full disk) never replaces the chosen file: it is kept beside it under a name
+// that says it is partial. A crash leaves the old file and the temporary one.
+#include <QByteArray>
 #include <QString>
-#include <memory>
-
-class QFile;
 
 namespace kx {
 
@@ -15,33 +14,46 @@ class WglRecorder {
 public:
     WglRecorder();
     ~WglRecorder();
+    WglRecorder(const WglRecorder &) = delete;
+    WglRecorder &operator=(const WglRecorder &) = delete;
 
-    // Opens the temporary file and writes the header; false with the reason when
-    // it cannot be written.
+    // Creates the temporary file and writes the header; false with the reason
+    // when that fails.
     bool open(const QString &fileName, const QString &header, const QString &createdText, quint32 tick,
               QString *error);
-    bool isOpen() const { return bool(m_file); }
+    bool isOpen() const { return m_fd >= 0; }
     // Writes the closing lines and puts the recording in place of the chosen
-    // file; false with the reason when a step failed (what could be written
-    // still replaces the file).
+    // file. False with the reason when the recording could not be completed:
+    // then the chosen file is left as it was and partialPath() names the file
+    // that holds what was recorded.
     bool close(QString *error);
 
-    // Body lines; false when the line could not be written.
+    // Body lines; false once a write failed (close() then gives the reason).
     bool comment(const QString &text);
     bool clockVector(int dataIn, int dataOut, quint32 tick);
     bool resetVector(quint32 tick);
-    // Hands what is buffered to the file; false when that fails.
+    // Hands what is collected to the file; false when that fails.
     bool flush();
-    QString errorText() const;
+    // Where the last recording that could not be completed was kept: "rec.wgl"
+    // gives "rec.partial.wgl", or "rec.partial_2.wgl" and on when that is taken
+    // (the temporary file's own name when even that rename failed).
+    QString partialPath() const { return m_partial; }
 
     static QString patternLine();
 
 private:
     bool writeLine(const QString &line);
+    bool fail(int error);
     QString elapsed(quint32 tick) const;
+    void keepPartial();
 
-    std::unique_ptr<QFile> m_file;
+    int m_fd = -1;
+    QByteArray m_buffer;
+    QString m_temporary;
     QString m_target;
+    QString m_error;
+    QString m_partial;
+    bool m_failed = false;
     quint32 m_start = 0;
     qint32 m_vector = 0;
 };

@@ -266,7 +266,14 @@ void clsW2TAPhw::OpenWGLFile(const QString &FileName, const QString &Header) {
 void clsW2TAPhw::CloseWGLFile() {
     QString error;
     if (!m_recorder.close(&error))
-        throw kx::Error(kx::errPathFileAccess, error, QStringLiteral("clsW2TAPhw.CloseWGLFile"));
+        throw kx::Error(kx::errPathFileAccess, cutRecordingText(error), QStringLiteral("clsW2TAPhw.CloseWGLFile"));
+}
+
+QString clsW2TAPhw::cutRecordingText(const QString &reason) const {
+    const QString partial = m_recorder.partialPath();
+    if (partial.isEmpty())
+        return reason;
+    return reason + QStringLiteral(" (partial recording kept as ") + partial + QLatin1Char(')');
 }
 
 void clsW2TAPhw::recordComment(const QString &text) {
@@ -282,9 +289,9 @@ void clsW2TAPhw::endFrame() {
 void clsW2TAPhw::record(bool written) {
     if (written)
         return;
-    // The frame goes on; the recording ends with what it holds.
-    QString reason = m_recorder.errorText();
-    QString ignored;
-    m_recorder.close(&ignored);
-    emit RecordingFailed(reason);
+    // The frame goes on; the recording ends, and what it holds is kept beside
+    // the chosen file, which stays as it was.
+    QString reason;
+    m_recorder.close(&reason);
+    emit RecordingFailed(cutRecordingText(reason));
 }

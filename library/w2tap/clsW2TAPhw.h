@@ -62,7 +62,8 @@ public:
     qint32 SendOneReadBit();
     qint32 SendZeroReadBit();
 
-    // Recording; a file that cannot be written raises error 75.
+    // Recording; a file that cannot be written raises error 75. A recording whose
+    // closing lines cannot be written leaves the chosen file as it was.
     void OpenWGLFile(const QString &FileName, const QString &Header);
     void CloseWGLFile();
 
@@ -75,7 +76,8 @@ signals:
     void TAPDataIn(qint32 &Bit);
     void TAPDataOut(qint32 Bit);
     void TAPReset();
-    // A write of the recording failed: it was closed with what it held.
+    // A write of the recording failed: it ended, the chosen file was left as
+    // it was and the partial recording kept beside it; Reason says why and where.
     void RecordingFailed(const QString &Reason);
 
 private:
@@ -97,6 +99,8 @@ private:
     void record(bool written);
     void recordComment(const QString &text);
     void endFrame();
+    // The reason a recording could not be completed, and where its lines were kept.
+    QString cutRecordingText(const QString &reason) const;
 
     QPointer<clsLPT> m_port;
     qint32 m_clk = sig_Ctrl_17_Selectinput;
