@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kx {
@@ -23,17 +24,21 @@ constexpr qsizetype kBufferLimit = 64 * 1024;
 
 QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
 
-// A new file beside target, for the owner alone.
+// A new file beside target, created as an ordinary save creates a file (mode
+// 0666 less the umask), or with the mode of the file it is to replace.
 int createBeside(const QString &target, QString *created) {
     const QString base = QFileInfo(target).absoluteFilePath() + QLatin1Char('.');
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = base + QString::number(QRandomGenerator::global()->generate(), 36);
-        const int fd = ::open(nativePath(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd = ::open(nativePath(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
             return -1;
         }
+        struct stat replaced {};
+        if (::stat(nativePath(target).constData(), &replaced) == 0 && S_ISREG(replaced.st_mode))
+            ::fchmod(fd, replaced.st_mode & 07777);
         *created = name;
         return fd;
     }

@@ -16,10 +16,15 @@ using namespace kx::test;
 
 namespace {
 
-mode_t modeOf(const QString &path) {
+// The permission bits in octal, as ls shows them.
+QString modeOf(const QString &path) {
     struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(-1);
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("<missing>");
+    return QString::number(st.st_mode & 07777, 8);
 }
+
+QString octal(mode_t mode) { return QString::number(mode, 8); }
 
 // The kinds of full disk this machine can have: the tmpfs where it can be
 // mounted, the file size limit always.
@@ -76,7 +81,7 @@ TEST_F(FileSaveTest, ASavedFileHasTheModeOfAnOrdinarySave) {
         const bool ok = writeFileAtomic(path, "x").ok;
         ::umask(before);
         ASSERT_TRUE(ok);
-        EXPECT_EQ(modeOf(path), 0666 & ~mask) << "umask " << mask;
+        EXPECT_EQ(modeOf(path), octal(0666 & ~mask)) << "umask " << octal(mask).toStdString();
     }
     // A file that is replaced keeps its own mode.
     const QString kept = tempPath("kept.txt");
@@ -84,6 +89,6 @@ TEST_F(FileSaveTest, ASavedFileHasTheModeOfAnOrdinarySave) {
     for (const mode_t mode : {mode_t(0640), mode_t(0604), mode_t(0600)}) {
         ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), mode), 0);
         ASSERT_TRUE(writeFileAtomic(kept, "new").ok);
-        EXPECT_EQ(modeOf(kept), mode);
+        EXPECT_EQ(modeOf(kept), octal(mode));
     }
 }

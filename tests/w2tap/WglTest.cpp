@@ -1,5 +1,6 @@
 // WGL recordings: the file byte for byte, the window's command, a recording
 // that ends with its window, and one whose writes fail.
+#include "QtPrinters.h"
 #include "W2TapTestSupport.h"
 #include "core/frmWinQuillCC.h"
 #include "kxFullDisk.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <sys/stat.h>
 
 using namespace kx;
 using namespace kx::test;
@@ -22,6 +24,16 @@ QByteArray withoutDate(const QByteArray &bytes) {
 }
 
 QStringList fileLines(const QString &path) { return QString::fromLatin1(fileBytes(path)).split(QStringLiteral("\r\n")); }
+
+// The permission bits in octal, as ls shows them.
+QString modeOf(const QString &path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("<missing>");
+    return QString::number(st.st_mode & 07777, 8);
+}
+
+QString octal(mode_t mode) { return QString::number(mode, 8); }
 
 } // namespace
 
@@ -80,6 +92,27 @@ TEST_F(WglTest, ReleasingTheDriverEndsTheRecording) {
         other.AddrWrite(1);
     }
     EXPECT_EQ(fileLines(path).mid(fileLines(path).size() - 4), QStringList({"end", "", "end", ""}));
+}
+
+TEST_F(WglTest, ARecordingHasTheModeOfAnOrdinarySave) {
+    // A new file: what the umask leaves of 0666.
+    for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(002)}) {
+        const QString path = tempPath(QStringLiteral("new%1.wgl").arg(mask));
+        const mode_t before = ::umask(mask);
+        hw.OpenWGLFile(path, QString());
+        hw.CloseWGLFile();
+        ::umask(before);
+        EXPECT_EQ(modeOf(path), octal(0666 & ~mask)) << "umask " << octal(mask).toStdString();
+    }
+    // A file that is replaced keeps its own mode.
+    const QString kept = tempPath("kept.wgl");
+    ASSERT_NO_FATAL_FAILURE(writeBytes(kept, "old"));
+    for (const mode_t mode : {mode_t(0644), mode_t(0640), mode_t(0604)}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), mode), 0);
+        hw.OpenWGLFile(kept, QString());
+        hw.CloseWGLFile();
+        EXPECT_EQ(modeOf(kept), octal(mode));
+    }
 }
 
 TEST_F(WglTest, AFileThatCannotBeCreatedRaises) {
