@@ -3,6 +3,7 @@
 #include "kxClock.h"
 
 #include <QList>
+#include <QPointer>
 
 namespace kx {
 namespace {
@@ -66,9 +67,14 @@ void ClockTimer::onWake() {
 }
 
 void ClockTimer::fire(qint64 nowNs) {
-    // Like a window timer, a timer does not fire again while its own handler runs.
-    if (m_firing)
+    // Like a window timer, a timer does not fire again while its own handler
+    // runs: a tick due meanwhile is skipped and the next one armed, so the
+    // timer keeps running once the handler returns.
+    if (m_firing) {
+        m_due = nowNs + qint64(m_interval) * 1000000;
+        arm();
         return;
+    }
     if (m_singleShot)
         stop();
     else {
@@ -76,8 +82,10 @@ void ClockTimer::fire(qint64 nowNs) {
         arm();
     }
     m_firing = true;
+    const QPointer<ClockTimer> alive(this);  // a handler may delete its timer
     emit timeout();
-    m_firing = false;
+    if (alive)
+        m_firing = false;
 }
 
 qint64 ClockTimer::nextDueNs() {
@@ -97,7 +105,8 @@ void ClockTimer::fireDue(qint64 nowNs) {
     for (;;) {
         ClockTimer *next = nullptr;
         for (ClockTimer *t : allTimers()) {
-            const qint64 d = t->m_firing ? -1 : t->dueNs();
+            // A timer whose handler runs is included: its due tick is skipped.
+            const qint64 d = t->dueNs();
             if (d >= 0 && d <= nowNs && !fired.contains(t) && (!next || d < next->m_due))
                 next = t;
         }

@@ -2,6 +2,8 @@
 // wait or the test moves time past their due time, and a wait ends at them.
 #include "kxTestFixture.h"
 
+#include <algorithm>
+
 #include "core/kxClockTimer.h"
 #include "kxClock.h"
 
@@ -74,4 +76,65 @@ TEST_F(ClockTimerTest, FiresOnTheRealClock) {
     QObject::connect(&t, &ClockTimer::timeout, [&] { fired = true; });
     t.start(5);
     EXPECT_TRUE(waitUntil([&] { return fired; }, 2000));
+}
+
+// A tick that comes due while the timer's own handler still waits is skipped,
+// and the timer fires again once the handler has returned: periodic, and a
+// single shot restarted by its handler. On the real clock the wake-up arrives
+// inside the handler's wait.
+TEST_F(ClockTimerTest, TickDueWhileItsHandlerWaitsIsSkippedAndTheTimerGoesOn) {
+    for (const bool singleShot : {false, true}) {
+        ClockTimer t;
+        t.setSingleShot(singleShot);
+        int runs = 0, depth = 0, maxDepth = 0;
+        QObject::connect(&t, &ClockTimer::timeout, [&] {
+            ++runs;
+            maxDepth = std::max(maxDepth, ++depth);
+            if (singleShot)
+                t.start();
+            if (runs == 1) {
+                bool never = false;
+                waitUntil([&] { return never; }, 60);  // a transfer inside the tick
+                EXPECT_TRUE(t.isActive());
+            }
+            --depth;
+        });
+        t.start(5);
+        EXPECT_TRUE(waitUntil([&] { return runs >= 3; }, 10000)) << "single shot " << singleShot << ": " << runs;
+        EXPECT_EQ(maxDepth, 1);
+        t.stop();
+    }
+}
+
+TEST_F(ClockTimerTest, TickDueWhileItsHandlerWaitsIsSkippedOnTheVirtualClock) {
+    useVirtualClock();
+    ClockTimer t;
+    QList<double> at;
+    QObject::connect(&t, &ClockTimer::timeout, [&] {
+        at << currentClock().nowMs();
+        if (at.size() == 1) {
+            bool never = false;
+            waitUntil([&] { return never; }, 100);
+        }
+    });
+    t.start(10);
+    bool never = false;
+    waitUntil([&] { return never; }, 135);
+    // The handler ran from 10 to 110; the ticks due meanwhile are gone, and
+    // the next is armed from the last of them.
+    EXPECT_EQ(at, QList<double>({10, 120, 130}));
+    EXPECT_TRUE(t.isActive());
+}
+
+TEST_F(ClockTimerTest, HandlerMayDeleteItsTimer) {
+    useVirtualClock();
+    auto *t = new ClockTimer;
+    int runs = 0;
+    QObject::connect(t, &ClockTimer::timeout, [&] {
+        ++runs;
+        delete t;
+    });
+    t->start(10);
+    vclock->advanceMs(50);
+    EXPECT_EQ(runs, 1);
 }
