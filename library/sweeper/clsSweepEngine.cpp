@@ -219,6 +219,8 @@ void clsSweepEngine::Timer1_Timer() {
             if (m_panel.IsChecked(SweepPanel::Forever)) {
                 SweepStatus = swp_Idle;
                 timerOn();
+                // The next pass starts at once: it must stay stoppable.
+                m_panel.SetRunHaltButtons(false, true, true);
             }
             break;
         }

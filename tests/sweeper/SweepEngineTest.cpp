@@ -379,3 +379,63 @@ TEST_F(EngineTest, SweepOverTheRacksOwnDevices) {
         EXPECT_EQ(got[i].at(1), QString::number(2 * (i + 1))) << i;
     EXPECT_EQ(prompter.count(Asked::MsgBox), 0);
 }
+
+// ---- On the real clock -----------------------------------------------------------------------------
+
+// As in the product, the tick's timer wakes the event loop itself, also inside
+// a wait of the tick.
+class RealClockEngineTest : public EngineTest {
+protected:
+    void SetUp() override {
+        ResultsTest::SetUp();
+        startEngine();
+        panel.delay = "1";
+        panel.delayNextSweep = "1";
+    }
+};
+
+// A stop pressed while a tick waits (for the devices' status reply, a generator
+// or a meter) ends the sweep at the next tick: the devices hear of the cancel
+// and the engine rests with its timer off.
+TEST_F(RealClockEngineTest, StopDuringAnyWaitOfATickEndsTheSweep) {
+    columns({{"Gi", mod_GeneratorV}, {"M", mod_Voltmeter}});
+    inner("0", "1", "1");
+    enum During { StartReport, Generator, Meter, FinishReport };
+    struct Case { During during; QList<enumSweepStatus> reports; };
+    const Case cases[] = {{StartReport, {swp_Start, swp_Canceled}},
+                          {Generator, {swp_Start, swp_Canceled}},
+                          {Meter, {swp_Start, swp_Canceled}},
+                          {FinishReport, {swp_Start, swp_Finished, swp_Canceled}}};
+    for (const Case &c : cases) {
+        instruments->calls.clear();
+        instruments->reports.clear();
+        bool stopped = false;
+        // The instrument takes a while to answer; the timer's wake-ups come meanwhile.
+        auto stopWhileWaiting = [&](During where) {
+            if (where != c.during || stopped)
+                return;
+            stopped = true;
+            engine->Stop();
+            bool never = false;
+            kx::waitUntil([&] { return never; }, 30);
+        };
+        instruments->afterReport = [&](enumSweepStatus s) {
+            if (s == swp_Start)
+                stopWhileWaiting(StartReport);
+            else if (s == swp_Finished)
+                stopWhileWaiting(FinishReport);
+        };
+        instruments->afterSet = [&](const QString &) { stopWhileWaiting(Generator); };
+        instruments->afterRead = [&](const QString &id, int) {
+            if (id == "M")
+                stopWhileWaiting(Meter);
+        };
+        engine->Run();
+        ASSERT_TRUE(kx::waitUntil([&] { return stopped && !engine->Running(); }, 10000)) << c.during;
+        EXPECT_EQ(engine->SweepStatus, swp_Idle) << c.during;
+        EXPECT_FALSE(engine->Timer1->isActive()) << c.during;
+        EXPECT_FALSE(engine->CancelRequest) << c.during;
+        EXPECT_EQ(instruments->reports, c.reports) << c.during;
+        EXPECT_EQ(panel.statuses.last(), "Canceled.") << c.during;
+    }
+}

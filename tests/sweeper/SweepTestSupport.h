@@ -64,6 +64,10 @@ public:
     std::function<QVariant(const QString &id, int n)> reading;
     // Runs after each reading (a test may end the process there).
     std::function<void(const QString &id, int n)> afterRead;
+    // Run after each generator call and each status report, as a slow
+    // instrument's reply lets events run there.
+    std::function<void(const QString &id)> afterSet;
+    std::function<void(enumSweepStatus status)> afterReport;
 
     QStringList setCalls() const { return calls.filter(QRegularExpression("^(set|wait) ")); }
 
@@ -103,9 +107,15 @@ public:
             m_rack.Member_DeviceIsWaitingForKey(id, false);
         calls << "set " + id + "=" + text;
         last[id] = value;
+        if (afterSet)
+            afterSet(id);
     }
     QVariant LastValue(const clsDevice &d) const override { return last.value(d.DeviceId()); }
-    void SweeperStatusReport(colGPIBDevices &, enumSweepStatus status) override { reports << status; }
+    void SweeperStatusReport(colGPIBDevices &, enumSweepStatus status) override {
+        reports << status;
+        if (afterReport)
+            afterReport(status);
+    }
 
 private:
     colGPIBDevices &m_rack;

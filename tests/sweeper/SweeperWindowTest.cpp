@@ -489,6 +489,30 @@ TEST_F(SweeperWindow, ClearRecordsDuringAStepCancelsAndClearsNothing) {
     EXPECT_EQ(ctl<QPushButton>(w, "cmdSweeper", 2)->text(), "Clear Records");
 }
 
+// A Forever sweep starts again at once after each pass; the user can stop
+// it on every pass.
+TEST_F(SweeperWindow, ForeverSweepCanBeStoppedOnEveryPass) {
+    rack.Add(&core, mod_GeneratorV, "Gi", 6);
+    rack.Add(&core, mod_Voltmeter, "M", 7);
+    frmSweeper *w = init();
+    choose(ctl<QComboBox>(w, "cmbSrc", 1), "Gi");
+    choose(ctl<QComboBox>(w, "cmbY"), "M");
+    ctl<QCheckBox>(w, "chkForever")->setChecked(true);
+    auto *run = ctl<RunHaltCtrl>(w, "cmdCtrlSweep");
+    QTest::mouseClick(run->findChild<QToolButton *>("cmdRun"), Qt::LeftButton);
+    for (int pass = 2; pass <= 3; ++pass) {
+        ASSERT_TRUE(kx::waitUntil([&] { return instruments->reports.count(swp_Start) == pass; }, 600000));
+        EXPECT_FALSE(run->RunEnabled()) << pass;
+        EXPECT_TRUE(run->PauseEnabled()) << pass;
+        EXPECT_TRUE(run->StopEnabled()) << pass;
+    }
+    QTest::mouseClick(run->findChild<QToolButton *>("cmdStop"), Qt::LeftButton);
+    ASSERT_TRUE(kx::waitUntil([&] { return !w->Engine()->Running(); }, 600000));
+    EXPECT_EQ(ctl<QLineEdit>(w, "txtStatus")->text(), "Canceled.");
+    EXPECT_EQ(instruments->reports.last(), swp_Canceled);
+    EXPECT_TRUE(run->RunEnabled());
+}
+
 TEST_F(SweeperWindow, ReplacingAWindowEndsItsSweepThroughCancel) {
     startInnerSweep();
     ASSERT_TRUE(kx::waitUntil([&] { return instruments->reads["M"] == 1; }, 60000));
@@ -517,4 +541,59 @@ TEST_F(SweeperWindow, RackChangesRefillTheSelectorsAndAskAboutColumns) {
     EXPECT_TRUE(prompter.last()->prompt.startsWith("Field M is being removed"));
     EXPECT_EQ(fields(w), (QStringList{"id", "M"}));  // kept on Cancel
     EXPECT_EQ(ctl<QComboBox>(w, "cmbY")->count(), 1);
+}
+
+// ---- On the real clock -----------------------------------------------------------------------------
+
+namespace {
+
+// As in the product: the tick's timer wakes the event loop itself, also inside
+// a wait of a tick.
+class SweeperWindowOnTheRealClock : public SweeperWindow {
+protected:
+    void SetUp() override {
+        core.GPIBInit();
+        rack.Init(&core);
+        sweeper = std::make_unique<clsSweeper>();
+    }
+};
+
+} // namespace
+
+// A Stop pressed while the last tick waits for the devices' reply (the switch
+// unit turning its RF channel off) ends the sweep; the devices hear of the
+// cancel, and the result buttons work after it.
+TEST_F(SweeperWindowOnTheRealClock, StopWhileTheLastTickWaitsLeavesTheResultButtonsWorking) {
+    rack.Add(&core, mod_GeneratorV, "Gi", 6);
+    rack.Add(&core, mod_Voltmeter, "M", 7);
+    frmSweeper *w = init();
+    choose(ctl<QComboBox>(w, "cmbSrc", 1), "Gi");
+    choose(ctl<QComboBox>(w, "cmbY"), "M");
+    ctl<QLineEdit>(w, "txtDelay")->setText("1");
+    ctl<QLineEdit>(w, "txtDelayNextSweep")->setText("1");
+    auto *run = ctl<RunHaltCtrl>(w, "cmdCtrlSweep");
+    instruments->afterReport = [&](enumSweepStatus s) {
+        if (s != swp_Finished)
+            return;
+        QTest::mouseClick(run->findChild<QToolButton *>("cmdStop"), Qt::LeftButton);
+        bool never = false;
+        kx::waitUntil([&] { return never; }, 30);
+    };
+    QTest::mouseClick(run->findChild<QToolButton *>("cmdRun"), Qt::LeftButton);
+    ASSERT_TRUE(kx::waitUntil([&] { return instruments->reports.contains(swp_Canceled) && !w->Engine()->Running(); },
+                              10000));
+    EXPECT_EQ(instruments->reports, (QList<enumSweepStatus>{swp_Start, swp_Finished, swp_Canceled}));
+    EXPECT_EQ(ctl<QLineEdit>(w, "txtStatus")->text(), "Canceled.");
+    EXPECT_FALSE(w->Engine()->Timer1->isActive());
+    ASSERT_EQ(rows(w).size(), 2);
+
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(ctl<QPushButton>(w, "cmdSweeper", 1), Qt::LeftButton);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith("\r\n1\tM#2\r\n"))
+        << QGuiApplication::clipboard()->text().toStdString();
+    QTest::mouseClick(ctl<QPushButton>(w, "cmdSweeper", 2), Qt::LeftButton);
+    EXPECT_TRUE(rows(w).isEmpty());
+    QTest::mouseClick(ctl<QPushButton>(w, "cmdSweeper", 3), Qt::LeftButton);
+    EXPECT_EQ(fields(w), QStringList{"id"});
+    EXPECT_FALSE(w->Engine()->CancelRequest);
 }
