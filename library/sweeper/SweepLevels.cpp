@@ -69,10 +69,9 @@ float GetNextTopValue(const QString &List, qint32 &Index, bool repeatValues, con
     state.TopStep = RoundValue(double(sign) * std::fabs(double(s)));
     if (stepBoxText)
         *stepBoxText = SingleText(state.TopStep);
-    // A level whose start is its finish has that one value; otherwise the
-    // finish itself is still a value.
-    if (RoundValue(double(sign) * state.TopCurrent) > RoundValue(double(sign) * state.TopFinish) ||
-        (Index > 1 && state.TopStart == state.TopFinish))
+    // The finish itself is still a value; a level without a step (start equal
+    // to finish, step box 0) never passes it.
+    if (RoundValue(double(sign) * state.TopCurrent) > RoundValue(double(sign) * state.TopFinish))
         Index = 0;
     return UtiLib::XValEng(SingleText(state.TopCurrent));
 }
@@ -89,8 +88,6 @@ qint64 CountCyclePoints(const LevelBoxes &level) {
     const float start = UtiLib::XValEng(level.start);
     const float finish = UtiLib::XValEng(level.finish);
     const float step = UtiLib::XValEng(level.step);
-    if (start == finish)
-        return 1;
     if (step == 0)
         return 2;
     // In singles, as the boxes hold them: 1 / 0.4 is 2.5 there, and 3.5 points

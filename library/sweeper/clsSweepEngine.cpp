@@ -429,14 +429,15 @@ enumSweepStatus clsSweepEngine::RunSweepStep(enumSweepStatus Status, float &Frac
                 result = swp_RunGenerate;
             Timer1->setInterval(ClampPeriodMs(UtiLib::XValEng(m_panel.DelayNextSweepText())));
             const float sign = SweepLevels::LevelSign(InnerStart, InnerFinish);
-            const bool singlePoint = InnerStep == 0;
             InnerCurrent = RoundValue(double(InnerCurrent) + double(InnerStep));
             m_panel.SetCurrentText(1, numberText(InnerCurrent));
             ++PointsDone;
             Fraction = TotalPoints > 0 ? float(double(PointsDone) / double(TotalPoints)) : 1.0f;
             PreviousReadings = m_pointReadings;
-            // A level whose start is its finish ends after its one point.
-            if (singlePoint || RoundValue(double(sign) * InnerCurrent) > RoundValue(double(sign) * InnerFinish)) {
+            // A level without a step (start equal to finish, step box 0) never
+            // passes its finish: its point is measured until a stop, a skip or
+            // an abort.
+            if (RoundValue(double(sign) * InnerCurrent) > RoundValue(double(sign) * InnerFinish)) {
                 if (m_panel.OptionChecked(swpopt_RecordAtLeastLast) && LastRecorded == 0)
                     RecordMeasurement(m_pointReadings);
                 // An abort asked for at the last point still ends the sweep.

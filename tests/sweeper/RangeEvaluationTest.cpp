@@ -139,7 +139,7 @@ TEST_F(RangeEvaluation, FailedReadingKeepsItsOwnPlace) {
 
 TEST_F(RangeEvaluation, RowThatCannotBeStoredIsReportedAndNotCounted) {
     columns({{"Gi", mod_GeneratorV}, {"M", mod_Voltmeter}});
-    inner("0", "0", "0");
+    inner("0", "1", "0");
     panel.checks[SweepPanel::ClearBeforeStart] = false;
     QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "blocking-writer");
     other.setDatabaseName(db->FileSpec());
@@ -205,5 +205,31 @@ TEST_F(RangeEvaluation, SkipInASweepWithoutOuterLevel) {
     engine->Run();
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(instruments->setCalls(), (QStringList{"set Gi=0", "set Gi=1", "set Gi=2"}));
+    EXPECT_EQ(panel.statuses.last(), "Finished.");
+}
+
+// An inner level without a step (start equal to finish, step box 0) measures its
+// point until the range evaluation skips to the next outer value or aborts.
+TEST_F(RangeEvaluation, LevelWithoutAStepEndsBySkipOrAbort) {
+    columns({{"Gt", mod_GeneratorV}, {"Gi", mod_GeneratorV}});
+    recordOutOfRangeOnly(rangeseverity_RegisterAndNextSweep);
+    panel.repeatList = "1 2";
+    inner("3", "0", "3");
+    instruments->reading = [](const QString &, int n) { return n % 2 == 0 ? 5.0 : 0.5; };
+    engine->Run();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(instruments->setCalls(),
+              (QStringList{"set Gt=1", "set Gi=3", "set Gi=3", "set Gt=2", "set Gi=3", "set Gi=3"}));
+    EXPECT_EQ(panel.statuses.last(), "Finished.");
+
+    instruments->calls.clear();
+    instruments->reads.clear();
+    meter(rangeseverity_RegisterAndAbortSweep);
+    outOfBandAt(3);
+    engine->Run();
+    ASSERT_TRUE(runUntilIdle());
+    // Three points, then the inner generator back at its start.
+    EXPECT_EQ(instruments->setCalls(), (QStringList{"set Gt=1", "set Gi=3", "set Gi=3", "set Gi=3", "set Gi=3"}));
+    EXPECT_EQ(instruments->reads["M"], 3);
     EXPECT_EQ(panel.statuses.last(), "Finished.");
 }

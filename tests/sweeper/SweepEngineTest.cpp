@@ -94,8 +94,7 @@ TEST_F(EngineTest, DirectionComesFromStartAndFinish) {
         {"1", "0.5", "0", {"set Gi=1", "set Gi=0.5", "set Gi=0"}, "-0.5"},
         {"1", "-0.5", "0", {"set Gi=1", "set Gi=0.5", "set Gi=0"}, "-0.5"},
         {"0", "0", "1", {"set Gi=0", "set Gi=1"}, "1"},      // no step: start and finish
-        {"2", "0", "2", {"set Gi=2"}, "0"},                   // one point, and the sweep ends
-        {"2", "5", "2", {"set Gi=2"}, "5"},
+        {"2", "5", "2", {"set Gi=2"}, "5"},                   // start = finish with a step: one point
         {"1k", "500", "2k", {"set Gi=1000", "set Gi=1500", "set Gi=2000"}, "500"},
     };
     for (const Case &c : cases) {
@@ -110,16 +109,49 @@ TEST_F(EngineTest, DirectionComesFromStartAndFinish) {
     }
 }
 
-TEST_F(EngineTest, TopCycleFromItsBoxesWithStartEqualToFinishHasOneValue) {
-    columns({{"Gt", mod_GeneratorV}, {"Gi", mod_GeneratorV}, {"M", mod_Voltmeter}});
-    panel.checks[SweepPanel::SingleSweep] = false;
-    panel.start[0] = panel.finish[0] = "5";
-    panel.step[0] = "0";
+// A level without a step (start equal to finish, step box 0) never passes its
+// finish: the same point is measured again until the operator stops the sweep
+// or the range evaluation skips or aborts it; with a step it has one point.
+TEST_F(EngineTest, InnerLevelWithoutAStepRunsUntilStopped) {
+    columns({{"Gi", mod_GeneratorV}, {"M", mod_Voltmeter}});
     inner("2", "0", "2");
     engine->Run();
-    ASSERT_TRUE(runUntilIdle(10000));
-    EXPECT_EQ(instruments->setCalls(), (QStringList{"set Gt=5", "set Gi=2"}));
-    EXPECT_EQ(rows(), (QList<QStringList>{{"5", "2", "M#1"}}));
+    ASSERT_TRUE(runUntil([&] { return instruments->reads["M"] == 5; }));
+    EXPECT_EQ(instruments->setCalls(), QStringList(5, "set Gi=2"));
+    EXPECT_EQ(rows().size(), 5);
+    EXPECT_FALSE(panel.statuses.contains("Finished."));
+    EXPECT_EQ(panel.progress.last(), 1);  // past its estimate of two points
+    engine->Stop();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(panel.statuses.last(), "Canceled.");
+    EXPECT_EQ(instruments->reports, (QList<enumSweepStatus>{swp_Start, swp_Canceled}));
+    EXPECT_EQ(rows().size(), instruments->reads["M"]);
+}
+
+TEST_F(EngineTest, TopLevelWithoutAStepRunsUntilStopped) {
+    columns({{"Gt", mod_GeneratorV}, {"Gi", mod_GeneratorV}, {"M", mod_Voltmeter}});
+    panel.checks[SweepPanel::SingleSweep] = false;
+    inner("0", "1", "1");
+    struct Case { const char *step; bool endless; };
+    for (const Case c : {Case{"0", true}, Case{"2", false}}) {
+        instruments->calls.clear();
+        panel.start[0] = panel.finish[0] = "5";
+        panel.step[0] = c.step;
+        engine->Run();
+        if (c.endless) {
+            ASSERT_TRUE(runUntil([&] { return instruments->setCalls().size() == 9; }));
+            EXPECT_EQ(instruments->setCalls(), (QStringList{"set Gt=5", "set Gi=0", "set Gi=1", "set Gt=5", "set Gi=0",
+                                                            "set Gi=1", "set Gt=5", "set Gi=0", "set Gi=1"}));
+            EXPECT_NE(engine->SweepStatus, swp_Idle);
+            engine->Stop();
+            ASSERT_TRUE(runUntilIdle());
+            EXPECT_EQ(panel.statuses.last(), "Canceled.");
+        } else {
+            ASSERT_TRUE(runUntilIdle());
+            EXPECT_EQ(instruments->setCalls(), (QStringList{"set Gt=5", "set Gi=0", "set Gi=1"}));
+            EXPECT_EQ(panel.statuses.last(), "Finished.");
+        }
+    }
 }
 
 TEST_F(EngineTest, PauseWaitsForTheNextPointAndResumesFromEditedValues) {
@@ -199,7 +231,7 @@ TEST_F(EngineTest, CancelFromEachState) {
 TEST_F(EngineTest, KeyWaitOfTheInnerGenerator) {
     columns({{"Gi", mod_GeneratorV}, {"M", mod_Voltmeter}});
     rack.Item("Gi")->setWaitForKey(true);
-    inner("3", "0", "3");
+    inner("3", "1", "3");
     const QString question = "Device Gi is still not responding.\nContinue waiting for keypress?";
 
     // No: the device is confirmed through itself, and the point is measured.
@@ -247,7 +279,7 @@ TEST_F(EngineTest, KeyWaitOfTheTopGeneratorAsksAtOnce) {
     columns({{"Gt", mod_GeneratorV}, {"Gi", mod_GeneratorV}, {"M", mod_Voltmeter}});
     rack.Item("Gt")->setWaitForKey(true);
     panel.repeatList = "4";
-    inner("0", "0", "0");
+    inner("0", "1", "0");
     prompter.answerMsgBox(kx::vbNo);
     engine->Run();
     ASSERT_TRUE(runUntil([&] { return prompter.count(Asked::MsgBox) == 1; }));
@@ -317,7 +349,7 @@ TEST_F(EngineTest, ForeverStartsAgainWithoutReturnPass) {
 TEST_F(EngineTest, ProgressPastItsEstimateKeepsTheBarAtItsMaximum) {
     columns({{"Gt", mod_GeneratorV}, {"Gi", mod_GeneratorV}, {"M", mod_Voltmeter}});
     panel.repeatList = "1 0 3";  // counts 1 (the second reads 0) but gives three outer values
-    inner("0", "0", "0");
+    inner("0", "1", "0");
     engine->Run();
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(rows().size(), 3);
@@ -343,7 +375,7 @@ TEST_F(EngineTest, RemainingTimeFromTheVirtualClock) {
 
 TEST_F(EngineTest, SettleDelayIsClampedToTheTimersRange) {
     columns({{"Gi", mod_GeneratorV}, {"M", mod_Voltmeter}});
-    inner("0", "0", "0");
+    inner("0", "1", "0");
     for (const char *delay : {"0", "-70", "1E6", "none"}) {
         ticks.clear();
         panel.delay = delay;

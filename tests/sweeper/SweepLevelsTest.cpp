@@ -87,8 +87,7 @@ TEST(SweepLevels, TopCycleOuterValues) {
         {{"0", "0", "1"}, {0, 1}, "1"},                    // step 0: start and finish
         {{"0", "0.3", "1"}, {0, 0.3f, 0.6f, 0.9f}, "0.3"},
         {{"1m", "1m", "3m"}, {0.001f, 0.002f, 0.003f}, "0.001"},
-        {{"5", "0", "5"}, {5}, "0"},                       // start = finish: one value
-        {{"5", "2", "5"}, {5}, "2"},
+        {{"5", "2", "5"}, {5}, "2"},                       // start = finish with a step: one value
     };
     for (const Case &c : cases) {
         const TopRun run = runTop(QString(), false, c.top);
@@ -100,6 +99,20 @@ TEST(SweepLevels, TopCycleOuterValues) {
     }
 }
 
+// Start equal to finish with a step box that reads 0: the position never
+// returns to 0, and every value is the start.
+TEST(SweepLevels, TopCycleWithoutAStepNeverEnds) {
+    struct Case { LevelBoxes top; float value; };
+    for (const Case &c : {Case{{"5", "0", "5"}, 5}, Case{{"-2m", "", "-2m"}, -0.002f}}) {
+        const TopRun run = runTop(QString(), false, c.top, 50);
+        ASSERT_EQ(run.values.size(), 50u) << c.top.start.toStdString();
+        for (float v : run.values)
+            EXPECT_FLOAT_EQ(v, c.value);
+        EXPECT_EQ(run.positions.back(), 50);
+        EXPECT_EQ(run.stepBox, "0");
+    }
+}
+
 TEST(SweepLevels, PointCounts) {
     struct Case { LevelBoxes level; qint64 want; };
     const Case cases[] = {
@@ -108,9 +121,9 @@ TEST(SweepLevels, PointCounts) {
         {{"0", "0", "1"}, 2},        // step box 0: start and finish
         {{"0", "0.4", "1"}, 4},      // 3.5 rounds to the even 4 (the level measures 3)
         {{"0", "0.2", "1"}, 6},
-        {{"7", "0", "7"}, 1},        // start = finish: one point
-        {{"7", "3", "7"}, 1},
-        {{"x", "", "y"}, 1},
+        {{"7", "0", "7"}, 2},        // step box 0, whatever start and finish are
+        {{"7", "3", "7"}, 1},        // start = finish with a step: one point
+        {{"x", "", "y"}, 2},
         {{"0", "1a", "1G"}, std::numeric_limits<qint64>::max()},
     };
     for (const Case &c : cases)
@@ -128,7 +141,8 @@ TEST(SweepLevels, OuterValueCounts) {
         {"   ", true, {}, 1},
         {"", true, {}, 1},
         {"1 2 3", false, {"0", "0.25", "1"}, 5},
-        {"", false, {"2", "0", "2"}, 1},
+        {"", false, {"2", "0", "2"}, 2},
+        {"", false, {"2", "1", "2"}, 1},
     };
     for (const Case &c : cases)
         EXPECT_EQ(CountTopValues(QString::fromUtf8(c.list), c.repeat, c.top), c.want) << c.list;
