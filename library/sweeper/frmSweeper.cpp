@@ -253,12 +253,26 @@ void frmSweeper::build() {
     dgrSweeper = kx::named(new QTableView(this), "dgrSweeper");
     dgrSweeper->setToolTip(
         QStringLiteral("Double click to swap between Resul display / Edit column format modes (#0.000 etc.)"));
-    dgrSweeper->setAccessibleName(QStringLiteral("Sweep results"));
     dgrSweeper->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dgrSweeper->setMinimumSize(kx::twipsSize(3000, 2000));
     dgrSweeper->horizontalHeader()->setSectionsClickable(true);
     dgrSweeper->viewport()->installEventFilter(this);
-    body->addWidget(dgrSweeper, 1);
+    // The grid's caption bar, which tells the results from the column formats.
+    m_gridCaption = new QLabel(this);
+    m_gridCaption->setAlignment(Qt::AlignCenter);
+    m_gridCaption->setFrameShape(QFrame::StyledPanel);
+    m_gridCaption->setBuddy(dgrSweeper);
+    setGridCaption(QStringLiteral("Sweep results"));
+    auto *grid = new QVBoxLayout;
+    grid->setSpacing(0);
+    grid->addWidget(m_gridCaption);
+    grid->addWidget(dgrSweeper, 1);
+    body->addLayout(grid, 1);
+}
+
+void frmSweeper::setGridCaption(const QString &caption) {
+    m_gridCaption->setText(caption);
+    dgrSweeper->setAccessibleName(caption);
 }
 
 void frmSweeper::connectControls() {
@@ -645,15 +659,20 @@ void frmSweeper::enterFormatMode() {
     }
     rsFormatData->setTable(QStringLiteral("FormatData"));
     rsFormatData->select();
+    // The results' column formats do not apply to the formats themselves;
+    // leaving the mode makes them afresh.
     for (int i = 0; i < dgrSweeper->model()->columnCount(); ++i)
         dgrSweeper->setItemDelegateForColumn(i, nullptr);
+    const QObjectList children = dgrSweeper->children();
+    for (QObject *child : children)
+        delete dynamic_cast<SweepFormats::ColumnDelegate *>(child);
     dgrSweeper->setModel(rsFormatData);
     const QSqlRecord record = rsFormatData->record();
     for (int i = 0; i < record.count(); ++i)
         rsFormatData->setHeaderData(i, Qt::Horizontal, record.fieldName(i));
     dgrSweeper->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
                                 QAbstractItemView::AnyKeyPressed);
-    dgrSweeper->setAccessibleName(QStringLiteral("Column formats"));
+    setGridCaption(QStringLiteral("Column formats"));
     m_formatMode = true;
 }
 
@@ -665,7 +684,7 @@ void frmSweeper::leaveFormatMode() {
     m_formatMode = false;
     m_results->Requery();  // applies the formats
     clsSweepResults::SetGridCaptions(m_results->Model());
-    dgrSweeper->setAccessibleName(QStringLiteral("Sweeper Results"));
+    setGridCaption(QStringLiteral("Sweeper Results"));
 }
 
 void frmSweeper::readFormats() {

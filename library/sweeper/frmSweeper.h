@@ -119,6 +119,7 @@ private:
     void selectorClick(QComboBox *selector);
     void onHandleUnknownObject(kxSettingsFile &FH, QVariant &UnknownObject, QString &Direction);
     void loadGridSection(kxSettingsFile &FH);
+    void setGridCaption(const QString &caption);
     void enterFormatMode();
     void leaveFormatMode();
     void readFormats();
@@ -177,4 +178,5 @@ private:
     QLineEdit *txtDelayNextSweep = nullptr;
     QPushButton *cmdSweeper[5] = {};  // 1 to 4
     QTableView *dgrSweeper = nullptr;
+    QLabel *m_gridCaption = nullptr;
 };

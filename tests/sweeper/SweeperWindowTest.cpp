@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -405,10 +406,49 @@ TEST_F(SweeperWindow, ColumnFormatMode) {
     auto *d = dynamic_cast<SweepFormats::ColumnDelegate *>(grid->itemDelegateForIndex(cell));
     ASSERT_TRUE(d);
     EXPECT_EQ(d->displayText(grid->model()->data(cell), QLocale::c()), "1.500 V");
+    // Each toggle leaves one format per results column, none behind.
+    for (int i = 0; i < 4; ++i)
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_FALSE(w->FormatMode());
+    int columnFormats = 0;
+    for (QObject *child : grid->children())
+        columnFormats += dynamic_cast<SweepFormats::ColumnDelegate *>(child) ? 1 : 0;
+    EXPECT_EQ(columnFormats, grid->model()->columnCount());
+    EXPECT_TRUE(grid->itemDelegate());  // the grid's own delegate stays
     // The format survives a new window.
     sweeper->SweeperInit(&core, &rack, true, tempDir.path());
     endDeferred();
     EXPECT_EQ(current()->ColumnFormat("A"), "0.000 V");
+}
+
+// The grid's caption is shown above it and names what the grid holds.
+TEST_F(SweeperWindow, GridCaptionIsShownAndFollowsTheFormatMode) {
+    rack.Add(&core, mod_Voltmeter, "A", 5);
+    frmSweeper *w = init();
+    auto *grid = ctl<QTableView>(w, "dgrSweeper");
+    auto shownCaption = [&] {
+        QStringList shown;
+        for (QLabel *l : w->findChildren<QLabel *>())
+            if (l->isVisible() && l->buddy() == grid)
+                shown << l->text();
+        return shown;
+    };
+    EXPECT_EQ(shownCaption(), QStringList{"Sweep results"});
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(w->FormatMode());
+    EXPECT_EQ(shownCaption(), QStringList{"Column formats"});
+    EXPECT_EQ(grid->accessibleName(), "Column formats");
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(shownCaption(), QStringList{"Sweeper Results"});
+    EXPECT_EQ(grid->accessibleName(), "Sweeper Results");
+    // Above the grid, over its width.
+    QLabel *caption = nullptr;
+    for (QLabel *l : w->findChildren<QLabel *>())
+        if (l->buddy() == grid)
+            caption = l;
+    ASSERT_TRUE(caption);
+    EXPECT_LE(caption->geometry().bottom(), grid->geometry().top());
+    EXPECT_GE(caption->width(), grid->width() / 2);
 }
 
 TEST(SweepFormats, Pictures) {
