@@ -1,6 +1,7 @@
 #include "kxCenterChild.h"
 
 #include "kxError.h"
+#include "kxTwips.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,10 @@ TwipsPosition centerChildTwips(double parentWidth, double parentHeight, double c
     const double left = std::trunc(wholeTwips(parentWidth - childWidth) / 2);
     const double top = std::trunc(wholeTwips(parentHeight - childHeight) / 2) - 1000;
     return {toInteger16(left), toInteger16(top)};
+}
+
+QPoint centerChildPixels(QSize parent, QSize child) {
+    return {(parent.width() - child.width()) / 2, (parent.height() - child.height()) / 2 - kx::twipsToPixels(1000)};
 }
 
 QPoint keepOnScreen(QPoint topLeft, QSize frame, const QRect &available) {

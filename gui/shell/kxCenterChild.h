@@ -17,6 +17,10 @@ struct TwipsPosition {
 // a result beyond 16 bits raises the overflow error (6).
 TwipsPosition centerChildTwips(double parentWidth, double parentHeight, double childWidth, double childHeight);
 
+// The same place in pixels, for sizes whose twips do not fit 16 bits: the
+// child centred on the parent's size, 1000 twips above the vertical centre.
+QPoint centerChildPixels(QSize parent, QSize child);
+
 // Moves a window's top-left corner (pixels) so that its frame stays inside the
 // available screen area; a frame larger than the area keeps its title bar at
 // the area's top-left.

@@ -15,6 +15,7 @@
 #include "kxCenterChild.h"
 #include "kxCommander.h"
 #include "kxControls.h"
+#include "kxError.h"
 #include "kxPrompter.h"
 #include "kxTwips.h"
 #include "kxUtiLib.h"
@@ -194,7 +195,7 @@ void kxMainMDI::firstActivation() {
         return;
     m_tip = new frmStartUpTip(this);
     connect(m_tip, &frmStartUpTip::Closed, this, &kxMainMDI::enableAfterTip);
-    CenterChild(this, m_tip);
+    placeChild(m_tip);
     m_tip->show();
     tbTools->setEnabled(false);
     for (const char *key : {"tbI2CComm", "tbLINComm", "tbI2C", "tbLIN"})
@@ -227,6 +228,19 @@ void kxMainMDI::CenterChild(QWidget *Parent, QWidget *Child) {
     if (QScreen *screen = Parent->screen())
         pos = keepOnScreen(pos, c, screen->availableGeometry());
     Child->move(pos);
+}
+
+void kxMainMDI::placeChild(QWidget *Child) {
+    try {
+        CenterChild(this, Child);
+    } catch (const kx::Error &) {
+        // Only the 16-bit overflow: the same place in pixels, on the screen.
+        const QSize c = Child->frameGeometry().size();
+        QPoint pos = centerChildPixels(frameGeometry().size(), c);
+        if (QScreen *s = screen())
+            pos = keepOnScreen(pos, c, s->availableGeometry());
+        Child->move(pos);
+    }
 }
 
 // ---- Ending -------------------------------------------------------------------------------------

@@ -144,6 +144,10 @@ private:
     void setButtonImages(int list);
     void tbTools_ButtonClick(QAction *button);
     void firstActivation();
+    // CenterChild against this window for its own windows; a place beyond 16
+    // bits of twips (a frame across very wide screens) keeps the child inside
+    // this window's screen instead of ending the program.
+    void placeChild(QWidget *Child);
     void enableAfterTip();
     void setTopLevelEnabled(bool on);
 

@@ -83,7 +83,7 @@ void kxMainMDI::mnuHelp_Click(int Index) {
         if (!m_about)
             m_about = new frmAbout(strVersion, strVersionDescription, this);
         m_about->show();
-        CenterChild(this, m_about);
+        placeChild(m_about);
     }
 }
 

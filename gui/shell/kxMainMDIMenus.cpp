@@ -146,7 +146,7 @@ void kxMainMDI::buildMenus() {
     connect(options, &QAction::triggered, this, [this] {
         if (!Options())
             return;
-        CenterChild(this, Options());
+        placeChild(Options());
         Options()->show();
     });
 
@@ -217,11 +217,11 @@ void kxMainMDI::SetMenuBitmaps() {
 }
 
 void kxMainMDI::mnuTools_5180xTranslator_Click() {
-    openToolWindow(m_mdi, m_translator, [this](QWidget *w) { CenterChild(this, w); });
+    openToolWindow(m_mdi, m_translator, [this](QWidget *w) { placeChild(w); });
 }
 
 void kxMainMDI::mnuTools_5180xHexConverter_Click() {
-    openToolWindow(m_mdi, m_hexConverter, [this](QWidget *w) { CenterChild(this, w); });
+    openToolWindow(m_mdi, m_hexConverter, [this](QWidget *w) { placeChild(w); });
 }
 
 } // namespace kxgui

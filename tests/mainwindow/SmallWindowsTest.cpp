@@ -217,5 +217,41 @@ TEST_F(SmallWindowsTest, CenterChildPlacesInScreenCoordinates) {
     EXPECT_EQ(child.pos().y(), parent.screen()->availableGeometry().top());
 }
 
+// A frame across very wide screens: its own windows' places overflow 16 bits of
+// twips. Each caller keeps the program running and the window on the screen.
+TEST_F(SmallWindowsTest, PlacesBeyondSixteenBitsKeepTheWindowOnTheScreen) {
+    const int wide = kx::twipsToPixels(90000);
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    main->resize(wide, 700);
+    QWidget probe;
+    probe.resize(300, 200);
+    EXPECT_EQ(errorOf([&] { main->CenterChild(main.get(), &probe); }), errOverflow);
+
+    struct Case {
+        const char *caller;
+        std::function<void()> open;
+        std::function<QWidget *()> placed;
+    };
+    const Case cases[] = {
+        {"start-up tip", [&] { activate(); }, [&]() -> QWidget * { return main->StartUpTip(); }},
+        {"options", [&] { choose("mnuTools_Options"); }, [&]() -> QWidget * { return main->Options(); }},
+        {"about box", [&] { main->mnuHelp_Click(9); }, [&]() -> QWidget * { return main->About(); }},
+    };
+    const QRect screen = main->screen()->availableGeometry();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caller);
+        EXPECT_NO_THROW(c.open());
+        QWidget *w = c.placed();
+        ASSERT_TRUE(w);
+        // Far to the right of the frame's centre, so at the screen's right edge
+        // (a window placed before it is shown may grow when it is laid out).
+        EXPECT_TRUE(screen.contains(w->pos())) << w->x() << "," << w->y();
+        EXPECT_GT(w->x(), screen.center().x() - w->width()) << w->x();
+    }
+    // A Tools window inside the frame opens all the same.
+    EXPECT_NO_THROW(choose("mnuTools_5180xTranslator"));
+    EXPECT_TRUE(main->Translator());
+}
+
 } // namespace
 } // namespace kx::test
