@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSize>
 #include <QTimer>
+#include <QVariant>
 #include <functional>
 #include <memory>
 
@@ -74,6 +75,10 @@ public:
     // Places Child against Parent: centred on the parent's size, 1000 twips
     // above the centre, in screen coordinates, kept on the parent's screen.
     void CenterChild(QWidget *Parent, QWidget *Child);
+
+    // Public members with no behaviour: each returns an empty value.
+    QVariant GetMnu(const QVariant &Menu);
+    QVariant AddMnu(const QVariant &Menu, const QString &Caption, const QVariant &Item);
 
     // Communication modes.
     void SetUpI2C();

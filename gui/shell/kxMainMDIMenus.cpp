@@ -216,6 +216,10 @@ void kxMainMDI::SetMenuBitmaps() {
             a->setIcon(QIcon(picture(b.image, imlMenu)));
 }
 
+QVariant kxMainMDI::GetMnu(const QVariant &) { return {}; }
+
+QVariant kxMainMDI::AddMnu(const QVariant &, const QString &, const QVariant &) { return {}; }
+
 void kxMainMDI::mnuTools_5180xTranslator_Click() {
     openToolWindow(m_mdi, m_translator, [this](QWidget *w) { placeChild(w); });
 }

@@ -253,5 +253,21 @@ TEST_F(SmallWindowsTest, PlacesBeyondSixteenBitsKeepTheWindowOnTheScreen) {
     EXPECT_TRUE(main->Translator());
 }
 
+// Two public members of the frame that do nothing.
+TEST_F(SmallWindowsTest, GetMnuAndAddMnuReturnEmptyAndChangeNoMenu) {
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    auto menus = [&] {
+        QStringList out;
+        for (QAction *a : main->findChildren<QAction *>())
+            out << a->objectName() + "=" + a->text() + (a->isEnabled() ? "+" : "-");
+        return out;
+    };
+    const QStringList before = menus();
+    EXPECT_FALSE(main->GetMnu(QVariant(1)).isValid());
+    EXPECT_FALSE(main->AddMnu(QVariant("mnuTools"), QStringLiteral("&New"), QVariant(3)).isValid());
+    EXPECT_FALSE(main->GetMnu(QVariant()).isValid());
+    EXPECT_EQ(menus(), before);
+}
+
 } // namespace
 } // namespace kx::test
