@@ -164,14 +164,24 @@ TEST_F(ModesTest, StopReturnsTheMastersToTheirClosedSerialPorts) {
     EXPECT_FALSE(comPort->property("PortOpen").toBool());
     EXPECT_EQ(qobject_cast<QComboBox *>(main->COM()->GetCtrl("cmbPort").value<QObject *>())->currentIndex(), 0);
 
+    // The LIN master's own port, opened on its panel first.
+    sim::PtyPeer linPeer;
+    ASSERT_TRUE(linPeer.isOpen());
+    linPeer.mapToPort(2);
     click("tbLIN");
-    main->Lin()->LinTarget(lintarget_USBhid);
-    ASSERT_EQ(main->Lin()->LinTargetCurrent(), lintarget_USBhid);
-    click("tbStopLIN");
-    EXPECT_EQ(main->Lin()->LinTargetCurrent(), lintarget_COM);
+    auto *linPorts = main->Lin()->F()->findChild<QComboBox *>(QStringLiteral("cmbPort"));
+    ASSERT_TRUE(linPorts);
+    linPorts->setCurrentIndex(linPorts->findText(QStringLiteral("COM2")));
     QObject *linPort = main->Lin()->F()->findChild<QObject *>(QStringLiteral("MSComm"));
     ASSERT_TRUE(linPort);
+    ASSERT_TRUE(linPort->property("PortOpen").toBool());
+    main->Lin()->LinTarget(lintarget_USBhid);
+    ASSERT_EQ(main->Lin()->LinTargetCurrent(), lintarget_USBhid);
+    ASSERT_TRUE(linPort->property("PortOpen").toBool());
+    click("tbStopLIN");
+    EXPECT_EQ(main->Lin()->LinTargetCurrent(), lintarget_COM);
     EXPECT_FALSE(linPort->property("PortOpen").toBool());
+    EXPECT_EQ(linPorts->currentIndex(), 0);
     EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
 }
 
