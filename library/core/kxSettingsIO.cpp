@@ -10,9 +10,13 @@
 #include "kxError.h"
 #include "kxTwips.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
+#include <QMetaMethod>
+#include <QPointer>
 
 #include <algorithm>
 #include <functional>
@@ -171,13 +175,19 @@ qint16 kxSettingsIO::save(clsSaveLoadSettings &s, const QString &path, const QVa
                 });
             }
         }
+        // A property the control lacks is passed over here rather than raised
+        // and caught: most controls lack most of the properties below.
         auto quoted = [&](const char *prop) {
+            if (!kx::hasCtrlProperty(ctl, QLatin1String(prop)))
+                return;
             tryLine([&] {
                 return QLatin1String(prop) + QLatin1Char('=') + kQuote
                        + kx::getCtrlProperty(ctl, QLatin1String(prop)).toString() + kQuote;
             });
         };
         auto plain = [&](const char *prop) {
+            if (!kx::hasCtrlProperty(ctl, QLatin1String(prop)))
+                return;
             tryLine([&] {
                 return QLatin1String(prop) + QLatin1Char('=')
                        + formatValue(kx::getCtrlProperty(ctl, QLatin1String(prop)));
@@ -211,6 +221,28 @@ namespace {
 
 struct LoadEnded {
     long number;
+};
+
+// Notes whether any object gained a child while a load runs: a handler of a
+// restored value may build controls that later sections name.
+class ChildWatch : public QObject {
+public:
+    ChildWatch() {
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~ChildWatch() override {
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->removeEventFilter(this);
+    }
+    bool childAdded = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::ChildAdded)
+            childAdded = true;
+        return false;
+    }
 };
 
 class Reader {
@@ -253,15 +285,53 @@ private:
         }
     }
 
+    // A control as the walk found it, with its place in an array.
+    struct Named {
+        QPointer<QObject> ctl;
+        bool inArray;
+        int index;
+    };
+    // The window's controls of that name in the window's order. The table is
+    // built by one walk of the window; a name or array member it lacks is
+    // looked for again only when objects were added to the window since.
+    QList<Named> controlsNamed(const QString &name, int index);
+    void walkForm();
+
     QString &m_lastError;
     qint16 &m_lineNoField;
     QWidget *m_form;
+    QHash<QString, QList<Named>> m_byName;
+    bool m_walked = false;
+    ChildWatch m_childWatch;
     QString m_path;
     kxSettingsFile m_fh;
     QString m_held;
     QObject *m_ctl = nullptr;
     int m_lineNo = 0;
 };
+
+void Reader::walkForm() {
+    m_byName.clear();
+    for (QObject *c : kx::formControls(m_form))
+        m_byName[c->objectName().toCaseFolded()].append({c, kx::isCtrlArray(c), kx::ctrlIndex(c)});
+    m_walked = true;
+    m_childWatch.childAdded = false;
+}
+
+QList<Reader::Named> Reader::controlsNamed(const QString &name, int index) {
+    if (!m_walked)
+        walkForm();
+    const QString key = name.toCaseFolded();
+    if (m_childWatch.childAdded) {
+        const auto found = m_byName.constFind(key);
+        const bool matches = found != m_byName.cend() && std::any_of(found->cbegin(), found->cend(), [&](const Named &n) {
+            return n.ctl && (!n.inArray || (index >= 0 && n.index == index));
+        });
+        if (!matches)
+            walkForm();
+    }
+    return m_byName.value(key);
+}
 
 bool Reader::report(const kx::Error &e) {
     const long n = e.number();
@@ -349,10 +419,14 @@ void Reader::headerLine(bool restorePos, bool &nameSeen, bool &captionSeen) {
 
 void Reader::applyLine(const std::function<void(QString &)> &progress) {
     const QString line = m_held;
-    const QString key = UtiLib::TextParser(line, QStringLiteral("="), 1);
+    // The text before the first "=" (all of it without one), trimmed of blanks.
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    const QString key = UtiLib::TrimBlanks(eq < 0 ? line : line.left(eq));
     QString value = valueOf(line);
-    QString msg = QStringLiteral("Loading ") + m_ctl->objectName() + QLatin1Char('.') + key + QLatin1Char('=') + value;
-    progress(msg);
+    if (progress) {
+        QString msg = QStringLiteral("Loading ") + m_ctl->objectName() + QLatin1Char('.') + key + QLatin1Char('=') + value;
+        progress(msg);
+    }
     if (value.startsWith(kQuote) && !value.mid(1).contains(kQuote)) {
         // A text with line breaks goes on up to the line that closes its quote.
         for (;;) {
@@ -455,11 +529,13 @@ long Reader::run(bool restorePos, const std::function<void(kxSettingsFile &, QVa
                 skipBlock();
             } else {
                 QObject *match = nullptr;
-                for (QObject *c : kx::formControls(m_form)) {
-                    if (!same(c->objectName(), name))
+                for (const Named &n : controlsNamed(name, index)) {
+                    QObject *c = n.ctl;
+                    // A handler run by an earlier line may have deleted or renamed it.
+                    if (!c || !same(c->objectName(), name))
                         continue;
-                    const bool inArray = kx::isCtrlArray(c);
-                    const bool isMember = inArray && kx::ctrlIndex(c) == index;
+                    const bool inArray = n.inArray;
+                    const bool isMember = inArray && n.index == index;
                     if (index == -1 || isMember || !inArray)
                         step([&] { kx::listClear(c); });
                     if (!inArray || (index >= 0 && isMember)) {
@@ -493,10 +569,14 @@ long Reader::run(bool restorePos, const std::function<void(kxSettingsFile &, QVa
 
 qint16 kxSettingsIO::load(clsSaveLoadSettings &s, const QString &path, bool restoreWPos) {
     Reader reader(s.m_lastError, s.m_lineNo, s.m_form, path);
+    // The progress text of every line is made only for someone who listens.
+    std::function<void(QString &)> progress;
+    if (s.isSignalConnected(QMetaMethod::fromSignal(&clsSaveLoadSettings::Progress)))
+        progress = [&s](QString &msg) { emit s.Progress(msg); };
     const long n = reader.run(
         restoreWPos,
         [&s](kxSettingsFile &fh, QVariant &obj, QString &dir) { emit s.HandleUnknownObject(fh, obj, dir); },
-        [&s](QString &msg) { emit s.Progress(msg); });
+        progress);
     if (n != 0)
         return qint16(n);
     s.m_lastLoaded = path;

@@ -401,6 +401,40 @@ TEST_F(SettingsFileTest, ReaderCases) {
     }
 }
 
+TEST_F(SettingsFileTest, ControlsThatHandlersBuildOrDeleteWhileLoading) {
+    // A restored value runs the window's handlers as a user's edit would: here
+    // one builds controls that later sections name, another deletes a control
+    // that a later section names.
+    QObject::connect(sample.txtName, &QLineEdit::textChanged, [&](const QString &t) {
+        if (t != "build")
+            return;
+        named(new QLineEdit(sample.form.get()), QStringLiteral("txtLater"));
+        named(new QCheckBox(sample.form.get()), QStringLiteral("chkBit"), 2);
+    });
+    QObject::connect(sample.bit1, &QCheckBox::toggled, [&](bool on) {
+        if (on)
+            delete sample.lst;
+    });
+    const QString path = tempPath("handlers.kxC");
+    ASSERT_TRUE(writeAnsiFileAtomic(path, kHeader + "[txtName]\r\nText=\"build\"\r\n\r\n"
+                                                    "[txtLater]\r\nText=\"found\"\r\n\r\n"
+                                                    "[chkBit(2)]\r\nCaption=\"Bit 2\"\r\n\r\n"
+                                                    "[chkBit(1)]\r\nValue=1\r\n\r\n"
+                                                    "[lstItems]\r\n.List(0) = \"x\"\r\n\r\n"
+                                                    "[txtName]\r\nEnabled=False\r\n\r\n")
+                    .ok);
+    ASSERT_EQ(settings.LoadItems(path, false), 0) << settings.LastError().toStdString();
+    auto *later = sample.form->findChild<QLineEdit *>("txtLater");
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->text(), "found");
+    QObject *bit2 = ctrlArrayElement(sample.form.get(), "chkBit", 2);
+    ASSERT_TRUE(bit2);
+    EXPECT_EQ(static_cast<QCheckBox *>(bit2)->text(), "Bit 2");
+    EXPECT_TRUE(sample.bit1->isChecked());
+    EXPECT_TRUE(log().join("\n").contains("does not exist: lstItems)")) << log().join("\n").toStdString();
+    EXPECT_FALSE(sample.txtName->isEnabled()) << "a later section of the same control still applies";
+}
+
 TEST_F(SettingsFileTest, OwnerReadingToTheEndMeetsTheEndOfFile) {
     QObject::connect(&settings, &clsSaveLoadSettings::HandleUnknownObject,
                      [](kxSettingsFile &fh, QVariant &, QString &) {
