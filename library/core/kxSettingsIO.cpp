@@ -71,6 +71,16 @@ QString formatValue(const QVariant &v) {
     }
 }
 
+// Whether a text survives the trip through the file's code page. Texts that do
+// not are left out of the file, and the window keeps its own.
+bool ansiCanHold(const QString &text) {
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    return ascii || kx::fromAnsi(kx::toAnsi(text)) == text;
+}
+
+// The character that an older writer put in place of one the code page lacks.
+constexpr char16_t kSubstitute = 0x1A;
+
 // A text from the file as the control would take it: "True"/"False" become flags,
 // anything else stays text for the control to convert.
 QVariant fileValue(const QString &text) {
@@ -134,10 +144,12 @@ qint16 kxSettingsIO::save(clsSaveLoadSettings &s, const QString &path, const QVa
     }
 
     // A line is written only when its property can be read; a control that lacks
-    // it is no error worth a log line.
+    // it is no error worth a log line. A null line is left out.
     auto tryLine = [&](const std::function<QString()> &make) {
         try {
-            fh.writeLine(make());
+            const QString line = make();
+            if (!line.isNull())
+                fh.writeLine(line);
         } catch (const kx::Error &e) {
             static const long silent[] = {92, kx::errNotAnArray, 381, 393, kx::errNoSuchMember, 6160};
             if (std::find(std::begin(silent), std::end(silent), e.number()) == std::end(silent))
@@ -181,8 +193,10 @@ qint16 kxSettingsIO::save(clsSaveLoadSettings &s, const QString &path, const QVa
             if (!kx::hasCtrlProperty(ctl, QLatin1String(prop)))
                 return;
             tryLine([&] {
-                return QLatin1String(prop) + QLatin1Char('=') + kQuote
-                       + kx::getCtrlProperty(ctl, QLatin1String(prop)).toString() + kQuote;
+                const QString text = kx::getCtrlProperty(ctl, QLatin1String(prop)).toString();
+                if (!ansiCanHold(text))
+                    return QString();
+                return QLatin1String(prop) + QLatin1Char('=') + kQuote + text + kQuote;
             });
         };
         auto plain = [&](const char *prop) {
@@ -439,7 +453,9 @@ void Reader::applyLine(const std::function<void(QString &)> &progress) {
     const QString k = key.toUpper();
     if (k == QLatin1String("CAPTION") || k == QLatin1String("TOOLTIPTEXT") || k == QLatin1String("TEXT")) {
         const QString inner = value.size() >= 2 ? value.mid(1, value.size() - 2) : QString();
-        kx::setCtrlProperty(m_ctl, key, inner);
+        // A text that lost characters to the code page: the control keeps its own.
+        if (!inner.contains(QChar(kSubstitute)))
+            kx::setCtrlProperty(m_ctl, key, inner);
     } else if (k == QLatin1String("VALUE") || k == QLatin1String("ENABLED") || k == QLatin1String("CHECKED")
                || k == QLatin1String("VISIBLE")) {
         kx::setCtrlProperty(m_ctl, key, fileValue(value));
