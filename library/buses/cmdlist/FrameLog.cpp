@@ -146,21 +146,86 @@ QString headerDateText(const QDateTime &when) {
            when.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
-QString fileLine(Dialect dialect, const QString &listLine) {
+namespace {
+
+// Blanks only, as the field reader trims a field.
+QStringView trimBlanks(QStringView s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b] == QLatin1Char(' '))
+        ++b;
+    while (e > b && s[e - 1] == QLatin1Char(' '))
+        --e;
+    return s.mid(b, e - b);
+}
+
+// Appends the tab form of one list line, reading the line once: what field()
+// and lastField() give, without parsing the line again for every field.
+void appendFileLine(QString &out, Dialect dialect, QStringView line) {
     const QChar tab = QLatin1Char('\t');
-    if (dialect == Dialect::I2C)
-        return field(listLine, 1) + tab + field(listLine, 2) + tab + field(listLine, 3) + tab +
-               lastField(listLine, 4);
-    return field(listLine, 1) + tab + field(listLine, 2) + tab + lastField(listLine, 3) + kApostrophe;
+    // I2C keeps fields 1 to 4, LIN 1 to 3; the last may run on past its colon.
+    const int last = dialect == Dialect::I2C ? 4 : 3;
+    qsizetype colon[4] = {};
+    int colons = 0;
+    bool apostropheFirst = false;  // an apostrophe comes before colon `last`
+    for (qsizetype i = 0; i < line.size() && colons < last; ++i) {
+        if (line[i] == kColon)
+            colon[colons++] = i;
+        else if (line[i] == kApostrophe)
+            apostropheFirst = true;
+    }
+    for (int k = 1; k < last; ++k) {
+        if (k > 1)
+            out += tab;
+        if (k - 1 > colons)
+            continue;  // the line has fewer fields
+        const qsizetype start = k == 1 ? 0 : colon[k - 2] + 1;
+        const qsizetype end = k - 1 < colons ? colon[k - 1] : line.size();
+        out += trimBlanks(line.mid(start, end - start));
+    }
+    out += tab;
+    if (last - 1 <= colons) {
+        const qsizetype start = colon[last - 2] + 1;
+        if (colons < last || apostropheFirst)
+            out += line.mid(start).trimmed();
+        else
+            out += line.mid(start, colon[last - 1] - start).trimmed();
+    }
+    if (dialect == Dialect::LIN)
+        out += kApostrophe;
+}
+
+} // namespace
+
+QString fileLine(Dialect dialect, const QString &listLine) {
+    QString out;
+    out.reserve(listLine.size() + 4);
+    appendFileLine(out, dialect, listLine);
+    return out;
 }
 
 QString fileText(Dialect dialect, const QStringList &listLines, bool txOnly, const QString &dateText) {
-    QStringList lines = headerLines(dialect, dateText);
-    lines.reserve(lines.size() + listLines.size());
+    const QStringList header = headerLines(dialect, dateText);
+    qsizetype size = 0;
+    for (const QString &l : header)
+        size += l.size() + 4;
     for (const QString &l : listLines)
-        if (!txOnly || isCommandLine(l))
-            lines << fileLine(dialect, l);
-    return kx::quotedLines(lines);
+        size += l.size() + 6;
+    QString out;
+    out.reserve(size);
+    const QLatin1String quoteCrLf("\"\r\n");
+    for (const QString &l : header) {
+        out += QLatin1Char('"');
+        out += l;
+        out += quoteCrLf;
+    }
+    for (const QString &l : listLines) {
+        if (txOnly && !isCommandLine(l))
+            continue;
+        out += QLatin1Char('"');
+        appendFileLine(out, dialect, l);
+        out += quoteCrLf;
+    }
+    return out;
 }
 
 QString autoLogFileName(Dialect dialect, const QDateTime &when) {
