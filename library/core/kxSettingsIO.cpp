@@ -546,12 +546,15 @@ long Reader::run(bool restorePos, const std::function<void(kxSettingsFile &, QVa
             } else {
                 QObject *match = nullptr;
                 for (const Named &n : controlsNamed(name, index)) {
+                    const bool inArray = n.inArray;
+                    const bool isMember = inArray && n.index == index;
+                    // Another member of the array: neither emptied nor matched.
+                    if (inArray && !isMember && index != -1)
+                        continue;
                     QObject *c = n.ctl;
                     // A handler run by an earlier line may have deleted or renamed it.
                     if (!c || !same(c->objectName(), name))
                         continue;
-                    const bool inArray = n.inArray;
-                    const bool isMember = inArray && n.index == index;
                     if (index == -1 || isMember || !inArray)
                         step([&] { kx::listClear(c); });
                     if (!inArray || (index >= 0 && isMember)) {
