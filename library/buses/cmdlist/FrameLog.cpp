@@ -5,6 +5,7 @@
 #include "core/kxVariant.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace FrameLog {
@@ -158,9 +159,20 @@ QStringView trimBlanks(QStringView s) {
     return s.mid(b, e - b);
 }
 
-// Appends the tab form of one list line, reading the line once: what field()
-// and lastField() give, without parsing the line again for every field.
-void appendFileLine(QString &out, Dialect dialect, QStringView line) {
+// Copies text to out and moves out past it.
+void put(QChar *&out, QStringView text) {
+    std::copy(text.begin(), text.end(), out);
+    out += text.size();
+}
+
+// The longest tab form of a list line: every field whole, three tabs and the
+// apostrophe that a LIN line gets.
+qsizetype maxFileLineSize(qsizetype listLineSize) { return listLineSize + 4; }
+
+// Writes the tab form of one list line to out, reading the line once: what
+// field() and lastField() give, without parsing the line again for every
+// field. Returns the end of what was written.
+QChar *writeFileLine(QChar *out, Dialect dialect, QStringView line) {
     const QChar tab = QLatin1Char('\t');
     // I2C keeps fields 1 to 4, LIN 1 to 3; the last may run on past its colon.
     const int last = dialect == Dialect::I2C ? 4 : 3;
@@ -175,56 +187,59 @@ void appendFileLine(QString &out, Dialect dialect, QStringView line) {
     }
     for (int k = 1; k < last; ++k) {
         if (k > 1)
-            out += tab;
+            *out++ = tab;
         if (k - 1 > colons)
             continue;  // the line has fewer fields
         const qsizetype start = k == 1 ? 0 : colon[k - 2] + 1;
         const qsizetype end = k - 1 < colons ? colon[k - 1] : line.size();
-        out += trimBlanks(line.mid(start, end - start));
+        put(out, trimBlanks(line.mid(start, end - start)));
     }
-    out += tab;
+    *out++ = tab;
     if (last - 1 <= colons) {
         const qsizetype start = colon[last - 2] + 1;
         if (colons < last || apostropheFirst)
-            out += line.mid(start).trimmed();
+            put(out, line.mid(start).trimmed());
         else
-            out += line.mid(start, colon[last - 1] - start).trimmed();
+            put(out, line.mid(start, colon[last - 1] - start).trimmed());
     }
     if (dialect == Dialect::LIN)
-        out += kApostrophe;
+        *out++ = kApostrophe;
+    return out;
 }
 
 } // namespace
 
 QString fileLine(Dialect dialect, const QString &listLine) {
-    QString out;
-    out.reserve(listLine.size() + 4);
-    appendFileLine(out, dialect, listLine);
+    QString out(maxFileLineSize(listLine.size()), Qt::Uninitialized);
+    const QChar *end = writeFileLine(out.data(), dialect, listLine);
+    out.truncate(end - out.constData());
     return out;
 }
 
 QString fileText(Dialect dialect, const QStringList &listLines, bool txOnly, const QString &dateText) {
     const QStringList header = headerLines(dialect, dateText);
+    // Each line quoted and ended by CR LF; the text is cut to its length at the end.
     qsizetype size = 0;
     for (const QString &l : header)
         size += l.size() + 4;
     for (const QString &l : listLines)
-        size += l.size() + 6;
-    QString out;
-    out.reserve(size);
-    const QLatin1String quoteCrLf("\"\r\n");
+        size += maxFileLineSize(l.size()) + 4;
+    QString out(size, Qt::Uninitialized);
+    QChar *p = out.data();
+    const QStringView quoteCrLf(u"\"\r\n");
     for (const QString &l : header) {
-        out += QLatin1Char('"');
-        out += l;
-        out += quoteCrLf;
+        *p++ = QLatin1Char('"');
+        put(p, l);
+        put(p, quoteCrLf);
     }
     for (const QString &l : listLines) {
         if (txOnly && !isCommandLine(l))
             continue;
-        out += QLatin1Char('"');
-        appendFileLine(out, dialect, l);
-        out += quoteCrLf;
+        *p++ = QLatin1Char('"');
+        p = writeFileLine(p, dialect, l);
+        put(p, quoteCrLf);
     }
+    out.truncate(p - out.constData());
     return out;
 }
 
