@@ -78,6 +78,21 @@ bool ansiCanHold(const QString &text) {
     return ascii || kx::fromAnsi(kx::toAnsi(text)) == text;
 }
 
+// The header's caption, which the reader never applies but needs present: a
+// character the code page lacks becomes "?" rather than its substitute.
+QString headerCaption(const QString &title) {
+    if (ansiCanHold(title))
+        return title;
+    QString out;
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        const qsizetype n = title.at(i).isHighSurrogate() && i + 1 < title.size() ? 2 : 1;
+        const QString ch = title.mid(i, n);
+        out += ansiCanHold(ch) ? ch : QStringLiteral("?");
+        i += n - 1;
+    }
+    return out;
+}
+
 // The character that an older writer put in place of one the code page lacks.
 constexpr char16_t kSubstitute = 0x1A;
 
@@ -126,7 +141,7 @@ qint16 kxSettingsIO::save(clsSaveLoadSettings &s, const QString &path, const QVa
     fh.writeLine(QStringLiteral("'This file stores configuration/settings of most Conrol objects of a Form in a file'"));
     fh.writeLine(QStringLiteral("'It can be reloaded by the appopriate Form to reproduce the state of the Controls'"));
     fh.writeLine(QStringLiteral("Name=") + form->objectName());
-    fh.writeLine(QStringLiteral("Caption=") + kQuote + form->windowTitle() + kQuote);
+    fh.writeLine(QStringLiteral("Caption=") + kQuote + headerCaption(form->windowTitle()) + kQuote);
     fh.writeLine(QString());
 
     QList<QObject *> controls;

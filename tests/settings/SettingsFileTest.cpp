@@ -171,6 +171,7 @@ TEST_F(SettingsFileTest, TextsTheCodePageCannotHoldStayWithTheWindow) {
         f.mnuAuto->setText(QStringLiteral("&Auto"));
     };
     design(sample);
+    sample.form->setWindowTitle(QStringLiteral("I\u02DBC \U0001F600 master"));
     sample.mnuAuto->setText(QStringLiteral("5 \u00B5s"));  // the code page has the micro sign
     sample.bit0->setChecked(false);
     const QString path = tempPath("codepage.kxC");
@@ -180,6 +181,8 @@ TEST_F(SettingsFileTest, TextsTheCodePageCannotHoldStayWithTheWindow) {
     EXPECT_FALSE(bytes.contains("[chkBit(0)]\r\nCaption=")) << "the caption is left out, not garbled";
     EXPECT_TRUE(bytes.contains("[chkBit(0)]\r\nToolTipText=\"Lowest bit\"\r\nValue=0\r\n"));
     EXPECT_TRUE(bytes.contains("Caption=\"5 \xb5s\"\r\n"));
+    EXPECT_TRUE(bytes.contains("\r\nName=frmSample\r\nCaption=\"I?C ? master\"\r\n"))
+        << "the header's caption, never applied, keeps its place";
 
     SampleForm fresh;
     design(fresh);
