@@ -47,7 +47,7 @@ enum class Display { AsGiven, OffscreenUnlessSet };
 
 // The whole main of a benchmark program; `after` runs once the benchmarks are
 // done (e.g. to print a comparison of two of them).
-inline int runBenchmarks(int argc, char **argv, Display display = Display::AsGiven,
+inline int runBenchmarks(int argc, char **argv, Display display = Display::OffscreenUnlessSet,
                          const std::function<void()> &after = {}) {
     if (display == Display::OffscreenUnlessSet && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,6 +1,8 @@
 // Reads and writes a 4 MiB image with clsIntelHex and with srec_cat in the same
 // run, file to file on the same data, checks every output, and prints both
-// times and ours over srec_cat's (best of a few runs each).
+// times and ours over srec_cat's (best of a few runs each). Ours run in this
+// process, srec_cat as a process of its own: its start alone (a "-version" run)
+// is printed beside, so that the ratio can be read fairly.
 #include "clsIntelHex.h"
 
 #include <QCoreApplication>
@@ -107,6 +109,7 @@ int main(int argc, char **argv) {
     const double theirRead = bestMs([&] { runSrecCat({ours, "-intel", "-o", theirsBack, "-binary"}); });
     // And we read what srec_cat wrote.
     readOurs(theirs, crossBack);
+    const double theirStart = bestMs([&] { runSrecCat({"-version"}); });
 
     bool ok = true;
     for (const auto &[what, path] : {std::pair{"our read of our file", oursBack},
@@ -118,7 +121,8 @@ int main(int argc, char **argv) {
         }
     }
     std::printf("clsIntelHex write %.1f ms, read %.1f ms\n", ourWrite, ourRead);
-    std::printf("srec_cat    write %.1f ms, read %.1f ms\n", theirWrite, theirRead);
+    std::printf("srec_cat    write %.1f ms, read %.1f ms (its process start alone, a -version run: %.1f ms)\n",
+                theirWrite, theirRead, theirStart);
     std::printf("ratio ours/srec_cat: write %.2f, read %.2f (goal <= 0.20)\n", ourWrite / theirWrite,
                 ourRead / theirRead);
     return ok ? 0 : 1;

@@ -46,5 +46,5 @@ BENCHMARK(BM_LinFrames200)->Iterations(1)->UseRealTime()->Unit(benchmark::kMilli
 } // namespace
 
 int main(int argc, char **argv) {
-    return kx::bench::runBenchmarks(argc, argv);
+    return kx::bench::runBenchmarks(argc, argv, kx::bench::Display::OffscreenUnlessSet);
 }

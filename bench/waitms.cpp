@@ -24,5 +24,5 @@ BENCHMARK(BM_WaitMs2000)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillise
 } // namespace
 
 int main(int argc, char **argv) {
-    return kx::bench::runBenchmarks(argc, argv);
+    return kx::bench::runBenchmarks(argc, argv, kx::bench::Display::OffscreenUnlessSet);
 }

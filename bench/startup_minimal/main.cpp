@@ -20,5 +20,7 @@ int main(int argc, char **argv) {
         std::fflush(stderr);
         QCoreApplication::quit();
     });
-    return app.exec();
+    const int code = app.exec();
+    std::fprintf(stderr, "kxgui-startup ended %.3f\n", double(sinceStart.nsecsElapsed()) / 1e6);
+    return code;
 }

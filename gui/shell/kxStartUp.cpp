@@ -95,7 +95,12 @@ int runProgram(int argc, char **argv) {
             QCoreApplication::quit();
         });
     }
-    return app.exec();
+    const int code = app.exec();
+    if (report) {
+        main.reset();  // the shut-down, which saves the windows' settings
+        say("ended");
+    }
+    return code;
 }
 
 } // namespace kxgui

@@ -29,7 +29,8 @@ int startUpOrExplain(StartUpOptions options, std::unique_ptr<kxMainMDI> &main);
 // main(): QApplication, start-up, event loop. An error escaping the load is
 // shown as "number: description" and ends the program with code 1. With the
 // environment variable KXGUI_STARTUP_REPORT set, the loading phases are
-// written to stderr and the program ends once its window is shown;
+// written to stderr and the program ends once its window is shown, reporting
+// the end of its shut-down too;
 // KXGUI_LOCK_DIR names another folder for the single-instance lock.
 int runProgram(int argc, char **argv);
 

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -13,6 +14,13 @@ const char *const kFormProp = "kxForm";
 
 QList<QPointer<QWidget>> &libForms() {
     static QList<QPointer<QWidget>> forms;
+    return forms;
+}
+
+// The marked forms, so that telling a form from a control (asked for every
+// object of every walk of a window) is a set look-up, not a property search.
+QSet<const QObject *> &markedForms() {
+    static QSet<const QObject *> forms;
     return forms;
 }
 
@@ -52,9 +60,13 @@ QObject *ctrlArrayElement(const QWidget *form, const QString &name, int index) {
 void markForm(QWidget *form, const QString &name) {
     form->setObjectName(name);
     form->setProperty(kFormProp, true);
+    if (!markedForms().contains(form)) {
+        markedForms().insert(form);
+        QObject::connect(form, &QObject::destroyed, [](QObject *gone) { markedForms().remove(gone); });
+    }
 }
 
-bool isForm(const QObject *w) { return w && w->isWidgetType() && w->property(kFormProp).toBool(); }
+bool isForm(const QObject *w) { return w && markedForms().contains(w); }
 
 void registerLibraryForm(QWidget *form) {
     auto &forms = libForms();

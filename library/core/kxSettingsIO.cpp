@@ -10,9 +10,13 @@
 #include "kxError.h"
 #include "kxTwips.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
+#include <QMetaMethod>
+#include <QPointer>
 
 #include <algorithm>
 #include <functional>
@@ -67,6 +71,31 @@ QString formatValue(const QVariant &v) {
     }
 }
 
+// Whether a text survives the trip through the file's code page. Texts that do
+// not are left out of the file, and the window keeps its own.
+bool ansiCanHold(const QString &text) {
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    return ascii || kx::fromAnsi(kx::toAnsi(text)) == text;
+}
+
+// The header's caption, which the reader never applies but needs present: a
+// character the code page lacks becomes "?" rather than its substitute.
+QString headerCaption(const QString &title) {
+    if (ansiCanHold(title))
+        return title;
+    QString out;
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        const qsizetype n = title.at(i).isHighSurrogate() && i + 1 < title.size() ? 2 : 1;
+        const QString ch = title.mid(i, n);
+        out += ansiCanHold(ch) ? ch : QStringLiteral("?");
+        i += n - 1;
+    }
+    return out;
+}
+
+// The character that an older writer put in place of one the code page lacks.
+constexpr char16_t kSubstitute = 0x1A;
+
 // A text from the file as the control would take it: "True"/"False" become flags,
 // anything else stays text for the control to convert.
 QVariant fileValue(const QString &text) {
@@ -112,7 +141,7 @@ qint16 kxSettingsIO::save(clsSaveLoadSettings &s, const QString &path, const QVa
     fh.writeLine(QStringLiteral("'This file stores configuration/settings of most Conrol objects of a Form in a file'"));
     fh.writeLine(QStringLiteral("'It can be reloaded by the appopriate Form to reproduce the state of the Controls'"));
     fh.writeLine(QStringLiteral("Name=") + form->objectName());
-    fh.writeLine(QStringLiteral("Caption=") + kQuote + form->windowTitle() + kQuote);
+    fh.writeLine(QStringLiteral("Caption=") + kQuote + headerCaption(form->windowTitle()) + kQuote);
     fh.writeLine(QString());
 
     QList<QObject *> controls;
@@ -130,10 +159,12 @@ qint16 kxSettingsIO::save(clsSaveLoadSettings &s, const QString &path, const QVa
     }
 
     // A line is written only when its property can be read; a control that lacks
-    // it is no error worth a log line.
+    // it is no error worth a log line. A null line is left out.
     auto tryLine = [&](const std::function<QString()> &make) {
         try {
-            fh.writeLine(make());
+            const QString line = make();
+            if (!line.isNull())
+                fh.writeLine(line);
         } catch (const kx::Error &e) {
             static const long silent[] = {92, kx::errNotAnArray, 381, 393, kx::errNoSuchMember, 6160};
             if (std::find(std::begin(silent), std::end(silent), e.number()) == std::end(silent))
@@ -171,13 +202,21 @@ qint16 kxSettingsIO::save(clsSaveLoadSettings &s, const QString &path, const QVa
                 });
             }
         }
+        // A property the control lacks is passed over here rather than raised
+        // and caught: most controls lack most of the properties below.
         auto quoted = [&](const char *prop) {
+            if (!kx::hasCtrlProperty(ctl, QLatin1String(prop)))
+                return;
             tryLine([&] {
-                return QLatin1String(prop) + QLatin1Char('=') + kQuote
-                       + kx::getCtrlProperty(ctl, QLatin1String(prop)).toString() + kQuote;
+                const QString text = kx::getCtrlProperty(ctl, QLatin1String(prop)).toString();
+                if (!ansiCanHold(text))
+                    return QString();
+                return QLatin1String(prop) + QLatin1Char('=') + kQuote + text + kQuote;
             });
         };
         auto plain = [&](const char *prop) {
+            if (!kx::hasCtrlProperty(ctl, QLatin1String(prop)))
+                return;
             tryLine([&] {
                 return QLatin1String(prop) + QLatin1Char('=')
                        + formatValue(kx::getCtrlProperty(ctl, QLatin1String(prop)));
@@ -211,6 +250,28 @@ namespace {
 
 struct LoadEnded {
     long number;
+};
+
+// Notes whether any object gained a child while a load runs: a handler of a
+// restored value may build controls that later sections name.
+class ChildWatch : public QObject {
+public:
+    ChildWatch() {
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~ChildWatch() override {
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->removeEventFilter(this);
+    }
+    bool childAdded = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::ChildAdded)
+            childAdded = true;
+        return false;
+    }
 };
 
 class Reader {
@@ -253,15 +314,53 @@ private:
         }
     }
 
+    // A control as the walk found it, with its place in an array.
+    struct Named {
+        QPointer<QObject> ctl;
+        bool inArray;
+        int index;
+    };
+    // The window's controls of that name in the window's order. The table is
+    // built by one walk of the window; a name or array member it lacks is
+    // looked for again only when objects were added to the window since.
+    QList<Named> controlsNamed(const QString &name, int index);
+    void walkForm();
+
     QString &m_lastError;
     qint16 &m_lineNoField;
     QWidget *m_form;
+    QHash<QString, QList<Named>> m_byName;
+    bool m_walked = false;
+    ChildWatch m_childWatch;
     QString m_path;
     kxSettingsFile m_fh;
     QString m_held;
     QObject *m_ctl = nullptr;
     int m_lineNo = 0;
 };
+
+void Reader::walkForm() {
+    m_byName.clear();
+    for (QObject *c : kx::formControls(m_form))
+        m_byName[c->objectName().toCaseFolded()].append({c, kx::isCtrlArray(c), kx::ctrlIndex(c)});
+    m_walked = true;
+    m_childWatch.childAdded = false;
+}
+
+QList<Reader::Named> Reader::controlsNamed(const QString &name, int index) {
+    if (!m_walked)
+        walkForm();
+    const QString key = name.toCaseFolded();
+    if (m_childWatch.childAdded) {
+        const auto found = m_byName.constFind(key);
+        const bool matches = found != m_byName.cend() && std::any_of(found->cbegin(), found->cend(), [&](const Named &n) {
+            return n.ctl && (!n.inArray || (index >= 0 && n.index == index));
+        });
+        if (!matches)
+            walkForm();
+    }
+    return m_byName.value(key);
+}
 
 bool Reader::report(const kx::Error &e) {
     const long n = e.number();
@@ -349,10 +448,14 @@ void Reader::headerLine(bool restorePos, bool &nameSeen, bool &captionSeen) {
 
 void Reader::applyLine(const std::function<void(QString &)> &progress) {
     const QString line = m_held;
-    const QString key = UtiLib::TextParser(line, QStringLiteral("="), 1);
+    // The text before the first "=" (all of it without one), trimmed of blanks.
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    const QString key = UtiLib::TrimBlanks(eq < 0 ? line : line.left(eq));
     QString value = valueOf(line);
-    QString msg = QStringLiteral("Loading ") + m_ctl->objectName() + QLatin1Char('.') + key + QLatin1Char('=') + value;
-    progress(msg);
+    if (progress) {
+        QString msg = QStringLiteral("Loading ") + m_ctl->objectName() + QLatin1Char('.') + key + QLatin1Char('=') + value;
+        progress(msg);
+    }
     if (value.startsWith(kQuote) && !value.mid(1).contains(kQuote)) {
         // A text with line breaks goes on up to the line that closes its quote.
         for (;;) {
@@ -365,7 +468,9 @@ void Reader::applyLine(const std::function<void(QString &)> &progress) {
     const QString k = key.toUpper();
     if (k == QLatin1String("CAPTION") || k == QLatin1String("TOOLTIPTEXT") || k == QLatin1String("TEXT")) {
         const QString inner = value.size() >= 2 ? value.mid(1, value.size() - 2) : QString();
-        kx::setCtrlProperty(m_ctl, key, inner);
+        // A text that lost characters to the code page: the control keeps its own.
+        if (!inner.contains(QChar(kSubstitute)))
+            kx::setCtrlProperty(m_ctl, key, inner);
     } else if (k == QLatin1String("VALUE") || k == QLatin1String("ENABLED") || k == QLatin1String("CHECKED")
                || k == QLatin1String("VISIBLE")) {
         kx::setCtrlProperty(m_ctl, key, fileValue(value));
@@ -455,11 +560,16 @@ long Reader::run(bool restorePos, const std::function<void(kxSettingsFile &, QVa
                 skipBlock();
             } else {
                 QObject *match = nullptr;
-                for (QObject *c : kx::formControls(m_form)) {
-                    if (!same(c->objectName(), name))
+                for (const Named &n : controlsNamed(name, index)) {
+                    const bool inArray = n.inArray;
+                    const bool isMember = inArray && n.index == index;
+                    // Another member of the array: neither emptied nor matched.
+                    if (inArray && !isMember && index != -1)
                         continue;
-                    const bool inArray = kx::isCtrlArray(c);
-                    const bool isMember = inArray && kx::ctrlIndex(c) == index;
+                    QObject *c = n.ctl;
+                    // A handler run by an earlier line may have deleted or renamed it.
+                    if (!c || !same(c->objectName(), name))
+                        continue;
                     if (index == -1 || isMember || !inArray)
                         step([&] { kx::listClear(c); });
                     if (!inArray || (index >= 0 && isMember)) {
@@ -493,10 +603,14 @@ long Reader::run(bool restorePos, const std::function<void(kxSettingsFile &, QVa
 
 qint16 kxSettingsIO::load(clsSaveLoadSettings &s, const QString &path, bool restoreWPos) {
     Reader reader(s.m_lastError, s.m_lineNo, s.m_form, path);
+    // The progress text of every line is made only for someone who listens.
+    std::function<void(QString &)> progress;
+    if (s.isSignalConnected(QMetaMethod::fromSignal(&clsSaveLoadSettings::Progress)))
+        progress = [&s](QString &msg) { emit s.Progress(msg); };
     const long n = reader.run(
         restoreWPos,
         [&s](kxSettingsFile &fh, QVariant &obj, QString &dir) { emit s.HandleUnknownObject(fh, obj, dir); },
-        [&s](QString &msg) { emit s.Progress(msg); });
+        progress);
     if (n != 0)
         return qint16(n);
     s.m_lastLoaded = path;

@@ -7,13 +7,27 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
 
 namespace kx {
 
+namespace {
+// Plain ASCII, most of what these files hold, is the same in the code page and
+// needs no converter.
+bool isAscii(const QByteArray &bytes) {
+    return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
+}
+bool isAscii(const QString &text) {
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+} // namespace
+
 QString fromAnsi(const QByteArray &bytes) {
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
     QStringDecoder dec("windows-1252");
     if (!dec.isValid())
         return QString::fromLatin1(bytes);
@@ -21,6 +35,8 @@ QString fromAnsi(const QByteArray &bytes) {
 }
 
 QByteArray toAnsi(const QString &text) {
+    if (isAscii(text))
+        return text.toLatin1();
     QStringEncoder enc("windows-1252");
     if (!enc.isValid())
         return text.toLatin1();

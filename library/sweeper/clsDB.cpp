@@ -23,7 +23,16 @@ clsDB::clsDB() {
 
 clsDB::~clsDB() { close(); }
 
+void clsDB::forget() const {
+    m_columns.clear();
+    m_columnsVersion = -1;
+    m_schemaQuery.reset();
+    m_kept.reset();
+    m_keptSql.clear();
+}
+
 void clsDB::close() {
+    forget();
     if (!QSqlDatabase::contains(m_connection))
         return;
     {
@@ -109,13 +118,62 @@ QSqlError clsDB::Execute(const QString &sql, const QVariantList &values) const {
     return QSqlError();
 }
 
+qint64 clsDB::schemaVersion() const {
+    if (!m_schemaQuery) {
+        m_schemaQuery = std::make_unique<QSqlQuery>(Conn());
+        if (!m_schemaQuery->prepare(QStringLiteral("PRAGMA schema_version"))) {
+            m_schemaQuery.reset();
+            return -1;
+        }
+    }
+    qint64 version = -1;
+    if (m_schemaQuery->exec() && m_schemaQuery->next())
+        version = m_schemaQuery->value(0).toLongLong();
+    m_schemaQuery->finish();
+    return version;
+}
+
 QStringList clsDB::Columns(const QString &table) const {
+    const qint64 version = schemaVersion();
+    if (version < 0 || version != m_columnsVersion) {
+        m_columns.clear();
+        m_columnsVersion = version;
+    }
+    const auto known = m_columns.constFind(table);
+    if (known != m_columns.cend())
+        return *known;
     QStringList names;
     QSqlQuery q(Conn());
-    if (q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QuoteIdentifier(table))))
-        while (q.next())
-            names << q.value(1).toString();
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QuoteIdentifier(table))))
+        return names;
+    while (q.next())
+        names << q.value(1).toString();
+    if (version >= 0)
+        m_columns.insert(table, names);
     return names;
+}
+
+QSqlError clsDB::ExecuteKept(const QString &sql, const QVariantList &values) const {
+    QSqlDatabase db = Conn();
+    if (!db.isOpen())
+        return failure(QStringLiteral("The results database is not open."), QStringLiteral("3704"));
+    if (!m_kept || m_keptSql != sql) {
+        m_keptSql.clear();
+        m_kept = std::make_unique<QSqlQuery>(db);
+        if (!m_kept->prepare(sql)) {
+            const QSqlError e = m_kept->lastError();
+            m_kept.reset();
+            return e;
+        }
+        m_keptSql = sql;
+    }
+    for (qsizetype i = 0; i < values.size(); ++i)
+        m_kept->bindValue(int(i), values.at(i));
+    const bool ok = m_kept->exec();
+    const QSqlError e = m_kept->lastError();
+    // A statement left open would hold the table against a change of its shape.
+    m_kept->finish();
+    return ok ? QSqlError() : e;
 }
 
 bool clsDB::HasTable(const QString &table) const {

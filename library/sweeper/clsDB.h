@@ -4,12 +4,15 @@
 // FormatData (the results grid's display formats, in row 0), on a connection of
 // its own. Names enter statements only through QuoteIdentifier and values only
 // as bound parameters.
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 
 class clsDB {
 public:
@@ -32,7 +35,12 @@ public:
     QSqlError InTransaction(const std::function<QSqlError()> &work) const;
     // Sends one statement with its values bound in order; the error, if any.
     QSqlError Execute(const QString &sql, const QVariantList &values = {}) const;
+    // The same for a statement sent again and again (a row of a sweep): it is
+    // prepared once and kept while the same text comes again.
+    QSqlError ExecuteKept(const QString &sql, const QVariantList &values) const;
     // The columns of a table in their order; empty when the table is missing.
+    // Read from the file again only after the file's schema has changed, by
+    // this connection or another.
     QStringList Columns(const QString &table) const;
     bool HasTable(const QString &table) const;
     // Creates GraphData with its id column only.
@@ -61,6 +69,17 @@ private:
     QSqlError open(const QString &fileSpec);
     void close();
 
+    // Forgets what was read or prepared on the connection.
+    void forget() const;
+    // The file's schema version, which every change of a table's shape moves
+    // on; -1 when it cannot be read.
+    qint64 schemaVersion() const;
+
     QString m_connection;
     QString m_fileSpec;
+    mutable QHash<QString, QStringList> m_columns;
+    mutable qint64 m_columnsVersion = -1;
+    mutable std::unique_ptr<QSqlQuery> m_schemaQuery;
+    mutable std::unique_ptr<QSqlQuery> m_kept;
+    mutable QString m_keptSql;
 };

@@ -289,22 +289,33 @@ bool clsSweepResults::CopyResultsToClipboard() {
 }
 
 bool clsSweepResults::AppendRow(const QHash<QString, QString> &values, QString *error) {
-    QStringList columns;
-    QStringList marks;
-    QVariantList bound;
-    for (const QString &f : Fields()) {
-        if (f == QLatin1String("id"))
-            continue;
-        columns << clsDB::QuoteIdentifier(f);
-        marks << QStringLiteral("?");
-        const QString v = values.value(f);
-        bound << (v.isNull() ? QStringLiteral("") : v);  // an empty item, never NULL
-    }
-    const QString sql = columns.isEmpty()
-                            ? QStringLiteral("INSERT INTO GraphData DEFAULT VALUES")
-                            : QStringLiteral("INSERT INTO GraphData (%1) VALUES (%2)")
-                                  .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    const QSqlError e = m_db.InTransaction([&] { return m_db.Execute(sql, bound); });
+    const QSqlError e = m_db.InTransaction([&] {
+        // Read inside the transaction: the shape the row goes into.
+        const QStringList fields = Fields();
+        if (fields != m_rowFields || m_rowSql.isEmpty()) {
+            QStringList columns;
+            QStringList marks;
+            for (const QString &f : fields) {
+                if (f == QLatin1String("id"))
+                    continue;
+                columns << clsDB::QuoteIdentifier(f);
+                marks << QStringLiteral("?");
+            }
+            m_rowSql = columns.isEmpty() ? QStringLiteral("INSERT INTO GraphData DEFAULT VALUES")
+                                         : QStringLiteral("INSERT INTO GraphData (%1) VALUES (%2)")
+                                               .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+            m_rowFields = fields;
+        }
+        QVariantList bound;
+        bound.reserve(fields.size());
+        for (const QString &f : fields) {
+            if (f == QLatin1String("id"))
+                continue;
+            const auto v = values.constFind(f);
+            bound << (v == values.cend() || v->isNull() ? QStringLiteral("") : *v);  // an empty item, never NULL
+        }
+        return m_db.ExecuteKept(m_rowSql, bound);
+    });
     if (failed(e)) {
         if (error)
             *error = clsDB::ErrorNumber(e) + QStringLiteral(": ") + clsDB::ErrorDescription(e);

@@ -98,4 +98,7 @@ private:
     QSqlQueryModel *m_model;
     kx::ClockTimer *m_requeryTimer;
     qint64 m_lastRequeryNs = -1;
+    // The columns the row statement was made for, and the statement.
+    QStringList m_rowFields;
+    QString m_rowSql;
 };

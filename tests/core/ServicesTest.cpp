@@ -48,6 +48,20 @@ TEST_F(ServicesTest, AnsiFilesKeepBytesAndSaveAtomically) {
     EXPECT_EQ(readAnsiFile(path), text);
     EXPECT_EQ(splitLines(text), QStringList({QStringLiteral("caf\u00e9 \u20ac"), QStringLiteral("line2")}));
     EXPECT_EQ(splitLines(QStringLiteral("a\nb\rc")), QStringList({"a", "b", "c"}));
+    // Both ways through the code page, plain ASCII and the characters beyond it.
+    const struct {
+        QString text;
+        QByteArray bytes;
+    } codePage[] = {
+        {QStringLiteral("Name=frmI2C\t\"x\"\x7f"), QByteArray("Name=frmI2C\t\"x\"\x7f")},
+        {QStringLiteral("\u20ac\u0152\u2122"), QByteArray("\x80\x8c\x99")},
+        {QStringLiteral("\u00e4 \u00ff"), QByteArray("\xe4 \xff")},
+        {QString(), QByteArray()},
+    };
+    for (const auto &c : codePage) {
+        EXPECT_EQ(toAnsi(c.text), c.bytes) << c.text.toStdString();
+        EXPECT_EQ(fromAnsi(c.bytes), c.text) << c.text.toStdString();
+    }
     // A save into a folder that does not exist fails and says why.
     const auto r = writeAnsiFileAtomic(tempPath("nofolder/x.txt"), text);
     EXPECT_FALSE(r.ok);

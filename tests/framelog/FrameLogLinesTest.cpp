@@ -79,3 +79,28 @@ TEST(FrameLogLines, FileNamesAndTabForm) {
     EXPECT_EQ(fileLine(Dialect::I2C, "a:b:c:d:e:f"), "a\tb\tc\td");
     EXPECT_EQ(fileLine(Dialect::LIN, "T<:000040:3C 80 81 80'Wake"), "T<\t000040\t3C 80 81 80'Wake'");
 }
+
+TEST(FrameLogLines, TabFormFieldRules) {
+    // Fields 1 to 3 lose their blanks only; the last field runs on to the end
+    // of the line once an apostrophe comes before its closing colon, and loses
+    // all white space at its ends.
+    struct Case {
+        Dialect d;
+        const char *line, *file;
+    } cases[] = {
+        {Dialect::I2C, "T<:000120:C0 81:2 'Get: status", "T<\t000120\tC0 81\t2 'Get: status"},
+        {Dialect::I2C, "T<:0'1:C0:2:x", "T<\t0'1\tC0\t2:x"},
+        {Dialect::I2C, "T<:1:C0:2:x 'late", "T<\t1\tC0\t2"},
+        {Dialect::I2C, "T<:1:C0:2 :x", "T<\t1\tC0\t2"},
+        {Dialect::I2C, "R>", "R>\t\t\t"},
+        {Dialect::I2C, "", "\t\t\t"},
+        {Dialect::I2C, " :  : ", "\t\t\t"},
+        {Dialect::I2C, "\tT:x\t:y:\tz\t", "\tT\tx\t\ty\tz"},
+        {Dialect::LIN, "T<:000040:3C 80'Wake: up", "T<\t000040\t3C 80'Wake: up'"},
+        {Dialect::LIN, "T<:000040:3C 80:81", "T<\t000040\t3C 80'"},
+        {Dialect::LIN, "R>", "R>\t\t'"},
+        {Dialect::LIN, "a:b", "a\tb\t'"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(fileLine(c.d, QString::fromLatin1(c.line)), QString::fromLatin1(c.file)) << c.line;
+}

@@ -162,6 +162,49 @@ TEST_F(SettingsFileTest, RoundTripRestoresEveryControl) {
     EXPECT_TRUE(log().isEmpty()) << log().join("\n").toStdString();
 }
 
+TEST_F(SettingsFileTest, TextsTheCodePageCannotHoldStayWithTheWindow) {
+    // Captions as a window is built with them: U+02DB is in no code page of
+    // the file, nor are a Greek letter and a character beyond 16 bits.
+    auto design = [](SampleForm &f) {
+        f.bit0->setText(QStringLiteral("I\u02DBC log"));
+        f.bit1->setToolTip(QStringLiteral("\u03A9 range"));
+        f.txtName->setText(QStringLiteral("run \U0001F600"));
+        f.mnuAuto->setText(QStringLiteral("&Auto"));
+    };
+    design(sample);
+    sample.form->setWindowTitle(QStringLiteral("I\u02DBC \U0001F600 master"));
+    sample.mnuAuto->setText(QStringLiteral("5 \u00B5s"));  // the code page has the micro sign
+    sample.bit0->setChecked(false);
+    const QString path = tempPath("codepage.kxC");
+    ASSERT_EQ(settings.SaveItems(path), 0);
+    const QByteArray bytes = fileBytes(path);
+    EXPECT_FALSE(bytes.contains('\x1a')) << bytes.toStdString();
+    EXPECT_FALSE(bytes.contains("[chkBit(0)]\r\nCaption=")) << "the caption is left out, not garbled";
+    EXPECT_TRUE(bytes.contains("[chkBit(0)]\r\nToolTipText=\"Lowest bit\"\r\nValue=0\r\n"));
+    EXPECT_TRUE(bytes.contains("Caption=\"5 \xb5s\"\r\n"));
+    EXPECT_TRUE(bytes.contains("\r\nName=frmSample\r\nCaption=\"I?C ? master\"\r\n"))
+        << "the header's caption, never applied, keeps its place";
+
+    SampleForm fresh;
+    design(fresh);
+    clsSaveLoadSettings s;
+    s.Init(fresh.form.get());
+    ASSERT_EQ(s.LoadItems(path, false), 0) << s.LastError().toStdString();
+    EXPECT_EQ(fresh.bit0->text(), QStringLiteral("I\u02DBC log"));
+    EXPECT_EQ(fresh.bit1->toolTip(), QStringLiteral("\u03A9 range"));
+    EXPECT_EQ(fresh.txtName->text(), QStringLiteral("run \U0001F600"));
+    EXPECT_EQ(fresh.mnuAuto->text(), QStringLiteral("5 \u00B5s"));
+    EXPECT_FALSE(fresh.bit0->isChecked()) << "the rest of the block is applied";
+
+    // A file from a writer that put the code page's substitute in their place.
+    writeBytes(path, "[kxLib Form Settings Configuration File]\r\nName=frmSample\r\nCaption=\"x\"\r\n\r\n"
+                     "[chkBit(0)]\r\nCaption=\"I\x1a" "C log\"\r\nToolTipText=\"\x1a\"\r\nValue=1\r\n\r\n");
+    ASSERT_EQ(s.LoadItems(path, false), 0) << s.LastError().toStdString();
+    EXPECT_EQ(fresh.bit0->text(), QStringLiteral("I\u02DBC log"));
+    EXPECT_EQ(fresh.bit0->toolTip(), QStringLiteral("Lowest bit"));
+    EXPECT_TRUE(fresh.bit0->isChecked());
+}
+
 TEST_F(SettingsFileTest, SavesOnlyTheGivenItemsAndArrays) {
     const QString path = tempPath("items.kxC");
     QVariantList items{QVariant::fromValue(ctrlArray(sample.form.get(), "chkBit")),
@@ -415,6 +458,40 @@ TEST_F(SettingsFileTest, ReaderCases) {
         if (c.check)
             c.check(f);
     }
+}
+
+TEST_F(SettingsFileTest, ControlsThatHandlersBuildOrDeleteWhileLoading) {
+    // A restored value runs the window's handlers as a user's edit would: here
+    // one builds controls that later sections name, another deletes a control
+    // that a later section names.
+    QObject::connect(sample.txtName, &QLineEdit::textChanged, [&](const QString &t) {
+        if (t != "build")
+            return;
+        named(new QLineEdit(sample.form.get()), QStringLiteral("txtLater"));
+        named(new QCheckBox(sample.form.get()), QStringLiteral("chkBit"), 2);
+    });
+    QObject::connect(sample.bit1, &QCheckBox::toggled, [&](bool on) {
+        if (on)
+            delete sample.lst;
+    });
+    const QString path = tempPath("handlers.kxC");
+    ASSERT_TRUE(writeAnsiFileAtomic(path, kHeader + "[txtName]\r\nText=\"build\"\r\n\r\n"
+                                                    "[txtLater]\r\nText=\"found\"\r\n\r\n"
+                                                    "[chkBit(2)]\r\nCaption=\"Bit 2\"\r\n\r\n"
+                                                    "[chkBit(1)]\r\nValue=1\r\n\r\n"
+                                                    "[lstItems]\r\n.List(0) = \"x\"\r\n\r\n"
+                                                    "[txtName]\r\nEnabled=False\r\n\r\n")
+                    .ok);
+    ASSERT_EQ(settings.LoadItems(path, false), 0) << settings.LastError().toStdString();
+    auto *later = sample.form->findChild<QLineEdit *>("txtLater");
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->text(), "found");
+    QObject *bit2 = ctrlArrayElement(sample.form.get(), "chkBit", 2);
+    ASSERT_TRUE(bit2);
+    EXPECT_EQ(static_cast<QCheckBox *>(bit2)->text(), "Bit 2");
+    EXPECT_TRUE(sample.bit1->isChecked());
+    EXPECT_TRUE(log().join("\n").contains("does not exist: lstItems)")) << log().join("\n").toStdString();
+    EXPECT_FALSE(sample.txtName->isEnabled()) << "a later section of the same control still applies";
 }
 
 TEST_F(SettingsFileTest, OwnerReadingToTheEndMeetsTheEndOfFile) {

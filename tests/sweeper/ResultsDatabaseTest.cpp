@@ -271,6 +271,28 @@ TEST_F(ResultsTest, RowsLandByNameAfterRangeColumnsWereAdded) {
     EXPECT_EQ(rows(), (QList<QStringList>{{"0.5", "1.25", "", "over 1 V"}}));
 }
 
+TEST_F(ResultsTest, RowsLandByNameWhenAnotherConnectionReshapesTheTable) {
+    results->AddResultColumn("A");
+    results->AddResultColumn("B");
+    ASSERT_TRUE(results->AppendRow({{"A", "1"}, {"B", "2"}}));
+    {
+        // The same file reshaped from outside between two rows of a sweep.
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-shaper");
+        other.setDatabaseName(db->FileSpec());
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec("ALTER TABLE GraphData DROP COLUMN B"));
+        ASSERT_TRUE(q.exec("ALTER TABLE GraphData ADD COLUMN C TEXT(25)"));
+        q.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("other-shaper");
+    QString why;
+    ASSERT_TRUE(results->AppendRow({{"A", "3"}, {"B", "4"}, {"C", "5"}}, &why)) << why.toStdString();
+    EXPECT_EQ(fields(), (QStringList{"id", "A", "C"}));
+    EXPECT_EQ(rows(), (QList<QStringList>{{"1", ""}, {"3", "5"}}));
+}
+
 TEST_F(ResultsTest, StaleColumnsGoOnlyWithTheUsersWord) {
     add("A");
     for (const char *id : {"A", "B", "C", "a"})

@@ -5,6 +5,7 @@
 #include "core/kxVariant.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace FrameLog {
@@ -146,21 +147,100 @@ QString headerDateText(const QDateTime &when) {
            when.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
-QString fileLine(Dialect dialect, const QString &listLine) {
+namespace {
+
+// Blanks only, as the field reader trims a field.
+QStringView trimBlanks(QStringView s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b] == QLatin1Char(' '))
+        ++b;
+    while (e > b && s[e - 1] == QLatin1Char(' '))
+        --e;
+    return s.mid(b, e - b);
+}
+
+// Copies text to out and moves out past it.
+void put(QChar *&out, QStringView text) {
+    std::copy(text.begin(), text.end(), out);
+    out += text.size();
+}
+
+// The longest tab form of a list line: every field whole, three tabs and the
+// apostrophe that a LIN line gets.
+qsizetype maxFileLineSize(qsizetype listLineSize) { return listLineSize + 4; }
+
+// Writes the tab form of one list line to out, reading the line once: what
+// field() and lastField() give, without parsing the line again for every
+// field. Returns the end of what was written.
+QChar *writeFileLine(QChar *out, Dialect dialect, QStringView line) {
     const QChar tab = QLatin1Char('\t');
-    if (dialect == Dialect::I2C)
-        return field(listLine, 1) + tab + field(listLine, 2) + tab + field(listLine, 3) + tab +
-               lastField(listLine, 4);
-    return field(listLine, 1) + tab + field(listLine, 2) + tab + lastField(listLine, 3) + kApostrophe;
+    // I2C keeps fields 1 to 4, LIN 1 to 3; the last may run on past its colon.
+    const int last = dialect == Dialect::I2C ? 4 : 3;
+    qsizetype colon[4] = {};
+    int colons = 0;
+    bool apostropheFirst = false;  // an apostrophe comes before colon `last`
+    for (qsizetype i = 0; i < line.size() && colons < last; ++i) {
+        if (line[i] == kColon)
+            colon[colons++] = i;
+        else if (line[i] == kApostrophe)
+            apostropheFirst = true;
+    }
+    for (int k = 1; k < last; ++k) {
+        if (k > 1)
+            *out++ = tab;
+        if (k - 1 > colons)
+            continue;  // the line has fewer fields
+        const qsizetype start = k == 1 ? 0 : colon[k - 2] + 1;
+        const qsizetype end = k - 1 < colons ? colon[k - 1] : line.size();
+        put(out, trimBlanks(line.mid(start, end - start)));
+    }
+    *out++ = tab;
+    if (last - 1 <= colons) {
+        const qsizetype start = colon[last - 2] + 1;
+        if (colons < last || apostropheFirst)
+            put(out, line.mid(start).trimmed());
+        else
+            put(out, line.mid(start, colon[last - 1] - start).trimmed());
+    }
+    if (dialect == Dialect::LIN)
+        *out++ = kApostrophe;
+    return out;
+}
+
+} // namespace
+
+QString fileLine(Dialect dialect, const QString &listLine) {
+    QString out(maxFileLineSize(listLine.size()), Qt::Uninitialized);
+    const QChar *end = writeFileLine(out.data(), dialect, listLine);
+    out.truncate(end - out.constData());
+    return out;
 }
 
 QString fileText(Dialect dialect, const QStringList &listLines, bool txOnly, const QString &dateText) {
-    QStringList lines = headerLines(dialect, dateText);
-    lines.reserve(lines.size() + listLines.size());
+    const QStringList header = headerLines(dialect, dateText);
+    // Each line quoted and ended by CR LF; the text is cut to its length at the end.
+    qsizetype size = 0;
+    for (const QString &l : header)
+        size += l.size() + 4;
     for (const QString &l : listLines)
-        if (!txOnly || isCommandLine(l))
-            lines << fileLine(dialect, l);
-    return kx::quotedLines(lines);
+        size += maxFileLineSize(l.size()) + 4;
+    QString out(size, Qt::Uninitialized);
+    QChar *p = out.data();
+    const QStringView quoteCrLf(u"\"\r\n");
+    for (const QString &l : header) {
+        *p++ = QLatin1Char('"');
+        put(p, l);
+        put(p, quoteCrLf);
+    }
+    for (const QString &l : listLines) {
+        if (txOnly && !isCommandLine(l))
+            continue;
+        *p++ = QLatin1Char('"');
+        p = writeFileLine(p, dialect, l);
+        put(p, quoteCrLf);
+    }
+    out.truncate(p - out.constData());
+    return out;
 }
 
 QString autoLogFileName(Dialect dialect, const QDateTime &when) {
