@@ -337,7 +337,7 @@ QString clsLIN::FrameTransfer(qint32 FrameTimeout, bool CalculateParity, qint16 
             Data[i] = int(quint8(bytes.at(i)));
         return result;
     } catch (const kx::Error &e) {
-        kx::prompter().msgBox(QStringLiteral("%1:%2\nclsLiN.FrameTransfer(???)").arg(e.number()).arg(e.description()),
+        kx::prompter().msgBox(QStringLiteral("%1:%2\nclsLiN.FrameTransfer(\?\?\?)").arg(e.number()).arg(e.description()),
                               kx::vbOKOnly, e.source());
         return QString();
     }
@@ -432,8 +432,8 @@ QString clsLIN::FrameTransferArrayUSB(QByteArray &Data, qint32 FrameTimeout, boo
 }
 
 void clsLIN::failTransfer(long number, const QString &description, const QString &source, bool usbPath) {
-    const QString where = usbPath ? QStringLiteral("clsLIN.FrameTransferArrayUSB(???)")
-                                  : QStringLiteral("clsLIN.FrameTransferArrayCOM(???)");
+    const QString where = usbPath ? QStringLiteral("clsLIN.FrameTransferArrayUSB(\?\?\?)")
+                                  : QStringLiteral("clsLIN.FrameTransferArrayCOM(\?\?\?)");
     if (usbPath)
         kx::prompter().msgBox(QStringLiteral("Error: %1").arg(number), kx::vbOKOnly);
     if (number == kx::comPortNotOpen) {
