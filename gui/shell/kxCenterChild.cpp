@@ -26,12 +26,4 @@ TwipsPosition centerChildTwips(double parentWidth, double parentHeight, double c
     return {toInteger16(left), toInteger16(top)};
 }
 
-QPoint keepOnScreen(QPoint topLeft, QSize frame, const QRect &available) {
-    if (!available.isValid())
-        return topLeft;
-    const int x = std::max(available.left(), std::min(topLeft.x(), available.right() + 1 - frame.width()));
-    const int y = std::max(available.top(), std::min(topLeft.y(), available.bottom() + 1 - frame.height()));
-    return {x, y};
-}
-
 } // namespace kxgui

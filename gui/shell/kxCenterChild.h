@@ -17,9 +17,4 @@ struct TwipsPosition {
 // a result beyond 16 bits raises the overflow error (6).
 TwipsPosition centerChildTwips(double parentWidth, double parentHeight, double childWidth, double childHeight);
 
-// Moves a window's top-left corner (pixels) so that its frame stays inside the
-// available screen area; a frame larger than the area keeps its title bar at
-// the area's top-left.
-QPoint keepOnScreen(QPoint topLeft, QSize frame, const QRect &available);
-
 } // namespace kxgui

@@ -16,6 +16,7 @@
 #include "kxCommander.h"
 #include "kxControls.h"
 #include "kxPrompter.h"
+#include "kxScreen.h"
 #include "kxTwips.h"
 #include "kxUtiLib.h"
 
@@ -55,6 +56,9 @@ kxMainMDI::kxMainMDI(std::unique_ptr<QLockFile> instanceLock, Setup setup, QWidg
     kx::markForm(this, QStringLiteral("kxMainMDI"));
     setWindowTitle(kTitle);
     setCentralWidget(m_mdi);
+    // A panel larger than the frame's client area is reached by scrolling.
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     buildToolbar();
     buildMenus();
     m_deferredEnd.setInterval(20);
@@ -223,10 +227,8 @@ void kxMainMDI::CenterChild(QWidget *Parent, QWidget *Child) {
     const QSize c = Child->frameGeometry().size();
     const TwipsPosition at = centerChildTwips(kx::pixelsToTwips(p.width()), kx::pixelsToTwips(p.height()),
                                               kx::pixelsToTwips(c.width()), kx::pixelsToTwips(c.height()));
-    QPoint pos(kx::twipsToPixels(at.left), kx::twipsToPixels(at.top));
-    if (QScreen *screen = Parent->screen())
-        pos = keepOnScreen(pos, c, screen->availableGeometry());
-    Child->move(pos);
+    const QPoint pos(kx::twipsToPixels(at.left), kx::twipsToPixels(at.top));
+    Child->move(kx::placeOnScreen(pos, Child->size().grownBy(kx::windowFrame(Child)), kx::screenArea(Parent)));
 }
 
 // ---- Ending -------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "kxControls.h"
 
+#include "kxScreen.h"
+
 #include <QAction>
 #include <QPointer>
 #include <QTimer>
@@ -52,6 +54,7 @@ QObject *ctrlArrayElement(const QWidget *form, const QString &name, int index) {
 void markForm(QWidget *form, const QString &name) {
     form->setObjectName(name);
     form->setProperty(kFormProp, true);
+    fitOnShow(form);
 }
 
 bool isForm(const QObject *w) { return w && w->isWidgetType() && w->property(kFormProp).toBool(); }

@@ -5,9 +5,11 @@
 #include "frmStartUpTip.h"
 #include "kxCenterChild.h"
 #include "kxControls.h"
+#include "kxScreen.h"
 #include "kxTwips.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -191,14 +193,14 @@ TEST(CenterChildTest, FormulaTable) {
 
 TEST(CenterChildTest, ScreenRuleKeepsTheTitleBarVisible) {
     const QRect screen(0, 0, 1280, 1024);
-    EXPECT_EQ(kxgui::keepOnScreen({100, -67}, {400, 300}, screen), QPoint(100, 0));
-    EXPECT_EQ(kxgui::keepOnScreen({-50, 200}, {400, 300}, screen), QPoint(0, 200));
-    EXPECT_EQ(kxgui::keepOnScreen({1200, 900}, {400, 300}, screen), QPoint(880, 724));
-    EXPECT_EQ(kxgui::keepOnScreen({300, 200}, {400, 300}, screen), QPoint(300, 200));
+    EXPECT_EQ(kx::placeOnScreen({100, -67}, {400, 300}, screen), QPoint(100, 0));
+    EXPECT_EQ(kx::placeOnScreen({-50, 200}, {400, 300}, screen), QPoint(0, 200));
+    EXPECT_EQ(kx::placeOnScreen({1200, 900}, {400, 300}, screen), QPoint(880, 724));
+    EXPECT_EQ(kx::placeOnScreen({300, 200}, {400, 300}, screen), QPoint(300, 200));
     // Larger than the screen: the top-left corner stays on it.
-    EXPECT_EQ(kxgui::keepOnScreen({-200, -200}, {2000, 1500}, screen), QPoint(0, 0));
+    EXPECT_EQ(kx::placeOnScreen({-200, -200}, {2000, 1500}, screen), QPoint(0, 0));
     // On a second screen to the right.
-    EXPECT_EQ(kxgui::keepOnScreen({100, 100}, {400, 300}, QRect(1280, 0, 1920, 1080)), QPoint(1280, 100));
+    EXPECT_EQ(kx::placeOnScreen({100, 100}, {400, 300}, QRect(1280, 0, 1920, 1080)), QPoint(1280, 100));
 }
 
 TEST_F(SmallWindowsTest, CenterChildPlacesInScreenCoordinates) {
