@@ -72,6 +72,35 @@ TEST_P(StartUpTipTest, ShownOnceAtFirstActivationWithMenusOffUntilItEnds) {
 INSTANTIATE_TEST_SUITE_P(Ends, StartUpTipTest, ::testing::Values(true, false),
                          [](const auto &info) { return info.param ? "OKButton" : "CloseBox"; });
 
+// Enter and Escape close the tip and the about box as their OK buttons do,
+// also while the OK button has the focus.
+TEST_F(SmallWindowsTest, EnterAndEscapeCloseTheTipAndTheAboutBox) {
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Escape)}) {
+        for (const bool onButton : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "key " << key << (onButton ? " on OK" : " on the window"));
+            QPointer<kxgui::frmStartUpTip> tip = new kxgui::frmStartUpTip;
+            bool tipClosed = false;
+            QObject::connect(tip, &kxgui::frmStartUpTip::Closed, [&tipClosed] { tipClosed = true; });
+            QPointer<kxgui::frmAbout> about = new kxgui::frmAbout(QStringLiteral("S.4.0.0"), QStringLiteral("x"));
+            tip->show();
+            about->show();
+            QTest::keyClick(onButton ? static_cast<QWidget *>(tip->OKButton) : tip.data(), Qt::Key(key));
+            QTest::keyClick(onButton ? static_cast<QWidget *>(about->cmdOK) : about.data(), Qt::Key(key));
+            flushDeletes();
+            EXPECT_TRUE(tipClosed);
+            EXPECT_FALSE(tip);
+            EXPECT_FALSE(about);
+            delete tip.data();
+            delete about.data();
+        }
+    }
+    // Other keys leave them open.
+    kxgui::frmStartUpTip tip;
+    tip.show();
+    QTest::keyClick(&tip, Qt::Key_A);
+    EXPECT_TRUE(tip.isVisible());
+}
+
 TEST_F(SmallWindowsTest, StartUpTipOnlyWithItsOption) {
     saveOptions([](kxgui::frmOptions &o) { o.chkStartUpTip->setChecked(false); });
     ASSERT_NO_FATAL_FAILURE(start());
