@@ -214,10 +214,7 @@ void clsLIN::LinTargetBox(int target) {
             LinTarget(lintarget_COM);
             break;
         case kNoBox:
-            kx::prompter().msgBox(QStringLiteral("Rizira doesn't respond!\n(Neither via ZephVoradIradiriler.exe nor "
-                                                 "via HID interface.)\nCheck if RizIra is connected. If necessary, "
-                                                 "reconnect the device."),
-                                  kx::vbOKOnly, QStringLiteral("LinMaster"));
+            kx::prompter().msgBox(UsbHid::NoRizIraMessage(), kx::vbOKOnly, QStringLiteral("LinMaster"));
             LinTarget(lintarget_COM);
             break;
         default:
