@@ -64,6 +64,10 @@ public:
             m_error = QStringLiteral("No such device");
             return nullptr;
         }
+        if (isBox && m_box->m_accessDenied) {
+            m_error = QStringLiteral("Permission denied");
+            return nullptr;
+        }
         m_error.clear();
         return std::make_unique<SimRizIraDevice>(m_box, isBox);
     }

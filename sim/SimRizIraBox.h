@@ -62,6 +62,9 @@ public:
     void unplug();
     void plug();
     bool plugged() const { return m_plugged; }
+    // The box stays on the bus but opening it fails as for a user without
+    // access rights to its device node.
+    void denyAccess(bool deny = true) { m_accessDenied = deny; }
 
     // Every report written (byte 0 = report id) and every report read.
     const QList<QByteArray> &written() const { return m_written; }
@@ -104,6 +107,7 @@ private:
     int m_writeFailures = 0;
     int m_unplugAfterWrites = -1;
     bool m_plugged = true;
+    bool m_accessDenied = false;
     quint64 m_generation = 0;   // bumps on unplug: old handles fail
     QList<QByteArray> m_written;
     QList<QByteArray> m_read;

@@ -92,6 +92,9 @@ private:
     struct Texts;
     const Texts &texts() const;
     void fileCommand(QString &remembered, const QString &defaultPattern, bool save, bool txOnly);
+    // The folder of the recent-files list's current entry, else of its newest;
+    // empty when the list holds none.
+    QString recentFolder() const;
     void printLines(QPrinter &printer, const QStringList &lines);
     void showError(long number, const QString &description, const QString &source);
 

@@ -108,8 +108,11 @@ void CommandLogTools::fileCommand(QString &remembered, const QString &defaultPat
         // Only the folder of the remembered path is kept, with the item's pattern.
         const QString pattern = !save ? QLatin1String(t.loadPattern) : txOnly ? QLatin1String(t.cmdPattern)
                                                                              : QStringLiteral("*.log");
+        // With no file of its own yet, a dialog opens where the last file of the
+        // recent list lies, else where the dialog service chooses (the last
+        // folder used, the user's documents): never the program's own folder.
         if (remembered.isEmpty())
-            remembered = utiLib().GetAppPath() + QLatin1Char('/') + defaultPattern;
+            remembered = recentFolder() + defaultPattern;
         remembered = folderOf(remembered) + pattern;
 
         kx::FileDialogRequest r;
@@ -118,7 +121,10 @@ void CommandLogTools::fileCommand(QString &remembered, const QString &defaultPat
         r.fileMustExist = false;
         if (!save) {
             r.title = QLatin1String(t.loadTitle);
-            r.initialDir = utiLib().GetAppPath() + QLatin1String(t.examples);
+            // The kit's examples where they are installed, else the folder the
+            // files of this window were last loaded from or saved to.
+            const QString examples = utiLib().GetAppPath() + QLatin1String(t.examples);
+            r.initialDir = QFileInfo(examples).isDir() ? examples : folderOf(remembered);
             r.fileName = QLatin1String(t.examplesPattern);
             r.filter = QLatin1String(t.loadFilter);
             r.filterIndex = t.loadFilterIndex;
@@ -191,6 +197,13 @@ void CommandLogTools::LoadLogFile(const QString &FileSpec) {
     }
     int cursor = m_model->cursor();
     m_model->SelectNextExecutableLine(cursor);
+}
+
+QString CommandLogTools::recentFolder() const {
+    QString file = cmbFileSpec->currentText();
+    if (file.isEmpty() && cmbFileSpec->count() > 0)
+        file = cmbFileSpec->itemText(cmbFileSpec->count() - 1);
+    return folderOf(file);
 }
 
 void CommandLogTools::AddRecentFile(const QString &FileSpec) {

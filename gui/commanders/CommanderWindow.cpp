@@ -13,6 +13,7 @@
 #include "kxGuiForms.h"
 #include "kxMainMDI.h"
 #include "kxPrompter.h"
+#include "kxScreen.h"
 #include "kxTwips.h"
 #include "kxUtiLib.h"
 
@@ -37,6 +38,8 @@ CommanderWindow::CommanderWindow(const Form &form, QWidget *parent) : kxCommande
     setObjectName(QLatin1String(form.name));
     kx::markForm(this, objectName());
     setWindowFlag(Qt::Window);
+    // A screen smaller than the window narrows the panel's view, which scrolls.
+    kx::setScrollsOwnContents(this);
     setWindowTitle(QString::fromLatin1(form.title));
     m_fields = new CommandFields(this);
     m_log = new CommandLogTools(form.dialect, this, *this);
@@ -213,7 +216,8 @@ void CommanderWindow::StopPlayer() { m_log->player().stopEvent(); }
 
 void CommanderWindow::CenterWindow(QWidget *, QWidget *second) {
     if (second)
-        second->move(second->x(), kx::twipsToPixels(1450));
+        second->move(kx::placeOnScreen(QPoint(second->x(), kx::twipsToPixels(1450)),
+                                       second->size().grownBy(kx::windowFrame(second)), kx::screenArea(second)));
 }
 
 void CommanderWindow::chkN1A_Click() { m_fields->setNarrow(chkN1A->checkState() == Qt::Checked); }
@@ -358,7 +362,12 @@ void CommanderWindow::showChip(const QString &chip, const QString &windowTitle, 
     m_frCmd->setToolTip(chip + QStringLiteral(" Motor Commands"));
 }
 
-m801::WindowLayout CommanderWindow::layoutFor(int panelWidth, int panelHeight, const m801::LayoutRules &rules) const {
+m801::WindowLayout CommanderWindow::layoutFor(int panelWidth, int panelHeight, m801::LayoutRules rules) const {
+    const QSize room = kx::roomOnScreen(kx::windowFrame(this), kx::screenArea(this));
+    if (!room.isEmpty()) {
+        rules.screenWidth = kx::pixelsToTwips(room.width());
+        rules.screenHeight = kx::pixelsToTwips(room.height());
+    }
     return m801::windowLayout(kx::pixelsToTwips(width()), kx::pixelsToTwips(height()), panelWidth, panelHeight,
                               m_log->listTop(), m_log->binWidth(), rules);
 }
@@ -369,9 +378,29 @@ void CommanderWindow::placeLog(const m801::WindowLayout &layout) {
                  layout.fileSpecWidth);
 }
 
+void CommanderWindow::placePanelArea(const m801::WindowLayout &layout, int viewHeight) {
+    const int left = kx::twipsToPixels(layout.panelLeft);
+    int width = m_frCmd->width();
+    int bar = 0;
+    if (layout.panelScrollsSideways) {
+        width = std::min(width, kx::twipsToPixels(layout.panelLeft + layout.panelViewWidth) - left);
+        bar = m_panelArea->horizontalScrollBar()->sizeHint().height();
+    }
+    m_panelArea->setHorizontalScrollBarPolicy(bar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    // The bar goes below the panel's view, so the view keeps the height the
+    // vertical scroll range is made for.
+    const int height = std::min(viewHeight + bar, m_client->height());
+    m_panelArea->setGeometry(left, 0, std::max(0, width), std::max(0, height));
+    scrollPanel(VScroll1->value());
+}
+
 void CommanderWindow::scrollPanel(int value) {
-    // The area's own range is at least the bar's, so the panel's top is minus the value.
-    m_panelArea->verticalScrollBar()->setValue(kx::twipsToPixels(value));
+    // The area's own range is at least the bar's, so the panel's top is minus
+    // the value; at the bar's end the panel's end is in view, whatever the
+    // rounding of twips to pixels left over.
+    QScrollBar *area = m_panelArea->verticalScrollBar();
+    const bool atEnd = VScroll1 && VScroll1->maximum() > 0 && value >= VScroll1->maximum();
+    area->setValue(atEnd ? area->maximum() : kx::twipsToPixels(value));
 }
 
 } // namespace kxgui

@@ -67,7 +67,8 @@ public:
     void InsertWaitms(qint32 ms);
     void InsertRepeat(qint32 count);
     void InsertRepeatEnd(qint32 passCount, bool Replace);
-    // Moves the second window to top 1450 twips, keeping its left edge.
+    // Moves the second window to top 1450 twips, keeping its left edge, as far
+    // as its screen lets it stay whole.
     void CenterWindow(QWidget *first, QWidget *second);
     clsSaveLoadSettings *SaveLoadObject() const { return m_settings.get(); }
     void setSaveLoadObject(std::unique_ptr<clsSaveLoadSettings> settings);
@@ -171,10 +172,15 @@ protected:
     // ---- Layout ------------------------------------------------------------------------
     // The chip's captions: the window's title, the log's title and tip, the panel's.
     void showChip(const QString &chip, const QString &windowTitle, const QString &logToolTip);
-    // The resize rules for the window's present size and a panel of that size (twips).
-    m801::WindowLayout layoutFor(int panelWidth, int panelHeight, const m801::LayoutRules &rules) const;
+    // The resize rules for the window's present size and a panel of that size
+    // (twips), on the room its screen leaves.
+    m801::WindowLayout layoutFor(int panelWidth, int panelHeight, m801::LayoutRules rules) const;
     // The log half as the layout places it.
     void placeLog(const m801::WindowLayout &layout);
+    // The panel's area at the layout's place, with viewHeight pixels for the
+    // panel; a view narrower than the panel adds a horizontal scroll bar below
+    // those pixels.
+    void placePanelArea(const m801::WindowLayout &layout, int viewHeight);
     // Scrolls the panel to the bar's value (twips).
     void scrollPanel(int value);
     void requestUnload();

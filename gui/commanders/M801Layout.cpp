@@ -29,10 +29,16 @@ WindowLayout windowLayout(int W, int H, int panelWidth, int panelHeight, int lis
 WindowLayout windowLayout(int W, int H, int panelWidth, int panelHeight, int listTop, int binWidth,
                           const LayoutRules &rules) {
     WindowLayout l;
-    l.width = std::max(W, rules.minWidth);
-    l.height = std::max(H, rules.minHeight);
-    l.panelLeft = l.width - panelWidth - 500;
-    l.logWidth = l.width - panelWidth - 600;
+    l.width = std::max(W, std::min(rules.minWidth, rules.screenWidth));
+    l.height = std::max(H, std::min(rules.minHeight, rules.screenHeight));
+    // The halves are placed for at least the minimum width; what the screen
+    // takes off that comes off the panel's view at the right.
+    const int placedWidth = std::max(l.width, rules.minWidth);
+    const int cut = placedWidth - l.width;
+    l.panelLeft = placedWidth - panelWidth - 500;
+    l.panelViewWidth = std::max(0, panelWidth - cut);
+    l.panelScrollsSideways = cut > 0;
+    l.logWidth = placedWidth - panelWidth - 600;
     l.logHeight = l.height - 700;
     l.listWidth = l.logWidth - 250;
     l.listHeight = l.height - listTop - 700;
@@ -41,7 +47,7 @@ WindowLayout windowLayout(int W, int H, int panelWidth, int panelHeight, int lis
     l.upDownLeft[1] = l.logWidth - binWidth - 150;
     l.upDownLeft[0] = l.upDownLeft[1] - 380;
     l.scrollHeight = l.height - 700;
-    l.scrollLeft = panelWidth + l.logWidth + 200;
+    l.scrollLeft = panelWidth + l.logWidth + 200 - cut;
     const int maximum = scrollMaximum(panelHeight, l.height, rules.scrollMargin);
     if (rules.hideShortScroll) {
         l.scrollVisible = panelHeight >= l.scrollHeight;

@@ -2,12 +2,19 @@
 // The commanders' resize rules, in twips: the command panel keeps its width
 // at the right, the log half takes what is left, and the scroll bar reaches the
 // part of the panel below the window's bottom. The two windows differ in their
-// minimum size and the margin the scroll range leaves.
+// minimum size and the margin the scroll range leaves. A screen smaller than
+// the minimum size holds the window below it: lower, the log half and the
+// scroll bar get shorter; narrower, the log half keeps its width and the
+// panel's view gets narrower, scrolling the panel sideways.
+#include <limits>
+
 namespace kxgui::m801 {
 
 struct WindowLayout {
     int width = 0, height = 0;  // the window, enlarged to its minimum at least
     int panelLeft = 0;          // frCmd(0)
+    int panelViewWidth = 0;     // the part of the panel in view, beside the scroll bar
+    bool panelScrollsSideways = false;  // the view is narrower than the panel
     int logWidth = 0, logHeight = 0;  // frCmdlog
     int listWidth = 0, listHeight = 0;  // lstLog
     int binLeft = 0;            // cmdBin
@@ -22,6 +29,10 @@ struct LayoutRules {
     int minWidth = 15000, minHeight = 9500;
     int scrollMargin = 700;      // the scroll maximum is panel height - window height + this
     bool hideShortScroll = true; // the bar hides (maximum 0) when the panel fits
+    // The largest window the screen leaves room for; below the minimum size
+    // it is the least the window gets.
+    int screenWidth = std::numeric_limits<int>::max();
+    int screenHeight = std::numeric_limits<int>::max();
 };
 // The LIN commander's: at least 15300 x 9600, margin 900, the bar always shown
 // and its maximum never below 0 (a tall window leaves the panel at the top).

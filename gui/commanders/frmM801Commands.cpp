@@ -360,9 +360,7 @@ void frmM801Commands::applyResizeRules() {
     const m801::WindowLayout l =
         layoutFor(kx::pixelsToTwips(m_frCmd->width()), kx::pixelsToTwips(m_frCmd->height()), m801::LayoutRules());
     // As high as the scroll bar: scrolled to its end, the panel's bottom meets the bar's.
-    m_panelArea->setGeometry(kx::twipsToPixels(l.panelLeft), 0, m_frCmd->width(),
-                             std::min(kx::twipsToPixels(l.scrollHeight), m_client->height()));
-    scrollPanel(VScroll1->value());
+    placePanelArea(l, std::min(kx::twipsToPixels(l.scrollHeight), m_client->height()));
     placeLog(l);
     kx::setGeometryTwips(VScroll1, l.scrollLeft, 0, 255, l.scrollHeight);
     VScroll1->setMaximum(l.scrollMaximum);

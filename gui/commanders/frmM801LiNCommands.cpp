@@ -658,7 +658,6 @@ void frmM801LiNCommands::applyResizeRules() {
     if (!m_resizeBusy) {
         m_resizeBusy = true;
         placeLog(l);
-        m_panelArea->move(kx::twipsToPixels(l.panelLeft), 0);
         m_resizeBusy = false;
     }
     kx::setGeometryTwips(VScroll1, l.scrollLeft, 0, 255, l.scrollHeight);
@@ -675,8 +674,7 @@ void frmM801LiNCommands::placePanelArea(int heightTwips) {
     // The area ends 900 twips above the window's bottom, so that the panel's top
     // is minus the bar's value over the bar's whole range.
     const int h = std::min(kx::twipsToPixels(std::max(0, heightTwips - 900)), m_client->height());
-    m_panelArea->resize(m_frCmd->width(), std::max(0, h));
-    scrollPanel(VScroll1->value());
+    CommanderWindow::placePanelArea(layoutFor(m_panelWidth, m_panelHeight, m801::linLayoutRules()), h);
 }
 
 void frmM801LiNCommands::setScrollMaximum() {

@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSettings>
@@ -141,6 +142,13 @@ bool frmAbout::eventFilter(QObject *watched, QEvent *event) {
     else
         return QWidget::eventFilter(watched, event);
     return true;
+}
+
+void frmAbout::keyPressEvent(QKeyEvent *event) {
+    if (isCloseKey(event->key()))
+        close();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 bool frmAbout::GetKeyValue(quint32 KeyRoot, const QString &KeyName, const QString &SubKeyRef, QString &KeyVal) const {

@@ -4,6 +4,7 @@
 #include "kxTwips.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPushButton>
 
 namespace kxgui {
@@ -55,6 +56,13 @@ void frmStartUpTip::closeEvent(QCloseEvent *event) {
         emit Closed();
     }
     event->accept();
+}
+
+void frmStartUpTip::keyPressEvent(QKeyEvent *event) {
+    if (isCloseKey(event->key()))
+        close();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 } // namespace kxgui

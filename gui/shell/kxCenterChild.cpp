@@ -31,12 +31,4 @@ QPoint centerChildPixels(QSize parent, QSize child) {
     return {(parent.width() - child.width()) / 2, (parent.height() - child.height()) / 2 - kx::twipsToPixels(1000)};
 }
 
-QPoint keepOnScreen(QPoint topLeft, QSize frame, const QRect &available) {
-    if (!available.isValid())
-        return topLeft;
-    const int x = std::max(available.left(), std::min(topLeft.x(), available.right() + 1 - frame.width()));
-    const int y = std::max(available.top(), std::min(topLeft.y(), available.bottom() + 1 - frame.height()));
-    return {x, y};
-}
-
 } // namespace kxgui

@@ -21,9 +21,4 @@ TwipsPosition centerChildTwips(double parentWidth, double parentHeight, double c
 // child centred on the parent's size, 1000 twips above the vertical centre.
 QPoint centerChildPixels(QSize parent, QSize child);
 
-// Moves a window's top-left corner (pixels) so that its frame stays inside the
-// available screen area; a frame larger than the area keeps its title bar at
-// the area's top-left.
-QPoint keepOnScreen(QPoint topLeft, QSize frame, const QRect &available);
-
 } // namespace kxgui

@@ -14,6 +14,8 @@ void ensureResources() {
 
 } // namespace
 
+bool isCloseKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape; }
+
 QPixmap picture(Picture which, QSize size) {
     ensureResources();
     static const char *const names[] = {"stop", "i2c", "lin", "serial", "commander"};
@@ -27,5 +29,12 @@ QPixmap picture(Picture which, QSize size) {
 }
 
 QPixmap programPicture() { return picture(Picture::ChipCommander, QSize(44, 44)); }
+
+QIcon programIcon() {
+    QIcon icon;
+    for (const QSize size : {QSize(14, 12), QSize(20, 18), QSize(32, 29), QSize(44, 44)})
+        icon.addPixmap(picture(Picture::ChipCommander, size));
+    return icon;
+}
 
 } // namespace kxgui

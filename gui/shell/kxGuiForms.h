@@ -25,6 +25,9 @@ inline QLabel *namedLabel(QWidget *parent, const char *name, int index = -1) {
     return named<QLabel>(parent, name, index);
 }
 
+// Enter, Return and Escape: the keys that close a small window as its OK button does.
+bool isCloseKey(int key);
+
 // The five pictures of the toolbar and menu image lists, in their order.
 enum class Picture { Stop = 1, I2CMaster = 2, LINMaster = 3, SerialPort = 4, ChipCommander = 5 };
 
@@ -32,5 +35,7 @@ enum class Picture { Stop = 1, I2CMaster = 2, LINMaster = 3, SerialPort = 4, Chi
 QPixmap picture(Picture which, QSize size);
 // The program's picture for the splash and the about box.
 QPixmap programPicture();
+// The program's window icon, in every size the pictures come in.
+QIcon programIcon();
 
 } // namespace kxgui

@@ -17,6 +17,7 @@
 #include "kxControls.h"
 #include "kxError.h"
 #include "kxPrompter.h"
+#include "kxScreen.h"
 #include "kxTwips.h"
 #include "kxUtiLib.h"
 
@@ -56,6 +57,9 @@ kxMainMDI::kxMainMDI(std::unique_ptr<QLockFile> instanceLock, Setup setup, QWidg
     kx::markForm(this, QStringLiteral("kxMainMDI"));
     setWindowTitle(kTitle);
     setCentralWidget(m_mdi);
+    // A panel larger than the frame's client area is reached by scrolling.
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     buildToolbar();
     buildMenus();
     m_deferredEnd.setInterval(20);
@@ -224,10 +228,8 @@ void kxMainMDI::CenterChild(QWidget *Parent, QWidget *Child) {
     const QSize c = Child->frameGeometry().size();
     const TwipsPosition at = centerChildTwips(kx::pixelsToTwips(p.width()), kx::pixelsToTwips(p.height()),
                                               kx::pixelsToTwips(c.width()), kx::pixelsToTwips(c.height()));
-    QPoint pos(kx::twipsToPixels(at.left), kx::twipsToPixels(at.top));
-    if (QScreen *screen = Parent->screen())
-        pos = keepOnScreen(pos, c, screen->availableGeometry());
-    Child->move(pos);
+    const QPoint pos(kx::twipsToPixels(at.left), kx::twipsToPixels(at.top));
+    Child->move(kx::placeOnScreen(pos, Child->size().grownBy(kx::windowFrame(Child)), kx::screenArea(Parent)));
 }
 
 void kxMainMDI::placeChild(QWidget *Child) {
@@ -236,10 +238,7 @@ void kxMainMDI::placeChild(QWidget *Child) {
     } catch (const kx::Error &) {
         // Only the 16-bit overflow: the same place in pixels, on the screen.
         const QSize c = Child->frameGeometry().size();
-        QPoint pos = centerChildPixels(frameGeometry().size(), c);
-        if (QScreen *s = screen())
-            pos = keepOnScreen(pos, c, s->availableGeometry());
-        Child->move(pos);
+        Child->move(kx::placeOnScreen(centerChildPixels(frameGeometry().size(), c), c, kx::screenArea(this)));
     }
 }
 

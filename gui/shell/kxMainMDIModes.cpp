@@ -115,16 +115,29 @@ void kxMainMDI::StartI2CCom() {
     findChild<QAction *>(QStringLiteral("mnuI2CComm_Stop"))->setEnabled(true);
 }
 
+namespace {
+
+// A commander already shown may lie behind the main window or be minimised:
+// showing it again must bring it where the user looks.
+void bringToFront(QWidget *window) {
+    if (!window)
+        return;
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
 void kxMainMDI::ShowI2CChipCommander() {
     Button(QStringLiteral("tbChipCommander"))->setChecked(false);
-    if (mvarCmdI2C)
-        mvarCmdI2C->show();
+    bringToFront(mvarCmdI2C);
 }
 
 void kxMainMDI::ShowLINChipCommander() {
     Button(QStringLiteral("tbChipCommander"))->setChecked(false);
-    if (mvarCmdLiN)
-        mvarCmdLiN->show();
+    bringToFront(mvarCmdLiN);
 }
 
 bool kxMainMDI::stayForStop(bool started) {

@@ -3,6 +3,7 @@
 #include "frmM801Commands.h"
 #include "frmM801LiNCommands.h"
 #include "kxError.h"
+#include "kxGuiForms.h"
 #include "kxPrompter.h"
 
 #include <QApplication>
@@ -35,6 +36,8 @@ CommanderFactories productCommanders() {
 }
 
 std::unique_ptr<kxMainMDI> startUp(StartUpOptions options) {
+    // Every window of the program, the library's panels and boxes included.
+    QApplication::setWindowIcon(programIcon());
     auto lock = std::make_unique<QLockFile>(lockPath(options.lockFolder));
     // A running instance's lock never ages into a stale one; a lock left by a
     // dead process is still taken over by tryLock.
@@ -51,7 +54,7 @@ std::unique_ptr<kxMainMDI> startUp(StartUpOptions options) {
 int startUpOrExplain(StartUpOptions options, std::unique_ptr<kxMainMDI> &main) {
     try {
         main = startUp(std::move(options));
-        return 0;
+        return main ? 0 : kRefusedSecondStart;
     } catch (const kx::Error &e) {
         main.reset();
         kx::prompter().msgBox(e.text(), kx::vbOKOnly, kxMainMDI::kTitle);
@@ -85,8 +88,6 @@ int runProgram(int argc, char **argv) {
     std::unique_ptr<kxMainMDI> main;
     if (const int failed = startUpOrExplain(std::move(options), main))
         return failed;
-    if (!main)
-        return 0;
     QObject::connect(main.get(), &kxMainMDI::ProgramEnded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     main->show();
     if (report) {

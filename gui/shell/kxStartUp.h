@@ -16,18 +16,23 @@ struct StartUpOptions {
 // The commanders of the product build.
 CommanderFactories productCommanders();
 
-// Refuses a second instance ("Application already running!", nullptr);
-// otherwise creates the main window and loads it. Errors of the load reach
+// Gives every window the program's icon. Refuses a second instance
+// ("Application already running!", nullptr); otherwise creates the main
+// window and loads it. Errors of the load reach
 // the caller as kx::Error.
 std::unique_ptr<kxMainMDI> startUp(StartUpOptions options);
 
+// Exit code of a start refused because another instance runs.
+constexpr int kRefusedSecondStart = 2;
+
 // startUp for main(): an error escaping the load is shown as "number:
-// description" and gives exit code 1; a refused second start gives 0 and no
-// window.
+// description" and gives exit code 1; a refused second start gives
+// kRefusedSecondStart and no window.
 int startUpOrExplain(StartUpOptions options, std::unique_ptr<kxMainMDI> &main);
 
 // main(): QApplication, start-up, event loop. An error escaping the load is
-// shown as "number: description" and ends the program with code 1. With the
+// shown as "number: description" and ends the program with code 1, a refused
+// second start with kRefusedSecondStart. With the
 // environment variable KXGUI_STARTUP_REPORT set, the loading phases are
 // written to stderr and the program ends once its window is shown, reporting
 // the end of its shut-down too;

@@ -1,5 +1,7 @@
 #include "kxControls.h"
 
+#include "kxScreen.h"
+
 #include <QAction>
 #include <QPointer>
 #include <QSet>
@@ -64,6 +66,7 @@ void markForm(QWidget *form, const QString &name) {
         markedForms().insert(form);
         QObject::connect(form, &QObject::destroyed, [](QObject *gone) { markedForms().remove(gone); });
     }
+    fitOnShow(form);
 }
 
 bool isForm(const QObject *w) { return w && markedForms().contains(w); }

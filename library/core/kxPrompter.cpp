@@ -1,13 +1,18 @@
 #include "kxPrompter.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSpacerItem>
+#include <QStandardPaths>
 
 namespace kx {
 namespace {
@@ -17,16 +22,9 @@ QWidget *dialogParent() { return QApplication::activeWindow(); }
 class QtPrompter final : public Prompter {
 public:
     int msgBox(const QString &prompt, int style, const QString &title) override {
-        QMessageBox box(dialogParent());
-        box.setWindowTitle(title.isEmpty() ? QApplication::applicationName() : title);
-        box.setText(prompt);
-        switch (style & 0x70) {
-        case vbCritical: box.setIcon(QMessageBox::Critical); break;
-        case vbQuestion: box.setIcon(QMessageBox::Question); break;
-        case vbExclamation: box.setIcon(QMessageBox::Warning); break;
-        case vbInformation: box.setIcon(QMessageBox::Information); break;
-        default: break;
-        }
+        const std::unique_ptr<QMessageBox> made =
+            makeMessageBox(prompt, style, title.isEmpty() ? QApplication::applicationName() : title, dialogParent());
+        QMessageBox &box = *made;
         struct B { QMessageBox::StandardButton qt; int result; };
         QList<B> buttons;
         switch (style & 0x7) {
@@ -65,7 +63,8 @@ public:
     }
 
     QString fileDialog(const FileDialogRequest &r) override {
-        QFileDialog dlg(dialogParent(), r.title, r.initialDir, toQtFileFilter(r.filter));
+        QFileDialog dlg(dialogParent(), r.title, fileDialogFolder(r.initialDir, m_lastChosenFolder),
+                        toQtFileFilter(r.filter));
         dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dlg.setFileMode(r.save ? QFileDialog::AnyFile
                                : (r.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
@@ -80,7 +79,9 @@ public:
             dlg.selectFile(r.fileName);
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
             return QString();
-        return dlg.selectedFiles().first();
+        const QString chosen = dlg.selectedFiles().first();
+        m_lastChosenFolder = QFileInfo(chosen).absolutePath();
+        return chosen;
     }
 
     bool printDialog(QPrinter &printer, const QString &title) override {
@@ -90,6 +91,9 @@ public:
             dlg.setWindowTitle(title);
         return dlg.exec() == QDialog::Accepted;
     }
+
+private:
+    QString m_lastChosenFolder;
 };
 
 QtPrompter &qtPrompter() {
@@ -124,17 +128,84 @@ bool printLines(QPrinter &printer, const QStringList &lines, const QFont &font) 
     return painter.end();
 }
 
+namespace {
+
+QStringList patternList(const QString &patterns) {
+    return patterns.split(QRegularExpression(QStringLiteral("[\\s;]+")), Qt::SkipEmptyParts);
+}
+
+bool samePatterns(const QStringList &a, const QStringList &b, Qt::CaseSensitivity cs) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].compare(b[i], cs) != 0)
+            return false;
+    return true;
+}
+
+// One Qt name filter: the dialog takes the patterns from the text's last
+// parentheses, so a description that shows its patterns already gets none
+// added, and one that shows them in other letters shows the ones in force.
+QString nameFilter(const QString &description, const QString &patterns) {
+    const QStringList wanted = patternList(patterns);
+    const QString joined = wanted.join(QLatin1Char(' '));
+    static const QRegularExpression shown(QStringLiteral("^(.*)\\(([^()]*)\\)$"));
+    const QRegularExpressionMatch m = shown.match(description);
+    if (m.hasMatch()) {
+        const QStringList inText = patternList(m.captured(2));
+        if (samePatterns(inText, wanted, Qt::CaseSensitive))
+            return description;
+        if (samePatterns(inText, wanted, Qt::CaseInsensitive))
+            return QStringLiteral("%1(%2)").arg(m.captured(1), joined);
+    }
+    return QStringLiteral("%1 (%2)").arg(description, joined);
+}
+
+} // namespace
+
 QString toQtFileFilter(const QString &filter) {
     if (!filter.contains(QLatin1Char('|')))
         return filter;
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
-    }
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        out << nameFilter(parts[i].trimmed(), parts[i + 1]);
     return out.join(QStringLiteral(";;"));
+}
+
+QString fileDialogFolder(const QString &proposed, const QString &lastChosen) {
+    if (!proposed.isEmpty() && proposed != QLatin1String(".") && QFileInfo(proposed).isDir())
+        return proposed;
+    if (!lastChosen.isEmpty() && QFileInfo(lastChosen).isDir())
+        return lastChosen;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+std::unique_ptr<QMessageBox> makeMessageBox(const QString &prompt, int style, const QString &title, QWidget *parent) {
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setWindowTitle(title);
+    box->setText(prompt);
+    switch (style & 0x70) {
+    case vbCritical: box->setIcon(QMessageBox::Critical); break;
+    case vbQuestion: box->setIcon(QMessageBox::Question); break;
+    case vbExclamation: box->setIcon(QMessageBox::Warning); break;
+    case vbInformation: box->setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    // The icon rebuilds the box's layout: the room for the title comes after it.
+    // Room for the title in a bold title-bar font beside the window's icon and
+    // its three buttons; the box sizes itself by its text and buttons only.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const QFontMetrics fm(titleFont);
+    const int least = fm.horizontalAdvance(title) + 6 * fm.height();
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
+        grid->addItem(new QSpacerItem(least, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    return box;
 }
 
 } // namespace kx

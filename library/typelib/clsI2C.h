@@ -191,6 +191,10 @@ private:
     void onBoxEvent(int event);
     void assignSerialPinTargets(bool on);
     void serialTxD(int value);
+    // True on the serial target with its port closed when no pin can reach
+    // the bus without it: each is a line box of the serial panel, or has no
+    // target while no host handles I2CEvent.
+    bool pinsOnClosedSerialPort() const;
 
     // Panel requests.
     void onSettingChangeRequest(int index, QVariant &value);

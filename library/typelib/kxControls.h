@@ -30,7 +30,7 @@ QList<QObject *> ctrlArray(const QWidget *form, const QString &name);
 // The element with this index, or nullptr.
 QObject *ctrlArrayElement(const QWidget *form, const QString &name, int index);
 
-// Forms.
+// Forms. A marked form fits its screen whenever it shows as a window (kxScreen.h).
 void markForm(QWidget *form, const QString &name);
 bool isForm(const QObject *w);
 // Library windows register themselves so GetFormByName can find them.

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QFont;
+class QMessageBox;
 class QPrinter;
 class QWidget;
 
@@ -76,7 +79,21 @@ void setPrompter(Prompter *p);
 bool printLines(QPrinter &printer, const QStringList &lines, const QFont &font);
 
 // Converts the classic "Description|*.ext|..." filter to Qt's ";;" form; a Qt
-// filter is returned unchanged.
+// filter is returned unchanged. A description that already ends in its
+// patterns ("Logs (*.log)|*.log") keeps them once.
 QString toQtFileFilter(const QString &filter);
+
+// The folder a file dialog opens in: the proposed folder when it exists, else
+// lastChosen (the folder of the file last chosen in a dialog) when it exists,
+// else the user's documents folder (the home folder when there is none). An
+// empty proposal or "." proposes nothing, so no dialog opens in whatever
+// folder the program happened to be started from.
+QString fileDialogFolder(const QString &proposed, const QString &lastChosen);
+
+// The message box the Qt prompter shows, with the icon of style and before its
+// buttons are added: wide enough for its title beside the window manager's
+// buttons, which its text alone need not make it.
+std::unique_ptr<QMessageBox> makeMessageBox(const QString &prompt, int style, const QString &title,
+                                            QWidget *parent = nullptr);
 
 } // namespace kx

@@ -75,7 +75,6 @@ TEST_F(ServicesTest, ScriptedPrompterAnswersAndRecords) {
     EXPECT_EQ(kx::prompter().msgBox("Go?", vbYesNo, "t"), vbYes);
     ASSERT_EQ(prompter.count(sim::ScriptedPrompter::Asked::MsgBox), 3);
     EXPECT_EQ(prompter.asked()[0].title, "WriteFile");
-    EXPECT_EQ(toQtFileFilter("Logs (*.log)|*.log|All|*.*"), "Logs (*.log) (*.log);;All (*.*)");
 }
 
 TEST_F(ServicesTest, RealClockWaitBlocksWithoutSpinning) {

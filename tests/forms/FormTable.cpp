@@ -10,8 +10,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
+#include <QHash>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QToolBar>
@@ -138,6 +140,55 @@ QStringList clippedControls(const QWidget *window) {
         if (parent && !scrollsInParent(w) && !parent->contentsRect().contains(w->geometry()))
             out << QStringLiteral("%1: %2 outside its parent's contents %3")
                        .arg(describe(w), rectText(w->geometry()), rectText(parent->contentsRect()));
+    }
+    return out;
+}
+
+QStringList unreachableControls(QWidget *window) {
+    QList<const QWidget *> controls;
+    for (const QWidget *w : window->findChildren<QWidget *>())
+        if (w->isVisible() && w->window() == window && !isInnerPart(w) && !qobject_cast<const QScrollBar *>(w))
+            controls << w;
+    QList<QScrollBar *> bars;
+    for (QScrollBar *bar : window->findChildren<QScrollBar *>())
+        if (bar->isVisible() && bar->window() == window)
+            bars << bar;
+
+    // Where every widget lies in the window, scrolled to the start or the end.
+    auto look = [&](bool toEnd) {
+        for (QScrollBar *bar : bars)
+            bar->setValue(toEnd ? bar->maximum() : bar->minimum());
+        showSettled(window);
+        QHash<const QWidget *, QRect> at;
+        for (const QWidget *w : window->findChildren<QWidget *>())
+            at.insert(w, QRect(w->mapTo(window, QPoint()), w->size()));
+        return at;
+    };
+    const QHash<const QWidget *, QRect> start = look(false);
+    const QHash<const QWidget *, QRect> end = look(true);
+    look(false);
+    // A control is seen through the parents that stay where they are: those
+    // that move scroll with it (and hold it, as the no-clipping test checks).
+    auto viewOf = [&](const QWidget *w, const QHash<const QWidget *, QRect> &at) {
+        QRect view = window->rect();
+        for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+            if (start.value(p).topLeft() != end.value(p).topLeft())
+                continue;
+            const QRect contents = p->contentsRect();
+            view &= contents.translated(at.value(p).topLeft());
+        }
+        return view;
+    };
+    // Scrolled to the start every control begins in view or after it, scrolled
+    // to the end every control ends in view or before it: each of its edges
+    // can be brought into view.
+    QStringList out;
+    for (const QWidget *w : controls) {
+        const QRect s = start.value(w), e = end.value(w);
+        const QRect sv = viewOf(w, start), ev = viewOf(w, end);
+        if (s.left() < sv.left() || s.top() < sv.top() || e.right() > ev.right() || e.bottom() > ev.bottom())
+            out << QStringLiteral("%1: %2 at the start, %3 at the end, seen through %4 and %5")
+                       .arg(describe(w), rectText(s), rectText(e), rectText(sv), rectText(ev));
     }
     return out;
 }

@@ -52,5 +52,9 @@ void showSettled(QWidget *window);
 // The visible controls of the window that are smaller than their minimum size
 // hint or reach outside their parent's contents, one text each.
 QStringList clippedControls(const QWidget *window);
+// The visible controls of the window that no position of its visible scroll
+// bars brings whole into view, one text each. A control is in view where it
+// lies inside every parent's contents and inside the window.
+QStringList unreachableControls(QWidget *window);
 
 } // namespace kx::forms

@@ -294,3 +294,36 @@ TEST_F(PanelLayoutTest, RangesMenuFollowsTheRanges) {
     EXPECT_EQ(caption(ctl(d, "mnuRanges", 2)), "2:(not used)");
     EXPECT_FALSE(visible(ctl(d, "frRanges")));
 }
+
+// The range editor lies over the device's frame: none of the frame's controls
+// may show through it.
+TEST_F(PanelLayoutTest, RangeEditorHidesWhatLiesUnderIt) {
+    clsDevice *d = add("D");
+    frmDevice *p = panelOf(d);
+    p->show();
+    p->ShowRangeEditor(true);
+    auto *editor = p->findChild<QGroupBox *>(QStringLiteral("frRanges"));
+    ASSERT_TRUE(editor && editor->isVisible());
+    // The focus in the editor, where hiding what lies under it cannot move it.
+    editor->findChild<QComboBox *>(QStringLiteral("cmbRangeDescription"))->setFocus();
+    QCoreApplication::processEvents();
+    // What the user sees there: the editor's parent painted with all its children.
+    auto seen = [editor] { return editor->parentWidget()->grab(editor->geometry()).toImage(); };
+    const QImage over = seen();
+
+    // The same editor with nothing under it.
+    QList<QWidget *> hidden;
+    for (QObject *o : editor->parentWidget()->children()) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (w && w != editor && w->isVisible() && w->geometry().intersects(editor->geometry())) {
+            w->hide();
+            hidden << w;
+        }
+    }
+    ASSERT_FALSE(hidden.isEmpty()) << "nothing lies under the editor";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen(), over);
+    for (QWidget *w : hidden)
+        w->show();
+    p->ShowRangeEditor(false);
+}

@@ -82,3 +82,59 @@ TEST_F(I2CSerialPinsTest, WriteThenReadOverTheSerialLines) {
     EXPECT_TRUE(slave->busIdle());
     EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
 }
+
+// With the port selector on "None" a frame on the serial target reaches no
+// line, whether its pins are the serial panel's boxes or are left to a host
+// that nobody is: it fails once with the serial port's own reason, the same
+// the LIN master gives, and nothing in the log blames a slave. A host that
+// drives the pins itself needs no port.
+TEST_F(I2CSerialPinsTest, ClosedPortFailsTheFrameOnceWithTheSerialReason) {
+    struct Case {
+        const char *name;
+        bool serialPins;
+        bool host;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"serial boxes", true, false, true},
+        {"serial boxes and a host", true, true, true},
+        {"no pins, no host", false, false, true},
+        {"no pins, a host", false, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QObject::disconnect(master.get(), &clsI2C::I2CEvent, nullptr, nullptr);
+        if (c.host)
+            wireSlave();
+        master->setOutputViaCom(c.serialPins);
+        master->I2Ctarget(i2ctarget_com);
+        master->SetComPort(0);
+        ASSERT_FALSE(com->MSComm().value<QObject *>()->property("PortOpen").toBool());
+        log.clear();
+        slave->clearTrace();
+        const QString answer = master->FrameTransferStr("C0 81", 8, "GetFullStatus");
+        const QStringList failures = log.filter("Operation valid only when the port is open");
+        if (c.fails) {
+            EXPECT_EQ(answer, "");
+            EXPECT_FALSE(master->LastTransferOk());
+            EXPECT_EQ(failures, QStringList{"!!!'Operation valid only when the port is open"});
+            for (const QString &line : log)
+                for (const char *tag : {"T<:", "R>:", "Er!", " ! "})
+                    EXPECT_FALSE(line.startsWith(QLatin1String(tag))) << line.toStdString();
+            EXPECT_TRUE(slave->trace().isEmpty()) << slave->trace().join(' ').toStdString();
+        } else {
+            EXPECT_TRUE(failures.isEmpty());
+            EXPECT_EQ(logWithTag("T<:").size(), 1);
+        }
+        EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
+    }
+
+    // The port back on a line: frames go out again over the serial boxes.
+    QObject::disconnect(master.get(), &clsI2C::I2CEvent, nullptr, nullptr);
+    master->setOutputViaCom(true);
+    master->SetComPort(1);
+    for (int pin : {5, 7})
+        kx::setCtrlProperty(com->GetCtrl("chkD", enumCommSignals(pin)).value<QObject *>(), "Value", 1);
+    slave->registers()[0x30] = char(0xC3);
+    EXPECT_EQ(master->FrameTransferStr("C0 30", 1, "serial"), "C3");
+}

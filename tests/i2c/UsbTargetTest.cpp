@@ -127,18 +127,37 @@ TEST_F(I2CBoxTest, UnpluggedBoxEndsTheFrameWithAMessageAndAnEmptyAnswer) {
     EXPECT_EQ(master->CurrentTarget(), i2ctarget_com);
 }
 
+// The message says what is missing here: the box on the bus, or this user's
+// right to open it.
 TEST_F(I2CBoxTest, NoBoxFallsBackToTheSerialTargetWithOneMessage) {
-    box->unplug();
-    prompter.clear();
-    master->I2Ctarget(i2ctarget_USBrudedu);
-    EXPECT_EQ(master->CurrentTarget(), i2ctarget_com);
-    EXPECT_TRUE(master->OutputViaCom());
-    EXPECT_FALSE(master->OutputViaUSB());
-    const QString expected = "Rizira doesn't respond!\n(Neither via ZephVoradIradiriler.exe nor via HID interface.)\n"
-                             "Check if RizIra is connected. If necessary, reconnect the device.";
-    EXPECT_EQ(messages().count(expected), 1) << messages().join('|').toStdString();
-    EXPECT_EQ(prompter.last()->title, "I2CMaster");
-    EXPECT_FALSE(panel()->findChild<QGroupBox *>("frCom")->isHidden());
+    struct Case {
+        const char *name;
+        bool plugged;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"unplugged", false, "No RizIra box, USB vendor 10c4 product d0e1, is on the USB bus."},
+        {"no access", true,
+         "The RizIra box at /dev/hidraw-sim-rizira cannot be opened: Permission denied. This user needs read and "
+         "write access to it: install the box's udev rule and join the plugdev group."},
+    };
+    for (const Case &c : cases) {
+        if (c.plugged)
+            box->plug();
+        else
+            box->unplug();
+        box->denyAccess(c.plugged);
+        prompter.clear();
+        master->I2Ctarget(i2ctarget_USBrudedu);
+        EXPECT_EQ(master->CurrentTarget(), i2ctarget_com) << c.name;
+        EXPECT_TRUE(master->OutputViaCom()) << c.name;
+        EXPECT_FALSE(master->OutputViaUSB()) << c.name;
+        const QString expected = QStringLiteral("Rizira doesn't respond!\n(") + QLatin1String(c.reason) +
+                                 ")\nCheck if RizIra is connected. If necessary, reconnect the device.";
+        EXPECT_EQ(messages().count(expected), 1) << c.name << ": " << messages().join('|').toStdString();
+        EXPECT_EQ(prompter.last()->title, "I2CMaster") << c.name;
+        EXPECT_FALSE(panel()->findChild<QGroupBox *>("frCom")->isHidden()) << c.name;
+    }
 }
 
 TEST_F(I2CBoxTest, ServerTargetWithoutServerEndsOnTheBoxOverHid) {

@@ -239,7 +239,8 @@ TEST_F(M801Test, SaveLogAddsTheExtensionAndListsThePath) {
     EXPECT_TRUE(r.save);
     EXPECT_EQ(r.title, "Save I2C log to file");
     EXPECT_FALSE(r.overwritePrompt);
-    EXPECT_EQ(r.initialDir, tempDir.path() + "/");
+    // Nothing used yet: no folder of the program's own (the dialog service picks one).
+    EXPECT_EQ(r.initialDir, "");
     EXPECT_EQ(r.fileName, "*.log");
     EXPECT_EQ(r.filter, "I2C log files (*.log)|*.log|Text Files & (*.txt)|*.txt|All Files (*.*)|*.*|");
     EXPECT_EQ(r.filterIndex, 1);
@@ -260,6 +261,40 @@ TEST_F(M801Test, SaveLogAddsTheExtensionAndListsThePath) {
     EXPECT_EQ(kx::splitLines(kx::readAnsiFile(tempPath("cmds.I2C"))).size(), 4);
     EXPECT_EQ(logTools().cmdFileSpec(), tempPath("cmds.I2C"));
     EXPECT_EQ(logTools().recentFiles()->count(), 2);
+}
+
+// The dialogs open where this window's files were last used: the examples
+// for Load where they are installed, else the folder of the last file, also
+// one of the recent list restored from the settings file.
+TEST_F(M801Test, FileDialogsOpenWhereTheLastFileWas) {
+    const QString old = tempPath("old");
+    ASSERT_TRUE(QDir().mkpath(old));
+    logTools().AddRecentFile(old + "/session.I2C");
+    logTools().recentFiles()->setEditText(QString());
+    prompter.answerFile(QString());
+    trigger(*this, "mnuM801I2C_Save");
+    EXPECT_EQ(prompter.lastFileRequest().initialDir, old + "/");
+    prompter.answerFile(QString());
+    trigger(*this, "mnuM801I2C_Load");
+    EXPECT_EQ(prompter.lastFileRequest().initialDir, old + "/");
+
+    // A save elsewhere moves both with it.
+    const QString other = tempPath("other");
+    ASSERT_TRUE(QDir().mkpath(other));
+    setLog({"T<:000012:C0 81:8 'x"});
+    prompter.answerFile(other + "/cmds");
+    trigger(*this, "mnuM801I2C_SaveTx");
+    prompter.answerFile(QString());
+    trigger(*this, "mnuM801I2C_Load");
+    EXPECT_EQ(prompter.lastFileRequest().initialDir, other + "/");
+
+    // Installed examples come first for Load.
+    const QString examples = tempDir.path() + "/Examples/I2C examples/";
+    ASSERT_TRUE(QDir().mkpath(examples));
+    prompter.answerFile(QString());
+    trigger(*this, "mnuM801I2C_Load");
+    EXPECT_EQ(prompter.lastFileRequest().initialDir, examples);
+    EXPECT_EQ(prompter.lastFileRequest().fileName, "*.I*");
 }
 
 TEST_F(M801Test, OverwriteCancelLeavesTheFileAndTheList) {
@@ -324,7 +359,8 @@ TEST_F(M801Test, LoadAppendsAndTheRecentListReloads) {
     EXPECT_FALSE(r.save);
     EXPECT_EQ(r.title, "Load log to I2C");
     EXPECT_FALSE(r.fileMustExist);
-    EXPECT_EQ(r.initialDir, tempDir.path() + "/Examples/I2C examples/");
+    // No examples here and no file used before.
+    EXPECT_EQ(r.initialDir, "");
     EXPECT_EQ(r.fileName, "*.I*");
     EXPECT_EQ(r.filterIndex, 5);
     EXPECT_EQ(logModel().count(), 6);

@@ -119,6 +119,47 @@ TEST(M801Frames, PositionStepSaturatesWhateverTheSign) {
         EXPECT_EQ(stepPosition(c.position, c.increment, c.up), c.expected) << c.position << " " << c.increment;
 }
 
+// A screen smaller than the minimum size holds the window below it: the log
+// half keeps its width and gets shorter, the panel's view gets narrower and
+// the scroll bar stays at the window's right, reaching the panel's bottom.
+TEST(M801Layout, ResizeRulesOnASmallScreen) {
+    struct Case {
+        int W, H, screenW, screenH;
+        int width, height, panelLeft, viewWidth, logWidth, logHeight, listHeight, scrollLeft, scrollHeight, scrollMax;
+        bool sideways;
+    };
+    const Case cases[] = {
+        {14000, 8000, 14000, 8000, 14000, 8000, 8095, 5405, 7995, 7300, 5860, 13600, 7300, 2555, true},
+        // Smaller than the screen allows: back to what it allows.
+        {12000, 6000, 14000, 8000, 14000, 8000, 8095, 5405, 7995, 7300, 5860, 13600, 7300, 2555, true},
+        // Only lower than the minimum: the width rules as on a large screen.
+        {15000, 8000, 16000, 8000, 15000, 8000, 8095, 6405, 7995, 7300, 5860, 14600, 7300, 2555, false},
+        // A screen larger than the minimum changes nothing.
+        {12000, 8000, 20000, 12000, 15000, 9500, 8095, 6405, 7995, 8800, 7360, 14600, 8800, 1055, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.W << "x" << c.H << " on " << c.screenW << "x" << c.screenH);
+        LayoutRules rules;
+        rules.screenWidth = c.screenW;
+        rules.screenHeight = c.screenH;
+        const WindowLayout l = windowLayout(c.W, c.H, 6405, 9855, 1440, 375, rules);
+        EXPECT_EQ(l.width, c.width);
+        EXPECT_EQ(l.height, c.height);
+        EXPECT_EQ(l.panelLeft, c.panelLeft);
+        EXPECT_EQ(l.panelViewWidth, c.viewWidth);
+        EXPECT_EQ(l.panelScrollsSideways, c.sideways);
+        EXPECT_EQ(l.logWidth, c.logWidth);
+        EXPECT_EQ(l.logHeight, c.logHeight);
+        EXPECT_EQ(l.listHeight, c.listHeight);
+        EXPECT_EQ(l.scrollLeft, c.scrollLeft);
+        EXPECT_EQ(l.scrollHeight, c.scrollHeight);
+        EXPECT_EQ(l.scrollMaximum, c.scrollMax);
+        EXPECT_TRUE(l.scrollVisible);
+        // The view ends where it ends on a large screen: 100 twips before the bar.
+        EXPECT_EQ(l.panelLeft + l.panelViewWidth, l.scrollLeft - 100);
+    }
+}
+
 TEST(M801Layout, ResizeRulesTable) {
     struct Case {
         int W, H;
@@ -144,6 +185,8 @@ TEST(M801Layout, ResizeRulesTable) {
         EXPECT_EQ(l.scrollVisible, c.scrollVisible);
     }
     const WindowLayout l = windowLayout(15000, 9600, 6405, 9855);
+    EXPECT_EQ(l.panelViewWidth, 6405);
+    EXPECT_FALSE(l.panelScrollsSideways);
     EXPECT_EQ(l.binLeft, 7995 - 375 - 150);
     EXPECT_EQ(l.upDownLeft[1], 7470);
     EXPECT_EQ(l.upDownLeft[0], 7090);

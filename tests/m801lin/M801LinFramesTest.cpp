@@ -141,6 +141,31 @@ TEST(M801LinLayout, ResizeRules) {
     }
 }
 
+// On a screen smaller than 15300 x 9600 the window stays on it: the panel's
+// view narrows beside the log half and the bar's range grows by what the
+// window lost in height.
+TEST(M801LinLayout, ResizeRulesOnASmallScreen) {
+    using namespace kxgui::m801;
+    LayoutRules lin = linLayoutRules();
+    lin.screenWidth = 14000;
+    lin.screenHeight = 8000;
+    for (const auto &[W, H] : {std::pair{14000, 8000}, std::pair{10000, 5000}}) {
+        SCOPED_TRACE(testing::Message() << W << "x" << H);
+        const WindowLayout l = windowLayout(W, H, 6945, 15355, 1440, 375, lin);
+        EXPECT_EQ(l.width, 14000);
+        EXPECT_EQ(l.height, 8000);
+        EXPECT_EQ(l.panelLeft, 7855);
+        EXPECT_EQ(l.panelViewWidth, 5645);
+        EXPECT_TRUE(l.panelScrollsSideways);
+        EXPECT_EQ(l.logWidth, 7755);
+        EXPECT_EQ(l.logHeight, 7300);
+        EXPECT_EQ(l.listHeight, 5860);
+        EXPECT_EQ(l.scrollLeft, 13600);
+        EXPECT_EQ(l.scrollHeight, 7300);
+        EXPECT_EQ(l.scrollMaximum, 8255);
+    }
+}
+
 // Each built frame through the real master over the pseudo-terminal: the
 // slave sees exactly the bytes, with good parity and checksum.
 class M801LinFramesOnTheBus : public LinSlaveTest {

@@ -185,6 +185,39 @@ TEST_F(ModesTest, StopReturnsTheMastersToTheirClosedSerialPorts) {
     EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
 }
 
+// A commander already shown but lying behind the frame (or minimised) comes to
+// the front and takes the focus, by the toolbar button and by the menu item.
+TEST_F(ModesTest, ChipCommanderComesToTheFrontWhenAlreadyShown) {
+    ASSERT_NO_FATAL_FAILURE(startWith(false));
+    const struct {
+        const char *master, *show, *stop;
+        bool byMenu, minimised, lin;
+    } cases[] = {
+        {"tbI2C", "tbChipCommander", "tbStopI2C", false, false, false},
+        {"tbI2C", "mnuI2CComm_ChipCommander", "tbStopI2C", true, true, false},
+        {"tbLIN", "tbChipCommander", "tbStopLIN", false, true, true},
+        {"tbLIN", "mnuLINComm_ChipCommander", "tbStopLIN", true, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.show);
+        StubCommander *cmd = c.lin ? cmdLIN() : cmdI2C();
+        click(c.master);
+        cmd->show();
+        if (c.minimised)
+            cmd->showMinimized();
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        if (c.byMenu)
+            choose(c.show);
+        else
+            click(c.show);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(cmd));
+        EXPECT_EQ(QApplication::activeWindow(), cmd);
+        EXPECT_FALSE(cmd->isMinimized());
+        click(c.stop);
+    }
+}
+
 TEST_F(ModesTest, HexConverterItemStaysDisabledInEveryState) {
     ASSERT_NO_FATAL_FAILURE(startWith(false));
     QAction *hex = item("mnuTools_5180xHexConverter");

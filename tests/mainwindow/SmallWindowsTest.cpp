@@ -5,9 +5,11 @@
 #include "frmStartUpTip.h"
 #include "kxCenterChild.h"
 #include "kxControls.h"
+#include "kxScreen.h"
 #include "kxTwips.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -69,6 +71,35 @@ TEST_P(StartUpTipTest, ShownOnceAtFirstActivationWithMenusOffUntilItEnds) {
 
 INSTANTIATE_TEST_SUITE_P(Ends, StartUpTipTest, ::testing::Values(true, false),
                          [](const auto &info) { return info.param ? "OKButton" : "CloseBox"; });
+
+// Enter and Escape close the tip and the about box as their OK buttons do,
+// also while the OK button has the focus.
+TEST_F(SmallWindowsTest, EnterAndEscapeCloseTheTipAndTheAboutBox) {
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Escape)}) {
+        for (const bool onButton : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "key " << key << (onButton ? " on OK" : " on the window"));
+            QPointer<kxgui::frmStartUpTip> tip = new kxgui::frmStartUpTip;
+            bool tipClosed = false;
+            QObject::connect(tip, &kxgui::frmStartUpTip::Closed, [&tipClosed] { tipClosed = true; });
+            QPointer<kxgui::frmAbout> about = new kxgui::frmAbout(QStringLiteral("S.4.0.0"), QStringLiteral("x"));
+            tip->show();
+            about->show();
+            QTest::keyClick(onButton ? static_cast<QWidget *>(tip->OKButton) : tip.data(), Qt::Key(key));
+            QTest::keyClick(onButton ? static_cast<QWidget *>(about->cmdOK) : about.data(), Qt::Key(key));
+            flushDeletes();
+            EXPECT_TRUE(tipClosed);
+            EXPECT_FALSE(tip);
+            EXPECT_FALSE(about);
+            delete tip.data();
+            delete about.data();
+        }
+    }
+    // Other keys leave them open.
+    kxgui::frmStartUpTip tip;
+    tip.show();
+    QTest::keyClick(&tip, Qt::Key_A);
+    EXPECT_TRUE(tip.isVisible());
+}
 
 TEST_F(SmallWindowsTest, StartUpTipOnlyWithItsOption) {
     saveOptions([](kxgui::frmOptions &o) { o.chkStartUpTip->setChecked(false); });
@@ -191,14 +222,14 @@ TEST(CenterChildTest, FormulaTable) {
 
 TEST(CenterChildTest, ScreenRuleKeepsTheTitleBarVisible) {
     const QRect screen(0, 0, 1280, 1024);
-    EXPECT_EQ(kxgui::keepOnScreen({100, -67}, {400, 300}, screen), QPoint(100, 0));
-    EXPECT_EQ(kxgui::keepOnScreen({-50, 200}, {400, 300}, screen), QPoint(0, 200));
-    EXPECT_EQ(kxgui::keepOnScreen({1200, 900}, {400, 300}, screen), QPoint(880, 724));
-    EXPECT_EQ(kxgui::keepOnScreen({300, 200}, {400, 300}, screen), QPoint(300, 200));
+    EXPECT_EQ(kx::placeOnScreen({100, -67}, {400, 300}, screen), QPoint(100, 0));
+    EXPECT_EQ(kx::placeOnScreen({-50, 200}, {400, 300}, screen), QPoint(0, 200));
+    EXPECT_EQ(kx::placeOnScreen({1200, 900}, {400, 300}, screen), QPoint(880, 724));
+    EXPECT_EQ(kx::placeOnScreen({300, 200}, {400, 300}, screen), QPoint(300, 200));
     // Larger than the screen: the top-left corner stays on it.
-    EXPECT_EQ(kxgui::keepOnScreen({-200, -200}, {2000, 1500}, screen), QPoint(0, 0));
+    EXPECT_EQ(kx::placeOnScreen({-200, -200}, {2000, 1500}, screen), QPoint(0, 0));
     // On a second screen to the right.
-    EXPECT_EQ(kxgui::keepOnScreen({100, 100}, {400, 300}, QRect(1280, 0, 1920, 1080)), QPoint(1280, 100));
+    EXPECT_EQ(kx::placeOnScreen({100, 100}, {400, 300}, QRect(1280, 0, 1920, 1080)), QPoint(1280, 100));
 }
 
 TEST_F(SmallWindowsTest, CenterChildPlacesInScreenCoordinates) {
@@ -237,7 +268,7 @@ TEST_F(SmallWindowsTest, PlacesBeyondSixteenBitsKeepTheWindowOnTheScreen) {
         {"options", [&] { choose("mnuTools_Options"); }, [&]() -> QWidget * { return main->Options(); }},
         {"about box", [&] { main->mnuHelp_Click(9); }, [&]() -> QWidget * { return main->About(); }},
     };
-    const QRect screen = main->screen()->availableGeometry();
+    const QRect screen = kx::screenArea(main.get());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.caller);
         EXPECT_NO_THROW(c.open());

@@ -5,6 +5,7 @@
 #include "clsI2C.h"
 #include "clsLIN.h"
 #include "clskxUtiLib.h"
+#include "kxGuiForms.h"
 #include "kxUtiLib.h"
 
 #include <QDir>
@@ -85,6 +86,32 @@ TEST_F(StartUpTest, SecondStartWhileTheLockIsHeldIsRefusedAndCreatesNothing) {
     auto third = kxgui::startUp(options());
     EXPECT_TRUE(third);
     EXPECT_TRUE(prompter.asked().isEmpty());
+}
+
+// main() ends a refused start with its own exit code, so a script that starts
+// the program sees that it did not.
+TEST_F(StartUpTest, RefusedSecondStartGivesItsExitCodeAndNoWindow) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    std::unique_ptr<kxgui::kxMainMDI> second;
+    EXPECT_EQ(kxgui::startUpOrExplain(options(), second), kxgui::kRefusedSecondStart);
+    EXPECT_NE(kxgui::kRefusedSecondStart, 0);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(prompter.msgBoxTexts(), QStringList{QStringLiteral("Application already running!")});
+}
+
+// The program's picture, not the toolkit's default, on the frame, the
+// commanders, the options dialog and the library's panels that have no
+// picture of their own (the instrument rack has one).
+TEST_F(StartUpTest, EveryWindowShowsTheProgramsIcon) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QImage program = kxgui::programPicture().toImage();
+    QList<QWidget *> windows{main.get(), cmdI2C(), cmdLIN(), main->Options()};
+    for (QWidget *panel : {main->I2C()->F(), main->Lin()->F()})
+        windows << panel << panel->parentWidget();
+    for (QWidget *w : windows) {
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->windowIcon().pixmap(QSize(44, 44)).toImage(), program) << w->objectName().toStdString();
+    }
 }
 
 TEST_F(StartUpTest, FailingLoadGivesOneBoxAndExitCodeOne) {

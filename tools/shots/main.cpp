@@ -1,11 +1,13 @@
 // Renders every form of the form table, in each of its modes, to a PNG file:
 //   kx_shots <folder> [point size]
 // The pictures are taken offscreen, so no display and no hardware are needed;
-// clipped controls are listed on stderr.
+// the forms open on a 1280x800 screen, as on a small laptop. Clipped controls,
+// and controls no scrolling brings into view, are listed on stderr.
 #include "FormTable.h"
 
 #include "ScriptedPrompter.h"
 #include "core/kxGlobals.h"
+#include "kxScreen.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,6 +59,7 @@ int main(int argc, char **argv) {
     QTemporaryDir appFolder;
     kxGlobals::SetAppPath(appFolder.path());
     kx::sim::ScriptedPrompter prompter;  // no message box may wait for an answer
+    kx::setScreenArea(QRect(0, 0, 1280, 800));
 
     int written = 0;
     for (const kx::forms::FormRow &row : kx::forms::formTable()) {
@@ -65,6 +68,8 @@ int main(int argc, char **argv) {
             kx::forms::showSettled(form.window);
             const QString name = kx::forms::caseName(row, mode);
             for (const QString &c : kx::forms::clippedControls(form.window))
+                err << name << ": " << c << "\n";
+            for (const QString &c : kx::forms::unreachableControls(form.window))
                 err << name << ": " << c << "\n";
             const QString path = folder.filePath(fileName(name, pointSize));
             if (!form.window->grab().save(path)) {

@@ -361,14 +361,24 @@ bool CommandListModel::loadFile(const QString &fileSpec) {
     return true;
 }
 
+namespace {
+
+// The folder of a remembered file; none for a bare pattern.
+QString folderOf(const QString &fileSpec) {
+    return fileSpec.contains(QLatin1Char('/')) ? QFileInfo(fileSpec).path() : QString();
+}
+
+} // namespace
+
 void CommandListModel::loadCommand() {
     const bool i2c = isI2C(m_dialect);
+    // No file used yet: the dialog service picks the folder (never the program's own).
     if (m_cmdFileSpec.isEmpty())
-        m_cmdFileSpec = QDir(autoSaveFolder()).filePath(i2c ? QStringLiteral("*.*") : QStringLiteral("*.l*"));
+        m_cmdFileSpec = i2c ? QStringLiteral("*.*") : QStringLiteral("*.l*");
     FileDialogRequest req;
     req.save = false;
     req.title = i2c ? QStringLiteral("Load log to I2C") : QStringLiteral("Load log to LiN");
-    req.initialDir = QFileInfo(m_cmdFileSpec).path();
+    req.initialDir = folderOf(m_cmdFileSpec);
     req.fileName = i2c ? QStringLiteral("*.*") : QStringLiteral("*.l*");
     req.filter = i2c ? QStringLiteral("I2C cmd files (*.I2C)|*.I2C|I2C log files (*.Log)|*.log|"
                                       "Text Files & (*.txt)|*.txt| All Files (*.*)|*.*|")
@@ -387,7 +397,7 @@ void CommandListModel::loadCommand() {
 void CommandListModel::saveCommand() {
     const bool i2c = isI2C(m_dialect);
     if (m_logFileSpec.isEmpty())
-        m_logFileSpec = QDir(autoSaveFolder()).filePath(QStringLiteral("*.log"));
+        m_logFileSpec = QStringLiteral("*.log");
     askAndSave(i2c ? QStringLiteral("Save I2C log to file") : QStringLiteral("Save LIN log to file"), m_logFileSpec,
                (i2c ? QStringLiteral("I2C log files (*.log)|*.log|") : QStringLiteral("LIN log files (*.log)|*.log|")) +
                    QStringLiteral("Text Files & (*.txt)|*.txt|All Files (*.*)|*.*|"),
@@ -397,7 +407,7 @@ void CommandListModel::saveCommand() {
 void CommandListModel::saveTxCommand() {
     const bool i2c = isI2C(m_dialect);
     if (m_cmdFileSpec.isEmpty())
-        m_cmdFileSpec = QDir(autoSaveFolder()).filePath(i2c ? QStringLiteral("*.I2C") : QStringLiteral("*.lin"));
+        m_cmdFileSpec = i2c ? QStringLiteral("*.I2C") : QStringLiteral("*.lin");
     askAndSave(i2c ? QStringLiteral("Save I2C commands to file (Tx commands only)")
                    : QStringLiteral("Save LIN commands to file (Tx commands only)"),
                m_cmdFileSpec,
@@ -410,7 +420,7 @@ void CommandListModel::askAndSave(const QString &title, const QString &fileSpec,
     FileDialogRequest req;
     req.save = true;
     req.title = title;
-    req.initialDir = QFileInfo(fileSpec).path();
+    req.initialDir = folderOf(fileSpec);
     req.fileName = QFileInfo(fileSpec).fileName();
     req.filter = filter;
     // The writer asks before replacing a file.

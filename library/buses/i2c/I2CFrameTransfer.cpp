@@ -10,6 +10,7 @@
 #include "kxClock.h"
 #include "kxError.h"
 #include "kxPrompter.h"
+#include "ports/serial/kxSerialControl.h"
 
 #include <QStringList>
 
@@ -145,6 +146,9 @@ QVariant clsI2C::FrameTransferArrayCOM(quint8 I2CAdr, qint16 BytesToReceive, QBy
     m_errCount = 0;
     frameStart();
     try {
+        if (pinsOnClosedSerialPort())
+            throw kx::Error(kx::comPortNotOpen, kx::serialErrorDescription(kx::comPortNotOpen),
+                            QStringLiteral("clsI2C.FrameTransferArrayCOM"));
         const int w = m_addressMask | (int(I2CAdr) * 2);
         if (w > 255)
             kx::Error::raise(kx::errOverflow, QStringLiteral("clsI2C.FrameTransferArrayCOM"));
@@ -179,9 +183,18 @@ QVariant clsI2C::FrameTransferArrayCOM(quint8 I2CAdr, qint16 BytesToReceive, QBy
         summary();
     } catch (const kx::Error &e) {
         m_frameFailed = true;
-        // Whatever failed, the bus is given back idle.
-        StopCond();
-        kx::i2c::showFrameError(e, QStringLiteral("FrameTransferArray"), I2CAdr, BytesToReceive);
+        if (e.number() == kx::comPortNotOpen) {
+            // Nothing went out: one line says why, as on the LIN master, and no
+            // clock stretch or missing acknowledge is reported for a slave
+            // that was never reached.
+            logentry(FrameLog::kTagFailure, FrameLog::failureText(e.description()));
+            ++m_errCount;
+            summary();
+        } else {
+            // Whatever failed, the bus is given back idle.
+            StopCond();
+            kx::i2c::showFrameError(e, QStringLiteral("FrameTransferArray"), I2CAdr, BytesToReceive);
+        }
     }
     m_comBusy = false;
     return QVariant();

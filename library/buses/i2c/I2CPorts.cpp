@@ -9,9 +9,11 @@
 #include "clsCOMport.h"
 #include "core/kxVariant.h"
 #include "kxClock.h"
+#include "kxControls.h"
 #include "kxError.h"
 #include "ports/rizira/RizIraShared.h"
 
+#include <QMetaMethod>
 #include <functional>
 
 using namespace kx::i2c;
@@ -31,6 +33,36 @@ void clsI2C::assignSerialPinTargets(bool on) {
             // Statement by statement: a pin that cannot be taken keeps its target.
         }
     }
+}
+
+namespace {
+
+// The form a control lies on (the panel, not the frame window around it).
+const QObject *formOf(const QObject *control) {
+    for (const QObject *o = control; o; o = o->parent())
+        if (kx::isForm(o))
+            return o;
+    return nullptr;
+}
+
+} // namespace
+
+bool clsI2C::pinsOnClosedSerialPort() const {
+    if (!m_comPort || !option(opti2c_ViaCom2))
+        return false;
+    const auto *comm = m_comPort->MSComm().value<QObject *>();
+    if (!comm || comm->property("PortOpen").toBool())
+        return false;
+    const QObject *serialForm = formOf(m_comPort->GetCtrl(QStringLiteral("chkD"), comSignal_TxD).value<QObject *>());
+    const bool hostDrivesPins = isSignalConnected(QMetaMethod::fromSignal(&clsI2C::I2CEvent));
+    // A pin on another window's control, or one a host drives, reaches the
+    // bus without the port.
+    for (int signal = 1; signal <= 4; ++signal) {
+        const QObject *target = m_targets[size_t(signal)];
+        if (target ? formOf(target) != serialForm : hostDrivesPins)
+            return false;
+    }
+    return true;
 }
 
 void clsI2C::serialTxD(int value) {

@@ -307,10 +307,7 @@ void clsI2C::selectTarget(int Target, int depth) {
             selectTarget(i2ctarget_com, depth + 1);
             break;
         case kNoBox:
-            kx::prompter().msgBox(QStringLiteral("Rizira doesn't respond!\n(Neither via ZephVoradIradiriler.exe nor via "
-                                                 "HID interface.)\nCheck if RizIra is connected. If necessary, "
-                                                 "reconnect the device."),
-                                  kx::vbOKOnly, QStringLiteral("I2CMaster"));
+            kx::prompter().msgBox(UsbHid::NoRizIraMessage(), kx::vbOKOnly, QStringLiteral("I2CMaster"));
             selectTarget(i2ctarget_com, depth + 1);
             break;
         default:

@@ -214,10 +214,7 @@ void clsLIN::LinTargetBox(int target) {
             LinTarget(lintarget_COM);
             break;
         case kNoBox:
-            kx::prompter().msgBox(QStringLiteral("Rizira doesn't respond!\n(Neither via ZephVoradIradiriler.exe nor "
-                                                 "via HID interface.)\nCheck if RizIra is connected. If necessary, "
-                                                 "reconnect the device."),
-                                  kx::vbOKOnly, QStringLiteral("LinMaster"));
+            kx::prompter().msgBox(UsbHid::NoRizIraMessage(), kx::vbOKOnly, QStringLiteral("LinMaster"));
             LinTarget(lintarget_COM);
             break;
         default:
@@ -337,7 +334,7 @@ QString clsLIN::FrameTransfer(qint32 FrameTimeout, bool CalculateParity, qint16 
             Data[i] = int(quint8(bytes.at(i)));
         return result;
     } catch (const kx::Error &e) {
-        kx::prompter().msgBox(QStringLiteral("%1:%2\nclsLiN.FrameTransfer(???)").arg(e.number()).arg(e.description()),
+        kx::prompter().msgBox(QStringLiteral("%1:%2\nclsLiN.FrameTransfer(\?\?\?)").arg(e.number()).arg(e.description()),
                               kx::vbOKOnly, e.source());
         return QString();
     }
@@ -432,8 +429,8 @@ QString clsLIN::FrameTransferArrayUSB(QByteArray &Data, qint32 FrameTimeout, boo
 }
 
 void clsLIN::failTransfer(long number, const QString &description, const QString &source, bool usbPath) {
-    const QString where = usbPath ? QStringLiteral("clsLIN.FrameTransferArrayUSB(???)")
-                                  : QStringLiteral("clsLIN.FrameTransferArrayCOM(???)");
+    const QString where = usbPath ? QStringLiteral("clsLIN.FrameTransferArrayUSB(\?\?\?)")
+                                  : QStringLiteral("clsLIN.FrameTransferArrayCOM(\?\?\?)");
     if (usbPath)
         kx::prompter().msgBox(QStringLiteral("Error: %1").arg(number), kx::vbOKOnly);
     if (number == kx::comPortNotOpen) {

@@ -343,9 +343,11 @@ void frmDevice::build() {
     target->setText(QStringLiteral("Unknown"));
     target->setReadOnly(true);
 
-    // The range editor covers the device frame while it is shown.
+    // The range editor covers the device frame while it is shown: it paints
+    // its own background, or the controls under it would show through.
     auto *frRanges = place<QGroupBox>(client, "frRanges", 60, 0, kClientW - 120, kClientH - 60);
     frRanges->setTitle(QStringLiteral("Range editor"));
+    frRanges->setAutoFillBackground(true);
     frRanges->hide();
     label(frRanges, QStringLiteral("Range description"), 120, 360, 2700);
     QComboBox *description = combo(frRanges, "cmbRangeDescription", 120, 660, 2700,

@@ -45,6 +45,9 @@ struct ModuleState {
     bool rescanPendingNodes = false;
     int transferCode = Transfer_Ok;
     QString lastApiError;
+    // A box that was found but could not be opened, and the system's reason.
+    QString refusedPath;
+    QString refusedError;
     QPointer<QWidget> form1;
     QPointer<kx::LineListModel> traffic;
 };
@@ -197,6 +200,8 @@ bool FindRizIraDevice() {
     }
     const QList<kx::hid::DeviceInfo> list = backend().enumerate();
     s.lastApiError = backend().lastError();
+    s.refusedPath.clear();
+    s.refusedError.clear();
     LogHidApiResult(QStringLiteral("SetupDiDetClassDevs"));
     int index = 0;
     for (const auto &d : list) {
@@ -212,8 +217,11 @@ bool FindRizIraDevice() {
         auto dev = backend().open(d.path);
         s.lastApiError = backend().lastError();
         LogHidApiResult(QStringLiteral("CreateFile"));
-        if (!dev)
+        if (!dev) {
+            s.refusedPath = d.path;
+            s.refusedError = s.lastApiError;
             continue;
+        }
         // Only one pair of handles is ever held: the old one goes before the new one comes.
         closeDevice();
         s.device = std::move(dev);
@@ -227,6 +235,21 @@ bool FindRizIraDevice() {
         closeDevice();
     log(QStringLiteral(" Device not found."));
     return false;
+}
+
+QString MissingRizIraText() {
+    const ModuleState &s = st();
+    if (!s.refusedPath.isEmpty())
+        return QStringLiteral("The RizIra box at %1 cannot be opened: %2. This user needs read and write access "
+                              "to it: install the box's udev rule and join the plugdev group.")
+            .arg(s.refusedPath, s.refusedError.isEmpty() ? QStringLiteral("access denied") : s.refusedError);
+    return QStringLiteral("No RizIra box, USB vendor %1 product %2, is on the USB bus.")
+        .arg(hex(RizIraVendorId, 4).toLower(), hex(RizIraProductId, 4).toLower());
+}
+
+QString NoRizIraMessage() {
+    return QStringLiteral("Rizira doesn't respond!\n(") + MissingRizIraText() +
+           QStringLiteral(")\nCheck if RizIra is connected. If necessary, reconnect the device.");
 }
 
 bool WriteHidReport(const QByteArray &command) {

@@ -40,6 +40,11 @@ void ClearTransferCode();
 // Discovery: opens the box when it is present. While the box is already open
 // and still present it is kept as it is (nothing is reopened).
 bool FindRizIraDevice();
+// Why the last FindRizIraDevice found no box: none on the bus, or one that
+// this user may not open (its hidraw device and the system's reason).
+QString MissingRizIraText();
+// The bus masters' message when no box answers, with that reason.
+QString NoRizIraMessage();
 // Copies command (1 to 17 bytes) into the output report data and writes one
 // output report; more than 17 bytes raise error 9. False when the write failed
 // or nothing is open.

@@ -1,0 +1,49 @@
+#pragma once
+// Windows fit the screen. A top-level window never opens larger than the work
+// area of its screen (the screen less its panels and docks) and lies on it; a
+// window that fits keeps its size. Forms keep their designed sizes in twips:
+// the screen only caps them, and a form whose contents need more room than
+// the screen leaves scrolls them.
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+namespace kx {
+
+// The work area of the screen the window is on (the primary screen for none).
+QRect screenArea(const QWidget *window = nullptr);
+// Tests and the picture tool pretend one screen with this work area; a null
+// rect gives the real screens back.
+void setScreenArea(const QRect &area);
+
+// The frame the window system draws around a top-level window: the window's
+// own once it is known, else the last one seen on a window of the program,
+// else an estimate from the font. None for a window without decoration.
+QMargins windowFrame(const QWidget *window);
+
+// The room a window's contents have on the area when its frame must fit too.
+QSize roomOnScreen(const QMargins &frame, const QRect &area);
+// Where a window frame of frameSize with its top-left at topLeft lies on the
+// area: moved in as little as possible; a frame larger than the area keeps
+// its top-left corner on it.
+QPoint placeOnScreen(QPoint topLeft, QSize frameSize, const QRect &area);
+
+// Caps a top-level window to its screen: its size and its minimum size are
+// at most the room on the work area, and a window that was capped, or placed
+// by the program, lies on the area. A window capped while nobody placed it
+// is centred on the area. A form that cannot be smaller than the room gets
+// its contents moved into a scroll area that fills it (a main window: its
+// central widget), unless it scrolls them itself.
+void fitToScreen(QWidget *window);
+// The form scrolls its contents itself when the screen holds it below its
+// minimum size: fitToScreen only caps it.
+void setScrollsOwnContents(QWidget *form);
+// The form fits its screen whenever it is shown as a top-level window, and
+// once more when the window system has drawn its frame (kx::markForm asks this
+// for every form).
+void fitOnShow(QWidget *form);
+
+} // namespace kx

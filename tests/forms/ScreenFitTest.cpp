@@ -1,0 +1,164 @@
+// Every form of the table on a 1280x800 screen, at the default font and at a
+// 12-point one: the window opens no larger than the screen's work area, no
+// control is clipped, and each edge of every control it shows can be
+// scrolled into view.
+#include "FormTable.h"
+#include "kxTestFixture.h"
+
+#include "core/kxGlobals.h"
+#include "kxControls.h"
+#include "kxScreen.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+
+using namespace kx::forms;
+
+const QRect kWorkArea(0, 0, 1280, 800);
+
+struct FitCase {
+    const char *name;
+    int pointSize;  // 0: the default font
+};
+
+class ScreenFit : public kx::test::KxTest, public ::testing::WithParamInterface<FitCase> {
+protected:
+    QFont defaultFont = QApplication::font();
+    QRect testArea = kx::screenArea();
+
+    void SetUp() override {
+        kxGlobals::SetAppPath(tempDir.path());
+        kx::setScreenArea(kWorkArea);
+        if (GetParam().pointSize > 0) {
+            QFont f = defaultFont;
+            f.setPointSize(GetParam().pointSize);
+            QApplication::setFont(f);
+        }
+    }
+    void TearDown() override {
+        QApplication::setFont(defaultFont);
+        kx::setScreenArea(testArea);
+        processEvents();
+    }
+};
+
+TEST_P(ScreenFit, EveryFormFitsTheScreenAndScrollsToEveryControl) {
+    QStringList faults;
+    for (const FormRow &row : formTable()) {
+        for (const QString &mode : modesOf(row)) {
+            OpenedForm form = row.open(mode);
+            showSettled(form.window);
+            const QString name = caseName(row, mode);
+            const QSize frame = form.window->frameGeometry().size();
+            if (frame.width() > kWorkArea.width() || frame.height() > kWorkArea.height())
+                faults << QStringLiteral("%1: %2x%3 with its frame").arg(name).arg(frame.width()).arg(frame.height());
+            for (const QString &c : clippedControls(form.window))
+                faults << name + QStringLiteral(": ") + c;
+            for (const QString &c : unreachableControls(form.window))
+                faults << name + QStringLiteral(": ") + c;
+            form.keep.reset();
+            processEvents();
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// The screen caps windows and keeps the ones the program placed on it; a
+// window that fits and that nobody placed is the window system's to place.
+TEST(ScreenFitRules, WindowsAreCappedAndKeptOnTheWorkArea) {
+    const QRect testArea = kx::screenArea();
+    kx::setScreenArea(QRect(0, 0, 1280, 800));
+    struct Case {
+        const char *name;
+        QSize size;
+        bool placed;
+        QPoint at;
+        QSize sizeAfter;
+        QPoint atAfter;  // checked where placed or capped
+    };
+    const Case cases[] = {
+        {"fits", {400, 300}, false, {}, {400, 300}, {}},
+        {"too large", {1600, 1000}, false, {}, {1280, 800}, {0, 0}},
+        {"too wide", {1600, 500}, false, {}, {1280, 500}, {0, 150}},
+        {"placed off", {400, 300}, true, {1100, 700}, {400, 300}, {880, 500}},
+        {"placed above", {400, 300}, true, {-50, -20}, {400, 300}, {0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget w(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        w.resize(c.size);
+        if (c.placed)
+            w.move(c.at);
+        kx::fitToScreen(&w);
+        EXPECT_EQ(w.size(), c.sizeAfter);
+        if (c.placed || c.size != c.sizeAfter)
+            EXPECT_EQ(w.pos(), c.atAfter);
+        else
+            EXPECT_FALSE(w.testAttribute(Qt::WA_Moved));
+        EXPECT_FALSE(w.findChild<QScrollArea *>()) << "a window that may shrink keeps its contents";
+    }
+
+    // A form that cannot shrink to the screen scrolls its contents: by
+    // position, by layout (its menu bar staying above), or a main window's
+    // central widget; one that scrolls them itself is only capped.
+    QWidget placedForm(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    auto *far = new QLabel(QStringLiteral("far"), &placedForm);
+    far->move(1400, 850);
+    placedForm.setFixedSize(1500, 900);
+
+    QWidget laidOutForm(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    auto *rows = new QVBoxLayout(&laidOutForm);
+    auto *bar = new QMenuBar(&laidOutForm);
+    bar->addMenu(QStringLiteral("File"));
+    rows->setMenuBar(bar);
+    auto *tall = new QLabel(QStringLiteral("tall"), &laidOutForm);
+    tall->setMinimumSize(600, 1200);
+    rows->addWidget(tall);
+
+    QMainWindow mainForm(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    auto *central = new QLabel(QStringLiteral("wide"));
+    central->setMinimumSize(1600, 300);
+    mainForm.setCentralWidget(central);
+
+    QWidget ownScrolling(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    ownScrolling.setMinimumSize(1500, 900);
+    kx::setScrollsOwnContents(&ownScrolling);
+
+    for (QWidget *form : {&placedForm, &laidOutForm, static_cast<QWidget *>(&mainForm), &ownScrolling}) {
+        form->show();
+        kx::fitToScreen(form);
+        QCoreApplication::processEvents();
+        EXPECT_LE(form->width(), 1280);
+        EXPECT_LE(form->height(), 800);
+        EXPECT_LE(form->minimumWidth(), 1280);
+        EXPECT_LE(form->minimumHeight(), 800);
+    }
+    EXPECT_EQ(kx::forms::unreachableControls(&placedForm), QStringList());
+    ASSERT_TRUE(far->parentWidget() && qobject_cast<QScrollArea *>(far->parentWidget()->parentWidget()->parentWidget()));
+    EXPECT_EQ(kx::forms::unreachableControls(&laidOutForm), QStringList());
+    EXPECT_EQ(bar->parentWidget(), &laidOutForm);
+    EXPECT_TRUE(qobject_cast<QScrollArea *>(mainForm.centralWidget()));
+    EXPECT_EQ(kx::forms::unreachableControls(&mainForm), QStringList());
+    EXPECT_FALSE(ownScrolling.findChild<QScrollArea *>());
+
+    // A form is fitted when it is shown.
+    QWidget form(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    kx::markForm(&form, QStringLiteral("frmLarge"));
+    form.resize(2000, 1500);
+    form.show();
+    EXPECT_EQ(form.size(), QSize(1280, 800));
+    kx::setScreenArea(testArea);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, ScreenFit, ::testing::Values(FitCase{"Default", 0}, FitCase{"Point12", 12}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
