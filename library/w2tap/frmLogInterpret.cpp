@@ -804,10 +804,14 @@ void frmLogInterpret::SetGeneratedValue(QObject *&targetControl, const QVariant 
         sweep([this] { ExecuteLog(m_ip, GetStepsToDo()); });
     } else if (isNamed(targetControl, "cmbConsole")) {
         try {
-            m_cmbConsole->setCurrentIndex(kx::toLong(value));
+            const qint32 index = kx::toLong(value);
+            // A value that names no entry executes nothing.
+            if (index < 0 || index >= m_cmbConsole->count())
+                return;
+            m_cmbConsole->setCurrentIndex(index);
             onConsoleEnter();
         } catch (const kx::Error &) {
-            // A value that names no entry executes nothing.
+            // Nor does a value that is no number or beyond the integers.
         }
     } else if (isNamed(targetControl, "cmbFileSpec")) {
         refuseBusyCallback();
