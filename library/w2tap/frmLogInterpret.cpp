@@ -647,7 +647,11 @@ void frmLogInterpret::onListKey(QKeyEvent *event) {
         m_cmdBreakpoint->click();
         break;
     case Qt::Key_Space:
-        // Pauses, as the run control's tool tip says; the key press then ends in "Done.".
+        // The pause key of a running script (the run control's tool tip) never
+        // edits it: the current line is then mostly the wait line being waited
+        // on, which the wait toggle would remove.
+        if (!m_running)
+            m_cmdWait->click();
         StopInterpret(QString());
         break;
     case Qt::Key_Escape:

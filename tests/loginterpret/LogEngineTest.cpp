@@ -250,6 +250,22 @@ TEST_F(LogEngineTest, AHostErrorNineEndsTheRunLikeAnyOther) {
     }
 }
 
+TEST_F(LogEngineTest, SpacePausesARunWithoutEditingItAndInsertsAWaitOtherwise) {
+    vclock->at(250, [this] { QTest::keyClick(list(), Qt::Key_Space); });
+    run({"a", "!WAIT=010000", "b"});
+    EXPECT_EQ(host.executed(), QStringList({"a"}));
+    EXPECT_EQ(host.commands.last(), QStringLiteral("@DONE"));
+    EXPECT_DOUBLE_EQ(host.times.last(), 250.0);
+    EXPECT_EQ(lines(), QStringList({"a", "!WAIT=010000", "b"}));
+    EXPECT_FALSE(w().fileChanged());
+    EXPECT_EQ(w().status(), QStringLiteral("Execution stopped."));
+    // Without a run the key presses the Wait button.
+    ASSERT_EQ(w().InstructionPointer(), 2);
+    QTest::keyClick(list(), Qt::Key_Space);
+    EXPECT_EQ(lines(), QStringList({"a", "!WAIT=010000", "!WAIT=000100 '[ms]", "b"}));
+    EXPECT_EQ(w().status(), QStringLiteral("Done."));
+}
+
 TEST_F(LogEngineTest, ASecondStartDuringARunIsRefused) {
     host.also = [&](QString &command) {
         if (command != QLatin1String("a"))
