@@ -173,10 +173,14 @@ TEST_F(W2TapWindowTest, WaitCounts) {
         {"0", 0, "0", "Data Read time-out set", false},
         {"-5", 0, "0", "Invalid input (enter a positive value)", true},
         {"250", 250, "250", "Data Read time-out set", false},
-        {"2.5", 250, "250", "Invalid input (enter a positive value)", true},
-        {"12abc", 250, "12abc", "Invalid input (enter a positive value)", true},
-        {"", 250, "", "Invalid input (enter a positive value)", true},
-        {"99999999999", 250, "99999999999", "Invalid input (enter a positive value)", true},
+        {"2.5", 2, "2", "Invalid input (enter a positive value)", true},
+        {"250", 250, "250", "Data Read time-out set", false},
+        {"3.5", 4, "4", "Invalid input (enter a positive value)", true},
+        {"-1", 4, "4", "Invalid input (enter a positive value)", true},
+        {"12abc", 4, "12abc", "Invalid input (enter a positive value)", true},
+        {"", 4, "", "Invalid input (enter a positive value)", true},
+        {"1e12", 4, "1e12", "Invalid input (enter a positive value)", true},
+        {"99999999999", 4, "99999999999", "Invalid input (enter a positive value)", true},
     };
     for (const Case &c : cases) {
         type(box("txtDRtimeout"), QLatin1String(c.typed));
