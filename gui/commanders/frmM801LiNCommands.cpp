@@ -750,13 +750,8 @@ void frmM801LiNCommands::chipSetup(Chip c) {
     chkCmd[1150]->setVisible(true);
     chkCmd[2150]->setVisible(true);
 
-    for (int index : {138, 144}) {
-        QComboBox *list = m_fields->otp(index).list;
-        list->clear();
-        for (int a = 0; a < look.otpAddresses; ++a)
-            list->addItem(QString::number(a));
-        list->setCurrentIndex(-1);
-    }
+    for (int index : {138, 144})
+        m_fields->setOtpAddresses(index, look.otpAddresses);
 
     const bool is51807 = optZEPH51807->isChecked();
     chkCmd[10137]->setEnabled(is51807);

@@ -190,6 +190,31 @@ TEST_F(M801LinCommandsTest, ZapAsksFirstAndBurnsExactlyTheCellNamed) {
     EXPECT_TRUE(slave->frames().isEmpty());
 }
 
+TEST_F(M801LinCommandsTest, TheZapBurnsTheTypedCellAfterAResizeAndABadAddressSendsNothing) {
+    const auto otp = fields().otp(144);
+    typeEnter(otp.address, "6");
+    otp.data->setText("A5");
+    const int cell0 = chip->otpCell(0);
+    window->resize(window->width() + 40, window->height() + 40);
+    QApplication::processEvents();
+    click(radio("optZEPH51803"));
+    prompter.answerMsgBox(kx::vbOK);
+    press(144);
+    EXPECT_EQ(chip->commands(), QStringList{"SetOTPParam"});
+    EXPECT_EQ(chip->otpCell(6), 0xA5);
+    EXPECT_EQ(chip->otpCell(0), cell0);
+
+    for (const char *bad : {"", "G0", "100"}) {
+        prompter.clear();
+        slave->clearRecords();
+        otp.address->setText(QLatin1String(bad));
+        press(144);
+        ASSERT_EQ(prompter.asked().size(), 1) << bad;
+        EXPECT_TRUE(prompter.asked()[0].prompt.startsWith("5:OTP address")) << bad;
+        EXPECT_TRUE(slave->frames().isEmpty()) << bad;
+    }
+}
+
 TEST_F(M801LinCommandsTest, SettingFramesReachTheChipAndTurnTheirFieldsBlack) {
     useChip(Sim5180xChip::ZEPH51807);
     typeEnter(txt(1137), "A");

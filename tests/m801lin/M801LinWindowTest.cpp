@@ -134,6 +134,31 @@ TEST_F(M801LinWindowTest, ChipVariants) {
     }
 }
 
+TEST_F(M801LinWindowTest, ChipSetupsKeepTheOtpAddresses) {
+    auto *adr138 = ctl<QLineEdit>("txtOTPAdr", 138);
+    auto *adr144 = ctl<QLineEdit>("txtOTPAdr", 144);
+    auto *list138 = ctl<QComboBox>("cmbOTPAdr", 138);
+    auto *list144 = ctl<QComboBox>("cmbOTPAdr", 144);
+    typeEnter(adr138, "5");
+    typeEnter(adr144, "3");
+    for (const char *option : {"optZEPH51807", "optZEPH51803", "optZEPH51801"}) {
+        SCOPED_TRACE(option);
+        click(radio(option));
+        window->resize(window->width() + 30, window->height() + 30);
+        QApplication::processEvents();
+        EXPECT_EQ(adr138->text(), "05");
+        EXPECT_EQ(adr144->text(), "03");
+        EXPECT_FALSE(red(adr138));
+        EXPECT_EQ(list138->currentIndex(), -1);
+        EXPECT_EQ(list138->currentText(), "5");
+        EXPECT_EQ(list144->currentText(), "3");
+    }
+    // A pick in the list is what writes the box.
+    list144->setCurrentIndex(6);
+    EXPECT_EQ(adr144->text(), "06");
+    EXPECT_TRUE(red(adr144));
+}
+
 TEST_F(M801LinWindowTest, PwmStatesSurviveSwitchesAndResizes) {
     click(radio("optZEPH51801"));
     EXPECT_TRUE(chk(8137)->isChecked());
