@@ -52,6 +52,8 @@ TEST_F(M801LinWindowTest, SettingsComeBackWithThePanelAtTheTopAndNothingRed) {
     click(n1a());
     typeEnter(txt(1137), "C");
     typeEnter(txt(3139), "1235");
+    typeEnter(ctl<QLineEdit>("txtOTPAdr", 138), "5");
+    typeEnter(ctl<QLineEdit>("txtOTPAdr", 144), "9");
     window->scrollBar()->setValue(2000);
     window->M801LiNLogEntry("T<:000000:3C 80 85 85 FF FF FF FF FF 75'HardStop");
     window->Unload();
@@ -67,6 +69,8 @@ TEST_F(M801LinWindowTest, SettingsComeBackWithThePanelAtTheTopAndNothingRed) {
     EXPECT_EQ(bar(9137)->maximum(), 255);
     EXPECT_EQ(bar(1137)->value(), 12);
     EXPECT_EQ(bar(3139)->value(), 2330);
+    EXPECT_EQ(ctl<QLineEdit>("txtOTPAdr", 138)->text(), "05");
+    EXPECT_EQ(ctl<QLineEdit>("txtOTPAdr", 144)->text(), "09");
     EXPECT_EQ(window->scrollBar()->value(), 0);
     EXPECT_EQ(window->commandPanel()->y(), 0);
     for (QObject *box : kx::ctrlArray(window.get(), "txtCmd"))
