@@ -36,6 +36,20 @@ T wholeNumber(double v) {
 
 double numberIn(const QString &field) { return double(utiLib().XVal(field)); }
 
+// The text after the second ":" runs up to an apostrophe with no blank before
+// it and no ":" on the way: the frame followed at once by its description mark.
+bool frameEndsAtDescription(const QString &line) {
+    const qsizetype first = line.indexOf(QLatin1Char(':'));
+    const qsizetype second = first < 0 ? -1 : line.indexOf(QLatin1Char(':'), first + 1);
+    if (second < 0)
+        return false;
+    const qsizetype mark = line.indexOf(QLatin1Char('\''));
+    if (mark <= second)
+        return false;
+    const qsizetype colon = line.indexOf(QLatin1Char(':'), second + 1);
+    return (colon < 0 || colon > mark) && line.at(mark - 1) != QLatin1Char(' ');
+}
+
 } // namespace
 
 CommandLogPlayer::CommandLogPlayer(CommandLogModel &log, Host &host, QObject *parent)
@@ -108,6 +122,7 @@ CommandLogPlayer::Parsed CommandLogPlayer::parse(CommanderDialect dialect, const
         p.bytesToReceive = wholeNumber<qint16>(numberIn(cmdfile::field(s, 4)));
     p.description = FrameLog::description(s);
     p.text = FrameLog::beforeDescription(s);
+    p.recorded = frameEndsAtDescription(s);
     return p;
 }
 
@@ -167,7 +182,7 @@ CommandLogPlayer::Step CommandLogPlayer::playLine(QString &lineText) {
         lineText.clear();
     } else if (starts(t, "T")) {
         waitMs(p.pause);
-        m_host.sendLoggedFrame(cmdfile::field(t, 3), p.bytesToReceive, p.description);
+        m_host.sendLoggedFrame(cmdfile::field(t, 3), p.bytesToReceive, p.description, p.recorded);
         lineText.clear();
     } else if (starts(t, "W")) {
         const qint32 wait = wholeNumber<qint32>(numberIn(cmdfile::field(t, 2)));

@@ -621,13 +621,11 @@ void frmM801LiNCommands::M801LiNLogEntry(const QString &line) { m_log->M801LogEn
 
 // ---- The player's host ------------------------------------------------------------------------
 
-void frmM801LiNCommands::sendLoggedFrame(const QString &frame, int, const QString &description) {
+void frmM801LiNCommands::sendLoggedFrame(const QString &frame, int, const QString &description, bool recorded) {
     clsLIN *lin = master();
     if (!lin)
         raiseNoObject();
-    // The line holds the bytes that went out, the protected identifier and the
-    // checksum included: they go out as they stand.
-    lin->FrameTransferStr(frame, lin->FrameTimeout(), false, m801lin::replayChecksumMode(frame), description);
+    lin->FrameTransferStr(frame, lin->FrameTimeout(), false, m801lin::replayChecksumMode(frame, recorded), description);
 }
 
 bool frmM801LiNCommands::dummyFrames() const { return mvarLin && mvarLin->SendDummyFrames(); }

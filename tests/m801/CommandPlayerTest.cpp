@@ -240,6 +240,27 @@ TEST(PlayerParse, LineTakenApart) {
     EXPECT_EQ(id.description, "General");
 }
 
+TEST(PlayerParse, ARecordedLinLineIsKnownByItsForm) {
+    const struct {
+        const char *line;
+        bool recorded;
+    } cases[] = {
+        {"T<:000140:3C 01 02 FC'Set position", true},  // as the master writes it
+        {"T<:      :3C 01 02 FC'", true},              // saved and loaded again
+        {"\"T<\t000140\t3C 01 02 FC'Set: position\"", true},
+        {"T<:000040:7D'DataRequest", true},
+        {"T<:      :3C 80 89 85 C1 C4 06 00 E3", false},  // a LabVIEW import
+        {"T<:000000:3C 80 84 'typed", false},
+        {"T<:000000:3C 80 84:'x", false},
+        {"T<:000000'x:3C 80 84", false},
+        {"T<:000000", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CommandLogPlayer::parse(CommanderDialect::LIN, QString::fromLatin1(c.line), false).recorded,
+                  c.recorded)
+            << c.line;
+}
+
 // ---- The LIN player's hooks ----------------------------------------------------------------
 
 namespace {
@@ -256,7 +277,7 @@ public:
     QList<Frame> frames;
     QList<kxgui::AssignedIdLine> ids;
     bool dummies = true;
-    void sendLoggedFrame(const QString &f, int b, const QString &d) override {
+    void sendLoggedFrame(const QString &f, int b, const QString &d, bool) override {
         frames.append({f, b, d, clock->nowMs()});
     }
     bool dummyFrames() const override { return dummies; }
