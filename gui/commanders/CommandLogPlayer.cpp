@@ -160,7 +160,7 @@ int CommandLogPlayer::FindMatchingRepeat(int endRepeat) const {
             ++depth;
         }
     }
-    return 0;
+    return -1;
 }
 
 // ---- Playing ----------------------------------------------------------------------------------
@@ -212,6 +212,11 @@ void CommandLogPlayer::endRepeat(QString &lineText, const Parsed &p) {
     const qint64 passes = std::isfinite(seen) ? qint64(std::fmod(std::fabs(seen), 1e6)) + 1 : 1;
     m_log.InsertRepeatEnd(qint32(passes % 1000000), true);
     kx::currentClock().waitForEvents(0);
+    // A Stop clicked meanwhile emptied the stack: the run ends at its next check.
+    if (m_repeatStack->Count().toInt() == 0) {
+        lineText.clear();
+        return;
+    }
 
     const float top = m_repeatStack->Top().toFloat();
     if (top > 0.0f && top <= 1.0f) {
@@ -223,9 +228,16 @@ void CommandLogPlayer::endRepeat(QString &lineText, const Parsed &p) {
         m_repeatStack->Pop();
         m_repeatStack->Push(QVariant::fromValue(top - 1.0f));
     }
-    const int cursor = FindMatchingRepeat(m_log.cursor()) + 1;
-    m_log.setCursor(cursor);
-    lineText = m_log.lineAt(cursor);
+    const int repeat = FindMatchingRepeat(m_log.cursor());
+    // Without its Repeat line the block has no start to go back to; the top
+    // of the log is none.
+    if (repeat < 0)
+        throw kx::Error(kx::errInvalidArgument,
+                        QStringLiteral("No Repeat line opens the block that the End Repeat line @%1 closes")
+                            .arg(m_log.cursor()),
+                        QStringLiteral("RunLog"));
+    m_log.setCursor(repeat + 1);
+    lineText = m_log.lineAt(repeat + 1);
 }
 
 void CommandLogPlayer::RunLog(bool resume) {

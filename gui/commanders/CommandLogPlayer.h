@@ -90,7 +90,7 @@ public:
     // The entry of a "Lid:" line (cut at its apostrophe) and its description.
     static AssignedIdLine parseLid(const QString &text, const QString &description);
     // The Repeat line that opens the block the End Repeat line at `endRepeat`
-    // closes; 0 when there is none.
+    // closes; -1 when there is none.
     int FindMatchingRepeat(int endRepeat) const;
 
 signals:

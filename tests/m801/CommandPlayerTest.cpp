@@ -120,6 +120,48 @@ TEST_F(PlayerTest, ForeverRunsUntilPauseAndResumesWithItsCounts) {
     expectEnded();
 }
 
+TEST_F(PlayerTest, AStopDuringARepeatEndEndsTheRunQuietly) {
+    const char *counts[] = {"000000", "-1", "1e12", "000003"};
+    for (const char *count : counts) {
+        SCOPED_TRACE(count);
+        chip->clearRecords();
+        prompter.clear();
+        setLog({QStringLiteral("Repeat:%1:--- Repeat ---").arg(QLatin1String(count)), kHardStopNow, kEndRepeat});
+        // The Stop is clicked while the End Repeat line lets events run.
+        const QMetaObject::Connection c =
+            QObject::connect(&logModel(), &QAbstractItemModel::dataChanged, control(), [this](const QModelIndex &i) {
+                if (i.row() == 2)
+                    QMetaObject::invokeMethod(control(), [this] { stop(); }, Qt::QueuedConnection);
+            });
+        run();
+        QObject::disconnect(c);
+        EXPECT_EQ(prompter.count(ScriptedPrompter::Asked::MsgBox), 0) << prompter.msgBoxTexts().join('|').toStdString();
+        EXPECT_EQ(sent("HardStop"), 1);
+        EXPECT_EQ(logModel().line(2), "End Repeat:000001:--- End Repeat ---");
+        EXPECT_EQ(player().runState(), 0);
+        EXPECT_EQ(player().repeatStack().Count().toInt(), 0);
+        expectEnded();
+    }
+}
+
+TEST_F(PlayerTest, AnEndRepeatWithoutItsRepeatLineEndsTheRunNamingIt) {
+    setLog({repeat(2), kHardStopNow, wait(100), kReset120, kEndRepeat});
+    // Paused in the block's wait; the user then deletes the Repeat line and resumes.
+    vclock->at(vclock->nowMs() + 50, [this] { pause(); });
+    run();
+    ASSERT_EQ(player().repeatStack().Count().toInt(), 1);
+    logModel().DeleteLogLine(0);
+    logModel().selectLine(2);
+    pause();
+    EXPECT_EQ(sent("HardStop"), 1);
+    EXPECT_EQ(sent("ResetPosition"), 1);
+    ASSERT_EQ(prompter.count(ScriptedPrompter::Asked::MsgBox), 1);
+    EXPECT_EQ(prompter.last()->prompt, "5:No Repeat line opens the block that the End Repeat line @3 closes");
+    EXPECT_EQ(prompter.last()->title, "frmI2C/RunLog");
+    EXPECT_EQ(logModel().cursor(), 3);
+    expectEnded();
+}
+
 TEST_F(PlayerTest, BreakpointEndsTheRunAndIsNotPlayedAgain) {
     setLog({kHardStop, "Break point", "R>:      :81 60", kReset120});
     run();
@@ -336,5 +378,6 @@ TEST_F(LinPlayerTest, FindMatchingRepeatSkipsInnerBlocks) {
     log->setLines({"Repeat:000002", "T<:0:1", "Repeat:000003", "T<:0:2", "End Repeat", "End Repeat", "End Repeat"});
     EXPECT_EQ(player->FindMatchingRepeat(4), 2);
     EXPECT_EQ(player->FindMatchingRepeat(5), 0);
-    EXPECT_EQ(player->FindMatchingRepeat(6), 0);
+    EXPECT_EQ(player->FindMatchingRepeat(6), -1);
+    EXPECT_EQ(player->FindMatchingRepeat(0), -1);
 }
