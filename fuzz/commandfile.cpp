@@ -23,7 +23,7 @@ using kxgui::CommandLogPlayer;
 
 class QuietHost : public CommandLogPlayer::Host {
 public:
-    void sendLoggedFrame(const QString &, int, const QString &) override {}
+    void sendLoggedFrame(const QString &, int, const QString &, bool) override {}
     bool dummyFrames() const override { return m_dummies; }
     void setDummyFrames(bool on) override { m_dummies = on; }
     void addAssignedId(const kxgui::AssignedIdLine &) override {}
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         for (const QString &line : lines) {
             try {
                 const CommandLogPlayer::Parsed p = CommandLogPlayer::parse(d, line, false);
-                (void)kxgui::m801lin::replayChecksumMode(kxgui::cmdfile::field(p.text, 3));
+                (void)kxgui::m801lin::replayChecksumMode(kxgui::cmdfile::field(p.text, 3), p.recorded);
                 (void)CommandLogPlayer::parseLid(p.text, p.description);
             } catch (const kx::Error &) {
                 // Numbers beyond their type end a replay with a message.

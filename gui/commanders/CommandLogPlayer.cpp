@@ -36,6 +36,20 @@ T wholeNumber(double v) {
 
 double numberIn(const QString &field) { return double(utiLib().XVal(field)); }
 
+// The text after the second ":" runs up to an apostrophe with no blank before
+// it and no ":" on the way: the frame followed at once by its description mark.
+bool frameEndsAtDescription(const QString &line) {
+    const qsizetype first = line.indexOf(QLatin1Char(':'));
+    const qsizetype second = first < 0 ? -1 : line.indexOf(QLatin1Char(':'), first + 1);
+    if (second < 0)
+        return false;
+    const qsizetype mark = line.indexOf(QLatin1Char('\''));
+    if (mark <= second)
+        return false;
+    const qsizetype colon = line.indexOf(QLatin1Char(':'), second + 1);
+    return (colon < 0 || colon > mark) && line.at(mark - 1) != QLatin1Char(' ');
+}
+
 } // namespace
 
 CommandLogPlayer::CommandLogPlayer(CommandLogModel &log, Host &host, QObject *parent)
@@ -108,6 +122,7 @@ CommandLogPlayer::Parsed CommandLogPlayer::parse(CommanderDialect dialect, const
         p.bytesToReceive = wholeNumber<qint16>(numberIn(cmdfile::field(s, 4)));
     p.description = FrameLog::description(s);
     p.text = FrameLog::beforeDescription(s);
+    p.recorded = frameEndsAtDescription(s);
     return p;
 }
 
@@ -145,7 +160,7 @@ int CommandLogPlayer::FindMatchingRepeat(int endRepeat) const {
             ++depth;
         }
     }
-    return 0;
+    return -1;
 }
 
 // ---- Playing ----------------------------------------------------------------------------------
@@ -167,7 +182,7 @@ CommandLogPlayer::Step CommandLogPlayer::playLine(QString &lineText) {
         lineText.clear();
     } else if (starts(t, "T")) {
         waitMs(p.pause);
-        m_host.sendLoggedFrame(cmdfile::field(t, 3), p.bytesToReceive, p.description);
+        m_host.sendLoggedFrame(cmdfile::field(t, 3), p.bytesToReceive, p.description, p.recorded);
         lineText.clear();
     } else if (starts(t, "W")) {
         const qint32 wait = wholeNumber<qint32>(numberIn(cmdfile::field(t, 2)));
@@ -197,6 +212,11 @@ void CommandLogPlayer::endRepeat(QString &lineText, const Parsed &p) {
     const qint64 passes = std::isfinite(seen) ? qint64(std::fmod(std::fabs(seen), 1e6)) + 1 : 1;
     m_log.InsertRepeatEnd(qint32(passes % 1000000), true);
     kx::currentClock().waitForEvents(0);
+    // A Stop clicked meanwhile emptied the stack: the run ends at its next check.
+    if (m_repeatStack->Count().toInt() == 0) {
+        lineText.clear();
+        return;
+    }
 
     const float top = m_repeatStack->Top().toFloat();
     if (top > 0.0f && top <= 1.0f) {
@@ -208,9 +228,16 @@ void CommandLogPlayer::endRepeat(QString &lineText, const Parsed &p) {
         m_repeatStack->Pop();
         m_repeatStack->Push(QVariant::fromValue(top - 1.0f));
     }
-    const int cursor = FindMatchingRepeat(m_log.cursor()) + 1;
-    m_log.setCursor(cursor);
-    lineText = m_log.lineAt(cursor);
+    const int repeat = FindMatchingRepeat(m_log.cursor());
+    // Without its Repeat line the block has no start to go back to; the top
+    // of the log is none.
+    if (repeat < 0)
+        throw kx::Error(kx::errInvalidArgument,
+                        QStringLiteral("No Repeat line opens the block that the End Repeat line @%1 closes")
+                            .arg(m_log.cursor()),
+                        QStringLiteral("RunLog"));
+    m_log.setCursor(repeat + 1);
+    lineText = m_log.lineAt(repeat + 1);
 }
 
 void CommandLogPlayer::RunLog(bool resume) {

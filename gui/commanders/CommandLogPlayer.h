@@ -37,8 +37,11 @@ public:
     public:
         virtual ~Host() = default;
         // Sends one logged frame through the window's bus master; the answer is
-        // not used. The LIN window ignores bytesToReceive.
-        virtual void sendLoggedFrame(const QString &frame, int bytesToReceive, const QString &description) = 0;
+        // not used. The LIN window ignores bytesToReceive; recorded says the line
+        // is the master's own record of the frame (see Parsed), which the I2C
+        // window has no use for.
+        virtual void sendLoggedFrame(const QString &frame, int bytesToReceive, const QString &description,
+                                     bool recorded) = 0;
         // LIN: the master's periodic dummy frames, switched off for a wait line.
         virtual bool dummyFrames() const { return false; }
         virtual void setDummyFrames(bool) {}
@@ -52,6 +55,11 @@ public:
         qint32 pause = 0;     // field 2, 0 for the first line of a run
         qint16 bytesToReceive = 0;  // I2C: the leading number of field 4
         QString description;  // between the first and the second apostrophe
+        // The frame field ends directly at the description's apostrophe, as the
+        // LIN master writes every transmit line: the line is the master's record
+        // of the bytes that went out, checksum included. A LabVIEW import and a
+        // line typed without that mark hold the frame's data only.
+        bool recorded = false;
     };
 
     CommandLogPlayer(CommandLogModel &log, Host &host, QObject *parent = nullptr);
@@ -82,7 +90,7 @@ public:
     // The entry of a "Lid:" line (cut at its apostrophe) and its description.
     static AssignedIdLine parseLid(const QString &text, const QString &description);
     // The Repeat line that opens the block the End Repeat line at `endRepeat`
-    // closes; 0 when there is none.
+    // closes; -1 when there is none.
     int FindMatchingRepeat(int endRepeat) const;
 
 signals:

@@ -216,6 +216,10 @@ void InstrumentLink::GenericMeterReadout(QObject *SourceControl) {
                            SourceControl->objectName().compare(QLatin1String("txtCmd"), Qt::CaseInsensitive) == 0 &&
                            index >= 0 && !m_fields.bar(index);
     if (!answerBox) {
+        // A device reads its source on every tick of its read-out: one box per
+        // link, not a modal box at every reading.
+        if (SourceControl && !firstReportOf(SourceControl))
+            return;
         QWidget *form = SourceControl ? kx::formOf(SourceControl) : nullptr;
         kx::prompter().msgBox(QStringLiteral("Invalid source control for generic meter readout:\r\n%1/%2")
                                   .arg(form ? form->objectName() : QString(),
@@ -228,6 +232,19 @@ void InstrumentLink::GenericMeterReadout(QObject *SourceControl) {
     } catch (const kx::Error &) {
         // The command handler has reported it.
     }
+}
+
+bool InstrumentLink::firstReportOf(QObject *source) {
+    m_reportedSources.removeAll(QPointer<QObject>());
+    for (const QPointer<QObject> &p : std::as_const(m_reportedSources))
+        if (p == source)
+            return false;
+    m_reportedSources.append(source);
+    return true;
+}
+
+void InstrumentLink::forgetReported(QObject *control) {
+    m_reportedSources.removeIf([control](const QPointer<QObject> &p) { return !p || p == control; });
 }
 
 // ---- Dragging -------------------------------------------------------------------------------------
@@ -249,6 +266,7 @@ void InstrumentLink::addDragCheckBox(QCheckBox *box) {
 }
 
 void InstrumentLink::Form_DragOver(QObject *source) {
+    forgetReported(source);
     kx::ControlDragDrop::holdDragged(source, true);
     mblnChkDragToggled = false;
 }
@@ -313,7 +331,14 @@ bool InstrumentLink::eventFilter(QObject *watched, QEvent *event) {
     static const kx::ControlDragDrop field =
         kx::ControlDragDrop([](QWidget *target) { target->setFocus(); }, [](QWidget *, QObject *) {})
             .takeHeldControl();
-    return field.handle(w, event, draggable.toBool());
+    // The drag runs its own event loop.
+    const QPointer<InstrumentLink> self(this);
+    const bool handled = field.handle(w, event, draggable.toBool());
+    // A mouse move that the handling takes is a drag of the field, which may
+    // link it to a device anew.
+    if (self && handled && t == QEvent::MouseMove)
+        forgetReported(w);
+    return handled;
 }
 
 } // namespace kxgui

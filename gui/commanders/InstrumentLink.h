@@ -67,6 +67,11 @@ private:
     // Step 3 of a generated value for a field: its bar follows, or the value is refused.
     void fieldFollows(QObject *box, int index);
     void addressFollows(const QString &name, int index, qint32 number);
+    // A meter source that is no answer box is reported at its first reading
+    // only; a drag of the control, which may link it anew, reports it again.
+    // True the first time: the control is then remembered as reported.
+    bool firstReportOf(QObject *source);
+    void forgetReported(QObject *control);
 
     QWidget *m_form;
     CommandFields &m_fields;
@@ -74,6 +79,7 @@ private:
     std::function<void(int)> m_send;
     QPointer<colGPIBDevices> mvarDevices;
     bool mblnChkDragToggled = false;
+    QList<QPointer<QObject>> m_reportedSources;
 };
 
 } // namespace kxgui

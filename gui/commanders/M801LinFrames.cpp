@@ -2,7 +2,6 @@
 
 #include "FrameLog.h"
 #include "clsLIN.h"
-#include "kxLinFrame.h"
 
 #include <QRegularExpression>
 
@@ -84,21 +83,12 @@ QString BuildAssignIdText(const QStringList &idTexts, const QStringList &romText
     return text.trimmed();
 }
 
-int replayChecksumMode(const QString &frame) {
-    static const QRegularExpression separators(QStringLiteral("[ ,]+"));
-    QByteArray bytes;
-    for (const QString &token : frame.split(separators, Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const int b = token.toInt(&ok, 16);
-        // What is no byte is the master's to refuse, in its own mode.
-        if (!ok || b < 0 || b > 255)
-            return linSum_Calculate;
-        bytes.append(char(b));
-    }
-    if (bytes.size() <= 1)
+int replayChecksumMode(const QString &frame, bool recorded) {
+    if (recorded)
         return linSum_Omit;
-    const quint8 last = quint8(bytes.back());
-    return LinFrame::ClassicChecksum(bytes.chopped(1)) == last ? linSum_Omit : linSum_Calculate;
+    static const QRegularExpression separators(QStringLiteral("[ ,]+"));
+    const QStringList tokens = frame.split(separators, Qt::SkipEmptyParts);
+    return tokens.size() == 1 ? linSum_Omit : linSum_Calculate;
 }
 
 int commandStyle(bool assigned, bool generalPurpose) { return assigned ? 0 : generalPurpose ? 1 : 2; }

@@ -53,13 +53,13 @@ std::optional<int> RomPtrToCmd(int romPointer);
 // ROM pointer selector texts.
 QString BuildAssignIdText(const QStringList &idTexts, const QStringList &romTexts);
 
-// The checksum mode that replays a frame of a LIN "T<:" line as it stands.
-// The line holds the bytes that went out, identifier and checksum included
-// (the identifier already protected): a lone identifier is a header the slave
-// answers, and a frame that ends in the classic checksum of its data has it
-// already, so both go out with none added (-2); any other frame (a LabVIEW
-// import, a hand-written line) gets the master's (-1).
-int replayChecksumMode(const QString &frame);
+// The checksum mode that replays a frame of a LIN "T<:" line. A line that the
+// master recorded holds the bytes as they went out (the identifier already
+// protected, the checksum last when one was sent): they go out as they stand
+// (-2). So does a lone identifier, a header that the slave answers. Any other
+// frame (a LabVIEW import, a typed line) holds the data only and gets the
+// master's checksum (-1). The bytes' values never decide it.
+int replayChecksumMode(const QString &frame, bool recorded);
 
 // The style of the first selected button: 0 "AssignedId", 1 "General purpose
 // Id", else 2 "Specific Id (3Ch)" (also when none is selected).

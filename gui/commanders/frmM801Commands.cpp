@@ -348,7 +348,7 @@ void frmM801Commands::SaveLoadSett() { loadDefaultFile(); }
 
 void frmM801Commands::M801LogEntry(const QString &line) { m_log->M801LogEntry(line); }
 
-void frmM801Commands::sendLoggedFrame(const QString &frame, int bytesToReceive, const QString &description) {
+void frmM801Commands::sendLoggedFrame(const QString &frame, int bytesToReceive, const QString &description, bool) {
     requireMaster().FrameTransferStr(frame, qint16(bytesToReceive), description);
 }
 

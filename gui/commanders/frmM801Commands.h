@@ -75,7 +75,8 @@ private:
     void parameterCommand(int index, const QString &head);
 
     // The player's host.
-    void sendLoggedFrame(const QString &frame, int bytesToReceive, const QString &description) override;
+    void sendLoggedFrame(const QString &frame, int bytesToReceive, const QString &description,
+                         bool recorded) override;
 
     QPointer<clsI2C> mvarI2C;
 

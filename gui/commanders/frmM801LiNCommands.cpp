@@ -621,13 +621,11 @@ void frmM801LiNCommands::M801LiNLogEntry(const QString &line) { m_log->M801LogEn
 
 // ---- The player's host ------------------------------------------------------------------------
 
-void frmM801LiNCommands::sendLoggedFrame(const QString &frame, int, const QString &description) {
+void frmM801LiNCommands::sendLoggedFrame(const QString &frame, int, const QString &description, bool recorded) {
     clsLIN *lin = master();
     if (!lin)
         raiseNoObject();
-    // The line holds the bytes that went out, the protected identifier and the
-    // checksum included: they go out as they stand.
-    lin->FrameTransferStr(frame, lin->FrameTimeout(), false, m801lin::replayChecksumMode(frame), description);
+    lin->FrameTransferStr(frame, lin->FrameTimeout(), false, m801lin::replayChecksumMode(frame, recorded), description);
 }
 
 bool frmM801LiNCommands::dummyFrames() const { return mvarLin && mvarLin->SendDummyFrames(); }
@@ -748,13 +746,8 @@ void frmM801LiNCommands::chipSetup(Chip c) {
     chkCmd[1150]->setVisible(true);
     chkCmd[2150]->setVisible(true);
 
-    for (int index : {138, 144}) {
-        QComboBox *list = m_fields->otp(index).list;
-        list->clear();
-        for (int a = 0; a < look.otpAddresses; ++a)
-            list->addItem(QString::number(a));
-        list->setCurrentIndex(-1);
-    }
+    for (int index : {138, 144})
+        m_fields->setOtpAddresses(index, look.otpAddresses);
 
     const bool is51807 = optZEPH51807->isChecked();
     chkCmd[10137]->setEnabled(is51807);

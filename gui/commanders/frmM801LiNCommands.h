@@ -121,7 +121,8 @@ private:
     void chipSetup(Chip chip);
     void setScrollMaximum();
     // The player's host.
-    void sendLoggedFrame(const QString &frame, int bytesToReceive, const QString &description) override;
+    void sendLoggedFrame(const QString &frame, int bytesToReceive, const QString &description,
+                         bool recorded) override;
     bool dummyFrames() const override;
     void setDummyFrames(bool on) override;
     void addAssignedId(const AssignedIdLine &line) override;

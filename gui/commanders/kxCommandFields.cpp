@@ -123,6 +123,21 @@ CommandFields::OtpBoxes CommandFields::addOtp(int index, QWidget *parent) {
     return b;
 }
 
+void CommandFields::setOtpAddresses(int index, int count) {
+    const OtpBoxes b = m_otp.value(index);
+    if (!b.list)
+        return;
+    // The first item added to an empty list becomes its selection by itself;
+    // that is no pick of the user's and writes no address.
+    Guard guard(m_inOtpClick);
+    const QString shown = b.list->currentText();
+    b.list->clear();
+    for (int a = 0; a < count; ++a)
+        b.list->addItem(QString::number(a));
+    b.list->setCurrentIndex(-1);
+    b.list->setEditText(shown);
+}
+
 void CommandFields::addMarked(QLineEdit *box) { connectMark(box); }
 
 void CommandFields::addAddressList(QLineEdit *box, QComboBox *list, const QString &handler) {

@@ -71,6 +71,9 @@ public:
         QLineEdit *data;     // txtCmdData(i)
     };
     OtpBoxes addOtp(int index, QWidget *parent);
+    // Refills cmbOTPAdr(i) with the addresses "0" to count - 1 and selects none:
+    // no list click runs, so txtOTPAdr(i) keeps its address and the list its text.
+    void setOtpAddresses(int index, int count);
     // A text box that only turns red when it changes (the I2C address box).
     void addMarked(QLineEdit *box);
     // An address box and its drop-down list of two-digit hex entries (the LIN

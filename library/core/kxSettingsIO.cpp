@@ -10,8 +10,10 @@
 #include "kxError.h"
 #include "kxTwips.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QSignalBlocker>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
@@ -54,6 +56,23 @@ QString describe(long n) {
 [[noreturn]] void raise(long n) { throw kx::Error(n, describe(n), QStringLiteral("clsSaveLoadSettings")); }
 
 bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// A restored list item selects nothing: a combo box makes the first item added
+// to it current by itself, and that would run the list's click (writing the box
+// the list serves) before the block's own ListIndex line says what is selected.
+void addRestoredItem(QObject *ctl, const QString &text) {
+    auto *combo = qobject_cast<QComboBox *>(ctl);
+    if (!combo || combo->count() > 0) {
+        kx::listAddItem(ctl, text);
+        return;
+    }
+    const QString shown = combo->currentText();
+    const QSignalBlocker quiet(combo);
+    kx::listAddItem(combo, text);
+    combo->setCurrentIndex(-1);
+    if (combo->isEditable())
+        combo->setEditText(shown);
+}
 
 // Everything after the first "=", so a caption or text holding "=" reads back whole.
 QString valueOf(const QString &line) {
@@ -481,7 +500,7 @@ void Reader::applyLine(const std::function<void(QString &)> &progress) {
         const QString quotedText = UtiLib::TextParser(value, kQuote, 2);
         if (same(prop, QStringLiteral(".List"))) {
             // Items are appended in file order; the index in the key is not used.
-            kx::listAddItem(m_ctl, quotedText);
+            addRestoredItem(m_ctl, quotedText);
         } else if (same(prop, QStringLiteral(".ItemData"))) {
             const qsizetype open = key.indexOf(QLatin1Char('('));
             const qsizetype close = key.indexOf(QLatin1Char(')'), open + 1);

@@ -647,7 +647,11 @@ void frmLogInterpret::onListKey(QKeyEvent *event) {
         m_cmdBreakpoint->click();
         break;
     case Qt::Key_Space:
-        // Pauses, as the run control's tool tip says; the key press then ends in "Done.".
+        // The pause key of a running script (the run control's tool tip) never
+        // edits it: the current line is then mostly the wait line being waited
+        // on, which the wait toggle would remove.
+        if (!m_running)
+            m_cmdWait->click();
         StopInterpret(QString());
         break;
     case Qt::Key_Escape:
@@ -804,10 +808,14 @@ void frmLogInterpret::SetGeneratedValue(QObject *&targetControl, const QVariant 
         sweep([this] { ExecuteLog(m_ip, GetStepsToDo()); });
     } else if (isNamed(targetControl, "cmbConsole")) {
         try {
-            m_cmbConsole->setCurrentIndex(kx::toLong(value));
+            const qint32 index = kx::toLong(value);
+            // A value that names no entry executes nothing.
+            if (index < 0 || index >= m_cmbConsole->count())
+                return;
+            m_cmbConsole->setCurrentIndex(index);
             onConsoleEnter();
         } catch (const kx::Error &) {
-            // A value that names no entry executes nothing.
+            // Nor does a value that is no number or beyond the integers.
         }
     } else if (isNamed(targetControl, "cmbFileSpec")) {
         refuseBusyCallback();

@@ -124,6 +124,18 @@ void frmLogInterpret::executeSteps(qint32 firstLine, qint32 lastLine) {
     int retries = 0;
     m_stopReason.clear();
 
+    // An error of the host's own handler ends the run as it stands, whatever its
+    // number; only a line the interpreter itself could not reach is tried again.
+    bool hostFailed = false;
+    auto askHost = [&](QString &command) {
+        try {
+            raiseRunCommand(command);
+        } catch (...) {
+            hostFailed = true;
+            throw;
+        }
+    };
+
     // One step; false when the loop is to end at once.
     auto step = [&]() -> bool {
         QString line = lineText(m_ip);
@@ -158,7 +170,7 @@ void frmLogInterpret::executeSteps(qint32 firstLine, qint32 lastLine) {
                            QStringLiteral("Passed to application's command parser"));
             const qint32 index = m_ip;
             QString command = line;
-            raiseRunCommand(command);
+            askHost(command);
             // The host's change goes into the stored line, not marked as an edit.
             if (command != line)
                 storeLine(index, command);
@@ -179,7 +191,7 @@ void frmLogInterpret::executeSteps(qint32 firstLine, qint32 lastLine) {
             } lock{this, m_lockLog};
             m_lockLog = true;
             QString command = line;
-            raiseRunCommand(command);
+            askHost(command);
             SetLineText(index, command);
             break;
         }
@@ -207,7 +219,7 @@ void frmLogInterpret::executeSteps(qint32 firstLine, qint32 lastLine) {
             } catch (const kx::Error &e) {
                 // A line outside the log (an empty log, a log that shrank): try
                 // again from its last line, five times at most.
-                if (e.number() != kx::errSubscriptOutOfRange)
+                if (e.number() != kx::errSubscriptOutOfRange || hostFailed)
                     throw;
                 Jump(lastIndex());
                 if (++retries >= 5)

@@ -437,9 +437,8 @@ void frmW2TAP::ExecDataRead() {
         result = hw().DataRead(LenBitsToArray(quint8(qMax(m_cboLenBits->currentIndex(), 0))), m_length, m_buffer);
     }
     if (result == -1) {
-        // Nothing the device sent counts as read: the box shows the places to fill.
-        m_defined = 0;
-        FormatDataInput();
+        // The time-out comes before the first byte: the buffer, its count of
+        // defined bytes and the box stay as they were.
         setStatus(QStringLiteral("Data Read time-out"));
         raiseW2TAP(kxErrW2TAPTimeOut, QStringLiteral("W2-TAP read/write error (bus time-out)"));
     }

@@ -10,6 +10,7 @@
 #include "kxCtrlProps.h"
 #include "kxError.h"
 #include "kxPrompter.h"
+#include "kxVariant.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -200,17 +201,21 @@ void frmW2TAP::onDataWrite() {
 void frmW2TAP::applyWaitCount(QLineEdit *box, bool read) {
     const QString invalid = QStringLiteral("Invalid input (enter a positive value)");
     double typed = 0;
-    // Only a whole number of 0 or more reaches the driver.
-    if (!UtiLib::LocaleNumberReading(box->text(), &typed) || !(typed >= -2147483648.0 && typed <= 2147483647.0)) {
+    if (!UtiLib::LocaleNumberReading(box->text(), &typed)) {
         setStatus(invalid);
         return;
     }
-    if (typed >= 0 && typed == std::floor(typed)) {
-        if (read)
-            hw().setDRtimeout(qint32(typed));
-        else
-            hw().setDWtimeout(qint32(typed));
+    // The nearest whole number goes to the driver, which keeps it unless it is
+    // negative; a fraction then shows as the count the driver took.
+    const double whole = kx::roundHalfEven(typed);
+    if (!(whole >= -2147483648.0 && whole <= 2147483647.0)) {
+        setStatus(invalid);
+        return;
     }
+    if (read)
+        hw().setDRtimeout(qint32(whole));
+    else
+        hw().setDWtimeout(qint32(whole));
     const qint32 now = read ? hw().DRtimeout() : hw().DWtimeout();
     if (typed == double(now)) {
         setStatus(read ? QStringLiteral("Data Read time-out set") : QStringLiteral("Data Write time-out set"));

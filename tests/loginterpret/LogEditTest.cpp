@@ -66,7 +66,7 @@ TEST_F(LogEditTest, EditingTable) {
         {"Wait twice", 0, [this] { button("cmdWait")->click(); button("cmdWait")->click(); },
          kFive, 0, true},
         {"W key", 4, key(Qt::Key_W), {"L0", "L1", "L2", "L3", "!WAIT=000100 '[ms]", "L4"}, 4, true},
-        {"Space only stops", 4, key(Qt::Key_Space), kFive, 4, false},
+        {"Space presses Wait", 4, key(Qt::Key_Space), {"L0", "L1", "L2", "L3", "!WAIT=000100 '[ms]", "L4"}, 4, true},
         {"Repeat 0", 1, [this] { box("txtRepeat")->setText("0"); button("cmdRepeat", 0)->click(); },
          {"L0", "!REPEAT: 000000 '--- repeat forever ---", "L1", "L2", "L3", "L4"}, 1, true},
         {"Repeat 12", 1, [this] { box("txtRepeat")->setText("12"); button("cmdRepeat", 0)->click(); },

@@ -224,6 +224,48 @@ TEST_F(LogEngineTest, AThrowingHostEndsTheRunWithItsError) {
     EXPECT_NO_THROW(run({"a"}));
 }
 
+TEST_F(LogEngineTest, AHostErrorNineEndsTheRunLikeAnyOther) {
+    const struct {
+        const char *name;
+        QStringList script;
+        QString failing;
+    } cases[] = {
+        {"a command", {"a", "b", "c", "d"}, "b"},
+        {"an unknown directive", {"a", "!FOO 1", "c", "d"}, "!FOO 1"},
+    };
+    for (const auto &c : cases) {
+        host.also = [&](QString &command) {
+            if (command == c.failing)
+                throw Error(errSubscriptOutOfRange, QStringLiteral("Subscript out of range"), QStringLiteral("host"));
+        };
+        prompter.clear();
+        run(c.script);
+        EXPECT_EQ(host.executed(), QStringList({"a", c.failing})) << c.name;
+        EXPECT_EQ(host.commands.last(), QStringLiteral("@DONE ERROR: 9\r\nSubscript out of range") + c.failing)
+            << c.name;
+        EXPECT_EQ(host.count("@DONE"), 1) << c.name;
+        ASSERT_NE(prompter.last(), nullptr) << c.name;
+        EXPECT_EQ(prompter.last()->prompt, QStringLiteral("ERROR: 9\r\nSubscript out of range")) << c.name;
+        EXPECT_EQ(w().InstructionPointer(), 1) << c.name;
+    }
+}
+
+TEST_F(LogEngineTest, SpacePausesARunWithoutEditingItAndInsertsAWaitOtherwise) {
+    vclock->at(250, [this] { QTest::keyClick(list(), Qt::Key_Space); });
+    run({"a", "!WAIT=010000", "b"});
+    EXPECT_EQ(host.executed(), QStringList({"a"}));
+    EXPECT_EQ(host.commands.last(), QStringLiteral("@DONE"));
+    EXPECT_DOUBLE_EQ(host.times.last(), 250.0);
+    EXPECT_EQ(lines(), QStringList({"a", "!WAIT=010000", "b"}));
+    EXPECT_FALSE(w().fileChanged());
+    EXPECT_EQ(w().status(), QStringLiteral("Execution stopped."));
+    // Without a run the key presses the Wait button.
+    ASSERT_EQ(w().InstructionPointer(), 2);
+    QTest::keyClick(list(), Qt::Key_Space);
+    EXPECT_EQ(lines(), QStringList({"a", "!WAIT=010000", "!WAIT=000100 '[ms]", "b"}));
+    EXPECT_EQ(w().status(), QStringLiteral("Done."));
+}
+
 TEST_F(LogEngineTest, ASecondStartDuringARunIsRefused) {
     host.also = [&](QString &command) {
         if (command != QLatin1String("a"))

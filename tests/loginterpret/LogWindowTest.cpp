@@ -219,6 +219,16 @@ TEST_F(LogWindowTest, DeviceCallbacksByControlName) {
     setGenerated(hostWindow, console, 1);
     EXPECT_EQ(host.commands, QStringList({"second"}));
     EXPECT_EQ(meterReadout(hostWindow, console).toString(), console->currentText());
+    // A value that names no entry executes nothing.
+    for (const QVariant &none : {QVariant(2), QVariant(-1), QVariant(1e12), QVariant(QStringLiteral("abc"))}) {
+        host.commands.clear();
+        try {
+            setGenerated(hostWindow, console, none);
+        } catch (const Error &) {
+            // A value the box cannot take goes back to the device.
+        }
+        EXPECT_TRUE(host.commands.isEmpty()) << none.toString().toStdString();
+    }
 
     // The run control: a run from the current line between the sweep texts.
     host.commands.clear();

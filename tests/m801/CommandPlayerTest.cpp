@@ -120,6 +120,48 @@ TEST_F(PlayerTest, ForeverRunsUntilPauseAndResumesWithItsCounts) {
     expectEnded();
 }
 
+TEST_F(PlayerTest, AStopDuringARepeatEndEndsTheRunQuietly) {
+    const char *counts[] = {"000000", "-1", "1e12", "000003"};
+    for (const char *count : counts) {
+        SCOPED_TRACE(count);
+        chip->clearRecords();
+        prompter.clear();
+        setLog({QStringLiteral("Repeat:%1:--- Repeat ---").arg(QLatin1String(count)), kHardStopNow, kEndRepeat});
+        // The Stop is clicked while the End Repeat line lets events run.
+        const QMetaObject::Connection c =
+            QObject::connect(&logModel(), &QAbstractItemModel::dataChanged, control(), [this](const QModelIndex &i) {
+                if (i.row() == 2)
+                    QMetaObject::invokeMethod(control(), [this] { stop(); }, Qt::QueuedConnection);
+            });
+        run();
+        QObject::disconnect(c);
+        EXPECT_EQ(prompter.count(ScriptedPrompter::Asked::MsgBox), 0) << prompter.msgBoxTexts().join('|').toStdString();
+        EXPECT_EQ(sent("HardStop"), 1);
+        EXPECT_EQ(logModel().line(2), "End Repeat:000001:--- End Repeat ---");
+        EXPECT_EQ(player().runState(), 0);
+        EXPECT_EQ(player().repeatStack().Count().toInt(), 0);
+        expectEnded();
+    }
+}
+
+TEST_F(PlayerTest, AnEndRepeatWithoutItsRepeatLineEndsTheRunNamingIt) {
+    setLog({repeat(2), kHardStopNow, wait(100), kReset120, kEndRepeat});
+    // Paused in the block's wait; the user then deletes the Repeat line and resumes.
+    vclock->at(vclock->nowMs() + 50, [this] { pause(); });
+    run();
+    ASSERT_EQ(player().repeatStack().Count().toInt(), 1);
+    logModel().DeleteLogLine(0);
+    logModel().selectLine(2);
+    pause();
+    EXPECT_EQ(sent("HardStop"), 1);
+    EXPECT_EQ(sent("ResetPosition"), 1);
+    ASSERT_EQ(prompter.count(ScriptedPrompter::Asked::MsgBox), 1);
+    EXPECT_EQ(prompter.last()->prompt, "5:No Repeat line opens the block that the End Repeat line @3 closes");
+    EXPECT_EQ(prompter.last()->title, "frmI2C/RunLog");
+    EXPECT_EQ(logModel().cursor(), 3);
+    expectEnded();
+}
+
 TEST_F(PlayerTest, BreakpointEndsTheRunAndIsNotPlayedAgain) {
     setLog({kHardStop, "Break point", "R>:      :81 60", kReset120});
     run();
@@ -240,6 +282,27 @@ TEST(PlayerParse, LineTakenApart) {
     EXPECT_EQ(id.description, "General");
 }
 
+TEST(PlayerParse, ARecordedLinLineIsKnownByItsForm) {
+    const struct {
+        const char *line;
+        bool recorded;
+    } cases[] = {
+        {"T<:000140:3C 01 02 FC'Set position", true},  // as the master writes it
+        {"T<:      :3C 01 02 FC'", true},              // saved and loaded again
+        {"\"T<\t000140\t3C 01 02 FC'Set: position\"", true},
+        {"T<:000040:7D'DataRequest", true},
+        {"T<:      :3C 80 89 85 C1 C4 06 00 E3", false},  // a LabVIEW import
+        {"T<:000000:3C 80 84 'typed", false},
+        {"T<:000000:3C 80 84:'x", false},
+        {"T<:000000'x:3C 80 84", false},
+        {"T<:000000", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CommandLogPlayer::parse(CommanderDialect::LIN, QString::fromLatin1(c.line), false).recorded,
+                  c.recorded)
+            << c.line;
+}
+
 // ---- The LIN player's hooks ----------------------------------------------------------------
 
 namespace {
@@ -256,7 +319,7 @@ public:
     QList<Frame> frames;
     QList<kxgui::AssignedIdLine> ids;
     bool dummies = true;
-    void sendLoggedFrame(const QString &f, int b, const QString &d) override {
+    void sendLoggedFrame(const QString &f, int b, const QString &d, bool) override {
         frames.append({f, b, d, clock->nowMs()});
     }
     bool dummyFrames() const override { return dummies; }
@@ -315,5 +378,6 @@ TEST_F(LinPlayerTest, FindMatchingRepeatSkipsInnerBlocks) {
     log->setLines({"Repeat:000002", "T<:0:1", "Repeat:000003", "T<:0:2", "End Repeat", "End Repeat", "End Repeat"});
     EXPECT_EQ(player->FindMatchingRepeat(4), 2);
     EXPECT_EQ(player->FindMatchingRepeat(5), 0);
-    EXPECT_EQ(player->FindMatchingRepeat(6), 0);
+    EXPECT_EQ(player->FindMatchingRepeat(6), -1);
+    EXPECT_EQ(player->FindMatchingRepeat(0), -1);
 }

@@ -471,6 +471,17 @@ TEST_F(RackTest, GenericMeterOnAParameterFieldSendsNothing) {
     EXPECT_EQ(boxes(), QStringList{"Invalid source control for generic meter readout:\r\nfrmM801Commands/txtCmd"});
     EXPECT_EQ(reading, QVariant(4.0f));
     EXPECT_EQ(meter->GenericSourceControl(), txt(4137));
+
+    // Once per link, not at every reading.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(meter->ReadValue(), QVariant(4.0f));
+    EXPECT_EQ(boxes().size(), 1);
+    // Dragged again, the field may be linked anew: its next reading says so again.
+    link().Form_DragOver(txt(4137));
+    meter->ReadValue();
+    meter->ReadValue();
+    EXPECT_EQ(boxes().size(), 2);
+    EXPECT_TRUE(busFrames().isEmpty()) << busFrames().join('|').toStdString();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "clsLIN.h"
 
 #include "CommandLogTools.h"
+#include "kxTestFiles.h"
 
 #include <QTimer>
 #include <QToolButton>
@@ -190,6 +191,31 @@ TEST_F(M801LinCommandsTest, ZapAsksFirstAndBurnsExactlyTheCellNamed) {
     EXPECT_TRUE(slave->frames().isEmpty());
 }
 
+TEST_F(M801LinCommandsTest, TheZapBurnsTheTypedCellAfterAResizeAndABadAddressSendsNothing) {
+    const auto otp = fields().otp(144);
+    typeEnter(otp.address, "6");
+    otp.data->setText("A5");
+    const int cell0 = chip->otpCell(0);
+    window->resize(window->width() + 40, window->height() + 40);
+    QApplication::processEvents();
+    click(radio("optZEPH51803"));
+    prompter.answerMsgBox(kx::vbOK);
+    press(144);
+    EXPECT_EQ(chip->commands(), QStringList{"SetOTPParam"});
+    EXPECT_EQ(chip->otpCell(6), 0xA5);
+    EXPECT_EQ(chip->otpCell(0), cell0);
+
+    for (const char *bad : {"", "G0", "100"}) {
+        prompter.clear();
+        slave->clearRecords();
+        otp.address->setText(QLatin1String(bad));
+        press(144);
+        ASSERT_EQ(prompter.asked().size(), 1) << bad;
+        EXPECT_TRUE(prompter.asked()[0].prompt.startsWith("5:OTP address")) << bad;
+        EXPECT_TRUE(slave->frames().isEmpty()) << bad;
+    }
+}
+
 TEST_F(M801LinCommandsTest, SettingFramesReachTheChipAndTurnTheirFieldsBlack) {
     useChip(Sim5180xChip::ZEPH51807);
     typeEnter(txt(1137), "A");
@@ -352,6 +378,34 @@ TEST_F(M801LinCommandsTest, ReplayedFramesAreTheRecordedOnes) {
     run();
     EXPECT_EQ(busFrames(), recorded);
     EXPECT_EQ(win().assignedIds().Count(), 4);
+}
+
+TEST_F(M801LinCommandsTest, ReplayedFramesCarryExactlyOneChecksum) {
+    chip.reset();
+    // A LabVIEW log holds the data only, whatever its last byte happens to be:
+    // E3 is the checksum of the bytes before it.
+    const QString path = tempPath("labview.log");
+    ASSERT_NO_FATAL_FAILURE(kx::test::writeBytes(path, "Commands Sent\r\n"
+                                             "3C 80 89 85 C1 C4 06 00 E3\r\n"
+                                             "7D\r\n"
+                                             "3C 12\r\n"
+                                             "3C 01 02 03 04 05 06 07 08 09\r\n"
+                                             "Commands Received\r\n"));
+    win().logTools().LoadLogFile(path);
+    // Lines the master wrote hold the bytes that went out, checksum included.
+    win().logModel().AddLogLine("T<:000000:3C 80 89 85 C1 C4 06 00 E3'Move");
+    win().logModel().AddLogLine("T<:      :3C 12 ED'");
+    win().logModel().AddLogLine("T<:000040:7D'DataRequest");
+    // A line typed without the description mark holds the data only.
+    win().logModel().AddLogLine("T<:000000:3C 12 'typed");
+    ASSERT_EQ(logLines().size(), 8);
+    win().logModel().selectLine(0);
+    processEvents();
+    slave->clearRecords();
+    run();
+    EXPECT_EQ(busFrames(), QStringList({"3c: 80 89 85 C1 C4 06 00 E3 00", "7d: ", "3c: 12 ED",
+                                        "3c: 01 02 03 04 05 06 07 08 09 D2", "3c: 80 89 85 C1 C4 06 00 E3",
+                                        "3c: 12 ED", "7d: ", "3c: 12 ED"}));
 }
 
 TEST_F(M801LinCommandsTest, LidLinesEnterTheirEntryAndAMalformedOneNothing) {

@@ -185,21 +185,27 @@ TEST_F(M801LinFramesOnTheBus, BuiltFramesGoOutAsWritten) {
     }
 }
 
-TEST(M801LinFrames, ReplayKeepsTheRecordedBytes) {
+TEST(M801LinFrames, ReplayChecksumFollowsWhatTheLineIs) {
     const struct {
         const char *frame;
+        bool recorded;
         int mode;
     } cases[] = {
-        {"7D", linSum_Omit},                             // a slave-response request
-        {"85", linSum_Omit},                             // an assigned identifier's read
-        {"3C 80 84 85 FF FF FF FF FF 75", linSum_Omit},  // recorded with its checksum
-        {"85 86 8A EE", linSum_Omit},
-        {"3C 80 84 85 FF FF FF FF FF", linSum_Calculate},  // a LabVIEW line: no checksum yet
-        {"3C,80,84,85,FF,FF,FF,FF,FF,75", linSum_Omit},
-        {"3C 80 84 85 FF FF FF FF FF 74", linSum_Calculate},
-        {"3C 1FF", linSum_Calculate},                       // no byte: the master refuses it
-        {"", linSum_Omit},
+        // The master's record: the bytes as they went out.
+        {"3C 80 84 85 FF FF FF FF FF 75", true, linSum_Omit},
+        {"3C 80 84 85 FF FF FF FF FF 74", true, linSum_Omit},
+        {"3C,80,84,85,FF,FF,FF,FF,FF,75", true, linSum_Omit},
+        {"7D", true, linSum_Omit},
+        // Imported or typed: the data only, whatever the last byte is.
+        {"3C 80 89 85 C1 C4 06 00 E3", false, linSum_Calculate},
+        {"3C 80 84 85 FF FF FF FF FF 75", false, linSum_Calculate},
+        {"3C 12", false, linSum_Calculate},
+        {"3C 01 02 03 04 05 06 07 08 09", false, linSum_Calculate},
+        // A lone identifier is a header the slave answers.
+        {"85", false, linSum_Omit},
+        {" 7D ", false, linSum_Omit},
+        {"3C 1FF", false, linSum_Calculate},  // no byte: the master refuses it
     };
     for (const auto &c : cases)
-        EXPECT_EQ(replayChecksumMode(QString::fromLatin1(c.frame)), c.mode) << c.frame;
+        EXPECT_EQ(replayChecksumMode(QString::fromLatin1(c.frame), c.recorded), c.mode) << c.frame << c.recorded;
 }

@@ -52,6 +52,8 @@ TEST_F(M801LinWindowTest, SettingsComeBackWithThePanelAtTheTopAndNothingRed) {
     click(n1a());
     typeEnter(txt(1137), "C");
     typeEnter(txt(3139), "1235");
+    typeEnter(ctl<QLineEdit>("txtOTPAdr", 138), "5");
+    typeEnter(ctl<QLineEdit>("txtOTPAdr", 144), "9");
     window->scrollBar()->setValue(2000);
     window->M801LiNLogEntry("T<:000000:3C 80 85 85 FF FF FF FF FF 75'HardStop");
     window->Unload();
@@ -67,6 +69,8 @@ TEST_F(M801LinWindowTest, SettingsComeBackWithThePanelAtTheTopAndNothingRed) {
     EXPECT_EQ(bar(9137)->maximum(), 255);
     EXPECT_EQ(bar(1137)->value(), 12);
     EXPECT_EQ(bar(3139)->value(), 2330);
+    EXPECT_EQ(ctl<QLineEdit>("txtOTPAdr", 138)->text(), "05");
+    EXPECT_EQ(ctl<QLineEdit>("txtOTPAdr", 144)->text(), "09");
     EXPECT_EQ(window->scrollBar()->value(), 0);
     EXPECT_EQ(window->commandPanel()->y(), 0);
     for (QObject *box : kx::ctrlArray(window.get(), "txtCmd"))
@@ -132,6 +136,31 @@ TEST_F(M801LinWindowTest, ChipVariants) {
         EXPECT_EQ(window->scrollBar()->maximum(),
                   std::max(0, c.panelHeight - kx::pixelsToTwips(window->height()) + 900));
     }
+}
+
+TEST_F(M801LinWindowTest, ChipSetupsKeepTheOtpAddresses) {
+    auto *adr138 = ctl<QLineEdit>("txtOTPAdr", 138);
+    auto *adr144 = ctl<QLineEdit>("txtOTPAdr", 144);
+    auto *list138 = ctl<QComboBox>("cmbOTPAdr", 138);
+    auto *list144 = ctl<QComboBox>("cmbOTPAdr", 144);
+    typeEnter(adr138, "5");
+    typeEnter(adr144, "3");
+    for (const char *option : {"optZEPH51807", "optZEPH51803", "optZEPH51801"}) {
+        SCOPED_TRACE(option);
+        click(radio(option));
+        window->resize(window->width() + 30, window->height() + 30);
+        QApplication::processEvents();
+        EXPECT_EQ(adr138->text(), "05");
+        EXPECT_EQ(adr144->text(), "03");
+        EXPECT_FALSE(red(adr138));
+        EXPECT_EQ(list138->currentIndex(), -1);
+        EXPECT_EQ(list138->currentText(), "5");
+        EXPECT_EQ(list144->currentText(), "3");
+    }
+    // A pick in the list is what writes the box.
+    list144->setCurrentIndex(6);
+    EXPECT_EQ(adr144->text(), "06");
+    EXPECT_TRUE(red(adr144));
 }
 
 TEST_F(M801LinWindowTest, PwmStatesSurviveSwitchesAndResizes) {

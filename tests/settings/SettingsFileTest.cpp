@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <QRandomGenerator>
 #include <functional>
+#include <vector>
 
 using namespace kx;
 using kx::test::fileBytes;
@@ -492,6 +494,44 @@ TEST_F(SettingsFileTest, ControlsThatHandlersBuildOrDeleteWhileLoading) {
     EXPECT_TRUE(sample.bit1->isChecked());
     EXPECT_TRUE(log().join("\n").contains("does not exist: lstItems)")) << log().join("\n").toStdString();
     EXPECT_FALSE(sample.txtName->isEnabled()) << "a later section of the same control still applies";
+}
+
+TEST_F(SettingsFileTest, RestoredListItemsSelectOnlyWhatListIndexSays) {
+    // A combo box whose selection writes a box, as the commanders' address lists do.
+    for (const auto &[listIndex, clicks, text] :
+         {std::tuple{-1, std::vector<int>{}, ""}, std::tuple{1, std::vector<int>{1}, "1"}}) {
+        SCOPED_TRACE(listIndex);
+        QWidget form;
+        markForm(&form, "frmSample");
+        auto *box = new QLineEdit("05", &form);
+        box->setObjectName("txtAdr");
+        auto *list = new QComboBox(&form);
+        list->setObjectName("cmbAdr");
+        list->setEditable(true);
+        list->addItem("9");
+        std::vector<int> seen;
+        QObject::connect(list, &QComboBox::currentIndexChanged, &form, [&](int i) {
+            if (i < 0)
+                return;
+            seen.push_back(i);
+            box->setText("0" + list->itemText(i));
+        });
+        clsSaveLoadSettings s;
+        s.Init(&form);
+        const QString path = tempPath("list.kxC");
+        ASSERT_TRUE(writeAnsiFileAtomic(path, "[kxLib Form Settings Configuration File]\r\nName=frmSample\r\n"
+                                              "Caption=\"x\"\r\n\r\n[cmbAdr]\r\n.List(0) = \"0\"\r\n"
+                                              ".List(1) = \"1\"\r\nText=\"5\"\r\n" +
+                                                  QStringLiteral("ListIndex=%1\r\n\r\n").arg(listIndex))
+                        .ok);
+        seen.clear();
+        EXPECT_EQ(s.LoadItems(path, false), 0);
+        EXPECT_EQ(seen, clicks);
+        EXPECT_EQ(list->count(), 2);
+        EXPECT_EQ(list->currentIndex(), listIndex);
+        EXPECT_EQ(list->currentText(), QLatin1String(text));
+        EXPECT_EQ(box->text(), listIndex < 0 ? "05" : "01");
+    }
 }
 
 TEST_F(SettingsFileTest, OwnerReadingToTheEndMeetsTheEndOfFile) {

@@ -125,7 +125,7 @@ TEST_F(W2TapWindowTest, DataWriteNeedsAllBytes) {
     EXPECT_TRUE(target.frames().isEmpty());
 }
 
-TEST_F(W2TapWindowTest, ATimedOutReadDefinesNoByte) {
+TEST_F(W2TapWindowTest, ATimedOutReadLeavesTheDefinedBytes) {
     target.setDataBytes(2);
     tap.CopyData(bytes({0x11, 0x22}));
     tap.DataWrite(0, 2);
@@ -137,17 +137,23 @@ TEST_F(W2TapWindowTest, ATimedOutReadDefinesNoByte) {
     EXPECT_EQ(prompter.last()->prompt, QStringLiteral("ERROR !100: W2-TAP read/write error (bus time-out)"));
     EXPECT_EQ(prompter.last()->title, QStringLiteral("W2-TAP Interface Error"));
     EXPECT_EQ(prompter.last()->style, vbCritical);
-    EXPECT_EQ(w().definedBytes(), 0);
-    EXPECT_EQ(box("txtData")->text(), QStringLiteral("xx xx"));
+    EXPECT_EQ(w().definedBytes(), 2);
+    EXPECT_EQ(box("txtData")->text(), QStringLiteral("11 22"));
+    EXPECT_EQ(tap.DataByte(0), 0x11);
+    EXPECT_EQ(tap.DataByte(1), 0x22);
     EXPECT_EQ(w().status(), QStringLiteral("Data Read time-out"));
-    // The old bytes are not sent as if they were the device's.
+    // The bytes the box still shows are the ones a write sends.
     target.resync();
     target.clearRecord();
+    target.setPollsBeforeAnswer(0);
     ctl<QPushButton>("cmdDataWrite")->click();
-    EXPECT_TRUE(target.frames().isEmpty());
+    ASSERT_EQ(target.frameTexts().size(), 1);
+    EXPECT_TRUE(target.frameTexts().first().startsWith(QLatin1String("DW[0] 11 22")))
+        << target.frameTexts().first().toStdString();
     // A timed-out write keeps the bytes it was to send.
     type(box("txtData"), QStringLiteral("33 44"));
     target.resync();
+    target.setPollsBeforeAnswer(-1);
     hw().setDWtimeout(3);
     ctl<QPushButton>("cmdDataWrite")->click();
     EXPECT_EQ(w().status(), QStringLiteral("Data Write time-out"));
@@ -167,10 +173,14 @@ TEST_F(W2TapWindowTest, WaitCounts) {
         {"0", 0, "0", "Data Read time-out set", false},
         {"-5", 0, "0", "Invalid input (enter a positive value)", true},
         {"250", 250, "250", "Data Read time-out set", false},
-        {"2.5", 250, "250", "Invalid input (enter a positive value)", true},
-        {"12abc", 250, "12abc", "Invalid input (enter a positive value)", true},
-        {"", 250, "", "Invalid input (enter a positive value)", true},
-        {"99999999999", 250, "99999999999", "Invalid input (enter a positive value)", true},
+        {"2.5", 2, "2", "Invalid input (enter a positive value)", true},
+        {"250", 250, "250", "Data Read time-out set", false},
+        {"3.5", 4, "4", "Invalid input (enter a positive value)", true},
+        {"-1", 4, "4", "Invalid input (enter a positive value)", true},
+        {"12abc", 4, "12abc", "Invalid input (enter a positive value)", true},
+        {"", 4, "", "Invalid input (enter a positive value)", true},
+        {"1e12", 4, "1e12", "Invalid input (enter a positive value)", true},
+        {"99999999999", 4, "99999999999", "Invalid input (enter a positive value)", true},
     };
     for (const Case &c : cases) {
         type(box("txtDRtimeout"), QLatin1String(c.typed));
