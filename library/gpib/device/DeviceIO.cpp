@@ -464,6 +464,7 @@ void clsDevice::showValue(const QVariant &value, const QVariant &second, const Q
 }
 
 void clsDevice::StartMeasurement() {
+    const Running running(*this);
     if (!m_initFetchMode || (m_mode != mod_Voltmeter && m_mode != mod_Ammeter))
         return;
     if (m_core)
@@ -524,6 +525,7 @@ void clsDevice::reportOutOfRange(const QString &rangeId, const QString &firstLin
 }
 
 QVariant clsDevice::ReadValue(bool ReleaseDeviceAfterRead) {
+    const Running running(*this);
     // A reading that fetched must not leave the next one fetching, however it ends.
     struct EndOfMeasurement {
         bool &initiated;
@@ -611,6 +613,7 @@ void clsDevice::switchChannel(enumHP34970channels Channel, bool &Value) {
 }
 
 void clsDevice::SwitchOnOff(enumHP34970channels Channel, bool Value) {
+    const Running running(*this);
     if (Channel < 1 || Channel >= int(m_switchStates.size()))
         throw kx::Error(kx::errSubscriptOutOfRange, QStringLiteral("Subscript out of range"), m_deviceId);
     if (Channel == m_switchBusyChannel)
@@ -753,6 +756,7 @@ bool clsDevice::runFeedbackLoop(const QVariant &Value, QVariant &level, float Li
 }
 
 void clsDevice::SetGeneratedValue(const QVariant &Value, float Limitation, bool Reset, bool, bool SuppressWaitForKey) {
+    const Running running(*this);
     if (m_rack)
         m_rack->setActiveDeviceid(m_deviceId);
     // A value given as text is judged by the number it will be sent as.

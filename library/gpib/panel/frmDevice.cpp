@@ -172,7 +172,10 @@ QAction *frmDevice::menuItem(const char *array, int index) const {
     return qobject_cast<QAction *>(kx::ctrlArrayElement(this, QLatin1String(array), index));
 }
 
-void frmDevice::letEventsRun() { kx::currentClock().waitForEvents(0); }
+void frmDevice::letEventsRun() {
+    const kx::RunningCalls::Call running(m_calls);
+    kx::currentClock().waitForEvents(0);
+}
 
 // ---- Composition ------------------------------------------------------------------------
 
@@ -444,6 +447,7 @@ void frmDevice::buildMenus(QMenuBar *bar) {
 void frmDevice::SetUp(enumMode mode, enumUnits units, const QString &deviceId, qint16 gpibAdr,
                       const QString &deviceName, enumAccuracy accuracy, enumSupportedDevices deviceType,
                       const QString &typeName, bool suppressLog) {
+    const kx::RunningCalls::Call running(m_calls);
     m_mode = mode;
     m_units = units;
     m_type = deviceType;
@@ -790,6 +794,7 @@ void frmDevice::Unload() {
 }
 
 void frmDevice::closeEvent(QCloseEvent *e) {
+    const kx::RunningCalls::Call running(m_calls);
     // Closed by the user (or the system): the device leaves the rack; the close
     // goes ahead either way.
     if (!m_unloading)

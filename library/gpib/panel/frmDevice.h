@@ -6,6 +6,7 @@
 // fifteen events, and the device pushes the result back through the members
 // below.
 #include "clsDevice.h"
+#include "kxRunningCalls.h"
 
 #include <QPointer>
 #include <QVariant>
@@ -99,6 +100,8 @@ public:
 
     // Closes the panel for good without raising UnloadRequest.
     void Unload();
+    // The panel's handlers that are running: its deleteLater waits for them.
+    kx::RunningCalls &runningCalls() { return m_calls; }
 
     // ---- Layout ---------------------------------------------------------------------
 
@@ -216,4 +219,5 @@ private:
 
     QMenu *m_feedbackMenu = nullptr;
     kx::ClockTimer *tmrReadOut = nullptr;
+    kx::RunningCalls m_calls{this};
 };
