@@ -663,6 +663,9 @@ void clsDevice::onNextMeterUnits(qint32 n) {
         n -= 100;
     const QScopedValueRollback<bool> busy(m_inNextMeterUnits, true);
     m_units = n == units_NextUnit ? enumUnits((m_units + 1) % _units_Count) : enumUnits(n);
+    // An output in another unit starts from 0.
+    if (m_units != m_unitsSeenLast)
+        SetGeneratedValue(0);
     setUpPanel();
     RefreshFeedbackMeterList();
     m_configured = false;
