@@ -184,7 +184,7 @@ public:
     void setEnableOutOfRangeMessage(bool EnableOutOfRangeMessage);
     bool SingleOutOfRangeMessage() const { return m_singleOutOfRangeMessage; }
     void setSingleOutOfRangeMessage(bool SingleOutOfRangeMessage);
-    // 0 while the channels toggle, else the channel chosen last.
+    // 0 while the channels toggle, else the channel read (A until one is chosen).
     enumNRVDchannels EMCChannelNRVD() const;
     void setEMCChannelNRVD(enumNRVDchannels EMCChannelNRVD);
     // Creates the ranges when the device has none.
@@ -376,7 +376,9 @@ private:
     enumSMTmodulations m_modulationType = enumSMTmodulations(0);
     qint32 m_modulationFrequency = 0;
     qint32 m_modulationDepth = 0;
-    int m_nrvdChannel = 0;
+    // A device whose channel was never chosen reads A, and says so: 0 is the
+    // channel of a device that toggles, in the device file too.
+    int m_nrvdChannel = channrvd_A_Forward;
     bool m_nrvdToggle = false;
     qint16 m_repeatCount = 0;
     enumDeviceOptionsRepeat m_repeatReturnMode = devoptrep_Average;
