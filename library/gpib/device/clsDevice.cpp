@@ -16,6 +16,7 @@
 #include "gpib/drivers/clsTP04310A.h"
 #include "gpib/drivers/clsTS2500.h"
 #include "gpib/panel/frmDevice.h"
+#include "gpib/rack/DeviceArrangement.h"
 #include "kxCtrlProps.h"
 #include "kxError.h"
 #include "kxPrompter.h"
@@ -100,10 +101,9 @@ void clsDevice::Hide() {
 void clsDevice::SetPosition(const QVariant &Top, const QVariant &Leftt) {
     if (!m_panel)
         return;
-    const int top = kx::twipsToPixels(int(float(kx::toNumber(Top))));
-    m_panel->move(m_panel->x(), top);
-    const int left = kx::twipsToPixels(int(float(kx::toNumber(Leftt))));
-    m_panel->move(left, m_panel->y());
+    const int top = kx::twipsToPixels(kx::devicearrangement::hostTwips(Top));
+    const int left = kx::twipsToPixels(kx::devicearrangement::hostTwips(Leftt));
+    m_panel->move(left, top);
     m_panel->lower();
 }
 

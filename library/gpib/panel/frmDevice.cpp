@@ -166,7 +166,7 @@ frmDevice::frmDevice(QWidget *parent) : QWidget(parent) {
     build();
 }
 
-frmDevice::~frmDevice() = default;
+frmDevice::~frmDevice() { disconnect(m_focusWatch); }
 
 QAction *frmDevice::menuItem(const char *array, int index) const {
     return qobject_cast<QAction *>(kx::ctrlArrayElement(this, QLatin1String(array), index));
@@ -769,7 +769,7 @@ QVariant frmDevice::GetGPIBAdrSwitch(enumHP34970channels Channel) const {
     if (box < 0)
         return QVariant::fromValue(qint16(0));
     const auto *c = static_cast<QComboBox *>(kx::ctrlArrayElement(this, QStringLiteral("cmbGPIBAdrSwitch"), box));
-    return QVariant::fromValue(qint16(c->currentText().trimmed().toInt()));
+    return QVariant::fromValue(gpibAddressOf(c->currentText()).value_or(m_switchAdr[size_t(box)]));
 }
 
 void frmDevice::SetGPIBAdrSwitch(qint16 Adr, enumHP34970channels Channel) {
@@ -777,8 +777,10 @@ void frmDevice::SetGPIBAdrSwitch(qint16 Adr, enumHP34970channels Channel) {
                     : Channel == HP34970Channel_MainsNRVDPmeter   ? 2
                     : Channel == HP34970Channel_MainsSMTGenerator ? 0
                                                                   : -1;
-    if (box >= 0)
-        ctlText(kx::ctrlArrayElement(this, QStringLiteral("cmbGPIBAdrSwitch"), box), QString::number(Adr));
+    if (box < 0)
+        return;
+    m_switchAdr[size_t(box)] = Adr;
+    ctlText(kx::ctrlArrayElement(this, QStringLiteral("cmbGPIBAdrSwitch"), box), QString::number(Adr));
 }
 
 qint16 frmDevice::heightTwips() const { return qint16(kx::pixelsToTwips(height())); }

@@ -89,9 +89,29 @@ qint32 wholeNumber(const QVariant &v) {
     }
 }
 
-qint16 addressOf(const QString &text) { return kx::toInteger(text.trimmed()); }
-
 } // namespace
+
+std::optional<qint16> frmDevice::gpibAddressOf(const QString &text) {
+    bool ok = false;
+    const int adr = text.trimmed().toInt(&ok);
+    if (!ok || adr < 0 || adr > kHighestGpibAddress)
+        return std::nullopt;
+    return qint16(adr);
+}
+
+// A typed address that is none: the box shows the address it had again.
+void frmDevice::refuseAddress(QComboBox *box, qint16 kept) {
+    kx::prompter().msgBox(QStringLiteral("The GPIB address must be a whole number from 0 to ")
+                              + QString::number(kHighestGpibAddress) + QStringLiteral("; it stays ")
+                              + QString::number(kept) + QLatin1Char('.'),
+                          kx::vbOKOnly | kx::vbExclamation, windowTitle());
+    const QSignalBlocker quiet(box);
+    for (int i = box->count() - 1; i >= 0; --i)
+        if (!gpibAddressOf(box->itemText(i)))
+            box->removeItem(i);
+    box->setCurrentIndex(box->findText(QString::number(kept)));
+    box->setEditText(QString::number(kept));
+}
 
 void frmDevice::connectControls() {
     const auto byName = [this](const char *name) { return findChild<QObject *>(QLatin1String(name)); };
@@ -107,13 +127,37 @@ void frmDevice::connectControls() {
 
     // Address lists.
     auto *adr = findChild<QComboBox *>(QStringLiteral("cmbGPIBAdr"));
-    kx::connectClick(adr, this,
-                     [this, adr] { guarded(m_calls, [&] { emit GPIBAdrChanged(addressOf(adr->currentText())); }); });
+    kx::connectClick(adr, this, [this, adr] {
+        guarded(m_calls, [&] {
+            if (const std::optional<qint16> a = gpibAddressOf(adr->currentText()))
+                emit GPIBAdrChanged(*a);
+            else
+                refuseAddress(adr, m_gpibAdr);
+        });
+    });
+    // A text the list does not take in (an empty one) is refused all the same;
+    // one it took in was judged by its click already.
+    connect(adr->lineEdit(), &QLineEdit::returnPressed, this, [this, adr] {
+        if (!gpibAddressOf(adr->currentText()))
+            guarded(m_calls, [&] { refuseAddress(adr, m_gpibAdr); });
+    });
     for (QObject *box : kx::ctrlArray(this, QStringLiteral("cmbGPIBAdrSwitch"))) {
         auto *list = static_cast<QComboBox *>(box);
         const int i = kx::ctrlIndex(box);
         kx::connectClick(list, this, [this, list, i] {
-            guarded(m_calls, [&] { emit GPIBAdrChangedSwitch(addressOf(list->currentText()), switchChannel(i)); });
+            guarded(m_calls, [&] {
+                const std::optional<qint16> a = gpibAddressOf(list->currentText());
+                if (!a) {
+                    refuseAddress(list, m_switchAdr[size_t(i)]);
+                    return;
+                }
+                m_switchAdr[size_t(i)] = *a;
+                emit GPIBAdrChangedSwitch(*a, switchChannel(i));
+            });
+        });
+        connect(list->lineEdit(), &QLineEdit::returnPressed, this, [this, list, i] {
+            if (!gpibAddressOf(list->currentText()))
+                guarded(m_calls, [&] { refuseAddress(list, m_switchAdr[size_t(i)]); });
         });
     }
 
@@ -225,6 +269,16 @@ void frmDevice::connectControls() {
     kx::connectClick(byName("cmdRangeClear"), this, [this] { guarded(m_calls, [&] { onRangeClear(); }); });
 
     connect(tmrReadOut, &kx::ClockTimer::timeout, this, [this] { onReadOutTick(); });
+
+    // Focus leaving the panel commits what the range editor shows; a panel
+    // docked in a window is never deactivated on its own.
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        m_focusWatch = connect(app, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+            const auto inside = [this](QWidget *w) { return w && (w == this || isAncestorOf(w)); };
+            if (!inside(old) || inside(now) || findChild<QGroupBox *>(QStringLiteral("frRanges"))->isHidden())
+                return;
+            guarded(m_calls, [&] { ShowRangeEditor(false); });
+        });
 }
 
 // ---- Switch unit ---------------------------------------------------------------------------

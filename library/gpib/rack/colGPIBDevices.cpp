@@ -64,7 +64,9 @@ void colGPIBDevices::SetPosition(const QVariant &Top, const QVariant &Leftt) {
     if (!m_container)
         return;
     QWidget *w = kx::panelWindow(m_container);
-    w->move(kx::twipsToPixels(int(float(kx::toNumber(Leftt)))), kx::twipsToPixels(int(float(kx::toNumber(Top)))));
+    const int top = kx::twipsToPixels(da::hostTwips(Top));
+    const int left = kx::twipsToPixels(da::hostTwips(Leftt));
+    w->move(left, top);
 }
 
 void colGPIBDevices::createContainer() {
