@@ -1,5 +1,8 @@
 #include "SimGpibBus.h"
 
+#include "gpib/core/GPIBCoreText.h"
+#include "gpib/core/GpibBackEnd.h"
+
 #include "kxTextFile.h"
 #include "kxClock.h"
 #include "kxError.h"
@@ -400,6 +403,59 @@ private:
     QByteArray m_pending;
 };
 
+// ---- The bus as a whole back end --------------------------------------------------------------
+
+// Instruments reached with no library under the core: a command is received,
+// a reply taken in pieces up to its end, each charged its response time.
+class SimWholeBackEnd final : public GpibBackEnd {
+public:
+    SimWholeBackEnd(SimGpibBus &bus, enumGPIBSupportType kind, clsGPIBCore &core)
+        : GpibBackEnd(core), m_bus(bus), m_kind(kind) {}
+
+    enumGPIBSupportType kind() const override { return m_kind; }
+    QString initialise() override { return QStringLiteral("> Card initialized - simulated bus"); }
+    void open(qint16 adr, const QString &comment) override {
+        log(QStringLiteral("> GPIBopen :") + blankLed(adr) + QStringLiteral(" [") + comment + ']');
+    }
+    void close(qint16 adr) override { log(QStringLiteral("> GPIBclose :") + blankLed(adr)); }
+
+    QString read(qint16 adr, const QString &cmd) override {
+        m_core.GPIBOpen(adr, QString(), true);
+        QByteArray reply;
+        if (SimGpibInstrument *i = listener(adr)) {
+            i->receive(kx::toAnsi(cmd));
+            log(QStringLiteral("> GPIBwrite (") + blankLed(adr) + QStringLiteral("):") + cmd);
+            bool end = false;
+            QByteArray chunk;
+            while (!end && i->take(1024, chunk, &end))
+                reply += chunk;
+            log(QStringLiteral("> GPIBRead (") + blankLed(adr) + QStringLiteral("):") + kx::fromAnsi(reply));
+        }
+        m_core.GPIBClose(adr, true);
+        return withoutLineEnds(kx::fromAnsi(reply));
+    }
+
+    bool write(qint16 adr, const QString &cmd) override {
+        m_core.GPIBOpen(adr, QString(), true);
+        SimGpibInstrument *i = listener(adr);
+        if (i) {
+            i->receive(kx::toAnsi(cmd));
+            log(QStringLiteral("> GPIBwrite (") + blankLed(adr) + QStringLiteral("): ") + cmd);
+        }
+        m_core.GPIBClose(adr, true);
+        return i != nullptr;
+    }
+
+private:
+    SimGpibInstrument *listener(qint16 adr) {
+        SimGpibInstrument *i = m_bus.find(adr);
+        return i && i->listening() ? i : nullptr;
+    }
+
+    SimGpibBus &m_bus;
+    enumGPIBSupportType m_kind;
+};
+
 // ---- The bus --------------------------------------------------------------------------------
 
 SimGpibBus::SimGpibBus() {
@@ -418,6 +474,11 @@ SimGpibBus::SimGpibBus() {
         if (m_loadFailures.contains(int(Layer::DeviceFile)))
             throw loadFailure(m_loadFailures.value(int(Layer::DeviceFile)), "GPIB0");
         return std::make_unique<SimDeviceFile>(*this);
+    };
+    b.whole = [this](enumGPIBSupportType kind, clsGPIBCore &core) -> std::unique_ptr<GpibBackEnd> {
+        if (!m_wholeBackEnd)
+            return nullptr;
+        return std::make_unique<SimWholeBackEnd>(*this, kind, core);
     };
     setGpibBackEnds(std::move(b));
 }

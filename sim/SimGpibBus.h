@@ -1,6 +1,7 @@
 #pragma once
 // A simulated GPIB bus behind the core's three back ends (NI-488.2, VISA, the
-// GPIB device file), with scripted instruments by primary address. Every command
+// GPIB device file), or in place of a whole back end, with scripted instruments
+// by primary address. Every command
 // an instrument receives is recorded in order, as its bytes went out; replies
 // come from rules (exact command, prefix, or a function of the command), cost
 // their response time on the clock in force, and faults are there on demand.
@@ -92,6 +93,10 @@ public:
     void failLoad(Layer layer, long number);
     // Whether the device file's platform check passes (default: it does).
     void setWin9x(bool on) { m_win9x = on; }
+    // For cores initialised from now on: the bus is their whole back end, of
+    // whichever kind, with no library layer under it (no library calls are
+    // recorded; the instruments still record what they receive).
+    void standInForBackEnds(bool on) { m_wholeBackEnd = on; }
 
     // NI-488.2 faults for the next calls of an operation: ERR with this iberr.
     void niFail(Op op, int iberr, int times = 1);
@@ -127,6 +132,7 @@ private:
     QMap<int, long> m_loadFailures;
     QMap<int, Fault> m_niFaults, m_visaFaults, m_fileFaults;
     bool m_win9x = true;
+    bool m_wholeBackEnd = false;
     bool m_fileOpen = false;
     int m_sendIfcError = -1;
     long m_printError = 0;

@@ -256,8 +256,14 @@ bool kxMainMDI::stayForLoggings() {
                kx::vbOKCancel, QStringLiteral("Save loggings on Exit.")) == kx::vbOK;
 }
 
+// A GPIB call lower on the stack (a read waiting for its instrument) returns
+// before the core and the rack go; its time-out bounds the wait.
+static bool gpibCallRunning(const clsGPIBCore *core, const colGPIBDevices *rack) {
+    return (core && core->runningCalls().any()) || (rack && rack->runningCalls().any());
+}
+
 bool kxMainMDI::deferWhileBusy() {
-    bool busy = false;
+    bool busy = gpibCallRunning(mvarGPIBCore.get(), mvarGPIBDevices.get());
     for (kxCommander *cmd : {mvarCmdI2C.data(), mvarCmdLiN.data()}) {
         if (cmd && cmd->IsBusy()) {
             busy = true;
@@ -270,6 +276,8 @@ bool kxMainMDI::deferWhileBusy() {
 }
 
 void kxMainMDI::retryDeferredEnd() {
+    if (gpibCallRunning(mvarGPIBCore.get(), mvarGPIBDevices.get()))
+        return;
     for (kxCommander *cmd : {mvarCmdI2C.data(), mvarCmdLiN.data()})
         if (cmd && cmd->IsBusy())
             return;

@@ -13,9 +13,11 @@ public:
     RealClock() { m_timer.start(); }
     qint64 nowNs() const override { return m_timer.nsecsElapsed(); }
 
-    void waitForEvents(int maxMs) override {
+    void waitForEvents(int maxMs) override { waitForEventsUntil([] { return false; }, maxMs); }
+
+    void waitForEventsUntil(const std::function<bool()> &done, int maxMs) override {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (maxMs <= 0)
+        if (maxMs <= 0 || done())
             return;
         // Block in the dispatcher until an event arrives or the bound expires;
         // the single-shot timer guarantees the wake-up.

@@ -20,9 +20,13 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
+
+// How often a close that waits for a GPIB call is tried again.
+constexpr int kCloseRetryMs = 20;
 
 struct ToolbarButton {
     const char *caption;
@@ -211,10 +215,10 @@ void frmkxMain::Load() {
     m_waveGen = std::make_unique<clsWaveGen>();
     m_waveGen->Init(mvarLPT.get());
 
-    m_gpibCore = std::make_unique<clsGPIBCore>();
+    m_gpibCore.reset(new clsGPIBCore());
     m_gpibCore->GPIBInit(false, false);
 
-    mvarGPIBDevices = std::make_unique<colGPIBDevices>();
+    mvarGPIBDevices.reset(new colGPIBDevices());
     mvarGPIBDevices->Init(m_gpibCore.get(), m_area);
     connect(mvarGPIBDevices.get(), &colGPIBDevices::UnloadRequest, this,
             [this] { command([this] { ToggleDevices(); }); });
@@ -304,6 +308,15 @@ void frmkxMain::GPIBInitDialog() {
 void frmkxMain::UnloadPanel() { close(); }
 
 void frmkxMain::closeEvent(QCloseEvent *event) {
+    // A GPIB call lower on the stack (a device waiting for its instrument)
+    // returns before the core and the rack go: the close is tried again then.
+    const bool gpibBusy = (m_gpibCore && m_gpibCore->runningCalls().any())
+        || (mvarGPIBDevices && mvarGPIBDevices->runningCalls().any());
+    if (!m_unloaded && gpibBusy) {
+        event->ignore();
+        QTimer::singleShot(kCloseRetryMs, this, [this] { close(); });
+        return;
+    }
     event->accept();
     if (m_unloaded)
         return;

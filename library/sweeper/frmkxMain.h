@@ -3,6 +3,8 @@
 // core, instrument rack, sweeper), created when it loads; the check marks of
 // the Direct control menu and the pressed toolbar buttons are its only record
 // of which tools are shown.
+#include "kxRunningCalls.h"
+
 #include <QMainWindow>
 #include <QVariant>
 #include <memory>
@@ -87,7 +89,8 @@ private:
     std::unique_ptr<clsLPT> mvarLPT;
     std::unique_ptr<clsI2C> m_i2c;
     std::unique_ptr<clsWaveGen> m_waveGen;
-    std::unique_ptr<clsGPIBCore> m_gpibCore;
-    std::unique_ptr<colGPIBDevices> mvarGPIBDevices;
+    // A core or rack still inside one of its calls goes once the call returns.
+    std::unique_ptr<clsGPIBCore, kx::ReleaseWhenIdle> m_gpibCore;
+    std::unique_ptr<colGPIBDevices, kx::ReleaseWhenIdle> mvarGPIBDevices;
     std::unique_ptr<clsSweeper> mvarSweeper;
 };

@@ -7,6 +7,7 @@
 #include "colRanges.h"
 #include "enumGPIBInstruments.h"
 #include "enumSweepStatus.h"
+#include "kxRunningCalls.h"
 
 #include <QObject>
 #include <QPointer>
@@ -183,7 +184,7 @@ public:
     void setEnableOutOfRangeMessage(bool EnableOutOfRangeMessage);
     bool SingleOutOfRangeMessage() const { return m_singleOutOfRangeMessage; }
     void setSingleOutOfRangeMessage(bool SingleOutOfRangeMessage);
-    // 0 while the channels toggle, else the channel chosen last.
+    // 0 while the channels toggle, else the channel read (A until one is chosen).
     enumNRVDchannels EMCChannelNRVD() const;
     void setEMCChannelNRVD(enumNRVDchannels EMCChannelNRVD);
     // Creates the ranges when the device has none.
@@ -256,8 +257,9 @@ public:
 
     // Makes the panel a child of that window.
     void SetParentForm(QWidget *Parenthwnd);
-    // The GPIB core's write and read at the device's address.
-    void GPIBWrite(const QString &Cmd);
+    // The GPIB core's write and read at the device's address; the write is
+    // true when the command reached the bus.
+    bool GPIBWrite(const QString &Cmd);
     QVariant GPIBRead(const QString &Cmd);
     // Makes source the generic target control as a drop on the panel's target box does.
     void DropTarget(QObject *&source);
@@ -268,7 +270,26 @@ public:
     // goes behind its siblings.
     void SetPosition(const QVariant &Top, const QVariant &Leftt);
 
+    // The device's calls that are running. A removal meanwhile takes the device
+    // out of its rack at once; its deleteLater waits for the outermost call.
+    // A caller that keeps using a device across its own waits holds a Call.
+    kx::RunningCalls &runningCalls() { return m_calls; }
+    const kx::RunningCalls &runningCalls() const { return m_calls; }
+
+protected:
+    bool event(QEvent *e) override;
+
 private:
+    // One running call of the device, its rack and its core: none of them ends
+    // while the call is on the stack.
+    struct Running {
+        explicit Running(clsDevice &d);
+        kx::RunningCalls::Call call;
+    };
+    // A handler of the panel's or the rack's events, as one running call.
+    template <typename F>
+    void handledCall(F &&f);
+
     // Tests read the configured flag.
     friend struct DeviceInternals;
     // The display names of device types and modes.
@@ -355,7 +376,9 @@ private:
     enumSMTmodulations m_modulationType = enumSMTmodulations(0);
     qint32 m_modulationFrequency = 0;
     qint32 m_modulationDepth = 0;
-    int m_nrvdChannel = 0;
+    // A device whose channel was never chosen reads A, and says so: 0 is the
+    // channel of a device that toggles, in the device file too.
+    int m_nrvdChannel = channrvd_A_Forward;
     bool m_nrvdToggle = false;
     qint16 m_repeatCount = 0;
     enumDeviceOptionsRepeat m_repeatReturnMode = devoptrep_Average;
@@ -390,4 +413,7 @@ private:
     bool m_inNextDeviceType = false;
     bool m_inRefreshFeedbackMeters = false;
     enumUnits m_unitsSeenLast = units_DC;
+    // Off while an output takes its own reading, which is not a new value.
+    bool m_reportReadings = true;
+    kx::RunningCalls m_calls{this};
 };

@@ -5,10 +5,11 @@
 // works, or when the host asks for it, the core runs in deferred mode: no bus
 // traffic, every call only leaves a line in the log console.
 #include "kxGPIBResetter.h"
+#include "kxRunningCalls.h"
 
 #include <QObject>
 #include <QString>
-#include <functional>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -26,9 +27,7 @@ enum enumGPIBdirection : int {
 };
 
 namespace kx::gpib {
-class NiApi;
-class VisaApi;
-class DeviceFileApi;
+class GpibBackEnd;
 }
 
 class clsGPIBCore : public QObject, public kx::GPIBResetter {
@@ -48,7 +47,9 @@ public:
 
     // Shows the log console and chooses the back end: NI-488.2, then VISA, then
     // the GPIB device file, starting where the last call ended; deferred mode
-    // when none works. A missing argument keeps the property's value. Raises nothing.
+    // when none works. A missing argument keeps the property's value. Errors of
+    // the back ends stay inside; a call while a transfer runs is refused with
+    // error 1003 and touches nothing (the transfer keeps its handle).
     void GPIBInit(std::optional<bool> DefferedMode = std::nullopt, std::optional<bool> SuppressLog = std::nullopt);
 
     // Bus operations; address 0, a core that is not initialised, or a call while
@@ -56,7 +57,10 @@ public:
     void GPIBOpen(qint16 Adr, const QString &Comment, bool Unconditional = false);
     void GPIBClose(qint16 Adr, bool Unconditional = false);
     QString GPIBRead(qint16 Adr, const QString &Cmd);
-    void GPIBWrite(qint16 Adr, const QString &Cmd);
+    // True when the command reached the bus. A write refused because another
+    // transfer runs or the core is not initialised leaves one log line (even
+    // with SuppressLog); in deferred mode its DEFER line.
+    bool GPIBWrite(qint16 Adr, const QString &Cmd);
     // Resets the bus on the active back end; errors reach the caller.
     void GPIBReset() override;
     // Ends the use of the bus and unloads the log console; raises nothing.
@@ -72,49 +76,29 @@ public:
     enumGPIBSupportType SupportType() const { return m_supportType; }
     bool Initialised() const { return m_initialised; }
 
+    // The core's calls that are running; a deleteLater meanwhile waits for them.
+    kx::RunningCalls &runningCalls() { return m_calls; }
+    const kx::RunningCalls &runningCalls() const { return m_calls; }
+
 signals:
     void SuppressLog(bool SuppressLog);
 
-private:
-    // Back-end set-up.
-    QString runBackEndStep();
-    void RunGPIBInit_NI();
-    void RunGPIBInit_Agilent();
-    void RunGPIBInit_Win9x();
-    void visaDiscovery();
-    bool fallback(long number, const QString &description, enumGPIBSupportType step);
+protected:
+    bool event(QEvent *e) override;
 
+private:
+    // The back-end step of GPIBInit and its fallback chain.
+    QString runBackEndStep();
+    bool fallback(long number, const QString &description, enumGPIBSupportType step);
+    // The back end of the kind in use (nullptr for none), made on first use.
+    kx::gpib::GpibBackEnd *backEnd();
+    kx::gpib::GpibBackEnd *backEnd(enumGPIBSupportType kind);
     // The bodies of open and close, without the busy guard: the read and write
     // hold the guard around the whole transfer.
     void openStep(qint16 Adr, const QString &Comment);
-    void openOnBackEnd(qint16 Adr, const QString &Comment);
     void closeStep(qint16 Adr);
-    QString readNI(qint16 Adr, const QString &Cmd);
-    QString readVISA(qint16 Adr, const QString &Cmd);
-    QString readDeviceFile(qint16 Adr, const QString &Cmd);
-    void writeNI(qint16 Adr, const QString &Cmd);
-    void writeVISA(qint16 Adr, const QString &Cmd);
-    void writeDeviceFile(qint16 Adr, const QString &Cmd);
-    void writeOnHandle(qint16 Adr, const QString &Cmd, const std::function<bool()> &handleOpen,
-                       const std::function<void()> &transfer);
-    void sendNI(qint16 Adr, const QString &Cmd);
+    void refusedWrite(qint16 Adr, const QString &Cmd, const QString &why);
     void closeOwnFile();
-    void reportIfNIFailed(QString Msg);
-    QByteArray readReplyNI(qint16 Adr, bool *failed);
-    QByteArray readReplyVISA(qint16 Adr);
-    void writeDeviceFileLines(const QString &name, const QStringList &lines);
-
-    // Error reports.
-    void ReportNIError(QString &Msg);
-    void ReportVISAError(QString &Msg);
-    QString GetIbstaLiteral() const;
-    QString GetIberrLiteral() const;
-    QString GetIbcntLiteral() const;
-    void readFailedQuestion(qint16 Adr);
-
-    kx::gpib::NiApi &ni();
-    kx::gpib::VisaApi &visa();
-    kx::gpib::DeviceFileApi &deviceFile();
 
     bool m_initialised = false;
     bool m_busy = false;
@@ -122,11 +106,7 @@ private:
     bool m_suppressLog = false;
     bool m_inSuppressLogEvent = false;
     enumGPIBSupportType m_supportType = typGPIB_NotRecognised;
-    int m_niDescriptor = 0;
-    qint16 m_openCount = 0;
-    quint32 m_visaRM = 0;
-    quint32 m_visaInstrument = 0;
-    std::unique_ptr<kx::gpib::NiApi> m_ni;
-    std::unique_ptr<kx::gpib::VisaApi> m_visa;
-    std::unique_ptr<kx::gpib::DeviceFileApi> m_file;
+    // One back end per kind, kept for the core's life: NI-488.2, VISA, the device file.
+    std::array<std::unique_ptr<kx::gpib::GpibBackEnd>, 3> m_backEnds;
+    kx::RunningCalls m_calls{this};
 };

@@ -2,11 +2,13 @@
 // The rack of a test bench: the instrument devices one host uses, keyed by
 // device id in order of insertion, and the one channel through which they
 // report: a device calls a Member_ method and the rack raises the matching
-// event. The rack owns its devices; hosts hold them in QPointer.
+// event. The rack owns its devices; hosts hold them in QPointer. Neither the
+// rack nor a device ends while one of its calls runs (see runningCalls).
 #include "clsDevice.h"
 #include "clsRange.h"
 #include "enumSweepStatus.h"
 #include "kxKeyedCollection.h"
+#include "kxRunningCalls.h"
 
 #include <QList>
 #include <QObject>
@@ -22,7 +24,8 @@ class colGPIBDevices : public QObject {
     Q_OBJECT
 public:
     explicit colGPIBDevices(QObject *parent = nullptr);
-    // Takes every device out and releases it.
+    // Takes every device out and releases it; a device whose call is running
+    // ends once that call has returned.
     ~colGPIBDevices() override;
 
     // Size and top of the container window, in twips.
@@ -39,8 +42,9 @@ public:
     void Init(clsGPIBCore *objptrGPIBCore, QWidget *ParentFormhWnd = nullptr);
     // Arranges and shows the container window; returns Empty.
     QVariant DisplayDevices();
-    // Creates and initialises a device under DeviceId; nullptr for an empty id,
-    // error 457 for an id in use. A device whose Init fails is not kept.
+    // Creates and initialises a device under DeviceId; nullptr for an empty id
+    // and for a device removed while its set-up ran, error 457 for an id in
+    // use. A device whose Init fails is not kept.
     clsDevice *Add(clsGPIBCore *ptrGPIBobj, enumMode mode, const QString &DeviceId, qint16 GPIBAdr,
                    enumAccuracy Accuracy = acc_Slow, const QString &DeviceName = QString(),
                    enumSupportedDevices DeviceType = dev_Generic, enumUnits Units = units_DC);
@@ -48,8 +52,9 @@ public:
     // "doesn't exist" and nullptr.
     clsDevice *Item(const QVariant &vntIndexKey) const;
     qint32 Count() const { return qint32(m_devices.size()); }
-    // Takes the device out at once and deletes it when the event loop next
-    // runs (it may be inside one of its own handlers); error 5 for a missing key.
+    // Takes the device out at once and hides it; it is deleted once none of
+    // its calls runs (the call may be the one that asked for the removal).
+    // Error 5 for a missing key.
     void Remove(const QVariant &vntIndexKey);
     QList<clsDevice *> NewEnum() const { return m_devices.items(); }
     void SetParentForm(QWidget *ParentFormhWnd);
@@ -91,6 +96,11 @@ public:
     // The container window, for hosts and tests (nullptr before Init or the first Add).
     QWidget *Container() const;
 
+    // The calls of the rack and of its devices that are running: a host that
+    // releases the rack meanwhile waits for them (a deleteLater waits by itself).
+    kx::RunningCalls &runningCalls() { return m_calls; }
+    const kx::RunningCalls &runningCalls() const { return m_calls; }
+
 signals:
     void NewValue(const QString &DeviceId, const QVariant &Value);
     void DeviceListChanged();
@@ -104,6 +114,9 @@ signals:
     void UnloadRequest();
     void Message(const QString &Directive, const QVariant &Data);
     void ControlDropped(const QString &DeviceId, QObject *&Ctrl);
+
+protected:
+    bool event(QEvent *e) override;
 
 private:
     void createContainer();
@@ -124,4 +137,6 @@ private:
     bool m_removing = false;
     bool m_resizing = false;
     QPointer<frmDevices> m_container;
+    // Item asks with a message box, a const member that lets events run too.
+    mutable kx::RunningCalls m_calls{this};
 };

@@ -3,6 +3,8 @@
 // a virtual clock, so long settling times run in no real time.
 #include <QtGlobal>
 
+#include <functional>
+
 namespace kx {
 
 class Clock {
@@ -13,6 +15,12 @@ public:
     // Lets pending events run, then waits at most maxMs for more (0: do not wait).
     // The real clock blocks in the event dispatcher; it never spins.
     virtual void waitForEvents(int maxMs) = 0;
+    // The same, but no wait at all once done() holds after the pending events
+    // ran: the event that made it true may have been the only wake-up coming.
+    virtual void waitForEventsUntil(const std::function<bool()> &done, int maxMs) {
+        (void)done;
+        waitForEvents(maxMs);
+    }
 
     double nowMs() const { return static_cast<double>(nowNs()) / 1e6; }
     // A 32-bit millisecond tick that wraps, as the system tick count did.
@@ -34,7 +42,7 @@ bool waitUntil(Pred condition, int timeoutMs) {
         const qint64 left = deadline - c.nowNs();
         if (left <= 0)
             return condition();
-        c.waitForEvents(int((left + 999999) / 1000000));
+        c.waitForEventsUntil([&condition] { return bool(condition()); }, int((left + 999999) / 1000000));
     }
     return true;
 }

@@ -1,4 +1,5 @@
 // The stopwatch and the wait routine, mostly on the virtual clock.
+#include "kxSleepWatch.h"
 #include "kxTestFixture.h"
 
 #include "clsXTimer.h"
@@ -151,4 +152,31 @@ TEST_F(RealWait, NeverReturnsEarlyAndNestedWaitsDelayTheOuterOne) {
     UtiLib::WAITMS(50);
     ASSERT_GE(innerStart, 0);
     EXPECT_GE(t.nsecsElapsed(), innerStart + 60'000'000);
+}
+
+// The real clock's wait: pending events run first, and a wait whose condition
+// one of them fulfilled returns without sleeping to its bound.
+TEST(RealClockWait, AConditionThatAPendingEventFulfilsEndsTheWaitWithoutSleeping) {
+    struct Case {
+        const char *name;
+        std::function<void(bool &)> arrange;
+    };
+    const Case cases[] = {
+        {"a queued call",
+         [](bool &done) { QMetaObject::invokeMethod(qApp, [&done] { done = true; }, Qt::QueuedConnection); }},
+        {"a zero timer", [](bool &done) { QTimer::singleShot(0, qApp, [&done] { done = true; }); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool done = false;
+        c.arrange(done);
+        kx::test::SleepWatch watch([&done] { return done; });
+        // A bound far beyond the event's time: a sleep to it would show as a hang.
+        EXPECT_TRUE(kx::waitUntil([&done] { return done; }, 600000));
+        EXPECT_EQ(watch.sleptNeedlessly(), 0);
+    }
+}
+
+TEST(RealClockWait, AConditionThatNoEventFulfilsStillEndsAtTheBound) {
+    EXPECT_FALSE(kx::waitUntil([] { return false; }, 5));
 }

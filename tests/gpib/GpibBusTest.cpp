@@ -342,3 +342,102 @@ TEST_F(GpibBusTest, VisaDiscoveryGoesOnPastAnInstrumentItCannotOpen) {
     // The query goes out padded, in the one fixed format.
     EXPECT_EQ(bus.instrument(9).received().value(0), QByteArray("*IDN?").leftJustified(128, ' ') + '\n');
 }
+
+// A write tells its caller whether the command reached the bus; one refused
+// leaves one line, even while the log is suppressed.
+TEST_F(GpibBusTest, ARefusedWriteSaysSoToItsCaller) {
+    useVirtualClock();
+    struct Case {
+        const char *name;
+        std::function<void(clsGPIBCore &, sim::SimGpibBus &)> arrange;
+        bool sent;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"sent on NI-488.2", [](clsGPIBCore &k, sim::SimGpibBus &) { k.GPIBInit(); }, true,
+         {"> GPIBopen : 5 []", "> GPIBwrite ( 5): VOLT 1", "> GPIBclose : 5"}},
+        {"sent on VISA",
+         [](clsGPIBCore &k, sim::SimGpibBus &b) {
+             b.failLoad(sim::SimGpibBus::Layer::NI, errFileNotFound);
+             k.GPIBInit();
+         },
+         true, {"> GPIBopen : 5 []", "> GPIBwrite ( 5): VOLT 1", "> GPIBclose : 5"}},
+        {"not initialised", [](clsGPIBCore &k, sim::SimGpibBus &) { k.setSuppressLog(true); }, false,
+         {"> GPIBwrite ( 5): NOT SENT, the bus is not initialised: VOLT 1"}},
+        {"deferred", [](clsGPIBCore &k, sim::SimGpibBus &) { k.GPIBInit(true); }, false,
+         {">> DEFER GPIBWrite( 5): VOLT 1"}},
+        {"nobody listens, and the question is answered No",
+         [this](clsGPIBCore &k, sim::SimGpibBus &b) {
+             k.GPIBInit();
+             b.instrument(5).setListening(false);
+             // The clear and the send fail, each with its question.
+             prompter.answerMsgBox(vbNo);
+             prompter.answerMsgBox(vbNo);
+         },
+         false, {"> GPIBopen : 5 []", "> GPIBwrite ( 5): VOLT 1", "> GPIBclose : 5"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::SimGpibBus b;
+        b.instrument(5);
+        clsGPIBCore k;
+        c.arrange(k, b);
+        b.instrument(5).clearReceived();
+        clearLog();
+        EXPECT_EQ(k.GPIBWrite(5, "VOLT 1"), c.sent);
+        EXPECT_EQ(log(), c.lines);
+        EXPECT_EQ(b.instrument(5).received().size(), c.sent ? 1 : 0);
+    }
+
+    // A write while a read waits for its instrument is refused, not queued.
+    sim::SimGpibBus b;
+    b.instrument(5).reply("READ?", "5\n", 2000);
+    b.instrument(7);
+    clsGPIBCore k;
+    k.GPIBInit(false, true);
+    bool nested = true;
+    vclock->at(vclock->nowMs() + 500, [&] { nested = k.GPIBWrite(7, "VOLT 1"); });
+    clearLog();
+    EXPECT_EQ(k.GPIBRead(5, "READ?"), "5");
+    EXPECT_FALSE(nested);
+    EXPECT_TRUE(b.instrument(7).received().isEmpty());
+    EXPECT_EQ(log(), QStringList{"> GPIBwrite ( 7): NOT SENT, another transfer is in progress: VOLT 1"});
+}
+
+// Initialising the bus again from a timer while a read waits would take the
+// handle from under the read: it is refused with an error the caller shows.
+TEST_F(GpibBusTest, InitDuringATransferIsRefusedAndTheTransferKeepsItsHandle) {
+    useVirtualClock();
+    for (enumGPIBSupportType type : {typGPIB_NI, typGPIB_Agilent}) {
+        SCOPED_TRACE(type);
+        sim::SimGpibBus b;
+        b.instrument(5).reply("READ?", "5\n", 2000);
+        if (type == typGPIB_Agilent)
+            b.failLoad(sim::SimGpibBus::Layer::NI, errFileNotFound);
+        clsGPIBCore k;
+        k.GPIBInit();
+        b.clearCalls();
+        long refused = 0;
+        vclock->at(vclock->nowMs() + 500, [&] { refused = test::errorOf([&] { k.GPIBInit(false, true); }); });
+        EXPECT_EQ(k.GPIBRead(5, "READ?"), "5");
+        EXPECT_EQ(refused, 1003);
+        EXPECT_FALSE(k.SuppressLog());
+        EXPECT_EQ(k.SupportType(), type);
+        if (type == typGPIB_NI) {
+            // One descriptor, opened and released once, the board never taken offline under the read.
+            EXPECT_EQ(b.niCalls, (QStringList{"ibdev(0, 5, 0, 13, 1, 0)", "ibclr(32)", "ibwrt(32, READ?)",
+                                              "ibrd(32, 1024)", "ibonl(32, 0)", "ibonl(0, 0)"}));
+        } else {
+            EXPECT_EQ(b.visaCalls.filter("viOpen").size(), 1);
+            EXPECT_EQ(b.visaCalls.filter("viClose").size(), 1);
+        }
+        // The next transfer opens the bus as the first did: nothing leaked.
+        b.clearCalls();
+        EXPECT_EQ(k.GPIBRead(5, "READ?"), "5");
+        if (type == typGPIB_NI)
+            EXPECT_EQ(b.niCalls.first(), "ibdev(0, 5, 0, 13, 1, 0)");
+        // Once the read has ended, an init runs again.
+        EXPECT_EQ(test::errorOf([&] { k.GPIBInit(false, true); }), 0);
+        EXPECT_TRUE(k.SuppressLog());
+    }
+}

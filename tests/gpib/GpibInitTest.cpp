@@ -88,9 +88,10 @@ TEST_F(GpibInitTest, ChainOfBackEnds) {
         EXPECT_EQ(k.DefferedMode(), c.deferred);
         EXPECT_EQ(k.Initialised(), c.initialised);
         if (!c.initialised) {
+            // A write that never left says so, to its caller and in the log.
             clearLog();
-            k.GPIBWrite(5, "VOLT 1");
-            EXPECT_EQ(log(), QStringList());
+            EXPECT_FALSE(k.GPIBWrite(5, "VOLT 1"));
+            EXPECT_EQ(log(), QStringList{"> GPIBwrite ( 5): NOT SENT, the bus is not initialised: VOLT 1"});
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include "kxTextFile.h"
 #include "gpib/rack/frmDevices.h"
+#include "SimGpibInstruments.h"
 
 #include <QDir>
 #include <QFile>
@@ -166,6 +167,47 @@ TEST_F(DeviceFileTest, ABenchComesBackAsItWasSaved) {
     // Written again, the file is the same but for the time it was written.
     const QString again = save("again.kxD");
     EXPECT_EQ(withoutStamp(fileBytes(again)).toStdString(), withoutStamp(written).toStdString());
+}
+
+// A power meter reads the channel it read before it was saved: one whose
+// channel was never chosen reads A, then and after a load, and is not taken for
+// one that toggles (both are written as 0).
+TEST_F(DeviceFileTest, APowerMeterReadsTheSameChannelsAfterASaveAndLoad) {
+    sim::SimNrvd nrvd{bus, 2};
+    const auto channelsRead = [&nrvd](clsDevice *d) {
+        nrvd.clearCommands();
+        for (int i = 0; i < 4; ++i)
+            d->ReadValue();
+        QString channels;
+        for (const QString &c : nrvd.commands())
+            if (c.startsWith(QLatin1String("INP:NSEL ")))
+                channels += c.back();
+        return channels;
+    };
+    const struct {
+        const char *name;
+        std::optional<enumNRVDchannels> chosen;
+        const char *channels;
+    } cases[] = {
+        {"never chosen", std::nullopt, "1111"},
+        {"A", channrvd_A_Forward, "1111"},
+        {"B", channrvd_B_Reverse, "2222"},
+        {"toggling", channrvd_Toggle, "1212"},
+    };
+    int files = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyRack();
+        clsDevice *d = rack.Add(&core, mod_Pmeter, "P", 2, acc_Slow, QString(), dev_NRVD, units_PowerW);
+        if (c.chosen)
+            d->setEMCChannelNRVD(*c.chosen);
+        EXPECT_EQ(channelsRead(d), QLatin1String(c.channels));
+        const QString path = save(QStringLiteral("nrvd%1.kxD").arg(++files));
+        emptyRack();
+        rack.LoadDevices(path);
+        ASSERT_EQ(rack.Count(), 1);
+        EXPECT_EQ(channelsRead(rack.Item(1)), QLatin1String(c.channels));
+    }
 }
 
 TEST_F(DeviceFileTest, TheGoldenFileReadsAndWritesByteForByte) {

@@ -130,6 +130,117 @@ TEST_F(DeviceGenerationTest, ARefusedValueIsNeitherSentNorReported) {
     EXPECT_TRUE(source.received().isEmpty());
 }
 
+// A value that never reached its instrument is not generated: nothing goes to
+// the rack, the device keeps its last value, its box stays red and the log says why.
+TEST_F(DeviceGenerationTest, AValueTheBusDidNotTakeIsNotReported) {
+    struct Case {
+        const char *name;
+        std::function<void(clsDevice *)> set;
+    };
+    sim::SimGpibInstrument &source = bus.instrument(5);
+    bus.instrument(8).reply("READ?", "1\n", 300);
+    const Case cases[] = {
+        {"a switch unit has put the bus in deferred mode",
+         [this](clsDevice *g) {
+             add("SW", mod_SwitchUnit, dev_SWITCH, units_DC, 0);
+             ASSERT_TRUE(core.DefferedMode());
+             g->SetGeneratedValue(2);
+         }},
+        {"another transfer runs when the value is entered",
+         [this](clsDevice *g) {
+             vclock->at(vclock->nowMs() + 100, [g] { g->SetGeneratedValue(2); });
+             EXPECT_EQ(core.GPIBRead(8, "READ?"), "1");
+         }},
+        {"the bus is not initialised",
+         [this](clsDevice *g) {
+             core.GPIBBye();
+             g->SetGeneratedValue(2);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        core.GPIBInit(false, false);
+        clsDevice *g = add("G", mod_GeneratorV);
+        g->SetGeneratedValue(0.5);
+        source.clearReceived();
+        reported.clear();
+        clearLog();
+        c.set(g);
+        EXPECT_TRUE(source.received().isEmpty());
+        EXPECT_TRUE(reported.isEmpty()) << reported.join('|').toStdString();
+        EXPECT_EQ(linesWith("!!! Value 2 not applied: the instrument did not take it").size(), 1);
+        EXPECT_EQ(g->LastValue(), QVariant(0.5));
+        EXPECT_EQ(foreColor(g, "txtGenValue"), QVariant(vbRed));
+        while (rack.Count() > 0)
+            rack.Remove(1);
+        endDeferred();
+    }
+}
+
+// In watts without a feedback meter only the start attenuation goes out: the
+// requested power is not what the generator gives.
+TEST_F(DeviceGenerationTest, PowerInWattsWithoutAFeedbackMeterReportsNothing) {
+    sim::SimSmt smt(bus, 3);
+    clsDevice *p = add("P", mod_generatorP, dev_SMT, units_PowerW, 3);
+    p->setFeedbackStartAttenuation(40);
+    smt.clearCommands();
+    reported.clear();
+    clearLog();
+    p->SetGeneratedValue(1e-3);
+    EXPECT_EQ(smt.commands(), QStringList{":POW -40"});
+    EXPECT_TRUE(reportedBy("P").isEmpty());
+    EXPECT_EQ(
+        linesWith("!!! Value 0.001 not applied: without a feedback meter only the start level -40 dB was set").size(),
+        1);
+    EXPECT_EQ(foreColor(p, "txtGenValue"), QVariant(vbRed));
+    // In dB the value itself goes out and is reported.
+    p->setUnits(units_PowerdB);
+    reported.clear();
+    p->SetGeneratedValue(-20);
+    EXPECT_EQ(reportedBy("P"), QStringList{"P -20"});
+}
+
+// One output, one report, after the operation-complete answer: each report moves
+// a linked field of a commander, which sends a chip command.
+TEST_F(DeviceGenerationTest, AKeithleyOutputIsReportedOnceWhenTheInstrumentConfirmedIt) {
+    sim::SimKeithley2400 smu(bus, 24);
+    for (enumMode mode : {mod_GeneratorV, mod_GeneratorI}) {
+        SCOPED_TRACE(mode);
+        clsDevice *k = add(QStringLiteral("K%1").arg(mode), mode, dev_Keithley2400, units_DC, 24);
+        QStringList sentBeforeReport;
+        const auto c = QObject::connect(&rack, &colGPIBDevices::NewValue, &rack,
+                                        [&](const QString &, const QVariant &) { sentBeforeReport = smu.commands(); });
+        reported.clear();
+        smu.clearCommands();
+        k->SetGeneratedValue(0.01, 0.1f);
+        QObject::disconnect(c);
+        EXPECT_EQ(reported, QStringList{k->DeviceId() + " 0.01"});
+        ASSERT_FALSE(sentBeforeReport.isEmpty());
+        EXPECT_EQ(sentBeforeReport.mid(sentBeforeReport.size() - 2), (QStringList{"*OPC?", "SYSTem:LOCal"}));
+    }
+}
+
+// A new unit from the Units menu brings the output to 0 first, as the property does.
+TEST_F(DeviceGenerationTest, TheUnitsMenuSetsTheOutputToZeroForANewUnit) {
+    sim::SimGpibInstrument &source = bus.instrument(5);
+    clsDevice *g = add("G", mod_GeneratorV);
+    g->SetGeneratedValue(2);
+    const QList<QByteArray> toZero{"APPL:DC 0.1 HZ, 0.1 VPP, 0 V"};
+    // A unit change leaves the source to be configured again at its next output.
+    const QList<QByteArray> configuredToZero{"OUTPut:LOAD INFinity", "APPL:DC 0.1 HZ, 0.1 VPP, 0 V"};
+    for (const auto &[unit, sent] :
+         {std::pair{1, toZero}, std::pair{1, QList<QByteArray>()}, std::pair{0, configuredToZero}}) {
+        SCOPED_TRACE(unit);
+        source.clearReceived();
+        emit panelOf(g)->NextMeterUnits(unit);
+        EXPECT_EQ(g->Units(), unit);
+        EXPECT_EQ(source.received(), sent);
+    }
+    source.clearReceived();
+    g->setUnits(units_AC);
+    EXPECT_EQ(source.received(), configuredToZero);
+}
+
 namespace {
 
 // A window that offers both calls and hands the device another control.

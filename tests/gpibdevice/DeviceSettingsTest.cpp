@@ -342,8 +342,9 @@ TEST_F(DeviceSettingsTest, ABadLineStopsTheListAfterTheLinesBeforeIt) {
 
 TEST_F(DeviceSettingsTest, SetOptionAndGetOption) {
     clsDevice *d = add("N1", mod_Pmeter, dev_NRVD, units_PowerW);
-    d->SetOption(devopt_EMCchannel_A_Forward, false, QVariant());
-    EXPECT_EQ(d->EMCChannelNRVD(), 0);
+    d->SetOption(devopt_EMCchannel_B_Reverse, false, QVariant());
+    // A channel never chosen is A, as the device reads it.
+    EXPECT_EQ(d->EMCChannelNRVD(), channrvd_A_Forward);
     d->SetOption(devopt_EMCchannel_A_Forward, true, QVariant());
     EXPECT_EQ(d->EMCChannelNRVD(), channrvd_A_Forward);
     d->SetOption(devopt_EMCchannel_B_Reverse, kx::nullValue(), QVariant());

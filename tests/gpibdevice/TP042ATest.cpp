@@ -76,7 +76,7 @@ TEST(TP042AVoltage, TheUnitsTables) {
 TEST(TP042ASettling, TheSupplyCurrentOnTheVirtualClock) {
     struct Case {
         const char *name;
-        std::function<double(int second)> current;
+        std::function<QVariant(int second)> current;
         bool settled;
         int crossings;
         double endMs;
@@ -89,12 +89,19 @@ TEST(TP042ASettling, TheSupplyCurrentOnTheVirtualClock) {
         {"negative constant", [](int) { return -1.0; }, false, 0, 601000},
         {"no current", [](int) { return 0.0; }, false, 0, 601000},
         {"small wobble", [](int s) { return s % 2 ? 1.05 : 1.0; }, false, 0, 601000},
+        // A failed reading is no current: it is no swing down and back up.
+        {"a failed reading between two equal ones",
+         [](int s) { return s == 1 ? QVariant() : QVariant(1.0); }, false, 0, 601000},
+        {"failed readings now and then", [](int s) { return s % 2 ? QVariant() : QVariant(1.0); }, false, 0, 601000},
+        {"no reading at first, then a swing",
+         [](int s) { return s == 0 ? QVariant() : s == 2 ? QVariant(1.2) : s == 3 ? QVariant(0.96) : QVariant(1.0); },
+         true, 2, 3000},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         sim::VirtualClock clock;
         const tp::Settling s =
-            tp::watchSupplyCurrent([&] { return QVariant(c.current(int(std::lround(clock.nowMs() / 1000)))); });
+            tp::watchSupplyCurrent([&] { return c.current(int(std::lround(clock.nowMs() / 1000))); });
         EXPECT_EQ(s.settled, c.settled);
         EXPECT_EQ(s.crossings, c.crossings);
         EXPECT_NEAR(clock.nowMs(), c.endMs, 1);

@@ -4,6 +4,7 @@
 // host window unload.
 #include "LptRegisterFile.h"
 #include "SimGpibBus.h"
+#include "SimGpibInstruments.h"
 #include "clsGPIBCore.h"
 #include "clsI2C.h"
 #include "clsLPT.h"
@@ -371,6 +372,60 @@ TEST_F(KxMainTest, EveryWayOfUnloadingEndsTheSame) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         panel = nullptr;
     }
+}
+
+// Closed while a device of its rack waits for a slow instrument, the panel
+// unloads once the reading has returned: the core and the rack never go under it.
+TEST_F(KxMainTest, ACloseDuringAGpibReadingUnloadsAfterIt) {
+    useVirtualClock();
+    sim::SimDmm dmm{bus, 5};
+    dmm.setReadings({"1.5\n"});
+    dmm.setResponseMs(300);
+    QPointer<clsDevice> meter = panel->GPIBDevices()->Add(panel->GPIBCore(), mod_Voltmeter, QStringLiteral("M"), 5);
+    ASSERT_TRUE(meter);
+    meter->ReadValue();
+    QPointer<clsGPIBCore> core = panel->GPIBCore();
+    events.clear();
+    vclock->at(vclock->nowMs() + 100, [this] {
+        panel->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    EXPECT_EQ(meter->ReadValue(), QVariant(1.5f));
+    EXPECT_TRUE(events.isEmpty()) << events.join('|').toStdString();
+    EXPECT_TRUE(core);
+    // The close is tried again on the window's timer, in real time.
+    vclock.reset();
+    EXPECT_TRUE(kx::waitUntil([this] { return !events.isEmpty(); }, 5000));
+    EXPECT_EQ(events, (QStringList{"host closed", "panel unloaded"}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(core.isNull());
+    EXPECT_TRUE(meter.isNull());
+}
+
+// The host window, and the panel with it, is deleted while a device of the
+// panel's rack reads: the core and the rack go once the reading has returned.
+TEST_F(KxMainTest, AHostDeletedDuringAGpibReadingLeavesTheCoreUntilItReturns) {
+    useVirtualClock();
+    sim::SimDmm dmm{bus, 5};
+    dmm.setReadings({"1.5\n"});
+    dmm.setResponseMs(300);
+    QPointer<clsDevice> meter = panel->GPIBDevices()->Add(panel->GPIBCore(), mod_Voltmeter, QStringLiteral("M"), 5);
+    ASSERT_TRUE(meter);
+    meter->ReadValue();
+    QPointer<clsGPIBCore> core = panel->GPIBCore();
+    QPointer<colGPIBDevices> rack = panel->GPIBDevices();
+    vclock->at(vclock->nowMs() + 100, [this] {
+        host.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    EXPECT_EQ(meter->ReadValue(), QVariant(1.5f));
+    EXPECT_TRUE(core);
+    EXPECT_TRUE(rack);
+    for (int i = 0; i < 2; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(core.isNull());
+    EXPECT_TRUE(rack.isNull());
+    EXPECT_TRUE(meter.isNull());
 }
 
 TEST_F(KxMainTest, ASecondShowKeepsOnlyTheSecondPanel) {

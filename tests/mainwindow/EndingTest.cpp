@@ -2,6 +2,7 @@
 // while a commander waits inside a transfer.
 #include "MainWindowTestSupport.h"
 #include "PtyPeer.h"
+#include "SimGpibInstruments.h"
 #include "SimRizIraBox.h"
 #include "clsCOMport.h"
 #include "clsGPIBCore.h"
@@ -171,6 +172,38 @@ TEST_F(EndingTest, CloseDuringATransferEndsAfterTheWait) {
                                     "frmStubI2C saved"}));
     flushDeletes();
     EXPECT_FALSE(cmd);
+}
+
+// A close clicked while a device of the rack waits for a slow instrument: the
+// core and the rack go only once the reading has returned, then the question
+// and the shut-down run as for any close.
+TEST_F(EndingTest, CloseDuringAGpibReadingEndsAfterIt) {
+    sim::SimGpibBus bus;
+    sim::SimDmm dmm{bus, 5};
+    dmm.setReadings({"1.5\n"});
+    dmm.setResponseMs(300);
+    ASSERT_NO_FATAL_FAILURE(startWith(true));
+    click("tbI2C");
+    click("tbChipCommander");
+    main->GPIBCore()->GPIBInit(false, true);
+    QPointer<clsDevice> meter = main->GPIBDevices()->Add(main->GPIBCore(), mod_Voltmeter, QStringLiteral("M"), 5);
+    ASSERT_TRUE(meter);
+    meter->ReadValue();
+    journalTheShutDown();
+    prompter.answerMsgBox(vbCancel);
+
+    QTimer::singleShot(0, main.get(), [this] { main->close(); });
+    EXPECT_EQ(meter->ReadValue(), QVariant(1.5f));
+    EXPECT_FALSE(main->HasEnded());
+    EXPECT_TRUE(prompter.asked().isEmpty()) << "asked inside the wait";
+    EXPECT_TRUE(journal.isEmpty()) << journal.join('|').toStdString();
+
+    EXPECT_TRUE(kx::waitUntil([this] { return main->HasEnded(); }, 5000));
+    EXPECT_EQ(prompter.count(sim::ScriptedPrompter::Asked::MsgBox), 1);
+    EXPECT_TRUE(journal.contains("GPIB core released"));
+    EXPECT_TRUE(journal.contains("GPIB devices released"));
+    flushDeletes();
+    EXPECT_FALSE(meter);
 }
 
 TEST_F(EndingTest, StopEndsTheCommandersPlayerFirst) {

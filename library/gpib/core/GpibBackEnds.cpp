@@ -1,5 +1,7 @@
 #include "gpib/core/GpibBackEnds.h"
 
+#include "gpib/core/GpibBackEnd.h"
+
 namespace kx::gpib {
 namespace {
 
@@ -23,6 +25,11 @@ std::unique_ptr<VisaApi> createVisaLayer() {
 std::unique_ptr<DeviceFileApi> createDeviceFileLayer() {
     const BackEnds &b = installed();
     return b.deviceFile ? b.deviceFile() : createRealDeviceFile();
+}
+
+std::unique_ptr<GpibBackEnd> makeWholeBackEnd(enumGPIBSupportType kind, clsGPIBCore &core) {
+    const BackEnds &b = installed();
+    return b.whole ? b.whole(kind, core) : nullptr;
 }
 
 void setGpibBackEnds(BackEnds backEnds) { installed() = std::move(backEnds); }

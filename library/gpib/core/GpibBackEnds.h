@@ -1,15 +1,20 @@
 #pragma once
-// The three GPIB back ends under the core, each a small table of the calls the
-// core makes: NI-488.2, VISA and the GPIB device file. The real layers load
-// their libraries at run time; tests put the simulated bus in place of any of
-// them through setGpibBackEnds.
+// The library layers under the three GPIB back ends, each a small table of the
+// calls its back end makes: NI-488.2, VISA and the GPIB device file. The real
+// layers load their libraries at run time; tests put the simulated bus in place
+// of any of them, or of a whole back end, through setGpibBackEnds.
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
 
+class clsGPIBCore;
+enum enumGPIBSupportType : int;
+
 namespace kx::gpib {
+
+class GpibBackEnd;
 
 // ---- NI-488.2 -----------------------------------------------------------------
 
@@ -104,11 +109,15 @@ struct BackEnds {
     std::function<std::unique_ptr<NiApi>()> ni;
     std::function<std::unique_ptr<VisaApi>()> visa;
     std::function<std::unique_ptr<DeviceFileApi>()> deviceFile;
+    // A whole back end for every kind, in place of the layers above.
+    std::function<std::unique_ptr<GpibBackEnd>(enumGPIBSupportType, clsGPIBCore &)> whole;
 };
 
 std::unique_ptr<NiApi> createNiLayer();
 std::unique_ptr<VisaApi> createVisaLayer();
 std::unique_ptr<DeviceFileApi> createDeviceFileLayer();
+// The whole back end installed for tests, or nullptr.
+std::unique_ptr<GpibBackEnd> makeWholeBackEnd(enumGPIBSupportType kind, clsGPIBCore &core);
 
 // Installs layer makers for cores initialised from now on; empty members
 // restore the real layers.

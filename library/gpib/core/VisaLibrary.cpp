@@ -39,15 +39,15 @@ public:
 
     qint32 viOpenDefaultRM(quint32 *rm) override {
         auto out = std::make_shared<quint32>(0);
-        const qint32 st = call([out](const VisaEntryPoints &f) { return f.viOpenDefaultRM(out.get()); });
-        *rm = *out;
-        return st;
+        const Outcome r = call([out](const VisaEntryPoints &f) { return f.viOpenDefaultRM(out.get()); });
+        *rm = r.ended ? *out : 0;
+        return r.status;
     }
     qint32 viStatusDesc(quint32 object, qint32 status, QString *description) override {
         auto buf = std::make_shared<QByteArray>(VI_FIND_BUFLEN, '\0');
-        const qint32 st = call([=](const VisaEntryPoints &f) { return f.viStatusDesc(object, status, buf->data()); });
-        *description = QString::fromLatin1(textOf(buf->constData()));
-        return st;
+        const Outcome r = call([=](const VisaEntryPoints &f) { return f.viStatusDesc(object, status, buf->data()); });
+        *description = r.ended ? QString::fromLatin1(textOf(buf->constData())) : QString();
+        return r.status;
     }
     qint32 viFindRsrc(quint32 rm, const QByteArray &expression, quint32 *findList, quint32 *count,
                       QByteArray *description) override {
@@ -56,34 +56,35 @@ public:
             QByteArray desc = QByteArray(VI_FIND_BUFLEN, '\0');
         };
         auto out = std::make_shared<Out>();
-        const qint32 st = call([=](const VisaEntryPoints &f) {
+        const Outcome r = call([=](const VisaEntryPoints &f) {
             return f.viFindRsrc(rm, expression.constData(), &out->list, &out->count, out->desc.data());
         });
-        *findList = out->list;
-        *count = out->count;
-        *description = textOf(out->desc.constData());
-        return st;
+        *findList = r.ended ? out->list : 0;
+        *count = r.ended ? out->count : 0;
+        *description = r.ended ? textOf(out->desc.constData()) : QByteArray();
+        return r.status;
     }
     qint32 viFindNext(quint32 findList, QByteArray *description) override {
         auto buf = std::make_shared<QByteArray>(VI_FIND_BUFLEN, '\0');
-        const qint32 st = call([=](const VisaEntryPoints &f) { return f.viFindNext(findList, buf->data()); });
-        *description = textOf(buf->constData());
-        return st;
+        const Outcome r = call([=](const VisaEntryPoints &f) { return f.viFindNext(findList, buf->data()); });
+        *description = r.ended ? textOf(buf->constData()) : QByteArray();
+        return r.status;
     }
     qint32 viOpen(quint32 rm, const QByteArray &resource, quint32 accessMode, quint32 timeout,
                   quint32 *vi) override {
         auto out = std::make_shared<quint32>(0);
-        const qint32 st = call([=](const VisaEntryPoints &f) {
+        const Outcome r = call([=](const VisaEntryPoints &f) {
             return f.viOpen(rm, resource.constData(), accessMode, timeout, out.get());
         });
-        *vi = *out;
-        return st;
+        *vi = r.ended ? *out : 0;
+        return r.status;
     }
     qint32 viClose(quint32 object) override {
-        return call([object](const VisaEntryPoints &f) { return f.viClose(object); });
+        return call([object](const VisaEntryPoints &f) { return f.viClose(object); }).status;
     }
     qint32 viPrintf(quint32 vi, const QByteArray &format, const QByteArray &argument) override {
-        return call([=](const VisaEntryPoints &f) { return f.viPrintf(vi, format.constData(), argument.constData()); });
+        return call([=](const VisaEntryPoints &f) { return f.viPrintf(vi, format.constData(), argument.constData()); })
+            .status;
     }
     qint32 viRead(quint32 vi, QByteArray &buffer, quint32 count) override {
         struct Out {
@@ -92,21 +93,28 @@ public:
         };
         auto out = std::make_shared<Out>();
         out->bytes = QByteArray(int(count), '\0');
-        const qint32 st = call([=](const VisaEntryPoints &f) {
+        const Outcome r = call([=](const VisaEntryPoints &f) {
             return f.viRead(vi, reinterpret_cast<unsigned char *>(out->bytes.data()), count, &out->got);
         });
-        buffer = out->bytes.left(int(qMin(out->got, count)));
-        return st;
+        buffer = r.ended ? out->bytes.left(int(qMin(out->got, count))) : QByteArray();
+        return r.status;
     }
 
 private:
+    struct Outcome {
+        bool ended;
+        qint32 status;
+    };
+    // Runs one library call on the GPIB thread. A call that does not come back
+    // in time counts as a time-out, and whatever it wrote so far is not read:
+    // the library may still be writing it.
     template <typename Call>
-    qint32 call(Call c) {
+    Outcome call(Call c) {
         auto status = std::make_shared<qint32>(VI_ERROR_TMO);
         const VisaEntryPoints f = m_f;
         if (!runOnGpibThread([status, f, c] { *status = c(f); }, kLibraryCallTimeoutMs))
-            return VI_ERROR_TMO;
-        return *status;
+            return {false, VI_ERROR_TMO};
+        return {true, *status};
     }
 
     LibraryLoader m_lib;

@@ -1,5 +1,6 @@
-// The core object: properties, the choice of the back end, reset, shut-down,
-// logging and the error reports. The bus operations are in GPIBCoreBus.cpp.
+// The core object: properties, the choice of the back end with its fallback
+// chain, reset, shut-down and logging. The bus operations are in
+// GPIBCoreBus.cpp, each back end in a file of its own.
 #include "clsGPIBCore.h"
 
 #include "core/UtiLib.h"
@@ -7,8 +8,7 @@
 #include "kxTextFile.h"
 #include "core/kxVariant.h"
 #include "gpib/core/GPIBCoreText.h"
-#include "gpib/core/GpibBackEnds.h"
-#include "gpib/core/GpibStatusText.h"
+#include "gpib/core/GpibBackEnd.h"
 #include "kxError.h"
 #include "kxPrompter.h"
 
@@ -16,7 +16,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <functional>
-#include <limits>
 
 using namespace kx::gpib;
 
@@ -25,6 +24,7 @@ namespace {
 constexpr long kErrWin9x = 1000;
 constexpr long kErrNI = 1001;
 constexpr long kErrVISA = 1002;
+constexpr long kErrBusy = 1003;
 
 struct Failure {
     long number;
@@ -46,22 +46,22 @@ clsGPIBCore::~clsGPIBCore() {
     kx::logConsole().unloadWindow();
 }
 
-kx::gpib::NiApi &clsGPIBCore::ni() {
-    if (!m_ni)
-        m_ni = createNiLayer();
-    return *m_ni;
+bool clsGPIBCore::event(QEvent *e) { return m_calls.holdDeletion(e) || QObject::event(e); }
+
+GpibBackEnd *clsGPIBCore::backEnd(enumGPIBSupportType kind) {
+    if (kind < typGPIB_Win9x || kind > typGPIB_Agilent)
+        return nullptr;
+    std::unique_ptr<GpibBackEnd> &b = m_backEnds[size_t(kind)];
+    if (!b)
+        b = makeBackEnd(kind, *this, [this] { closeOwnFile(); });
+    return b.get();
 }
 
-kx::gpib::VisaApi &clsGPIBCore::visa() {
-    if (!m_visa)
-        m_visa = createVisaLayer();
-    return *m_visa;
-}
+GpibBackEnd *clsGPIBCore::backEnd() { return backEnd(m_supportType); }
 
-kx::gpib::DeviceFileApi &clsGPIBCore::deviceFile() {
-    if (!m_file)
-        m_file = createDeviceFileLayer();
-    return *m_file;
+void clsGPIBCore::closeOwnFile() {
+    if (GpibBackEnd *file = m_backEnds[size_t(typGPIB_Win9x)].get())
+        file->closeFile();
 }
 
 // ---- Properties ----------------------------------------------------------------------
@@ -103,7 +103,14 @@ void clsGPIBCore::Quill() {
 // ---- Initialisation --------------------------------------------------------------------
 
 void clsGPIBCore::GPIBInit(std::optional<bool> DefferedMode, std::optional<bool> SuppressLogArg) {
-    m_busy = true;
+    // A transfer lower on the stack owns the handle: starting the bus again
+    // under it would mix two transfers on one handle.
+    if (m_busy)
+        throw kx::Error(kErrBusy,
+                        QStringLiteral("A GPIB transfer is in progress; the bus is not initialised again meanwhile."),
+                        QStringLiteral("GPIBInit"));
+    const kx::RunningCalls::Call call(m_calls);
+    const QScopedValueRollback<bool> busy(m_busy, true);
     kx::logConsole().Init(this);
     const bool deferred = DefferedMode.value_or(m_deferred);
     const bool suppress = SuppressLogArg.value_or(m_suppressLog);
@@ -127,33 +134,16 @@ void clsGPIBCore::GPIBInit(std::optional<bool> DefferedMode, std::optional<bool>
     }
     logentry(line);
     setSuppressLog(suppress);
-    m_openCount = 0;
     m_initialised = true;
-    m_busy = false;
 }
 
 QString clsGPIBCore::runBackEndStep() {
     if (m_deferred)
         return QStringLiteral("> DEFER - All GPIB calls are bypassed.");
-    switch (m_supportType) {
-    case typGPIB_NotRecognised:
-    case typGPIB_NI:
-        RunGPIBInit_NI();
-        m_supportType = typGPIB_NI;
-        return QStringLiteral("> Card initialized - NI support is active");
-    case typGPIB_Agilent:
-        RunGPIBInit_Agilent();
-        m_supportType = typGPIB_Agilent;
-        return QStringLiteral("> Card initialized - Agilent support is active");
-    case typGPIB_Win9x:
-        RunGPIBInit_Win9x();
-        writeDeviceFileLines(QStringLiteral("GPIB0"), {QStringLiteral("ABORT"), QStringLiteral("RESET"),
-                                                      QStringLiteral("GPIBEOS OUT CR LF"),
-                                                      QStringLiteral("GPIBEOS IN LF")});
-        m_supportType = typGPIB_Win9x;
-        return QStringLiteral("> Card initialized - Win9x support");
-    }
-    return QString();
+    const enumGPIBSupportType kind = m_supportType == typGPIB_NotRecognised ? typGPIB_NI : m_supportType;
+    const QString line = backEnd(kind)->initialise();
+    m_supportType = kind;
+    return line;
 }
 
 // True when the chain goes on with the next back end.
@@ -182,82 +172,7 @@ bool clsGPIBCore::fallback(long number, const QString &description, enumGPIBSupp
         m_supportType = typGPIB_NotRecognised;
         m_deferred = true;
     }
-    m_busy = false;
     return false;
-}
-
-void clsGPIBCore::RunGPIBInit_NI() {
-    NiApi &n = ni();
-    n.SendIFC(0);
-    if (n.ibsta() & ERR)
-        throw kx::Error(kErrNI, GetIbstaLiteral() + GetIberrLiteral() + GetIbcntLiteral() + kCrLf,
-                        QStringLiteral("RunGPIBInit_NI"));
-}
-
-void clsGPIBCore::RunGPIBInit_Agilent() {
-    try {
-        VisaApi &v = visa();
-        quint32 rm = 0;
-        const qint32 status = v.viOpenDefaultRM(&rm);
-        if (status < 0) {
-            QString text;
-            v.viStatusDesc(rm, status, &text);
-            throw kx::Error(kErrVISA, text, QStringLiteral("RunGPIBInit_Agilent"));
-        }
-        m_visaRM = rm;
-        visaDiscovery();
-    } catch (const std::exception &e) {
-        const Failure f = failureOf(e);
-        logentry(QString::number(f.number) + ':' + f.description);
-        throw kx::Error(kErrVISA, f.description, QStringLiteral("RunGPIBInit_Agilent"));
-    }
-}
-
-// Asks every instrument on the bus for its identification and logs it.
-void clsGPIBCore::visaDiscovery() {
-    VisaApi &v = visa();
-    quint32 list = 0, count = 0;
-    QByteArray resource;
-    v.viFindRsrc(m_visaRM, QByteArrayLiteral("GPIB[0-31]*::?*INSTR"), &list, &count, &resource);
-    for (quint32 i = 0; i < count; ++i) {
-        // The board in the name is not used: instruments are opened on board 0.
-        const qint16 adr = qint16(kx::toLong(UtiLib::TextParser(QString::fromLatin1(resource), QStringLiteral("::"), 2)));
-        if (m_openCount == 0) {
-            quint32 handle = 0;
-            if (v.viOpen(m_visaRM, "GPIB0::" + QByteArray::number(adr) + "::INSTR", 0, 0, &handle) < 0)
-                handle = 0;
-            m_visaInstrument = handle;
-            logentry(QStringLiteral("> GPIBopen :") + blankLed(adr) + QStringLiteral(" [Initialisation]"));
-            if (m_visaInstrument == 0) {
-                QString msg = QStringLiteral("Error opening device #") + QString::number(adr);
-                ReportVISAError(msg);
-            }
-        }
-        if (m_openCount < std::numeric_limits<qint16>::max())
-            ++m_openCount;
-        QString reply;
-        if (m_visaInstrument != 0) {
-            const QString query = UtiLib::PadR(QStringLiteral("*IDN?"), 128, QStringLiteral(" "));
-            v.viPrintf(m_visaInstrument, kLineFormat, kx::toAnsi(query));
-            logentry(QStringLiteral("> GPIBwrite (") + blankLed(adr) + QStringLiteral("):") + query);
-            reply = kx::fromAnsi(readReplyVISA(adr));
-            logentry(QStringLiteral("> GPIBRead (") + blankLed(adr) + QStringLiteral("):") + reply);
-        }
-        if (--m_openCount == 0) {
-            v.viClose(m_visaInstrument);
-            logentry(QStringLiteral("> GPIBclose :") + blankLed(adr));
-            m_visaInstrument = 0;
-        }
-        logentry(withoutLineEnds(reply));
-        v.viFindNext(list, &resource);
-    }
-    v.viClose(list);
-}
-
-void clsGPIBCore::RunGPIBInit_Win9x() {
-    if (!deviceFile().platformIsWin9x())
-        throw kx::Error(kErrWin9x, QStringLiteral("gpib-32.dll GPIB support works with Win9x only."),
-                        QStringLiteral("RunGPIBInit_Win9x"));
 }
 
 // ---- Reset and shut-down -----------------------------------------------------------------
@@ -265,6 +180,7 @@ void clsGPIBCore::RunGPIBInit_Win9x() {
 void clsGPIBCore::GPIBReset() {
     if (m_busy)
         return;
+    const kx::RunningCalls::Call call(m_calls);
     const QScopedValueRollback<bool> busy(m_busy, true);
     if (!m_initialised)
         return;
@@ -272,24 +188,15 @@ void clsGPIBCore::GPIBReset() {
         logentry(QStringLiteral("> DEFER GPIBreset : Board NOT Reset "));
         return;
     }
-    switch (m_supportType) {
-    case typGPIB_Win9x:
-        writeDeviceFileLines(QStringLiteral("GPIB0"), {QStringLiteral("RESET")});
-        break;
-    case typGPIB_NI:
-        // A list that names no device: the board alone is reset.
-        ni().ResetSys(0, {NOADDR});
-        break;
-    default:
-        break;
-    }
+    if (GpibBackEnd *b = backEnd())
+        b->reset();
     logentry(QStringLiteral("> GPIBreset : Board Reset "));
 }
 
 void clsGPIBCore::GPIBBye() {
     if (m_busy)
         return;
-    m_busy = true;
+    const kx::RunningCalls::Call call(m_calls);
     // Every step runs; a failing one is shown and the next follows.
     auto step = [](const std::function<void()> &fn) {
         try {
@@ -300,48 +207,16 @@ void clsGPIBCore::GPIBBye() {
                                   QStringLiteral("GPIBBye"));
         }
     };
-    if (!m_deferred) {
-        if (m_supportType == typGPIB_Win9x)
-            step([this] {
-                writeDeviceFileLines(QStringLiteral("GPIB0"),
-                                     {QStringLiteral("ABORT"), QStringLiteral("LOCAL"), QStringLiteral("RESET")});
-            });
-        step([this] { logentry(QStringLiteral("> GPIBBye")); });
+    {
+        const QScopedValueRollback<bool> busy(m_busy, true);
+        if (!m_deferred) {
+            if (GpibBackEnd *b = backEnd())
+                step([b] { b->bye(); });
+            step([this] { logentry(QStringLiteral("> GPIBBye")); });
+        }
+        m_initialised = false;
     }
-    m_initialised = false;
-    m_busy = false;
     // Only the core's own device file: other modules' files stay open.
     step([this] { closeOwnFile(); });
     step([] { kx::logConsole().unloadWindow(); });
-}
-
-// ---- Error reports ---------------------------------------------------------------------------
-
-QString clsGPIBCore::GetIbstaLiteral() const { return ibstaLiteral(m_ni ? m_ni->ibsta() : 0); }
-
-QString clsGPIBCore::GetIberrLiteral() const {
-    return m_ni ? iberrLiteral(m_ni->ibsta(), m_ni->iberr()) : iberrLiteral(0, 0);
-}
-
-QString clsGPIBCore::GetIbcntLiteral() const { return ibcntLiteral(m_ni ? m_ni->ibcnt() : 0); }
-
-void clsGPIBCore::ReportNIError(QString &Msg) {
-    Msg += GetIbstaLiteral() + GetIberrLiteral() + GetIbcntLiteral() + QStringLiteral("\r\r")
-        + QStringLiteral("Continue in deffered mode? (No communication will be pass to GPIB line)");
-    if (kx::prompter().msgBox(Msg, kx::vbYesNo | kx::vbExclamation, QStringLiteral("Error")) == kx::vbYes)
-        setDefferedMode(true);
-    ni().ibonl(0, 0);
-}
-
-void clsGPIBCore::ReportVISAError(QString &Msg) {
-    Msg += QStringLiteral("\r\r") + QStringLiteral("Continue in deffered mode? (No communication will be passed to GPIB line)");
-    if (kx::prompter().msgBox(Msg, kx::vbYesNo | kx::vbExclamation, QStringLiteral("Error")) == kx::vbYes)
-        setDefferedMode(true);
-}
-
-void clsGPIBCore::readFailedQuestion(qint16 Adr) {
-    const QString q = QStringLiteral(" Failed GPIBRead(") + QString::number(Adr) + kCrLf
-        + QStringLiteral(" Continue Program execution in deffered mode?");
-    if (kx::prompter().msgBox(q, kx::vbYesNo | kx::vbExclamation, QStringLiteral("WinQuill ERROR:")) == kx::vbYes)
-        setDefferedMode(true);
 }

@@ -250,69 +250,75 @@ void clsDevice::ApplyAccuracy(enumAccuracy &Accuracy, enumMode mode) {
 }
 
 bool clsDevice::SetGeneratorOutput(QVariant &Value, float Limitation, bool Reset) {
-    bool sent = false;
+    // The value is out only when every command of its sequence reached the bus.
+    bool allSent = true;
+    const auto write = [&](const QString &command) { allSent = GPIBWrite(command) && allSent; };
+    bool sequence = false;
     try {
         switch (m_deviceType) {
         case dev_Generic: {
             const QString s = text(roundedTo(singleOf(Value), 1e5));
             if (!m_configured) {
-                GPIBWrite(QStringLiteral("OUTPut:LOAD INFinity"));
+                write(QStringLiteral("OUTPut:LOAD INFinity"));
                 m_configured = true;
             }
-            GPIBWrite(QStringLiteral("APPL:DC 0.1 HZ, 0.1 VPP, ") + s + QStringLiteral(" V"));
+            write(QStringLiteral("APPL:DC 0.1 HZ, 0.1 VPP, ") + s + QStringLiteral(" V"));
             Limitation = 0;
-            sent = true;
+            sequence = true;
             break;
         }
         case dev_Keithley2400: {
             const QString f = m_mode == mod_GeneratorV ? QStringLiteral("VOLT") : QStringLiteral("CURR");
             const QString g = m_mode == mod_GeneratorV ? QStringLiteral("CURR") : QStringLiteral("VOLT");
             if (Reset)
-                GPIBWrite(QStringLiteral("*RST"));
+                write(QStringLiteral("*RST"));
             if (!m_configured) {
-                GPIBWrite(QStringLiteral(":SOURce:FUNC ") + f);
-                GPIBWrite(QStringLiteral(":SOURce:") + f + QStringLiteral(":MODE FIXED"));
+                write(QStringLiteral(":SOURce:FUNC ") + f);
+                write(QStringLiteral(":SOURce:") + f + QStringLiteral(":MODE FIXED"));
                 UtiLib::WAITMS(1);
             }
             kx::currentClock().waitForEvents(0);
             if (!m_configured) {
-                GPIBWrite(QStringLiteral(":SENS:FUNC \"") + g + QLatin1Char('"'));
-                GPIBWrite(QStringLiteral(":SENS:") + g + QStringLiteral(":PROT ") + text(Limitation));
-                GPIBWrite(QStringLiteral(":OUTP ON"));
+                write(QStringLiteral(":SENS:FUNC \"") + g + QLatin1Char('"'));
+                write(QStringLiteral(":SENS:") + g + QStringLiteral(":PROT ") + text(Limitation));
+                write(QStringLiteral(":OUTP ON"));
                 m_configured = true;
                 if (m_core && m_keithley->WaitForOPC(*m_core, m_gpibAdr) == QLatin1String("0"))
                     kx::logConsole().logentry(QStringLiteral("Device ") + m_deviceId
                                               + QStringLiteral(": !!! Keithley doesn't set OPC=1"));
             }
-            GPIBWrite(QStringLiteral(":SENS:") + g + QStringLiteral(":RANG:AUTO ") + onOff(m_autoRangeMode));
-            GPIBWrite(QStringLiteral(":SOURce:") + f + QStringLiteral(":RANG:AUTO ") + onOff(m_autoRangeMode));
-            GPIBWrite(QStringLiteral(":SOURce:") + f + QStringLiteral(":LEV ") + text(engNumber(Value)));
-            GPIBWrite(QStringLiteral(":OUTPut ON"));
-            sent = true;
+            write(QStringLiteral(":SENS:") + g + QStringLiteral(":RANG:AUTO ") + onOff(m_autoRangeMode));
+            write(QStringLiteral(":SOURce:") + f + QStringLiteral(":RANG:AUTO ") + onOff(m_autoRangeMode));
+            write(QStringLiteral(":SOURce:") + f + QStringLiteral(":LEV ") + text(engNumber(Value)));
+            write(QStringLiteral(":OUTPut ON"));
+            sequence = true;
+            // The output's own reading: the rack hears of the value once, when
+            // the whole output is done.
+            const QScopedValueRollback<bool> quiet(m_reportReadings, false);
             ReadValue(true);
             break;
         }
         case dev_SMT:
             if (m_mode == mod_GeneratorF) {
                 Value = SMT::LimitSMTValue(engNumber(Value), m_units);
-                GPIBWrite(SMT::GetSMTCommandString(cmdsmt_RFFrequency, text(Value)).toString());
-                sent = true;
+                write(SMT::GetSMTCommandString(cmdsmt_RFFrequency, text(Value)).toString());
+                sequence = true;
             } else if (m_mode == mod_generatorP) {
                 Value = SMT::LimitSMTValue(engNumber(Value), units_PowerdB);
-                GPIBWrite(SMT::GetSMTCommandString(cmdsmt_RFLevel, text(Value)).toString());
-                sent = true;
+                write(SMT::GetSMTCommandString(cmdsmt_RFLevel, text(Value)).toString());
+                sequence = true;
             }
             break;
         case dev_TS2500:
             if (m_core && m_ts2500) {
-                m_ts2500->SetTemperature(*m_core, m_gpibAdr, Value);
-                sent = true;
+                allSent = m_ts2500->SetTemperature(*m_core, m_gpibAdr, Value);
+                sequence = true;
             }
             break;
         case dev_TP04310A:
             if (m_core && m_tp04310a) {
-                m_tp04310a->SetTemperature(*m_core, m_gpibAdr, Value);
-                sent = true;
+                allSent = m_tp04310a->SetTemperature(*m_core, m_gpibAdr, Value);
+                sequence = true;
             }
             break;
         default:
@@ -323,21 +329,20 @@ bool clsDevice::SetGeneratorOutput(QVariant &Value, float Limitation, bool Reset
         if (m_deviceType == dev_Keithley2400) {
             if (m_core)
                 m_keithley->WaitForOPC(*m_core, m_gpibAdr);
-            GPIBWrite(QStringLiteral("SYSTem:LOCal"));
+            write(QStringLiteral("SYSTem:LOCal"));
         }
     } catch (const kx::Error &) {
         kx::prompter().msgBox(QStringLiteral("Error reading GPIB device"), kx::vbOKOnly);
-        sent = false;
+        sequence = false;
     }
     m_limitation = Limitation;
-    return sent;
+    return sequence && allSent;
 }
 
 bool clsDevice::SendGPIBDirectGeneratorCommand(const QVariant &Value) {
     try {
         const QString command = UtiLib::StrTran(GPIBDirectGeneratorCommand(), QStringLiteral("[VALUE]"), text(Value));
-        GPIBWrite(withLineEnds(command));
-        return true;
+        return GPIBWrite(withLineEnds(command));
     } catch (const kx::Error &) {
         kx::prompter().msgBox(QStringLiteral("Error writing GPIB device"), kx::vbOKOnly);
         return false;
@@ -464,6 +469,7 @@ void clsDevice::showValue(const QVariant &value, const QVariant &second, const Q
 }
 
 void clsDevice::StartMeasurement() {
+    const Running running(*this);
     if (!m_initFetchMode || (m_mode != mod_Voltmeter && m_mode != mod_Ammeter))
         return;
     if (m_core)
@@ -524,6 +530,7 @@ void clsDevice::reportOutOfRange(const QString &rangeId, const QString &firstLin
 }
 
 QVariant clsDevice::ReadValue(bool ReleaseDeviceAfterRead) {
+    const Running running(*this);
     // A reading that fetched must not leave the next one fetching, however it ends.
     struct EndOfMeasurement {
         bool &initiated;
@@ -583,7 +590,7 @@ QVariant clsDevice::ReadValue(bool ReleaseDeviceAfterRead) {
     // The texts of these modes say more than their number.
     const bool textual = m_mode == mod_GPIBDirectMeter || m_mode == mod_StopWatch || m_mode == mod_SwitchUnit;
     showValue(textual ? result : QVariant(m_lastReadValue), QVariant(), outOfRangeId, false);
-    if (m_rack)
+    if (m_rack && m_reportReadings)
         m_rack->Member_NewValue(m_deviceId, result);
     return m_lastReadValue;
 }
@@ -611,6 +618,7 @@ void clsDevice::switchChannel(enumHP34970channels Channel, bool &Value) {
 }
 
 void clsDevice::SwitchOnOff(enumHP34970channels Channel, bool Value) {
+    const Running running(*this);
     if (Channel < 1 || Channel >= int(m_switchStates.size()))
         throw kx::Error(kx::errSubscriptOutOfRange, QStringLiteral("Subscript out of range"), m_deviceId);
     if (Channel == m_switchBusyChannel)
@@ -753,6 +761,7 @@ bool clsDevice::runFeedbackLoop(const QVariant &Value, QVariant &level, float Li
 }
 
 void clsDevice::SetGeneratedValue(const QVariant &Value, float Limitation, bool Reset, bool, bool SuppressWaitForKey) {
+    const Running running(*this);
     if (m_rack)
         m_rack->setActiveDeviceid(m_deviceId);
     // A value given as text is judged by the number it will be sent as.
@@ -833,21 +842,35 @@ void clsDevice::SetGeneratedValue(const QVariant &Value, float Limitation, bool 
         // Meters, the stop watch and the switch unit generate nothing.
         break;
     }
-    if (output)
-        m_lastGeneratedValue = value;
+    // A value that did not reach the instrument was not generated.
+    m_lastGeneratedValue = output ? value : setPointBefore;
 
     bool settled = true;
     if (output && !m_feedbackMeterId.isEmpty())
         settled = runFeedbackLoop(value, level, Limitation, Reset);
+    // In watts without a feedback meter only the start level went out: what
+    // power that gives is not known.
+    const bool levelOnly = output && level.isValid() && m_feedbackMeterId.isEmpty();
+    if (levelOnly)
+        logentry(QStringLiteral("!!! Value ") + text(Value)
+                 + QStringLiteral(" not applied: without a feedback meter only the start level ") + text(level)
+                 + QStringLiteral(" dB was set"));
+    else if (!output && IsGenerator())
+        logentry(QStringLiteral("!!! Value ") + text(Value)
+                 + QStringLiteral(" not applied: the instrument did not take it"));
 
-    if (output && settled) {
+    const bool applied = output && settled && !levelOnly;
+    if (applied) {
         m_lastReadValue = value;
         showValue(value, Limitation, QString(), false);
-    } else if (!IsGenerator()) {
+    } else if (IsGenerator()) {
+        // Red, as a value not yet applied.
+        showValue(Value, Limitation, QString(), true);
+    } else {
         // Nothing was generated: the device still shows what it read last.
         showValue(m_lastReadValue, QVariant(), QString(), false);
     }
     Show();
-    if (output && settled && m_rack)
+    if (applied && m_rack)
         m_rack->Member_NewValue(m_deviceId, m_lastReadValue);
 }

@@ -20,6 +20,7 @@ bool isTrue(const QVariant &v) { return !kx::isNullValue(v) && kx::toBoolean(v);
 } // namespace
 
 void clsDevice::SetOption(enumDeviceOptions OptionIndex, const QVariant &vData, const QVariant &Data) {
+    const Running running(*this);
     switch (OptionIndex) {
     case devopt_InitFetch: return setInitFetchMode(kx::toBoolean(vData));
     case devopt_Autorange: return setAutoRangeMode(kx::toBoolean(vData));
@@ -117,6 +118,7 @@ QVariant clsDevice::GetOptionList(enumDeviceOptions OptionIndex) {
 // Flag and data are the last fields, so a caption with a comma ("Toggle
 // channels A,B") reads back as it was written.
 void clsDevice::SetOptionList(const QString &OptionList) {
+    const Running running(*this);
     const QStringList lines = OptionList.split(QStringLiteral("\r\n"));
     for (const QString &line : lines) {
         if (line.isEmpty())

@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <cmath>
+#include <optional>
 
 namespace kx::tp042a {
 
@@ -65,23 +66,35 @@ Settling watchSupplyCurrent(const std::function<QVariant()> &read) {
     Clock &clock = currentClock();
     const double start = clock.nowMs();
     Settling s;
-    double previous = kx::toNumber(s.lastCurrent = read());
+    // A failed reading (Empty) is no current: it neither crosses nor settles.
+    s.lastCurrent = read();
+    std::optional<double> previous;
+    if (s.lastCurrent.isValid())
+        previous = kx::toNumber(s.lastCurrent);
     // The band is a size: a negative current (reversed polarity) has the same one.
-    s.band = float(std::fabs(previous) / 10);
+    s.band = float(std::fabs(previous.value_or(0)) / 10);
     int direction = 0;
     do {
         UtiLib::WAITMS(kReadEveryMs);
         const QVariant reading = read();
+        if (!reading.isValid())
+            continue;
         const double current = kx::toNumber(reading);
+        if (!previous) {
+            previous = current;
+            s.lastCurrent = reading;
+            s.band = float(std::fabs(current) / 10);
+            continue;
+        }
         if (direction == 0)
-            direction = current == previous ? 0 : (current > previous ? 1 : -1);
-        if ((current - previous) * direction > double(s.band)) {
+            direction = current == *previous ? 0 : (current > *previous ? 1 : -1);
+        if ((current - *previous) * direction > double(s.band)) {
             ++s.crossings;
             direction = -direction;
         }
         previous = current;
         s.lastCurrent = reading;
-        s.band = float(std::fabs(previous) / 10);
+        s.band = float(std::fabs(current) / 10);
     } while (!(currentClock().nowMs() > start + double(kSettleTimeoutMs)) && s.crossings < 2);
     s.settled = s.crossings >= 2;
     return s;

@@ -16,6 +16,7 @@
 #include "gpib/drivers/clsTP04310A.h"
 #include "gpib/drivers/clsTS2500.h"
 #include "gpib/panel/frmDevice.h"
+#include "gpib/rack/DeviceArrangement.h"
 #include "kxCtrlProps.h"
 #include "kxError.h"
 #include "kxPrompter.h"
@@ -46,6 +47,18 @@ QString valueText(const QVariant &v) { return UtiLib::XToCInvariant(v); }
 
 clsDevice::clsDevice(QObject *parent) : QObject(parent) {}
 
+clsDevice::Running::Running(clsDevice &d)
+    : call{&d.m_calls, d.m_rack ? &d.m_rack->runningCalls() : nullptr,
+           d.m_core ? &d.m_core->runningCalls() : nullptr} {}
+
+bool clsDevice::event(QEvent *e) { return m_calls.holdDeletion(e) || QObject::event(e); }
+
+template <typename F>
+void clsDevice::handledCall(F &&f) {
+    const Running running(*this);
+    handled(m_deviceId, std::forward<F>(f));
+}
+
 clsDevice::~clsDevice() {
     try {
         Destroy();
@@ -66,6 +79,10 @@ void clsDevice::SetParentForm(QWidget *Parenthwnd) {
     if (!m_panel)
         return;
     const bool shown = m_panel->isVisible();
+    // The window it leaves must not keep a focus widget inside it.
+    QWidget *focus = m_panel->window()->focusWidget();
+    if (focus && (focus == m_panel || m_panel->isAncestorOf(focus)))
+        focus->clearFocus();
     m_panel->setParent(Parenthwnd, Parenthwnd ? Qt::Widget : Qt::Window);
     if (shown)
         m_panel->show();
@@ -84,10 +101,9 @@ void clsDevice::Hide() {
 void clsDevice::SetPosition(const QVariant &Top, const QVariant &Leftt) {
     if (!m_panel)
         return;
-    const int top = kx::twipsToPixels(int(float(kx::toNumber(Top))));
-    m_panel->move(m_panel->x(), top);
-    const int left = kx::twipsToPixels(int(float(kx::toNumber(Leftt))));
-    m_panel->move(left, m_panel->y());
+    const int top = kx::twipsToPixels(kx::devicearrangement::hostTwips(Top));
+    const int left = kx::twipsToPixels(kx::devicearrangement::hostTwips(Leftt));
+    m_panel->move(left, top);
     m_panel->lower();
 }
 
@@ -104,6 +120,7 @@ void clsDevice::Init(colGPIBDevices *ptrCol, clsGPIBCore *ptrGPIBobj, enumMode m
         m_rack = ptrCol;
         connectRack();
     }
+    const Running running(*this);
     if (!m_switchUnit)
         m_switchUnit = std::make_unique<clsEMCrackHP34970>();
     if (!m_ranges)
@@ -187,49 +204,54 @@ void clsDevice::Destroy() {
         disconnect(m_rack, nullptr, this, nullptr);
     m_core = nullptr;
     m_rack = nullptr;
-    m_switchUnit.reset();
+    // A switching that waits is still inside the driver: it goes with the device.
+    if (!m_calls.any())
+        m_switchUnit.reset();
 }
 
 void clsDevice::connectPanel() {
     frmDevice *p = m_panel;
-    connect(p, &frmDevice::NextMode, this, [this](qint32 n) { handled(m_deviceId, [&] { onNextMode(n); }); });
+    connect(p, &frmDevice::NextMode, this, [this](qint32 n) { handledCall([&] { onNextMode(n); }); });
     connect(p, &frmDevice::NextMeterUnits, this,
-            [this](qint32 n) { handled(m_deviceId, [&] { onNextMeterUnits(n); }); });
+            [this](qint32 n) { handledCall([&] { onNextMeterUnits(n); }); });
     connect(p, &frmDevice::NextDeviceType, this,
-            [this](qint32 n) { handled(m_deviceId, [&] { onNextDeviceType(n); }); });
-    connect(p, &frmDevice::UnloadRequest, this, [this] { handled(m_deviceId, [&] { onUnloadRequest(); }); });
-    connect(p, &frmDevice::NewReadRequest, this, [this] { onNewReadRequest(); });
+            [this](qint32 n) { handledCall([&] { onNextDeviceType(n); }); });
+    connect(p, &frmDevice::UnloadRequest, this, [this] { handledCall([&] { onUnloadRequest(); }); });
+    connect(p, &frmDevice::NewReadRequest, this, [this] {
+        const Running running(*this);
+        onNewReadRequest();
+    });
     connect(p, &frmDevice::GPIBAdrChanged, this,
-            [this](qint16 adr) { handled(m_deviceId, [&] { onGPIBAdrChanged(adr); }); });
+            [this](qint16 adr) { handledCall([&] { onGPIBAdrChanged(adr); }); });
     connect(p, &frmDevice::GPIBAdrChangedSwitch, this, [this](qint16 adr, enumHP34970channels channel) {
-        handled(m_deviceId, [&] { onGPIBAdrChangedSwitch(adr, channel); });
+        handledCall([&] { onGPIBAdrChangedSwitch(adr, channel); });
     });
     connect(p, &frmDevice::SwitchChanged, this, [this](bool value, enumHP34970channels channel) {
-        handled(m_deviceId, [&] { SwitchOnOff(channel, value); });
+        handledCall([&] { SwitchOnOff(channel, value); });
     });
     connect(p, &frmDevice::GeneratedValueChanged, this, [this](const QVariant &value, float limitation) {
-        handled(m_deviceId, [&] { SetGeneratedValue(value, limitation, false, false, true); });
+        handledCall([&] { SetGeneratedValue(value, limitation, false, false, true); });
     });
     connect(p, &frmDevice::AccuracyChanged, this,
-            [this](qint32 n) { handled(m_deviceId, [&] { onAccuracyChanged(n); }); });
+            [this](qint32 n) { handledCall([&] { onAccuracyChanged(n); }); });
     connect(p, &frmDevice::GeneratorFParametersChanged, this, [this](qint32 type, qint32 frequency, qint32 depth) {
-        handled(m_deviceId, [&] { onGeneratorFParametersChanged(type, frequency, depth); });
+        handledCall([&] { onGeneratorFParametersChanged(type, frequency, depth); });
     });
     connect(p, &frmDevice::GPIBDirectRequest, this, [this](qint32 mode, const QString &command, QString &response) {
-        handled(m_deviceId, [&] { onGPIBDirectRequest(mode, command, response); });
+        handledCall([&] { onGPIBDirectRequest(mode, command, response); });
     });
     connect(p, &frmDevice::OptionChanged, this, [this](qint32 index, bool value, const QVariant &parameter) {
-        handled(m_deviceId, [&] { onOptionChanged(index, value, parameter); });
+        handledCall([&] { onOptionChanged(index, value, parameter); });
     });
     connect(p, &frmDevice::NewTargetControlDropped, this,
-            [this](QObject *ctl) { handled(m_deviceId, [&] { onControlDropped(ctl, true); }); });
+            [this](QObject *ctl) { handledCall([&] { onControlDropped(ctl, true); }); });
     connect(p, &frmDevice::NewSourceControlDropped, this,
-            [this](QObject *ctl) { handled(m_deviceId, [&] { onControlDropped(ctl, false); }); });
+            [this](QObject *ctl) { handledCall([&] { onControlDropped(ctl, false); }); });
 }
 
 void clsDevice::connectRack() {
     connect(m_rack, &colGPIBDevices::DeviceListChanged, this,
-            [this] { handled(m_deviceId, [&] { onDeviceListChanged(); }); });
+            [this] { handledCall([&] { onDeviceListChanged(); }); });
 }
 
 // The panel's set-up with the device's settings.
@@ -247,6 +269,7 @@ void clsDevice::mirrorOption(enumDeviceOptions index, bool vData, const QVariant
 // ---- Properties ------------------------------------------------------------------------------
 
 void clsDevice::setMode(enumMode mode) {
+    const Running running(*this);
     if (mode != m_mode)
         SetGeneratedValue(0);
     m_mode = mode;
@@ -269,6 +292,7 @@ void clsDevice::setMode(enumMode mode) {
 }
 
 void clsDevice::setUnits(enumUnits Units) {
+    const Running running(*this);
     if (Units != m_units)
         SetGeneratedValue(0);
     m_units = Units;
@@ -280,6 +304,7 @@ void clsDevice::setUnits(enumUnits Units) {
 }
 
 void clsDevice::setDeviceType(enumSupportedDevices DeviceType) {
+    const Running running(*this);
     m_deviceType = DeviceType;
     setUpPanel();
     m_configured = false;
@@ -320,6 +345,7 @@ void clsDevice::setAutoRangeMode(bool AutoRangeMode) {
 void clsDevice::setSuppressLog(bool SuppressLog) {
     if (m_inSuppressLog)
         return;
+    const Running running(*this);
     const QScopedValueRollback<bool> busy(m_inSuppressLog, true);
     m_suppressLog = SuppressLog;
     kx::logConsole().logentry(QStringLiteral("Device ") + m_deviceId
@@ -403,6 +429,7 @@ void clsDevice::describeLink(QObject *control, bool target) {
 // Only an SMT takes these commands. It may correct frequency and depth; the
 // device keeps what was sent.
 void clsDevice::sendModulation() {
+    const Running running(*this);
     if (!m_core || m_deviceType != dev_SMT)
         return;
     SMT::SetSMTModulation(*m_core, m_gpibAdr, m_modulationType, m_modulationFrequency, m_modulationDepth);
@@ -579,6 +606,7 @@ QVariant clsDevice::logentry(const QString &Msg) {
 }
 
 void clsDevice::Flush() {
+    const Running running(*this);
     if (m_panel)
         m_panel->ShowRangeEditor(false);
 }
@@ -587,6 +615,7 @@ void clsDevice::Flush() {
 
 // Only a switch unit acts: RF is on while a sweep runs.
 void clsDevice::SweeperStatusReport(enumSweepStatus SweeperStatus) {
+    const Running running(*this);
     if (m_mode != mod_SwitchUnit)
         return;
     if (SweeperStatus == swp_Start)
@@ -596,18 +625,22 @@ void clsDevice::SweeperStatusReport(enumSweepStatus SweeperStatus) {
 }
 
 void clsDevice::DropTarget(QObject *&source) {
+    const Running running(*this);
     if (m_panel)
         m_panel->TakeDroppedTarget(source);
 }
 
 // ---- Pass-through to the GPIB core ------------------------------------------------------------
 
-void clsDevice::GPIBWrite(const QString &Cmd) {
-    if (m_core)
-        m_core->GPIBWrite(m_gpibAdr, Cmd);
+bool clsDevice::GPIBWrite(const QString &Cmd) {
+    const Running running(*this);
+    return m_core && m_core->GPIBWrite(m_gpibAdr, Cmd);
 }
 
-QVariant clsDevice::GPIBRead(const QString &Cmd) { return m_core ? m_core->GPIBRead(m_gpibAdr, Cmd) : QString(); }
+QVariant clsDevice::GPIBRead(const QString &Cmd) {
+    const Running running(*this);
+    return m_core ? m_core->GPIBRead(m_gpibAdr, Cmd) : QString();
+}
 
 // ---- The panel's and the rack's events ----------------------------------------------------------
 
@@ -630,6 +663,9 @@ void clsDevice::onNextMeterUnits(qint32 n) {
         n -= 100;
     const QScopedValueRollback<bool> busy(m_inNextMeterUnits, true);
     m_units = n == units_NextUnit ? enumUnits((m_units + 1) % _units_Count) : enumUnits(n);
+    // An output in another unit starts from 0.
+    if (m_units != m_unitsSeenLast)
+        SetGeneratedValue(0);
     setUpPanel();
     RefreshFeedbackMeterList();
     m_configured = false;
@@ -788,7 +824,7 @@ void clsDevice::onControlDropped(QObject *ctl, bool target) {
 }
 
 void clsDevice::onCoreSuppressLog(bool suppress) {
-    handled(m_deviceId, [&] { setSuppressLog(suppress); });
+    handledCall([&] { setSuppressLog(suppress); });
 }
 
 // Offers every meter of the rack with this device's unit as feedback meter; the

@@ -82,12 +82,13 @@ QString clsTP04310A::SetPointValueCommand(float t, const QVariant &Value) {
     return QStringLiteral("SETP ") + fixed(v, t < 0.0f ? 2 : 3);
 }
 
-void clsTP04310A::SetTemperature(clsGPIBCore &core, qint16 GPIBAdr, const QVariant &Value) {
+bool clsTP04310A::SetTemperature(clsGPIBCore &core, qint16 GPIBAdr, const QVariant &Value) {
     pause();
     const float t = UtiLib::XValEng(UtiLib::XToCInvariant(Value));
-    core.GPIBWrite(GPIBAdr, SetPointSlotCommand(t));
+    const bool slot = core.GPIBWrite(GPIBAdr, SetPointSlotCommand(t));
     commandSent();
     UtiLib::WAITMS(kMinPauseMs, true);
-    core.GPIBWrite(GPIBAdr, SetPointValueCommand(t, Value));
+    const bool value = core.GPIBWrite(GPIBAdr, SetPointValueCommand(t, Value));
     commandSent();
+    return slot && value;
 }

@@ -18,8 +18,9 @@ public:
     // The temperature with one decimal; "" when the instrument gave none. A
     // failing step is passed over and the next one runs.
     QString ReadTemperature(clsGPIBCore &core, qint16 GPIBAdr);
-    // Chooses the set point slot (0 hot, 1 ambient, 2 cold), then its value.
-    void SetTemperature(clsGPIBCore &core, qint16 GPIBAdr, const QVariant &Value);
+    // Chooses the set point slot (0 hot, 1 ambient, 2 cold), then its value;
+    // true when both commands reached the bus.
+    bool SetTemperature(clsGPIBCore &core, qint16 GPIBAdr, const QVariant &Value);
     // The two commands for a set point.
     static QString SetPointSlotCommand(float t);
     static QString SetPointValueCommand(float t, const QVariant &Value);

@@ -40,9 +40,10 @@ QString clsTS2500::SetPointCommand(float t) {
     return QStringLiteral("TH") + text + QStringLiteral("AH");
 }
 
-void clsTS2500::SetTemperature(clsGPIBCore &core, qint16 GPIBAdr, const QVariant &Value) {
+bool clsTS2500::SetTemperature(clsGPIBCore &core, qint16 GPIBAdr, const QVariant &Value) {
     pause();
     const float t = UtiLib::XValEng(UtiLib::XToCInvariant(Value));
-    core.GPIBWrite(GPIBAdr, SetPointCommand(t) + kCrLf);
+    const bool sent = core.GPIBWrite(GPIBAdr, SetPointCommand(t) + kCrLf);
     commandSent();
+    return sent;
 }

@@ -17,8 +17,9 @@ public:
     // The temperature with one decimal; "" when the instrument gave none.
     // The panel's control label names the sensor.
     QString ReadTemperature(clsGPIBCore &core, qint16 GPIBAdr);
-    // 25 turns the stream to ambient; up to 30 it cools, above it heats.
-    void SetTemperature(clsGPIBCore &core, qint16 GPIBAdr, const QVariant &Value);
+    // 25 turns the stream to ambient; up to 30 it cools, above it heats. True
+    // when the command reached the bus.
+    bool SetTemperature(clsGPIBCore &core, qint16 GPIBAdr, const QVariant &Value);
     // The command for a set point, without its CR LF.
     static QString SetPointCommand(float t);
 };

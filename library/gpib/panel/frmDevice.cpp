@@ -166,13 +166,16 @@ frmDevice::frmDevice(QWidget *parent) : QWidget(parent) {
     build();
 }
 
-frmDevice::~frmDevice() = default;
+frmDevice::~frmDevice() { disconnect(m_focusWatch); }
 
 QAction *frmDevice::menuItem(const char *array, int index) const {
     return qobject_cast<QAction *>(kx::ctrlArrayElement(this, QLatin1String(array), index));
 }
 
-void frmDevice::letEventsRun() { kx::currentClock().waitForEvents(0); }
+void frmDevice::letEventsRun() {
+    const kx::RunningCalls::Call running(m_calls);
+    kx::currentClock().waitForEvents(0);
+}
 
 // ---- Composition ------------------------------------------------------------------------
 
@@ -446,6 +449,7 @@ void frmDevice::buildMenus(QMenuBar *bar) {
 void frmDevice::SetUp(enumMode mode, enumUnits units, const QString &deviceId, qint16 gpibAdr,
                       const QString &deviceName, enumAccuracy accuracy, enumSupportedDevices deviceType,
                       const QString &typeName, bool suppressLog) {
+    const kx::RunningCalls::Call running(m_calls);
     m_mode = mode;
     m_units = units;
     m_type = deviceType;
@@ -767,7 +771,7 @@ QVariant frmDevice::GetGPIBAdrSwitch(enumHP34970channels Channel) const {
     if (box < 0)
         return QVariant::fromValue(qint16(0));
     const auto *c = static_cast<QComboBox *>(kx::ctrlArrayElement(this, QStringLiteral("cmbGPIBAdrSwitch"), box));
-    return QVariant::fromValue(qint16(c->currentText().trimmed().toInt()));
+    return QVariant::fromValue(gpibAddressOf(c->currentText()).value_or(m_switchAdr[size_t(box)]));
 }
 
 void frmDevice::SetGPIBAdrSwitch(qint16 Adr, enumHP34970channels Channel) {
@@ -775,8 +779,10 @@ void frmDevice::SetGPIBAdrSwitch(qint16 Adr, enumHP34970channels Channel) {
                     : Channel == HP34970Channel_MainsNRVDPmeter   ? 2
                     : Channel == HP34970Channel_MainsSMTGenerator ? 0
                                                                   : -1;
-    if (box >= 0)
-        ctlText(kx::ctrlArrayElement(this, QStringLiteral("cmbGPIBAdrSwitch"), box), QString::number(Adr));
+    if (box < 0)
+        return;
+    m_switchAdr[size_t(box)] = Adr;
+    ctlText(kx::ctrlArrayElement(this, QStringLiteral("cmbGPIBAdrSwitch"), box), QString::number(Adr));
 }
 
 qint16 frmDevice::heightTwips() const { return qint16(kx::pixelsToTwips(height())); }
@@ -792,6 +798,7 @@ void frmDevice::Unload() {
 }
 
 void frmDevice::closeEvent(QCloseEvent *e) {
+    const kx::RunningCalls::Call running(m_calls);
     // Closed by the user (or the system): the device leaves the rack; the close
     // goes ahead either way.
     if (!m_unloading)

@@ -6,8 +6,11 @@
 // fifteen events, and the device pushes the result back through the members
 // below.
 #include "clsDevice.h"
+#include "kxRunningCalls.h"
 
 #include <QPointer>
+#include <array>
+#include <optional>
 #include <QVariant>
 #include <QWidget>
 
@@ -29,6 +32,8 @@ class ClockTimer;
 class frmDevice : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kHighestGpibAddress = 30;
+
     explicit frmDevice(QWidget *parent = nullptr);
     ~frmDevice() override;
 
@@ -89,7 +94,8 @@ public:
     void UpdateRangeMenus();
     // A control taken as if it had been dropped on the generic target box.
     void TakeDroppedTarget(QObject *control);
-    // Address boxes of the switch unit's mains instruments, by channel (3, 1, 2).
+    // Address boxes of the switch unit's mains instruments, by channel (3, 1, 2);
+    // a box that holds no address 0 to 30 gives the address it took last.
     QVariant GetGPIBAdrSwitch(enumHP34970channels Channel) const;
     void SetGPIBAdrSwitch(qint16 Adr, enumHP34970channels Channel);
 
@@ -99,6 +105,8 @@ public:
 
     // Closes the panel for good without raising UnloadRequest.
     void Unload();
+    // The panel's handlers that are running: its deleteLater waits for them.
+    kx::RunningCalls &runningCalls() { return m_calls; }
 
     // ---- Layout ---------------------------------------------------------------------
 
@@ -159,6 +167,9 @@ private:
     void onLinkRelease(QWidget *box);
     void linkDropped(QWidget *box, QObject *control);
     void lockTP042(bool locked);
+    // A GPIB primary address (0 to 30) in a typed text; none for anything else.
+    static std::optional<qint16> gpibAddressOf(const QString &text);
+    void refuseAddress(QComboBox *box, qint16 kept);
     // Replaces a box's text by the number ParseEngValue reads from it.
     void normalise(QObject *box);
     // The edit mark of a value box and the boxes that restore it themselves.
@@ -197,6 +208,8 @@ private:
     qint16 m_repeatCount = 0;
     QString m_feedbackMeter;
     int m_lastExplicitChannel = 1;
+    // The addresses the switch unit's boxes took last (boxes 0 to 2).
+    std::array<qint16, 3> m_switchAdr{};
 
     bool m_settingUp = false;
     bool m_updatingMenus = false;
@@ -216,4 +229,7 @@ private:
 
     QMenu *m_feedbackMenu = nullptr;
     kx::ClockTimer *tmrReadOut = nullptr;
+    // The focus leaving the panel; its boxes, as they go, move the focus too.
+    QMetaObject::Connection m_focusWatch;
+    kx::RunningCalls m_calls{this};
 };

@@ -65,9 +65,11 @@ enumHP34970channels switchChannel(int index) {
 }
 
 // A handler of the panel runs inside Qt's event delivery: an error ends it with
-// the error's box.
+// the error's box. It is one of the panel's running calls: the panel does not
+// end under it.
 template <typename F>
-void guarded(F &&f) {
+void guarded(kx::RunningCalls &calls, F &&f) {
+    const kx::RunningCalls::Call running(calls);
     try {
         f();
     } catch (const kx::Error &e) {
@@ -87,46 +89,98 @@ qint32 wholeNumber(const QVariant &v) {
     }
 }
 
-qint16 addressOf(const QString &text) { return kx::toInteger(text.trimmed()); }
-
 } // namespace
+
+std::optional<qint16> frmDevice::gpibAddressOf(const QString &text) {
+    bool ok = false;
+    const int adr = text.trimmed().toInt(&ok);
+    if (!ok || adr < 0 || adr > kHighestGpibAddress)
+        return std::nullopt;
+    return qint16(adr);
+}
+
+// A typed address that is none: the box shows the address it had again.
+void frmDevice::refuseAddress(QComboBox *box, qint16 kept) {
+    kx::prompter().msgBox(QStringLiteral("The GPIB address must be a whole number from 0 to ")
+                              + QString::number(kHighestGpibAddress) + QStringLiteral("; it stays ")
+                              + QString::number(kept) + QLatin1Char('.'),
+                          kx::vbOKOnly | kx::vbExclamation, windowTitle());
+    const QSignalBlocker quiet(box);
+    for (int i = box->count() - 1; i >= 0; --i)
+        if (!gpibAddressOf(box->itemText(i)))
+            box->removeItem(i);
+    box->setCurrentIndex(box->findText(QString::number(kept)));
+    box->setEditText(QString::number(kept));
+}
 
 void frmDevice::connectControls() {
     const auto byName = [this](const char *name) { return findChild<QObject *>(QLatin1String(name)); };
 
     // The switch unit.
-    kx::connectClick(byName("chkMains"), this, [this] { guarded([&] { onMainsClick(); }); });
+    kx::connectClick(byName("chkMains"), this, [this] { guarded(m_calls, [&] { onMainsClick(); }); });
     for (QObject *box : kx::ctrlArray(this, QStringLiteral("chkSwitch"))) {
         const int i = kx::ctrlIndex(box);
-        kx::connectClick(box, this, [this, i] { guarded([&] { onSwitchClick(i); }); });
+        kx::connectClick(box, this, [this, i] { guarded(m_calls, [&] { onSwitchClick(i); }); });
     }
     kx::connectClick(kx::ctrlArrayElement(this, QStringLiteral("chkRF"), 101), this,
-                     [this] { guarded([&] { onRFClick(); }); });
+                     [this] { guarded(m_calls, [&] { onRFClick(); }); });
 
     // Address lists.
     auto *adr = findChild<QComboBox *>(QStringLiteral("cmbGPIBAdr"));
-    kx::connectClick(adr, this, [this, adr] { guarded([&] { emit GPIBAdrChanged(addressOf(adr->currentText())); }); });
+    kx::connectClick(adr, this, [this, adr] {
+        guarded(m_calls, [&] {
+            if (const std::optional<qint16> a = gpibAddressOf(adr->currentText()))
+                emit GPIBAdrChanged(*a);
+            else
+                refuseAddress(adr, m_gpibAdr);
+        });
+    });
+    // A text the list does not take in (an empty one) is refused all the same;
+    // one it took in was judged by its click already.
+    connect(adr->lineEdit(), &QLineEdit::returnPressed, this, [this, adr] {
+        if (!gpibAddressOf(adr->currentText()))
+            guarded(m_calls, [&] { refuseAddress(adr, m_gpibAdr); });
+    });
     for (QObject *box : kx::ctrlArray(this, QStringLiteral("cmbGPIBAdrSwitch"))) {
         auto *list = static_cast<QComboBox *>(box);
         const int i = kx::ctrlIndex(box);
         kx::connectClick(list, this, [this, list, i] {
-            guarded([&] { emit GPIBAdrChangedSwitch(addressOf(list->currentText()), switchChannel(i)); });
+            guarded(m_calls, [&] {
+                const std::optional<qint16> a = gpibAddressOf(list->currentText());
+                if (!a) {
+                    refuseAddress(list, m_switchAdr[size_t(i)]);
+                    return;
+                }
+                m_switchAdr[size_t(i)] = *a;
+                emit GPIBAdrChangedSwitch(*a, switchChannel(i));
+            });
+        });
+        connect(list->lineEdit(), &QLineEdit::returnPressed, this, [this, list, i] {
+            if (!gpibAddressOf(list->currentText()))
+                guarded(m_calls, [&] { refuseAddress(list, m_switchAdr[size_t(i)]); });
         });
     }
 
     // Modulation: the type list, and a chosen frequency (typing is applied by Enter).
-    kx::connectClick(byName("cmbModulation"), this, [this] { guarded([&] { raiseModulation(true); }); });
+    kx::connectClick(byName("cmbModulation"), this, [this] { guarded(m_calls, [&] { raiseModulation(true); }); });
     auto *modFrequency = findChild<QComboBox *>(QStringLiteral("cmbGenValueModF"));
     modFrequency->setInsertPolicy(QComboBox::NoInsert);
-    connect(modFrequency, &QComboBox::activated, this, [this] { guarded([&] { raiseModulation(true); }); });
+    connect(modFrequency, &QComboBox::activated, this, [this] { guarded(m_calls, [&] { raiseModulation(true); }); });
 
     // Buttons.
     for (QObject *b : kx::ctrlArray(this, QStringLiteral("cmdRead")))
-        kx::connectClick(b, this, [this] { emit NewReadRequest(); });
-    kx::connectClick(byName("cmdGPIBDirectRead"), this, [this] { emit NewReadRequest(); });
+        kx::connectClick(b, this, [this] {
+            const kx::RunningCalls::Call running(m_calls);
+            emit NewReadRequest();
+        });
+    kx::connectClick(byName("cmdGPIBDirectRead"), this, [this] {
+        const kx::RunningCalls::Call running(m_calls);
+        emit NewReadRequest();
+    });
     kx::connectClick(byName("cmdGPIBDirectWrite"), this,
-                     [this] { guarded([&] { raiseGeneratorValue("txtGPIBDirectGeneratorValue"); }); });
+                     [this] { guarded(m_calls, [&] { raiseGeneratorValue("txtGPIBDirectGeneratorValue"); }); });
     kx::connectChange(byName("scrlAccuracy"), this, [this] {
+        const kx::RunningCalls::Call running(m_calls);
         emit AccuracyChanged(findChild<QScrollBar *>(QStringLiteral("scrlAccuracy"))->value());
     });
 
@@ -163,30 +217,31 @@ void frmDevice::connectControls() {
     // Options menu, its Return Value and Feedback meter submenus.
     for (QObject *o : kx::ctrlArray(this, QStringLiteral("mnuOptions"))) {
         const int i = kx::ctrlIndex(o);
-        connect(static_cast<QAction *>(o), &QAction::triggered, this, [this, i] { guarded([&] { onOptionClick(i); }); });
+        connect(static_cast<QAction *>(o), &QAction::triggered, this,
+                [this, i] { guarded(m_calls, [&] { onOptionClick(i); }); });
     }
     for (QObject *o : kx::ctrlArray(this, QStringLiteral("mnuOptions_return"))) {
         const int k = kx::ctrlIndex(o);
         connect(static_cast<QAction *>(o), &QAction::triggered, this,
-                [this, k] { guarded([&] { onReturnValueClick(k); }); });
+                [this, k] { guarded(m_calls, [&] { onReturnValueClick(k); }); });
     }
     connect(m_feedbackMenu, &QMenu::triggered, this, [this](QAction *a) {
         if (a->objectName() != QLatin1String("mnuOptions_FeedbackMeter"))
             return;
         const int i = kx::ctrlIndex(a);
-        guarded([&] { emit OptionChanged(devopt_FeedbackMeter, i != 0, a->text()); });
+        guarded(m_calls, [&] { emit OptionChanged(devopt_FeedbackMeter, i != 0, a->text()); });
     });
 
     // Ranges menu: its title commits the editor, "Hide" too, 1 to 4 choose a range.
     auto *rangesTitle = findChild<QAction *>(QStringLiteral("mnuRange"));
     connect(rangesTitle->menu(), &QMenu::aboutToShow, this, [this] {
-        guarded([&] { ShowRangeEditor(false); });
+        guarded(m_calls, [&] { ShowRangeEditor(false); });
         letEventsRun();
     });
     for (QObject *o : kx::ctrlArray(this, QStringLiteral("mnuRanges"))) {
         const int i = kx::ctrlIndex(o);
         connect(static_cast<QAction *>(o), &QAction::triggered, this, [this, i] {
-            guarded([&] {
+            guarded(m_calls, [&] {
                 if (i == 0) {
                     ShowRangeEditor(false);
                     return;
@@ -202,7 +257,7 @@ void frmDevice::connectControls() {
         });
     }
     auto *range = findChild<QComboBox *>(QStringLiteral("cmbRange"));
-    connect(range, &QComboBox::currentIndexChanged, this, [this] { guarded([&] { onRangeSelected(); }); });
+    connect(range, &QComboBox::currentIndexChanged, this, [this] { guarded(m_calls, [&] { onRangeSelected(); }); });
     auto *description = findChild<QComboBox *>(QStringLiteral("cmbRangeDescription"));
     description->setInsertPolicy(QComboBox::NoInsert);
     connect(description, &QComboBox::activated, this, [description](int index) {
@@ -211,9 +266,19 @@ void frmDevice::connectControls() {
         const QVariant at = FindListItem(description, chosen);
         description->setCurrentIndex(at.isValid() ? at.toInt() : 0);
     });
-    kx::connectClick(byName("cmdRangeClear"), this, [this] { guarded([&] { onRangeClear(); }); });
+    kx::connectClick(byName("cmdRangeClear"), this, [this] { guarded(m_calls, [&] { onRangeClear(); }); });
 
     connect(tmrReadOut, &kx::ClockTimer::timeout, this, [this] { onReadOutTick(); });
+
+    // Focus leaving the panel commits what the range editor shows; a panel
+    // docked in a window is never deactivated on its own.
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        m_focusWatch = connect(app, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+            const auto inside = [this](QWidget *w) { return w && (w == this || isAncestorOf(w)); };
+            if (!inside(old) || inside(now) || findChild<QGroupBox *>(QStringLiteral("frRanges"))->isHidden())
+                return;
+            guarded(m_calls, [&] { ShowRangeEditor(false); });
+        });
 }
 
 // ---- Switch unit ---------------------------------------------------------------------------
@@ -397,13 +462,17 @@ void frmDevice::onLinkRelease(QWidget *box) {
 // ---- Window and control events ------------------------------------------------------------------
 
 bool frmDevice::event(QEvent *e) {
+    if (m_calls.holdDeletion(e))
+        return true;
+    const kx::RunningCalls::Call running(m_calls);
     // Leaving the panel commits what the range editor shows.
     if (e->type() == QEvent::WindowDeactivate)
-        guarded([&] { ShowRangeEditor(false); });
+        guarded(m_calls, [&] { ShowRangeEditor(false); });
     return QWidget::event(e);
 }
 
 bool frmDevice::eventFilter(QObject *watched, QEvent *e) {
+    const kx::RunningCalls::Call running(m_calls);
     auto *w = qobject_cast<QWidget *>(watched);
     if (!w)
         return QWidget::eventFilter(watched, e);
@@ -436,7 +505,7 @@ bool frmDevice::eventFilter(QObject *watched, QEvent *e) {
         if (auto *c = qobject_cast<QComboBox *>(w->parentWidget()); c && c->lineEdit() == w)
             box = c;
         bool handledHere = false;
-        guarded([&] { handledHere = onValueBoxEnter(box); });
+        guarded(m_calls, [&] { handledHere = onValueBoxEnter(box); });
         return handledHere || QWidget::eventFilter(watched, e);
     }
 
@@ -462,7 +531,7 @@ bool frmDevice::eventFilter(QObject *watched, QEvent *e) {
             QObject *source = drop->source();
             if (!source)
                 source = kxGlobals::GetDragDropCtrl().value<QObject *>();
-            guarded([&] { linkDropped(w, source == w ? nullptr : source); });
+            guarded(m_calls, [&] { linkDropped(w, source == w ? nullptr : source); });
             return true;
         }
         case QEvent::MouseButtonPress:
@@ -477,7 +546,7 @@ bool frmDevice::eventFilter(QObject *watched, QEvent *e) {
             }
             return e->type() == QEvent::MouseButtonDblClick;
         case QEvent::MouseButtonRelease: {
-            guarded([&] { onLinkRelease(w); });
+            guarded(m_calls, [&] { onLinkRelease(w); });
             if (static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton)
                 m_pressMark = false;
             return false;
@@ -568,6 +637,7 @@ void frmDevice::onReturnValueClick(int index) {
 }
 
 void frmDevice::onReadOutTick() {
+    const kx::RunningCalls::Call running(m_calls);
     // The next interval starts after the reading: readings never overlap.
     tmrReadOut->stop();
     emit NewReadRequest();

@@ -1,6 +1,11 @@
 #include "DeviceArrangement.h"
 
+#include "core/kxVariant.h"
+#include "kxError.h"
+
+#include <QVariant>
 #include <algorithm>
+#include <cmath>
 
 namespace kx::devicearrangement {
 
@@ -30,6 +35,17 @@ Resized resize(int n, int W, int H, int width, int height, int scrollBarWidth) {
     r.containerWidth = columns * W + (r.scrollBarVisible ? scrollBarWidth : 0) + kBorderTwips;
     r.scrollBarLeft = r.containerWidth - scrollBarWidth - kBorderTwips;
     return r;
+}
+
+int hostTwips(const QVariant &twips) {
+    const double d = kx::toNumber(twips);
+    // The Single the value passes through, and then the integer of the layout.
+    if (!(std::fabs(d) <= 3.4028234663852886e38))
+        kx::Error::raise(kx::errOverflow, QStringLiteral("SetPosition"));
+    const float f = float(d);
+    if (!(f >= -2147483648.0f && f < 2147483648.0f))
+        kx::Error::raise(kx::errOverflow, QStringLiteral("SetPosition"));
+    return int(f);
 }
 
 } // namespace kx::devicearrangement

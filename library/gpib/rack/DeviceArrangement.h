@@ -6,6 +6,8 @@
 // -700 stands at the top of the window's panel area.
 #include <QList>
 
+class QVariant;
+
 namespace kx::devicearrangement {
 
 constexpr int kHeadTwips = 700;
@@ -41,5 +43,9 @@ struct Resized {
 // The container resized by the user to width x height: its width snaps to
 // whole panel widths (at least one).
 Resized resize(int n, int W, int H, int width, int height, int scrollBarWidth);
+
+// A position a host gives in twips (SetPosition of the rack and of a device):
+// taken as a Single and cut toward zero; error 6 (overflow) beyond the integers.
+int hostTwips(const QVariant &twips);
 
 } // namespace kx::devicearrangement

@@ -280,9 +280,14 @@ clsDevice *DeviceFileReader::createDevice(const QStringList &f) {
     const auto accuracy = field<enumAccuracy>(f, 3, listed(_acc_Count));
     const auto type = field<enumSupportedDevices>(f, 2, listed(_dev_Count));
     const auto units = field<enumUnits>(f, 6, listed(_units_Count));
-    clsDevice *d = m_rack.Add(m_core, mode, id, adr, accuracy, f.value(1), type, units);
+    const QPointer<clsDevice> d = m_rack.Add(m_core, mode, id, adr, accuracy, f.value(1), type, units);
     m_changed = true;
     emit m_rack.Message(QStringLiteral("LOADING"), true);
+    // A device removed while it was set up has no use for its lines.
+    if (!d || !m_rack.NewEnum().contains(d.data())) {
+        skipDevice();
+        return nullptr;
+    }
     return d;
 }
 
@@ -404,6 +409,9 @@ void DeviceFileReader::readDevices() {
         clsDevice *d = createDevice(record);
         if (!d)
             continue;
+        // A device removed while its lines are read (its panel closed in a
+        // message box) is ended only after them.
+        const kx::RunningCalls::Call pinned(d->runningCalls());
         assign([&] { d->setInitFetchMode(df::toBoolean(record.value(7))); });
         assign([&] { d->setAutoRangeMode(df::toBoolean(record.value(8))); });
         assign([&] { d->setSuppressLog(df::toBoolean(record.value(9))); });
@@ -427,6 +435,7 @@ void DeviceFileReader::readDevices() {
 // ---- The rack's members ---------------------------------------------------------------
 
 void colGPIBDevices::SaveDevices(const QString &FileSpec) {
+    const kx::RunningCalls::Call running(m_calls);
     QString path = FileSpec;
     if (!path.contains(QLatin1Char('.')))
         path += QStringLiteral(".kxD");
@@ -457,6 +466,7 @@ void colGPIBDevices::SaveDevices(const QString &FileSpec) {
 }
 
 void colGPIBDevices::LoadDevices(const QString &FileSpec) {
+    const kx::RunningCalls::Call running(m_calls);
     if (m_loading)
         return;
     const bool suppressBefore = m_suppresTargetCtrlCheck;

@@ -3,6 +3,7 @@
 #include "clsGPIBCore.h"
 #include "core/UtiLib.h"
 #include "core/kxVariant.h"
+#include "gpib/panel/frmDevice.h"
 #include "gpib/rack/frmDevices.h"
 #include "kxError.h"
 #include "kxMdiPanel.h"
@@ -17,10 +18,26 @@
 colGPIBDevices::colGPIBDevices(QObject *parent) : QObject(parent), m_devices(QStringLiteral("colGPIBDevices")) {}
 
 colGPIBDevices::~colGPIBDevices() {
-    while (!m_devices.isEmpty())
-        delete m_devices.takeFirst();
+    while (!m_devices.isEmpty()) {
+        clsDevice *d = m_devices.takeFirst();
+        // A device or a panel inside one of its calls outlives the rack: the
+        // panel leaves the container, which goes below.
+        auto *panel = static_cast<frmDevice *>(d->Form());
+        if (d->runningCalls().any() || (panel && panel->runningCalls().any())) {
+            d->Hide();
+            d->SetParentForm(nullptr);
+        }
+        if (d->runningCalls().any()) {
+            d->setParent(nullptr);
+            d->deleteLater();
+        } else {
+            delete d;
+        }
+    }
     delete m_container;
 }
+
+bool colGPIBDevices::event(QEvent *e) { return m_calls.holdDeletion(e) || QObject::event(e); }
 
 // ---- The container window ----------------------------------------------------------------
 
@@ -47,7 +64,9 @@ void colGPIBDevices::SetPosition(const QVariant &Top, const QVariant &Leftt) {
     if (!m_container)
         return;
     QWidget *w = kx::panelWindow(m_container);
-    w->move(kx::twipsToPixels(int(float(kx::toNumber(Leftt)))), kx::twipsToPixels(int(float(kx::toNumber(Top)))));
+    const int top = kx::twipsToPixels(da::hostTwips(Top));
+    const int left = kx::twipsToPixels(da::hostTwips(Leftt));
+    w->move(left, top);
 }
 
 void colGPIBDevices::createContainer() {
@@ -64,6 +83,7 @@ void colGPIBDevices::createContainer() {
 }
 
 QVariant colGPIBDevices::DisplayDevices() {
+    const kx::RunningCalls::Call running(m_calls);
     ArrangeDevices(0, 0);
     return QVariant();
 }
@@ -74,6 +94,7 @@ void colGPIBDevices::showCaption(const QString &separator) {
 }
 
 void colGPIBDevices::ArrangeDevices(qint16 W, qint16 H) {
+    const kx::RunningCalls::Call running(m_calls);
     if (!m_container)
         return;
     const QPointer<colGPIBDevices> alive(this);
@@ -136,6 +157,7 @@ void colGPIBDevices::onDevicesResized() {
 
 // "Line-up" and the scroll bar; with no device there is nothing to line up.
 void colGPIBDevices::onScrollDevices() {
+    const kx::RunningCalls::Call running(m_calls);
     if (Count() > 0)
         ArrangeDevices(0, 0);
 }
@@ -147,6 +169,7 @@ void colGPIBDevices::onDescriptionChanged(const QString &NewDescription) {
 }
 
 void colGPIBDevices::onContainerUnload() {
+    const kx::RunningCalls::Call running(m_calls);
     if (m_container)
         m_container->hide();
     emit UnloadRequest();
@@ -171,6 +194,7 @@ void colGPIBDevices::SetParentForm(QWidget *ParentFormhWnd) {
 clsDevice *colGPIBDevices::Add(clsGPIBCore *ptrGPIBobj, enumMode mode, const QString &DeviceId, qint16 GPIBAdr,
                                enumAccuracy Accuracy, const QString &DeviceName, enumSupportedDevices DeviceType,
                                enumUnits Units) {
+    const kx::RunningCalls::Call running(m_calls);
     if (DeviceId.isEmpty()) {
         ArrangeDevices(0, 0);
         return nullptr;
@@ -182,17 +206,28 @@ clsDevice *colGPIBDevices::Add(clsGPIBCore *ptrGPIBobj, enumMode mode, const QSt
         delete device;
         throw;
     }
-    device->setSuppresTargetCtrlCheck(m_suppresTargetCtrlCheck);
-    try {
-        device->Init(this, ptrGPIBobj, mode, DeviceId, GPIBAdr, Accuracy, DeviceName, DeviceType, Units, false, nullptr);
-    } catch (...) {
-        // A device that could not be set up does not stay under its id.
-        delete m_devices.take(m_devices.findKey(DeviceId));
-        throw;
+    {
+        // The set-up may wait on the instrument, and the device may be removed
+        // meanwhile: it ends only after Add.
+        const kx::RunningCalls::Call pinned(device->runningCalls());
+        device->setSuppresTargetCtrlCheck(m_suppresTargetCtrlCheck);
+        try {
+            device->Init(this, ptrGPIBobj, mode, DeviceId, GPIBAdr, Accuracy, DeviceName, DeviceType, Units, false,
+                         nullptr);
+        } catch (...) {
+            // A device that could not be set up does not stay under its id.
+            if (m_devices.items().contains(device))
+                m_devices.take(m_devices.items().indexOf(device));
+            device->Hide();
+            device->deleteLater();
+            throw;
+        }
+        if (!m_devices.items().contains(device))
+            return nullptr;
+        if (!m_container)
+            createContainer();
+        device->SetParentForm(m_container->panelArea());
     }
-    if (!m_container)
-        createContainer();
-    device->SetParentForm(m_container->panelArea());
     // A device file arranges its panels once, when they are all there: each
     // arrangement places every panel.
     if (!m_loading)
@@ -203,6 +238,7 @@ clsDevice *colGPIBDevices::Add(clsGPIBCore *ptrGPIBobj, enumMode mode, const QSt
 }
 
 clsDevice *colGPIBDevices::Item(const QVariant &vntIndexKey) const {
+    const kx::RunningCalls::Call running(m_calls);
     try {
         return m_devices.item(vntIndexKey);
     } catch (const kx::Error &) {
@@ -214,9 +250,10 @@ clsDevice *colGPIBDevices::Item(const QVariant &vntIndexKey) const {
 }
 
 void colGPIBDevices::Remove(const QVariant &vntIndexKey) {
+    const kx::RunningCalls::Call running(m_calls);
     clsDevice *device = m_devices.take(m_devices.indexOf(vntIndexKey));
-    // Out of the rack at once; ended when the event loop next runs, as the call
-    // may come from inside the device's own panel.
+    // Out of the rack at once; ended from the event loop once none of its calls
+    // runs, as the removal may come from inside one (its own panel's close).
     disconnect(this, nullptr, device, nullptr);
     device->Hide();
     device->deleteLater();
@@ -260,6 +297,7 @@ QString colGPIBDevices::ListID() const {
 }
 
 void colGPIBDevices::AddDeviceManually() {
+    const kx::RunningCalls::Call running(m_calls);
     const QString id = kx::prompter().inputBox(QStringLiteral("Short Device ID (Must be unique!)"),
                                                QStringLiteral("Add New (GPIB) Device - Device ID setting"));
     try {
@@ -270,6 +308,7 @@ void colGPIBDevices::AddDeviceManually() {
 }
 
 void colGPIBDevices::RemoveDeviceManually() {
+    const kx::RunningCalls::Call running(m_calls);
     const QString id = kx::prompter().inputBox(
         QStringLiteral("Which device to be removed:\r\n(You can remove device also clicking upper right crosshair in "
                        "device window.)"),
@@ -284,21 +323,35 @@ void colGPIBDevices::RemoveDeviceManually() {
 }
 
 void colGPIBDevices::SweeperStatusReport(enumSweepStatus SweeperStatus) {
+    const kx::RunningCalls::Call running(m_calls);
+    // A device removed while another one switches is not told any more.
+    QList<QPointer<clsDevice>> devices;
     for (clsDevice *d : m_devices.items())
-        d->SweeperStatusReport(SweeperStatus);
+        devices << d;
+    for (const QPointer<clsDevice> &d : std::as_const(devices))
+        if (d && m_devices.items().contains(d.data()))
+            d->SweeperStatusReport(SweeperStatus);
 }
 
 // ---- What the devices report --------------------------------------------------------------------
 
-void colGPIBDevices::Member_NewValue(const QString &DeviceId, const QVariant &Value) { emit NewValue(DeviceId, Value); }
+void colGPIBDevices::Member_NewValue(const QString &DeviceId, const QVariant &Value) {
+    const kx::RunningCalls::Call running(m_calls);
+    emit NewValue(DeviceId, Value);
+}
 
-void colGPIBDevices::Member_DeviceTypeChanged() { emit DeviceListChanged(); }
+void colGPIBDevices::Member_DeviceTypeChanged() {
+    const kx::RunningCalls::Call running(m_calls);
+    emit DeviceListChanged();
+}
 
 void colGPIBDevices::Member_SuppressLog(const QString &DeviceId, bool SuppressLog) {
+    const kx::RunningCalls::Call running(m_calls);
     emit this->SuppressLog(DeviceId, SuppressLog);
 }
 
 void colGPIBDevices::Member_UnloadRequest(const QString &DeviceId) {
+    const kx::RunningCalls::Call running(m_calls);
     if (m_removing)
         return;
     const QScopedValueRollback<bool> busy(m_removing, true);
@@ -306,19 +359,23 @@ void colGPIBDevices::Member_UnloadRequest(const QString &DeviceId) {
 }
 
 void colGPIBDevices::Member_DeviceIsWaitingForKey(const QString &DeviceId, bool WaitingForKey) {
+    const kx::RunningCalls::Call running(m_calls);
     emit DeviceIsWaitingForKey(DeviceId, WaitingForKey);
 }
 
 void colGPIBDevices::Member_OutOfRangeMessage(const QString &DeviceId, const QString &RangeId,
                                               enumRangeSeverity Severity) {
+    const kx::RunningCalls::Call running(m_calls);
     emit OutOfRangeMessage(DeviceId, RangeId, Severity);
 }
 
 void colGPIBDevices::Member_BackInRangeMessage(const QString &DeviceId, const QString &RangeId,
                                                enumRangeSeverity Severity) {
+    const kx::RunningCalls::Call running(m_calls);
     emit BackInRangeMessage(DeviceId, RangeId, Severity);
 }
 
 void colGPIBDevices::RaiseControlDropped(const QVariant &DeviceId, QObject *&Ctrl) {
+    const kx::RunningCalls::Call running(m_calls);
     emit ControlDropped(UtiLib::XToCInvariant(DeviceId), Ctrl);
 }
