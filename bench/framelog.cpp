@@ -1,6 +1,9 @@
 // 100,000 frame-log lines appended to a shown command list (the panel's list
 // and its view, offscreen) the way a master logs them, with events processed
 // between lines; prints the time per line. The goal is a few microseconds.
+// Processing events costs something of its own even when nothing happens, so
+// the same loop runs first over the same shown panel without logging; its time
+// per pass and the rest (the log's own work) are printed beside the figure.
 #include "ScriptedPrompter.h"
 #include "benchCommon.h"
 #include "buses/cmdlist/CommandListModel.h"
@@ -19,6 +22,7 @@ void BM_FrameLogAppend(benchmark::State &state) {
     // overwrite question instead of showing it.
     kx::sim::ScriptedPrompter prompter;
     double perLineUs = 0;
+    double bareUs = 0;
     for (auto _ : state) {
         QWidget panel;
         auto *layout = new QVBoxLayout(&panel);
@@ -33,6 +37,11 @@ void BM_FrameLogAppend(benchmark::State &state) {
 
         QElapsedTimer t;
         t.start();
+        for (int i = 0; i < kLines; ++i)
+            QApplication::processEvents();
+        bareUs = double(t.nsecsElapsed()) / 1e3 / kLines;
+
+        t.start();
         for (int i = 0; i < kLines; ++i) {
             if (i % 2 == 0)
                 list.logEntry(FrameLog::kTagTransmit,
@@ -46,7 +55,10 @@ void BM_FrameLogAppend(benchmark::State &state) {
         perLineUs = double(t.nsecsElapsed()) / 1e3 / kLines;
     }
     state.counters["us_per_line"] = perLineUs;
+    state.counters["bare_us_per_line"] = bareUs;
     std::printf("%d frame-log lines (with automatic saves every 32000): %.2f us per line\n", kLines, perLineUs);
+    std::printf("event processing alone: %.2f us per line; the log's own work: %.2f us per line\n", bareUs,
+                perLineUs - bareUs);
 }
 BENCHMARK(BM_FrameLogAppend)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
