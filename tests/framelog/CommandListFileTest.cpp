@@ -72,6 +72,47 @@ TEST_F(CommandListFileTest, WriterMatchesGoldenFiles) {
     }
 }
 
+TEST_F(CommandListFileTest, TheModelSavesTheWritersBytes) {
+    // The model writes its lines to the file's bytes itself: plain ASCII in one
+    // pass, anything else through the code page. Only the save time in the first
+    // header line differs from the golden files.
+    const auto body = [](const QByteArray &file) { return file.mid(file.indexOf("\r\n")); };
+    const auto quotedHeader = [](Dialect d) {
+        QByteArray header;
+        for (const QString &l : FrameLog::headerLines(d, kDate))
+            header += '"' + toAnsi(l) + "\"\r\n";
+        return header;
+    };
+    const struct {
+        Dialect d;
+        QStringList list;
+        bool txOnly;
+        QByteArray want;
+    } cases[] = {
+        {Dialect::I2C, kI2CList, false, body(fileBytes(goldenPath("i2c_log.log")))},
+        {Dialect::I2C, kI2CList, true, body(fileBytes(goldenPath("i2c_cmd.I2C")))},
+        {Dialect::LIN, kLINList, false, body(fileBytes(goldenPath("lin_log.log")))},
+        {Dialect::LIN, kLINList, true, body(fileBytes(goldenPath("lin_cmd.lin")))},
+        // The euro sign has a byte of its own in the code page; a no-break space
+        // at the end of the last field is trimmed like a blank.
+        {Dialect::I2C,
+         {QString::fromUtf8("T<:000001:C0:1 'price 5 \u20ac\u00a0"), QString::fromUtf8("R>:      :\u00e9t\u00e9"),
+          "W=:000002:*** WAIT ***"},
+         false,
+         body(quotedHeader(Dialect::I2C) + "\"T<\t000001\tC0\t1 'price 5 \x80\"\r\n\"R>\t\t\xe9t\xe9\t\"\r\n"
+             "\"W=\t000002\t*** WAIT ***\t\"\r\n")},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        CommandListModel m(c.d);
+        for (const QString &l : c.list)
+            m.addToLog(l);
+        const QString path = tempPath(QStringLiteral("saved%1.log").arg(n++));
+        ASSERT_TRUE(m.saveFile(path, c.txOnly)) << n;
+        EXPECT_EQ(body(fileBytes(path)), c.want) << n;
+    }
+}
+
 TEST_F(CommandListFileTest, GoldenFilesLoadBack) {
     // Zero delays read back as blanks, I2C wait lines get a trailing colon, LIN
     // lines keep the writer's apostrophe; descriptions with ":" stay whole.

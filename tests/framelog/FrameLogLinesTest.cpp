@@ -3,6 +3,8 @@
 
 #include "FrameLog.h"
 
+#include <limits>
+
 using namespace FrameLog;
 
 TEST(FrameLogLines, WriterTextsFollowTheLayouts) {
@@ -29,6 +31,19 @@ TEST(FrameLogLines, WriterTextsFollowTheLayouts) {
         {listLine(kTagFailure, failureText("Port is not open")), "!!!'Port is not open"},
         {hexBytes(QByteArray::fromHex("000aff")), "00 0A FF"},
         {msField(-5), "-000005"},
+        // Texts are written straight into their final size: every length counts.
+        {listLine(kTagTransmit, i2cTransmitText(7, "C0", {"01", "02", "03"}, 12, "x")), "T<:000007:C0 01 02 03:12 'x"},
+        {listLine(kTagTransmit, i2cTransmitText(-3, "C0", {"81"}, -1, "")), "T<:-000003:C0 81:-1 '"},
+        {listLine(kTagTransmit, i2cTransmitText(123456, "", {"", ""}, 0, "d")), "T<:123456:  :0 'd"},
+        {listLine(kTagTransmit, linTransmitText(9999999, "3C", "")), "T<:9999999:3C'"},
+        {listLine(kTagTransmit, linTransmitText(-1, "", "a")), "T<:-000001:'a"},
+        {listLine(kTagWait, waitText(0)), "W=:000000:*** WAIT ***"},
+        {listLine(kTagReceive, receiveText("")), "R>:      :"},
+        {listLine("", "x"), "   x"},
+        {listLine("AB", ""), "AB "},
+        {msField(0), "000000"},
+        {msField(std::numeric_limits<qint64>::max()), "9223372036854775807"},
+        {msField(std::numeric_limits<qint64>::min()), "-9223372036854775808"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.got, c.want);
@@ -54,9 +69,12 @@ TEST(FrameLogLines, FieldsDescriptionsAndKinds) {
                  {"W=:000100:*** WAIT ***", LineKind::Wait},  {"wait", LineKind::Wait},
                  {"Break point", LineKind::Breakpoint},         {"b", LineKind::Breakpoint},
                  {"R>:      :12", LineKind::Other},            {"", LineKind::Other},
-                 {" T<:leading blank", LineKind::Other},       {"==:======:", LineKind::Other}};
+                 {" T<:leading blank", LineKind::Other},       {"==:======:", LineKind::Other},
+                 // Letters outside ASCII are no commands, whatever their low byte.
+                 {"\u0154<:x", LineKind::Other},                {"\u0174=:1", LineKind::Other},
+                 {"\uff54<:x", LineKind::Other},                {"\u00e2", LineKind::Other}};
     for (const auto &k : kinds)
-        EXPECT_EQ(kindOf(k.line), k.kind) << k.line;
+        EXPECT_EQ(kindOf(QString::fromUtf8(k.line)), k.kind) << k.line;
     EXPECT_TRUE(isCommandLine("w=:1"));
     EXPECT_FALSE(isCommandLine("Break point"));
 }

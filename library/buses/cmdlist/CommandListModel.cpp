@@ -1,5 +1,7 @@
 #include "buses/cmdlist/CommandListModel.h"
 
+#include "buses/cmdlist/FrameLogFile.h"
+
 #include "core/UtiLib.h"
 #include "core/kxGlobals.h"
 #include "kxBusyPointer.h"
@@ -322,7 +324,8 @@ bool CommandListModel::saveFile(const QString &fileSpecIn, bool txOnly) {
     TextFileResult r;
     {
         const kx::BusyPointer pointer;
-        r = writeAnsiFileAtomic(fileSpec, FrameLog::fileText(m_dialect, lines(), txOnly, FrameLog::headerDateText()));
+        const auto lineAt = [this](qsizetype i) -> const QString & { return line(int(i)); };
+        r = writeFileAtomic(fileSpec, FrameLog::fileBytes(m_dialect, count(), lineAt, txOnly, FrameLog::headerDateText()));
     }
     if (!r.ok) {
         prompter().msgBox(QString::number(errPathFileAccess) + QStringLiteral(": ") + r.error, vbOKOnly,

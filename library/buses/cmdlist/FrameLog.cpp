@@ -1,4 +1,5 @@
 #include "FrameLog.h"
+#include "FrameLogFile.h"
 
 #include "core/UtiLib.h"
 #include "kxTextFile.h"
@@ -14,16 +15,69 @@ namespace {
 const QString kSixBlanks = QStringLiteral("      ");
 const QChar kApostrophe = QLatin1Char('\'');
 const QChar kColon = QLatin1Char(':');
+
+// The masters write a line for every frame: each text below is built in one
+// allocation of its final size, without intermediate strings.
+
+// Copies text to out and moves out past it.
+void put(QChar *&out, QStringView text) {
+    out = std::copy(text.begin(), text.end(), out);
+}
+
+// Characters of a decimal number, sign included; at least minDigits digits.
+struct Decimal {
+    Decimal(qint64 value, int minDigits) : negative(value < 0) {
+        // The magnitude in unsigned arithmetic: the most negative value has one too.
+        magnitude = negative ? 0 - quint64(value) : quint64(value);
+        int n = 1;
+        for (quint64 v = magnitude; v >= 10; v /= 10)
+            ++n;
+        digits = std::max(n, minDigits);
+    }
+    qsizetype size() const { return digits + (negative ? 1 : 0); }
+    void write(QChar *&out) const {
+        if (negative)
+            *out++ = QLatin1Char('-');
+        quint64 v = magnitude;
+        for (int i = digits - 1; i >= 0; --i) {
+            out[i] = QLatin1Char(char('0' + v % 10));
+            v /= 10;
+        }
+        out += digits;
+    }
+    bool negative;
+    quint64 magnitude;
+    int digits;
+};
+
+// The millisecond field: at least six digits with leading zeros.
+Decimal msDecimal(qint64 ms) { return Decimal(ms, 6); }
+
+// A string of size characters to be written from its start.
+QString sized(qsizetype size, QChar *&out) {
+    QString text(size, Qt::Uninitialized);
+    out = text.data();
+    return text;
+}
 } // namespace
 
 QString listLine(const QString &tag, const QString &text) {
-    return tag.leftJustified(3, QLatin1Char(' '), true) + text;
+    QChar *out;
+    QString line = sized(3 + text.size(), out);
+    const QStringView t = QStringView(tag).left(3);
+    put(out, t);
+    for (qsizetype i = t.size(); i < 3; ++i)
+        *out++ = QLatin1Char(' ');
+    put(out, text);
+    return line;
 }
 
 QString msField(qint64 ms) {
-    if (ms < 0)
-        return QLatin1Char('-') + QString::number(-ms).rightJustified(6, QLatin1Char('0'));
-    return QString::number(ms).rightJustified(6, QLatin1Char('0'));
+    const Decimal d = msDecimal(ms);
+    QChar *out;
+    QString text = sized(d.size(), out);
+    d.write(out);
+    return text;
 }
 
 QString hexByte(int value) { return UtiLib::HexPad(value & 0xFF, 2); }
@@ -38,19 +92,63 @@ QString hexBytes(const QByteArray &bytes) {
 
 QString i2cTransmitText(qint64 ms, const QString &address, const QStringList &data, int bytesToReceive,
                         const QString &description) {
-    return msField(ms) + kColon + address + QLatin1Char(' ') + data.join(QLatin1Char(' ')) + kColon +
-           QString::number(bytesToReceive) + QStringLiteral(" '") + description;
+    const Decimal time = msDecimal(ms);
+    const Decimal count(bytesToReceive, 1);
+    // The data bytes joined by single blanks.
+    qsizetype dataSize = data.isEmpty() ? 0 : data.size() - 1;
+    for (const QString &b : data)
+        dataSize += b.size();
+    QChar *out;
+    QString text = sized(time.size() + 1 + address.size() + 1 + dataSize + 1 + count.size() + 2 + description.size(), out);
+    time.write(out);
+    *out++ = kColon;
+    put(out, address);
+    *out++ = QLatin1Char(' ');
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        if (i > 0)
+            *out++ = QLatin1Char(' ');
+        put(out, data.at(i));
+    }
+    *out++ = kColon;
+    count.write(out);
+    *out++ = QLatin1Char(' ');
+    *out++ = kApostrophe;
+    put(out, description);
+    return text;
 }
 
 QString linTransmitText(qint64 ms, const QString &bytes, const QString &description) {
-    return msField(ms) + kColon + bytes + kApostrophe + description;
+    const Decimal time = msDecimal(ms);
+    QChar *out;
+    QString text = sized(time.size() + 1 + bytes.size() + 1 + description.size(), out);
+    time.write(out);
+    *out++ = kColon;
+    put(out, bytes);
+    *out++ = kApostrophe;
+    put(out, description);
+    return text;
 }
 
-QString receiveText(const QString &bytes) { return kSixBlanks + kColon + bytes; }
+QString receiveText(const QString &bytes) {
+    QChar *out;
+    QString text = sized(kSixBlanks.size() + 1 + bytes.size(), out);
+    put(out, kSixBlanks);
+    *out++ = kColon;
+    put(out, bytes);
+    return text;
+}
 
 QString separatorText() { return QStringLiteral("======:").leftJustified(25, QLatin1Char(' ')); }
 
-QString waitText(qint64 ms) { return msField(ms) + QStringLiteral(":*** WAIT ***"); }
+QString waitText(qint64 ms) {
+    static const QString wait = QStringLiteral(":*** WAIT ***");
+    const Decimal time = msDecimal(ms);
+    QChar *out;
+    QString text = sized(time.size() + wait.size(), out);
+    time.write(out);
+    put(out, wait);
+    return text;
+}
 
 QString checksumErrorText() { return kSixBlanks + QStringLiteral(":Checksum error"); }
 
@@ -108,7 +206,10 @@ QString beforeDescription(const QString &line) {
 LineKind kindOf(const QString &line) {
     if (line.isEmpty())
         return LineKind::Other;
-    switch (line.at(0).toUpper().unicode()) {
+    // Every line logged passes here: plain ASCII needs no case table.
+    char16_t c = line.at(0).unicode();
+    c = c < 0x80 ? (c >= u'a' && c <= u'z' ? char16_t(c - 0x20) : c) : char16_t(QChar::toUpper(char32_t(c)));
+    switch (c) {
     case 'T':
         return LineKind::Transmit;
     case 'W':
@@ -159,10 +260,11 @@ QStringView trimBlanks(QStringView s) {
     return s.mid(b, e - b);
 }
 
-// Copies text to out and moves out past it.
-void put(QChar *&out, QStringView text) {
-    std::copy(text.begin(), text.end(), out);
-    out += text.size();
+// Copies text to a byte buffer of the code page; only for plain ASCII text,
+// whose characters are their own bytes there.
+void put(char *&out, QStringView text) {
+    for (QChar c : text)
+        *out++ = char(c.unicode());
 }
 
 // The longest tab form of a list line: every field whole, three tabs and the
@@ -171,9 +273,11 @@ qsizetype maxFileLineSize(qsizetype listLineSize) { return listLineSize + 4; }
 
 // Writes the tab form of one list line to out, reading the line once: what
 // field() and lastField() give, without parsing the line again for every
-// field. Returns the end of what was written.
-QChar *writeFileLine(QChar *out, Dialect dialect, QStringView line) {
-    const QChar tab = QLatin1Char('\t');
+// field. Returns the end of what was written. Char is QChar, or char for a
+// line of plain ASCII.
+template <typename Char>
+Char *writeFileLine(Char *out, Dialect dialect, QStringView line) {
+    const Char tab = Char(u'\t');
     // I2C keeps fields 1 to 4, LIN 1 to 3; the last may run on past its colon.
     const int last = dialect == Dialect::I2C ? 4 : 3;
     qsizetype colon[4] = {};
@@ -203,8 +307,41 @@ QChar *writeFileLine(QChar *out, Dialect dialect, QStringView line) {
             put(out, line.mid(start, colon[last - 1] - start).trimmed());
     }
     if (dialect == Dialect::LIN)
-        *out++ = kApostrophe;
+        *out++ = Char(u'\'');
     return out;
+}
+
+// The longest file text of a header and count list lines.
+template <typename LineAt>
+qsizetype maxFileSize(const QStringList &header, qsizetype count, const LineAt &lineAt) {
+    qsizetype size = 0;
+    for (const QString &l : header)
+        size += l.size() + 4;
+    for (qsizetype i = 0; i < count; ++i)
+        size += maxFileLineSize(lineAt(i).size()) + 4;
+    return size;
+}
+
+// Writes the file: header and kept lines, each quoted and ended by CR LF.
+// Returns the end of what was written.
+template <typename Char, typename LineAt>
+Char *writeFile(Char *p, Dialect dialect, const QStringList &header, qsizetype count, const LineAt &lineAt,
+                bool txOnly) {
+    const QStringView quoteCrLf(u"\"\r\n");
+    for (const QString &l : header) {
+        *p++ = Char(u'"');
+        put(p, l);
+        put(p, quoteCrLf);
+    }
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString &l = lineAt(i);
+        if (txOnly && !isCommandLine(l))
+            continue;
+        *p++ = Char(u'"');
+        p = writeFileLine(p, dialect, l);
+        put(p, quoteCrLf);
+    }
+    return p;
 }
 
 } // namespace
@@ -218,28 +355,32 @@ QString fileLine(Dialect dialect, const QString &listLine) {
 
 QString fileText(Dialect dialect, const QStringList &listLines, bool txOnly, const QString &dateText) {
     const QStringList header = headerLines(dialect, dateText);
-    // Each line quoted and ended by CR LF; the text is cut to its length at the end.
-    qsizetype size = 0;
-    for (const QString &l : header)
-        size += l.size() + 4;
-    for (const QString &l : listLines)
-        size += maxFileLineSize(l.size()) + 4;
-    QString out(size, Qt::Uninitialized);
-    QChar *p = out.data();
-    const QStringView quoteCrLf(u"\"\r\n");
-    for (const QString &l : header) {
-        *p++ = QLatin1Char('"');
-        put(p, l);
-        put(p, quoteCrLf);
+    const auto lineAt = [&](qsizetype i) -> const QString & { return listLines.at(i); };
+    // The text is cut to its length at the end.
+    QString out(maxFileSize(header, listLines.size(), lineAt), Qt::Uninitialized);
+    const QChar *end = writeFile(out.data(), dialect, header, listLines.size(), lineAt, txOnly);
+    out.truncate(end - out.constData());
+    return out;
+}
+
+QByteArray fileBytes(Dialect dialect, qsizetype count, const std::function<const QString &(qsizetype)> &lineAt,
+                     bool txOnly, const QString &dateText) {
+    const QStringList header = headerLines(dialect, dateText);
+    const auto ascii = [](const QString &l) { return QtPrivate::isAscii(QStringView(l)); };
+    bool allAscii = std::all_of(header.begin(), header.end(), ascii);
+    for (qsizetype i = 0; i < count && allAscii; ++i)
+        allAscii = ascii(lineAt(i));
+    if (!allAscii) {
+        QStringList lines;
+        lines.reserve(count);
+        for (qsizetype i = 0; i < count; ++i)
+            lines << lineAt(i);
+        return kx::toAnsi(fileText(dialect, lines, txOnly, dateText));
     }
-    for (const QString &l : listLines) {
-        if (txOnly && !isCommandLine(l))
-            continue;
-        *p++ = QLatin1Char('"');
-        p = writeFileLine(p, dialect, l);
-        put(p, quoteCrLf);
-    }
-    out.truncate(p - out.constData());
+    // Plain ASCII: the bytes are written straight from the lines.
+    QByteArray out(maxFileSize(header, count, lineAt), Qt::Uninitialized);
+    const char *end = writeFile(out.data(), dialect, header, count, lineAt, txOnly);
+    out.truncate(end - out.constData());
     return out;
 }
 
