@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 
 using namespace kx;
 using FrameLog::Dialect;
@@ -285,4 +286,46 @@ TEST_F(CommandListModelTest, ViewShowsTheModelSelectionAndReportsClicks) {
     EXPECT_EQ(m.currentLine(), 2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.currentRow() == 2; }, 2000));
     Q_UNUSED(r)
+}
+
+TEST_F(CommandListModelTest, ViewCatchesUpWithEverySelectionChange) {
+    CommandListModel m(Dialect::I2C);
+    CommandListView view;
+    view.setCommandList(&m);
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    int logged = 0;
+    const auto logLines = [&](int n) {
+        for (int k = 0; k < n; ++k, ++logged)
+            m.logEntry(logged % 2 ? "R>:" : "T<:", QStringLiteral("000000:C0 %1:1 'x").arg(logged));
+    };
+    const auto viewRows = [&] {
+        QList<int> rows;
+        for (const QModelIndex &i : view.selectionModel()->selectedIndexes())
+            rows << i.row();
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    const struct {
+        const char *what;
+        std::function<void()> step;
+        QList<int> selected;
+        int current;
+    } steps[] = {
+        {"a master's lines", [&] { logLines(6); }, {5}, 5},
+        {"a run's mark beside the newest line", [&] { m.addToSelection(1, false); }, {1, 5}, 5},
+        {"a line logged during the run", [&] { m.setRunActive(true); logLines(1); }, {6}, 6},
+        {"the user's extended selection", [&] { m.clickLine(2, {0, 2}); }, {0, 2}, 2},
+        {"a line after it", [&] { logLines(1); }, {7}, 7},
+        {"lines logged while the view is hidden", [&] { view.hide(); logLines(3); view.show(); }, {10}, 10},
+        {"the list cleared", [&] { m.clearList(); }, {}, -1},
+        {"a line into the empty list", [&] { logLines(1); }, {0}, 0},
+    };
+    for (const auto &s : steps) {
+        s.step();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return viewRows() == s.selected && view.currentRow() == s.current; }, 2000))
+            << s.what << ": rows " << viewRows().size() << ", current " << view.currentRow();
+        EXPECT_EQ(m.selectedLines(), s.selected) << s.what;
+    }
 }

@@ -98,10 +98,21 @@ void CommandListModel::addToLog(const QString &text) {
 
 void CommandListModel::logEntry(const QString &tag, const QString &text) {
     addToLog(FrameLog::listLine(tag, text));
-    selectLastLine();
+    // A master logs line after line: the views re-apply the selection when the
+    // new rows reach them (flushed), so no signal is needed for each line.
+    selectRow(count() - 1);
+    if (!hasPending())
+        emit selectionChanged();
 }
 
 void CommandListModel::selectLastLine() { selectLine(count() - 1); }
+
+QModelIndex CommandListModel::index(int row, int column, const QModelIndex &parent) const {
+    // As QAbstractListModel has it: one column of rowCount() rows under the root.
+    if (row < 0 || column != 0 || parent.isValid() || row >= LineListModel::rowCount())
+        return QModelIndex();
+    return createIndex(row, 0);
+}
 
 // ---- Current line and selection ---------------------------------------------------
 
@@ -153,11 +164,15 @@ void CommandListModel::selectCaretLine(int row) {
     }
 }
 
-void CommandListModel::selectLine(int row) {
+void CommandListModel::selectRow(int row) {
     clearSel();
     selectCaretLine(row);
     if (!m_runActive)
         applyClickRule(m_caret, true);
+}
+
+void CommandListModel::selectLine(int row) {
+    selectRow(row);
     emit selectionChanged();
 }
 
@@ -476,18 +491,23 @@ void CommandListView::applySelection() {
     m_applying = true;
     QItemSelection sel;
     const int rows = m_list->rowCount();
-    int runStart = -1;
-    for (int r = 0; r <= rows; ++r) {
-        const bool on = r < rows && m_list->isSelected(r);
-        if (on && runStart < 0)
-            runStart = r;
-        else if (!on && runStart >= 0) {
-            sel.select(m_list->index(runStart), m_list->index(r - 1));
-            runStart = -1;
+    const int caret = m_list->selectedLine();
+    if (m_list->selectedCount() == 1 && caret >= 0 && caret < rows && m_list->isSelected(caret)) {
+        // Mostly the caret line alone (a master's newest line): no row to look at.
+        sel.select(m_list->index(caret), m_list->index(caret));
+    } else {
+        int runStart = -1;
+        for (int r = 0; r <= rows; ++r) {
+            const bool on = r < rows && m_list->isSelected(r);
+            if (on && runStart < 0)
+                runStart = r;
+            else if (!on && runStart >= 0) {
+                sel.select(m_list->index(runStart), m_list->index(r - 1));
+                runStart = -1;
+            }
         }
     }
     selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
-    const int caret = m_list->selectedLine();
     if (caret >= 0 && caret < rows) {
         selectionModel()->setCurrentIndex(m_list->index(caret), QItemSelectionModel::NoUpdate);
         scrollTo(m_list->index(caret));

@@ -12,7 +12,7 @@
 //     the panel);
 //   - the master's log entry method calls logEntry(tag, text): the line is
 //     appended at once and becomes the selected line; views catch up within
-//     about 16 ms;
+//     about 16 ms (they hear of it by flushed with the new rows);
 //   - buttons and menus call waitCommand(txtWaitms text), toggleBreakpoint(),
 //     clearList(), copySelection(), print(), loadCommand(), saveCommand(),
 //     saveTxCommand(), editLine(row) (LIN);
@@ -58,6 +58,8 @@ public:
     // The selected (caret) line, -1 for none.
     int selectedLine() const { return m_caret; }
     bool isSelected(int row) const { return row >= 0 && size_t(row) < m_sel.size() && m_sel[size_t(row)]; }
+    // How many lines are selected.
+    int selectedCount() const { return m_selCount; }
     QList<int> selectedLines() const;
     // The program makes `row` the only selected line (-1: none); the click rule
     // then moves the current line, except while a run is in progress.
@@ -104,6 +106,10 @@ public:
     QString autoSaveFolder() const;
     void setAutoSaveFolder(const QString &folder) { m_autoSaveFolder = folder; }
 
+    // QAbstractItemModel. A view asks for the index of every row each time it
+    // lays its rows out: answered without the virtual row and column counts.
+    QModelIndex index(int row, int column = 0, const QModelIndex &parent = QModelIndex()) const override;
+
     // ---- Run support (CommandListSequencer) -----------------------------------
     // While a run is active, selecting the newest line does not move CurrentLine.
     void setRunActive(bool on) { m_runActive = on; }
@@ -117,12 +123,15 @@ public:
 signals:
     // A file was loaded or saved: the panel adds it to its recent files.
     void fileSpecUsed(const QString &path);
-    // Selection or caret changed; views re-apply it.
+    // Selection or caret changed; views re-apply it. A line that logEntry
+    // appends and selects is reported by flushed alone, with the new rows.
     void selectionChanged();
     void currentLineChanged(int line);
 
 private:
     void makeRoom();
+    // selectLine without the signal.
+    void selectRow(int row);
     void applyClickRule(int row, bool singleSelection);
     void insertAtCurrent(const QString &line);
     void removeAtCurrent();
