@@ -3,7 +3,8 @@
 // between lines; prints the time per line. The goal is a few microseconds.
 // Processing events costs something of its own even when nothing happens, so
 // the same loop runs first over the same shown panel without logging; its time
-// per pass and the rest (the log's own work) are printed beside the figure.
+// per pass and the rest (the log's own work) are printed beside the figure,
+// and of the rest the share of the automatic saves.
 #include "ScriptedPrompter.h"
 #include "benchCommon.h"
 #include "buses/cmdlist/CommandListModel.h"
@@ -23,6 +24,7 @@ void BM_FrameLogAppend(benchmark::State &state) {
     kx::sim::ScriptedPrompter prompter;
     double perLineUs = 0;
     double bareUs = 0;
+    double savesUs = 0;
     for (auto _ : state) {
         QWidget panel;
         auto *layout = new QVBoxLayout(&panel);
@@ -42,23 +44,35 @@ void BM_FrameLogAppend(benchmark::State &state) {
         bareUs = double(t.nsecsElapsed()) / 1e3 / kLines;
 
         t.start();
+        qint64 savesNs = 0;
         for (int i = 0; i < kLines; ++i) {
+            // The line that finds the list full saves it first: timed on its own.
+            const bool saves = list.count() >= kx::CommandListModel::kMaxLines;
+            const qint64 before = saves ? t.nsecsElapsed() : 0;
             if (i % 2 == 0)
                 list.logEntry(FrameLog::kTagTransmit,
                               FrameLog::i2cTransmitText(i % 1000, "C0", {"81"}, 2, QStringLiteral("GetStatus")));
             else
                 list.logEntry(FrameLog::kTagReceive, FrameLog::receiveText(QStringLiteral("60 12 34")));
+            if (saves)
+                savesNs += t.nsecsElapsed() - before;
             QApplication::processEvents();
         }
         list.flush();
         QApplication::processEvents();
         perLineUs = double(t.nsecsElapsed()) / 1e3 / kLines;
+        savesUs = double(savesNs) / 1e3 / kLines;
     }
     state.counters["us_per_line"] = perLineUs;
     state.counters["bare_us_per_line"] = bareUs;
+    state.counters["saves_us_per_line"] = savesUs;
     std::printf("%d frame-log lines (with automatic saves every 32000): %.2f us per line\n", kLines, perLineUs);
     std::printf("event processing alone: %.2f us per line; the log's own work: %.2f us per line\n", bareUs,
                 perLineUs - bareUs);
+    // The automatic saves sync their files to the disk: their share depends on
+    // what else the disk is doing.
+    std::printf("of the log's own work, the automatic saves (written and synced to disk): %.2f us per line\n",
+                savesUs);
 }
 BENCHMARK(BM_FrameLogAppend)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

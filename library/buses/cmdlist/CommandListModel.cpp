@@ -189,7 +189,9 @@ void CommandListModel::clickLine(int row, const QList<int> &extendedRows) {
 void CommandListModel::applyClickRule(int row, bool singleSelection) {
     int cur = row;
     const int last = count() - 1;
-    while (!FrameLog::isExecutable(lineAt(cur)) && cur < last)
+    // Read in place: every logged line passes here.
+    const auto executable = [this](int i) { return i >= 0 && i < count() && FrameLog::isExecutable(line(i)); };
+    while (!executable(cur) && cur < last)
         ++cur;
     setCurrentLine(cur);
     if (cur >= 0 && cur <= last && cur != m_caret) {
