@@ -342,7 +342,8 @@ bool CommandListModel::saveFile(const QString &fileSpecIn, bool txOnly) {
     {
         const kx::BusyPointer pointer;
         const auto lineAt = [this](qsizetype i) -> const QString & { return line(int(i)); };
-        r = writeFileAtomic(fileSpec, FrameLog::fileBytes(m_dialect, count(), lineAt, txOnly, FrameLog::headerDateText()));
+        r = writeFileAtomic(fileSpec,
+                            FrameLog::fileBytes(m_dialect, count(), lineAt, txOnly, FrameLog::headerDateText()));
     }
     if (!r.ok) {
         prompter().msgBox(QString::number(errPathFileAccess) + QStringLiteral(": ") + r.error, vbOKOnly,

@@ -99,7 +99,8 @@ QString i2cTransmitText(qint64 ms, const QString &address, const QStringList &da
     for (const QString &b : data)
         dataSize += b.size();
     QChar *out;
-    QString text = sized(time.size() + 1 + address.size() + 1 + dataSize + 1 + count.size() + 2 + description.size(), out);
+    QString text =
+        sized(time.size() + 1 + address.size() + 1 + dataSize + 1 + count.size() + 2 + description.size(), out);
     time.write(out);
     *out++ = kColon;
     put(out, address);
