@@ -6,7 +6,7 @@
 #include "FrameLog.h"
 #include "buses/i2c/I2CErrors.h"
 #include "buses/i2c/I2CPins.h"
-#include "buses/i2c/frmI2C.h"
+#include "buses/i2c/I2CPanel.h"
 #include "core/UtiLib.h"
 #include "core/kxVariant.h"
 #include "kxClock.h"

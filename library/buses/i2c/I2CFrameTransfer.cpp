@@ -5,7 +5,7 @@
 #include "FrameLog.h"
 #include "buses/i2c/I2CErrors.h"
 #include "buses/i2c/I2CHexFrame.h"
-#include "buses/i2c/frmI2C.h"
+#include "buses/i2c/I2CPanel.h"
 #include "core/kxVariant.h"
 #include "kxClock.h"
 #include "kxError.h"

@@ -4,7 +4,7 @@
 
 #include "buses/i2c/I2CErrors.h"
 #include "buses/i2c/I2CHexFrame.h"
-#include "buses/i2c/frmI2C.h"
+#include "buses/i2c/I2CPanel.h"
 #include "FrameLog.h"
 #include "clsCOMport.h"
 #include "core/kxVariant.h"

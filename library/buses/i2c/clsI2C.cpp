@@ -4,7 +4,7 @@
 #include "clsI2C.h"
 
 #include "buses/i2c/I2CErrors.h"
-#include "buses/i2c/frmI2C.h"
+#include "buses/i2c/I2CPanel.h"
 #include "core/kxVariant.h"
 #include "kxControls.h"
 #include "kxError.h"
@@ -12,8 +12,6 @@
 #include "kxPrompter.h"
 #include "kxTwips.h"
 #include "ports/hid/UsbHid.h"
-
-#include <QComboBox>
 
 using namespace kx::i2c;
 
@@ -141,20 +139,20 @@ void clsI2C::Init(qint32 Timeout, qint32 InitDelay, qint32 StartDelay, QWidget *
         m_panel->hide();
         m_panel->deleteLater();
     }
-    m_panel = new frmI2C;
-    frmI2C *panel = m_panel;
-    connect(panel, &frmI2C::SettingChangeRequest, this, &clsI2C::onSettingChangeRequest);
-    connect(panel, &frmI2C::QueryListener, this, &clsI2C::onQueryListener);
-    connect(panel, &frmI2C::NewTargetControlDropped, this, [this](QObject *control, int signal) {
+    m_panel = kx::i2c::newPanel();
+    I2CPanel *panel = m_panel;
+    connect(panel, &I2CPanel::SettingChangeRequest, this, &clsI2C::onSettingChangeRequest);
+    connect(panel, &I2CPanel::QueryListener, this, &clsI2C::onQueryListener);
+    connect(panel, &I2CPanel::NewTargetControlDropped, this, [this](QObject *control, int signal) {
         try {
             SetTargetControlI2C(control, signal);
         } catch (const kx::Error &) {
             // A drop that cannot be assigned leaves the targets as they were.
         }
     });
-    connect(panel, &frmI2C::OptionChangeRequest, this, &clsI2C::onOptionChangeRequest);
-    connect(panel, &frmI2C::UnloadRequest, this, &clsI2C::UnloadRequest);
-    connect(panel, &frmI2C::Log, this,
+    connect(panel, &I2CPanel::OptionChangeRequest, this, &clsI2C::onOptionChangeRequest);
+    connect(panel, &I2CPanel::UnloadRequest, this, &clsI2C::UnloadRequest);
+    connect(panel, &I2CPanel::Log, this,
             [this](const QString &direction, const QString &description) { logentry(direction, description, false); });
     panel->Init(this, LoadSettings);
     if (ParentForm)

@@ -39,7 +39,7 @@ const QString kI2C = QStringLiteral("I\u02DBC");
 
 } // namespace
 
-frmI2C::frmI2C(QWidget *parent) : QWidget(parent) {
+frmI2C::frmI2C(QWidget *parent) : I2CPanel(parent) {
     kx::markForm(this, QStringLiteral("frmI2C"));
     kx::registerLibraryForm(this);
     setWindowTitle(kI2C + QStringLiteral(" Master (Easy)"));
