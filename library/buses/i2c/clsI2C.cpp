@@ -13,6 +13,8 @@
 #include "kxTwips.h"
 #include "ports/hid/UsbHid.h"
 
+#include <QScopedValueRollback>
+
 using namespace kx::i2c;
 
 clsI2C::clsI2C(QObject *parent) : QObject(parent) {}
@@ -190,7 +192,7 @@ void clsI2C::setExternalCallBackEnabled(bool on) {
 void clsI2C::setOutputViaCom(bool on) {
     if (m_outputViaComBusy)
         return;
-    m_outputViaComBusy = true;
+    const QScopedValueRollback<bool> busy(m_outputViaComBusy, true);
     m_options[opti2c_ViaCom2] = on;
     if (on)
         setOutputViaUSB(false);
@@ -201,13 +203,12 @@ void clsI2C::setOutputViaCom(bool on) {
         I2Ctarget(i2ctarget_com);
         serialTxD(1);
     }
-    m_outputViaComBusy = false;
 }
 
 void clsI2C::setOutputViaUSB(bool on) {
     if (m_outputViaUsbBusy)
         return;
-    m_outputViaUsbBusy = true;
+    const QScopedValueRollback<bool> busy(m_outputViaUsbBusy, true);
     m_options[opti2c_ViaUSB] = on;
     if (on)
         setOutputViaCom(false);
@@ -215,7 +216,6 @@ void clsI2C::setOutputViaUSB(bool on) {
         m_panel->DisplayOptions(m_options);
     if (on)
         I2Ctarget(i2ctarget_USBrudedu);
-    m_outputViaUsbBusy = false;
 }
 
 // ---- Panel requests ----------------------------------------------------------------------------
