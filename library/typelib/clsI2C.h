@@ -16,7 +16,7 @@
 
 class QWidget;
 class clsCOMport;
-class frmI2C;
+class I2CPanel;
 
 // The output path of the master.
 enum enumi2ctargets : int {
@@ -162,8 +162,6 @@ signals:
     void logentry(const QVariant &LogStream);
 
 private:
-    friend class frmI2C;
-
     bool option(int index) const;
     void requirePanel() const;
 
@@ -201,7 +199,7 @@ private:
     void onQueryListener();
     void onOptionChangeRequest(int index, const QVariant &value);
 
-    QPointer<frmI2C> m_panel;
+    QPointer<I2CPanel> m_panel;
     QPointer<clsRizIra> m_box;
     clsCOMport *m_comPort = nullptr;
     int m_currentTarget = 0;

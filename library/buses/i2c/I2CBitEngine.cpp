@@ -6,7 +6,7 @@
 #include "FrameLog.h"
 #include "buses/i2c/I2CErrors.h"
 #include "buses/i2c/I2CPins.h"
-#include "buses/i2c/frmI2C.h"
+#include "buses/i2c/I2CPanel.h"
 #include "core/UtiLib.h"
 #include "core/kxVariant.h"
 #include "kxClock.h"
@@ -14,6 +14,9 @@
 #include "kxError.h"
 #include "kxHostWindow.h"
 #include "kxPrompter.h"
+
+#include <QScopedValueRollback>
+#include <optional>
 
 namespace {
 
@@ -171,7 +174,7 @@ void clsI2C::StopCond() {
         try {
             I2CSignal(s.signal, s.direction, s.value);
         } catch (const kx::Error &) {
-            // As in StartCond.
+            // As in StartCond: the bus is given back idle as far as its lines allow.
         }
     }
 }
@@ -233,27 +236,33 @@ enumBitValue clsI2C::Acknowledge(enumBitValue Value) {
 void clsI2C::WriteByte(quint8 &Data) {
     if (m_writeBusy)
         return;
-    m_writeBusy = true;
     bool notAcknowledged = false;
-    try {
-        emit I2CBegin();
-        for (int bit = 7; bit >= 0; --bit)
-            I2CBitWrite((Data >> bit) & 1 ? bit_Set : bit_Reset);
-        notAcknowledged = Acknowledge(bit_Set) == bit_Set;
-        if (notAcknowledged) {
-            logentry(FrameLog::kTagNack, FrameLog::nackText(Data));
-            ++m_errCount;
+    std::optional<kx::Error> failure;
+    {
+        const QScopedValueRollback<bool> busy(m_writeBusy, true);
+        try {
+            emit I2CBegin();
+            for (int bit = 7; bit >= 0; --bit)
+                I2CBitWrite((Data >> bit) & 1 ? bit_Set : bit_Reset);
+            notAcknowledged = Acknowledge(bit_Set) == bit_Set;
+            if (notAcknowledged) {
+                logentry(FrameLog::kTagNack, FrameLog::nackText(Data));
+                ++m_errCount;
+            }
+            emit I2CEnd();
+        } catch (const kx::Error &e) {
+            if (e.number() == kx::i2c::kProtocolError)
+                throw;
+            failure = e;
         }
-        emit I2CEnd();
-    } catch (const kx::Error &e) {
-        m_writeBusy = false;
-        if (e.number() == kx::i2c::kProtocolError)
-            throw;
-        logentry(FrameLog::kTagNack, FrameLog::errorText(e.number(), e.source(), e.description()));
+    }
+    // Any other failure is logged once the byte is over, so a host that
+    // answers the log line with a byte of its own is not refused.
+    if (failure) {
+        logentry(FrameLog::kTagNack, FrameLog::errorText(failure->number(), failure->source(), failure->description()));
         ++m_errCount;
         return;
     }
-    m_writeBusy = false;
     if (notAcknowledged)
         throw kx::Error(udei2c_ByteNotAcknowledged,
                         QStringLiteral("Slave didn't acknowledge byte %1 of the frame.\nStop condition was sent over "
@@ -265,7 +274,7 @@ void clsI2C::WriteByte(quint8 &Data) {
 quint8 clsI2C::ReadByte(enumBitValue AcknowledgedBy) {
     if (m_readBusy)
         return 0;
-    m_readBusy = true;
+    const QScopedValueRollback<bool> busy(m_readBusy, true);
     quint8 b = 0;
     try {
         emit I2CBegin();
@@ -276,7 +285,6 @@ quint8 clsI2C::ReadByte(enumBitValue AcknowledgedBy) {
     } catch (const kx::Error &e) {
         logentry(FrameLog::kTagNack, FrameLog::errorText(e.number(), e.source(), e.description()));
     }
-    m_readBusy = false;
     return b;
 }
 

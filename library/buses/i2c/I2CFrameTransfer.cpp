@@ -5,13 +5,14 @@
 #include "FrameLog.h"
 #include "buses/i2c/I2CErrors.h"
 #include "buses/i2c/I2CHexFrame.h"
-#include "buses/i2c/frmI2C.h"
+#include "buses/i2c/I2CPanel.h"
 #include "core/kxVariant.h"
 #include "kxClock.h"
 #include "kxError.h"
 #include "kxPrompter.h"
 #include "ports/serial/kxSerialControl.h"
 
+#include <QScopedValueRollback>
 #include <QStringList>
 
 namespace {
@@ -27,7 +28,7 @@ QString clsI2C::FrameTransferStr(const QString &Frame, qint16 BytesToReceive, co
         m_lastTransferOk = false;
         return QString();
     }
-    m_strBusy = true;
+    const QScopedValueRollback<bool> busy(m_strBusy, true);
     m_lastTransferOk = false;
     QString result;
     try {
@@ -50,7 +51,6 @@ QString clsI2C::FrameTransferStr(const QString &Frame, qint16 BytesToReceive, co
         kx::prompter().msgBox(QStringLiteral("%1:%2").arg(e.number()).arg(e.description()), kx::vbOKOnly, e.source());
         result.clear();
     }
-    m_strBusy = false;
     return result;
 }
 
@@ -142,7 +142,7 @@ QVariant clsI2C::FrameTransferArrayCOM(quint8 I2CAdr, qint16 BytesToReceive, QBy
         m_frameFailed = true;
         return QVariant();
     }
-    m_comBusy = true;
+    const QScopedValueRollback<bool> busy(m_comBusy, true);
     m_errCount = 0;
     frameStart();
     try {
@@ -196,6 +196,5 @@ QVariant clsI2C::FrameTransferArrayCOM(quint8 I2CAdr, qint16 BytesToReceive, QBy
             kx::i2c::showFrameError(e, QStringLiteral("FrameTransferArray"), I2CAdr, BytesToReceive);
         }
     }
-    m_comBusy = false;
     return QVariant();
 }

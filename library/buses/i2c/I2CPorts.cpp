@@ -4,7 +4,7 @@
 
 #include "buses/i2c/I2CErrors.h"
 #include "buses/i2c/I2CHexFrame.h"
-#include "buses/i2c/frmI2C.h"
+#include "buses/i2c/I2CPanel.h"
 #include "FrameLog.h"
 #include "clsCOMport.h"
 #include "core/kxVariant.h"
@@ -14,6 +14,7 @@
 #include "ports/rizira/RizIraShared.h"
 
 #include <QMetaMethod>
+#include <QScopedValueRollback>
 #include <functional>
 
 using namespace kx::i2c;
@@ -201,7 +202,7 @@ QVariant clsI2C::FrameTransferArrayUSB(quint8 I2CAdr, qint16 BytesToReceive, QBy
         m_frameFailed = true;
         return QVariant();
     }
-    m_usbBusy = true;
+    const QScopedValueRollback<bool> busy(m_usbBusy, true);
     m_errCount = 0;
     try {
         if (!m_box)
@@ -253,6 +254,5 @@ QVariant clsI2C::FrameTransferArrayUSB(quint8 I2CAdr, qint16 BytesToReceive, QBy
         m_frameFailed = true;
         showFrameError(e, QStringLiteral("FrameTransferArray"), I2CAdr, BytesToReceive);
     }
-    m_usbBusy = false;
     return QVariant();
 }

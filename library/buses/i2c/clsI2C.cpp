@@ -4,7 +4,7 @@
 #include "clsI2C.h"
 
 #include "buses/i2c/I2CErrors.h"
-#include "buses/i2c/frmI2C.h"
+#include "buses/i2c/I2CPanel.h"
 #include "core/kxVariant.h"
 #include "kxControls.h"
 #include "kxError.h"
@@ -13,7 +13,7 @@
 #include "kxTwips.h"
 #include "ports/hid/UsbHid.h"
 
-#include <QComboBox>
+#include <QScopedValueRollback>
 
 using namespace kx::i2c;
 
@@ -141,20 +141,20 @@ void clsI2C::Init(qint32 Timeout, qint32 InitDelay, qint32 StartDelay, QWidget *
         m_panel->hide();
         m_panel->deleteLater();
     }
-    m_panel = new frmI2C;
-    frmI2C *panel = m_panel;
-    connect(panel, &frmI2C::SettingChangeRequest, this, &clsI2C::onSettingChangeRequest);
-    connect(panel, &frmI2C::QueryListener, this, &clsI2C::onQueryListener);
-    connect(panel, &frmI2C::NewTargetControlDropped, this, [this](QObject *control, int signal) {
+    m_panel = kx::i2c::newPanel();
+    I2CPanel *panel = m_panel;
+    connect(panel, &I2CPanel::SettingChangeRequest, this, &clsI2C::onSettingChangeRequest);
+    connect(panel, &I2CPanel::QueryListener, this, &clsI2C::onQueryListener);
+    connect(panel, &I2CPanel::NewTargetControlDropped, this, [this](QObject *control, int signal) {
         try {
             SetTargetControlI2C(control, signal);
         } catch (const kx::Error &) {
             // A drop that cannot be assigned leaves the targets as they were.
         }
     });
-    connect(panel, &frmI2C::OptionChangeRequest, this, &clsI2C::onOptionChangeRequest);
-    connect(panel, &frmI2C::UnloadRequest, this, &clsI2C::UnloadRequest);
-    connect(panel, &frmI2C::Log, this,
+    connect(panel, &I2CPanel::OptionChangeRequest, this, &clsI2C::onOptionChangeRequest);
+    connect(panel, &I2CPanel::UnloadRequest, this, &clsI2C::UnloadRequest);
+    connect(panel, &I2CPanel::Log, this,
             [this](const QString &direction, const QString &description) { logentry(direction, description, false); });
     panel->Init(this, LoadSettings);
     if (ParentForm)
@@ -192,7 +192,7 @@ void clsI2C::setExternalCallBackEnabled(bool on) {
 void clsI2C::setOutputViaCom(bool on) {
     if (m_outputViaComBusy)
         return;
-    m_outputViaComBusy = true;
+    const QScopedValueRollback<bool> busy(m_outputViaComBusy, true);
     m_options[opti2c_ViaCom2] = on;
     if (on)
         setOutputViaUSB(false);
@@ -203,13 +203,12 @@ void clsI2C::setOutputViaCom(bool on) {
         I2Ctarget(i2ctarget_com);
         serialTxD(1);
     }
-    m_outputViaComBusy = false;
 }
 
 void clsI2C::setOutputViaUSB(bool on) {
     if (m_outputViaUsbBusy)
         return;
-    m_outputViaUsbBusy = true;
+    const QScopedValueRollback<bool> busy(m_outputViaUsbBusy, true);
     m_options[opti2c_ViaUSB] = on;
     if (on)
         setOutputViaCom(false);
@@ -217,7 +216,6 @@ void clsI2C::setOutputViaUSB(bool on) {
         m_panel->DisplayOptions(m_options);
     if (on)
         I2Ctarget(i2ctarget_USBrudedu);
-    m_outputViaUsbBusy = false;
 }
 
 // ---- Panel requests ----------------------------------------------------------------------------

@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,7 +40,7 @@ const QString kI2C = QStringLiteral("I\u02DBC");
 
 } // namespace
 
-frmI2C::frmI2C(QWidget *parent) : QWidget(parent) {
+frmI2C::frmI2C(QWidget *parent) : I2CPanel(parent) {
     kx::markForm(this, QStringLiteral("frmI2C"));
     kx::registerLibraryForm(this);
     setWindowTitle(kI2C + QStringLiteral(" Master (Easy)"));
@@ -576,7 +577,7 @@ void frmI2C::onBusButton(int index) {
 void frmI2C::onSettingsKey(int index, QKeyEvent *key) {
     if (m_keyGuard)
         return;
-    m_keyGuard = true;
+    const QScopedValueRollback<bool> guard(m_keyGuard, true);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
         QVariant value = m_txtSettings[index]->text();
         emit SettingChangeRequest(index, value);
@@ -584,7 +585,6 @@ void frmI2C::onSettingsKey(int index, QKeyEvent *key) {
         const QSignalBlocker block(m_txtSettings[index]);
         m_txtSettings[index]->setText(value.toString());
     }
-    m_keyGuard = false;
 }
 
 void frmI2C::onPatternKey(QKeyEvent *key) {

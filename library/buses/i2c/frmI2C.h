@@ -3,10 +3,11 @@
 // serial settings, the master's settings, single bus operations, one frame by
 // hand with its history, the frame log and the command sequencer. It reports
 // what the user changes to its master as signals and shows what the master
-// tells it.
+// tells it (I2CPanel).
 #include "RunHaltCtrl.h"
 #include "clsSaveLoadSettings.h"
 #include "buses/cmdlist/CommandListSequencer.h"
+#include "buses/i2c/I2CPanel.h"
 #include "kxControlDragDrop.h"
 #include "kxHostWindow.h"
 
@@ -35,40 +36,38 @@ class LineListModel;
 class LineListView;
 }
 
-class frmI2C : public QWidget, public kx::HostWindow, public kx::SequencerMaster {
+class frmI2C : public I2CPanel, public kx::HostWindow, public kx::SequencerMaster {
     Q_OBJECT
 public:
     explicit frmI2C(QWidget *parent = nullptr);
     ~frmI2C() override;
 
-    // ---- Called by the master ------------------------------------------------
-    void Init(clsI2C *Owner, bool LoadSettings);
-    void Destroy();
-    // Unload: saves the controls to the default settings file and closes the box's handles.
-    void unload();
-    // Saves the controls to the default settings file (the master's Hide).
-    void saveSettings();
+    // ---- Called by the master (I2CPanel) ----------------------------------------
+    void Init(clsI2C *Owner, bool LoadSettings) override;
+    void Destroy() override;
+    void unload() override;
+    void saveSettings() override;
+    void logentry(const QString &Direction = QString(), const QString &Description = QString()) override;
+    void Settings(int Index, const QVariant &Value) override;
+    void setLogFrameOnlyBox(bool on) override;
+    void DisplayI2CValue(int signal, int value) override;
+    void DisplayOptions(const std::array<QVariant, 4> &options) override;
+    void setTargetMenuChecked(int index, bool on) override;
+    void SetTargetControlI2C(QObject *Ctrl, int signal) override;
+    void ShowTarget(int target) override;
+    void ShowListener(const QString &) override {}
+    void setBusControlsEnabled(bool on) override;
+    void showComSettings(bool on) override;
+    void showPatternToSend(const QString &text) override;
+    void showPatternReceived(const QString &text) override;
+    QString speedText() const override;
+
+    // ---- The window's own ------------------------------------------------------------
     clsSaveLoadSettings *objSaveLoad() const { return m_objSaveLoad; }
-    void logentry(const QString &Direction = QString(), const QString &Description = QString());
-    void Settings(int Index, const QVariant &Value);
-    void DisplayI2CValue(int signal, int value);
-    void DisplayOptions(const std::array<QVariant, 4> &options);
-    void SetTargetControlI2C(QObject *Ctrl, int signal);
-    void ShowTarget(int target);
-    void ShowListener(const QString &) {}
     void mnu_Options_Click(int Index);
     int PanelTarget() const { return m_panelTarget; }
-
-    // Target-menu marks and the parts of the window that follow the target.
     bool targetMenuChecked(int index) const;
-    void setTargetMenuChecked(int index, bool on);
-    void setBusControlsEnabled(bool on);
-    void showComSettings(bool on);
-    QString speedText() const;
     void setSpeedText(const QString &text);
-    void showPatternToSend(const QString &text);
-    void showPatternReceived(const QString &text);
-    void setLogFrameOnlyBox(bool on);
 
     // GUI mode: Easy shows the target and pin areas, the settings and the log.
     void setGuiMode(bool pro);
@@ -91,14 +90,6 @@ public:
     void replayFrame(const kx::ReplayFrame &frame) override;
     void recordWait(const QString &tag, const QString &text) override;
     bool singleStep() const override;
-
-signals:
-    void SettingChangeRequest(int index, QVariant &value);
-    void QueryListener();
-    void NewTargetControlDropped(QObject *control, int signal);
-    void OptionChangeRequest(int index, const QVariant &value);
-    void UnloadRequest();
-    void Log(const QString &direction, const QString &description);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
