@@ -37,6 +37,14 @@ QString formatHMS(double ms) {
 
 LogInterpreter::LogInterpreter(QObject *parent) : QObject(parent), m_model(new kx::LineListModel(this)) {
     m_model->setLines({QString()});
+    auto invalidate = [this] { m_blocks.valid = false; };
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, invalidate);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, invalidate);
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, invalidate);
+    connect(m_model, &QAbstractItemModel::modelReset, this, invalidate);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, invalidate);
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &top, const QModelIndex &bottom) { linesChanged(top.row(), bottom.row()); });
 }
 
 LogInterpreter::~LogInterpreter() = default;
@@ -278,7 +286,101 @@ void LogInterpreter::executeSteps(qint32 firstLine, qint32 lastLine) {
     } while (m_ip <= lastLine && m_runState == rsRun && !m_cancelRequest);
 }
 
+// ---- Repeat blocks -------------------------------------------------------------------------
+
+LogInterpreter::BlockEnds::Kind LogInterpreter::blockKindOf(const QString &line) {
+    if (ls::isRepeatLine(line))
+        return BlockEnds::Repeat;
+    if (ls::isEndRepeatLine(line))
+        return BlockEnds::EndRepeat;
+    return BlockEnds::None;
+}
+
+void LogInterpreter::linesChanged(int first, int last) {
+    if (!m_blocks.valid)
+        return;
+    for (int i = qMax(first, 0); i <= last; ++i) {
+        if (i >= int(m_blocks.kind.size()) || !validIndex(i) ||
+            blockKindOf(m_model->line(i)) != m_blocks.kind[size_t(i)]) {
+            m_blocks.valid = false;
+            return;
+        }
+    }
+}
+
+const LogInterpreter::BlockEnds &LogInterpreter::blockEnds() {
+    if (m_blocks.valid && m_blocks.kind.size() == size_t(m_model->count()))
+        return m_blocks;
+    // Lines appended since are handed to the views first, so that every later
+    // change of a line is heard.
+    m_model->flush();
+    const size_t n = size_t(m_model->count());
+    m_blocks.kind.assign(n, BlockEnds::None);
+    m_blocks.partner.assign(n, -1);
+    std::vector<qint32> open;
+    for (size_t i = 0; i < n; ++i) {
+        ++m_repeatLinesScanned;
+        const BlockEnds::Kind kind = blockKindOf(m_model->line(int(i)));
+        m_blocks.kind[i] = kind;
+        if (kind == BlockEnds::Repeat) {
+            open.push_back(qint32(i));
+        } else if (kind == BlockEnds::EndRepeat && !open.empty()) {
+            // Each END REPEAT belongs to the nearest open REPEAT.
+            m_blocks.partner[i] = open.back();
+            m_blocks.partner[size_t(open.back())] = qint32(i);
+            open.pop_back();
+        }
+    }
+    m_blocks.valid = true;
+    return m_blocks;
+}
+
 void LogInterpreter::ProcessRepeat(qint32 &StartLine, qint32 &EndLine) {
+    // A REPEAT line looks forward to the end of the log, an END REPEAT line back
+    // to its start; a line that only begins like one scans as it always did.
+    const bool forward = StartLine <= EndLine;
+    const BlockEnds &blocks = blockEnds();
+    const bool fromBlockLine =
+        validIndex(StartLine) && (forward ? EndLine == lastIndex() && blocks.kind[size_t(StartLine)] == BlockEnds::Repeat
+                                          : EndLine == 0 && blocks.kind[size_t(StartLine)] == BlockEnds::EndRepeat);
+    if (!fromBlockLine) {
+        scanForCounterpart(StartLine, EndLine);
+        return;
+    }
+    const qint32 other = blocks.partner[size_t(StartLine)];
+    const QString line = lineText(StartLine);
+    if (forward) {
+        // The REPEAT loads its count into its END REPEAT.
+        const qint64 count = ls::wholeNumber(ls::countOf(line).value_or(0));
+        if (other < 0)
+            throw kx::Error(kErrNoCounterpart, QStringLiteral("The end of cycle not found"), m_sourceName);
+        rewriteCount(other, count > 0 ? count : -1);
+        processEvents();
+        return;
+    }
+    // The END REPEAT counts down and jumps back while its count is not used up.
+    qint64 count = 0;
+    const auto own = ls::countOf(line);
+    if (own) {
+        count = ls::wholeNumber(*own - 1);
+        rewriteCount(StartLine, count);
+    }
+    if (other < 0)
+        throw kx::Error(kErrNoCounterpart, QStringLiteral("The end of cycle not found"), m_sourceName);
+    if (!own) {
+        // An END REPEAT without a count (as its button writes it) starts
+        // from the count of its REPEAT line.
+        count = ls::wholeNumber(ls::countOf(lineText(other)).value_or(0) - 1);
+        rewriteCount(StartLine, count);
+    }
+    if (count != 0) {
+        qint32 target = other;
+        Jump(target);
+    }
+    processEvents();
+}
+
+void LogInterpreter::scanForCounterpart(qint32 StartLine, qint32 EndLine) {
     const int direction = StartLine <= EndLine ? 1 : -1;
     int depth = 0;
     qint64 count = 0;

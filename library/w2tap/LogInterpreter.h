@@ -88,7 +88,21 @@ private:
     void setRunState(enumRunStatus state);
     void executeSteps(qint32 firstLine, qint32 lastLine);
     void ProcessRepeat(qint32 &StartLine, qint32 &EndLine);
+    void scanForCounterpart(qint32 StartLine, qint32 EndLine);
     void rewriteCount(qint32 index, qint64 count);
+
+    // The other end of every repeat block, found in one pass over the log and
+    // kept until a line is inserted, removed or changes whether it opens or
+    // closes a block (the interpreter's own count rewrites do not).
+    struct BlockEnds {
+        enum Kind : char { None, Repeat, EndRepeat };
+        std::vector<Kind> kind;
+        std::vector<qint32> partner;  // -1: no counterpart
+        bool valid = false;
+    };
+    static BlockEnds::Kind blockKindOf(const QString &line);
+    const BlockEnds &blockEnds();
+    void linesChanged(int first, int last);
     void processEvents();
     void setPointer(LogInterpretPanel::Pointer pointer);
 
@@ -105,4 +119,5 @@ private:
     QString m_stopReason;
     bool m_runEnabled = true, m_pauseEnabled = true, m_stopEnabled = true;
     qint64 m_repeatLinesScanned = 0;
+    BlockEnds m_blocks;
 };

@@ -13,6 +13,17 @@ namespace {
 
 using Pointer = LogInterpretPanel::Pointer;
 
+// Nested blocks, each run once: depth REPEAT lines, a command, depth END lines.
+QStringList nestedBlocks(int depth) {
+    QStringList script;
+    for (int i = 0; i < depth; ++i)
+        script << QStringLiteral("!REPEAT: 000001");
+    script << QStringLiteral("x");
+    for (int i = 0; i < depth; ++i)
+        script << QStringLiteral("!END REPEAT");
+    return script;
+}
+
 } // namespace
 
 class LogInterpreterTest : public KxTest {
@@ -106,5 +117,70 @@ TEST_F(LogInterpreterTest, JumpClampsAndShowsTheLine) {
         EXPECT_EQ(index, got) << asked;
         EXPECT_EQ(engine.ip(), got) << asked;
         EXPECT_EQ(panel.currentLineShown, shown + 1) << asked;
+    }
+}
+
+TEST_F(LogInterpreterTest, NestedBlocksFindTheirEndsInLinearWork) {
+    // Each block's end is looked up, not searched for: a run through nested
+    // blocks reads about as many lines as the log has, not depth squared.
+    for (int depth : {10, 100, 1000}) {
+        const QStringList script = nestedBlocks(depth);
+        const qint64 before = engine.repeatLinesScanned();
+        run(script);
+        EXPECT_EQ(host.executed(), QStringList({"x"})) << depth;
+        EXPECT_EQ(engine.lines().at(depth + 1), QStringLiteral("!END REPEAT 000000")) << depth;
+        EXPECT_LE(engine.repeatLinesScanned() - before, 2 * script.size()) << depth;
+    }
+}
+
+TEST_F(LogInterpreterTest, BlockEndsFollowEditsBetweenAndDuringRuns) {
+    run({"!REPEAT: 2", "a", "!END REPEAT", "b"});
+    EXPECT_EQ(host.executed(), QStringList({"a", "a", "b"}));
+    // A block wrapped around the first one: found without a new model.
+    engine.model().insert(0, QStringLiteral("!REPEAT: 2"));
+    engine.model().insert(5, QStringLiteral("!END REPEAT"));
+    engine.model().setLine(1, QStringLiteral("!REPEAT: 2"));
+    engine.setIP(0);
+    host.commands.clear();
+    engine.ExecuteLog(0, -1);
+    EXPECT_EQ(host.executed(), QStringList({"a", "a", "b", "a", "a", "b"}));
+    // A host that turns an END REPEAT into a command during the run moves the
+    // block's end to the next END REPEAT.
+    bool changed = false;
+    host.also = [&](QString &command) {
+        if (command == QLatin1String("c") && !changed) {
+            changed = true;
+            engine.model().setLine(2, QStringLiteral("e"));
+        }
+    };
+    run({"!REPEAT: 2", "c", "!END REPEAT", "d", "!END REPEAT"});
+    EXPECT_EQ(host.executed(), QStringList({"c", "e", "d", "c", "e", "d"}));
+    EXPECT_EQ(engine.lines().at(4), QStringLiteral("!END REPEAT 000000"));
+}
+
+TEST_F(LogInterpreterTest, DirectivesThatOnlyLookLikeBlockLines) {
+    // The interpreter takes "!REPEA..." and "!END R..." for block lines, while
+    // a block is bounded by "!REPEAT..." and "!END RE..." lines only.
+    struct Case {
+        const char *name;
+        QStringList script;
+        QStringList commands;
+    } cases[] = {
+        {"a repeat keyword cut short starts from the next block",
+         {"!REPEAX 5", "a", "!REPEAT: 2", "b", "!END REPEAT", "c"},
+         {"@RUN", "a", "b", "b", "c", "@DONE"}},
+        {"an end keyword cut short looks back for a block it cannot close",
+         {"!REPEAT: 2", "a", "!END RX", "b", "!END REPEAT", "c"},
+         {"@RUN", "a",
+          "@DONE ERROR: The end of cycle not found\r\n(REPEAT or END REPEAT without its counterpart)"}},
+        {"an end of repeat in other letters", {"!repeat: 2", "a", "!end repeat", "b"},
+         {"@RUN", "a", "a", "b", "@DONE"}},
+        {"an end before its block", {"a", "!END REPEAT", "!REPEAT: 2", "b", "!END REPEAT"},
+         {"@RUN", "a",
+          "@DONE ERROR: The end of cycle not found\r\n(REPEAT or END REPEAT without its counterpart)"}},
+    };
+    for (const Case &c : cases) {
+        prompter.clear();
+        EXPECT_EQ(run(c.script), c.commands) << c.name;
     }
 }
