@@ -3,9 +3,12 @@
 // which stays low when the waits sleep instead of spinning), and a save and a
 // load of the same log; and a run through blocks nested 10,000 deep.
 #include "ScriptedPrompter.h"
+#include "SimLogInterpretPanel.h"
 #include "benchCommon.h"
 #include "clsLogInterpret.h"
 #include "core/kxGlobals.h"
+#include "kxLineListModel.h"
+#include "w2tap/LogInterpreter.h"
 #include "w2tap/frmLogInterpret.h"
 
 #include <QTemporaryDir>
@@ -101,11 +104,43 @@ void BM_SaveAndLoad(benchmark::State &state) {
 }
 BENCHMARK(BM_SaveAndLoad)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+const int kDepth =
+    qEnvironmentVariableIsSet("KX_BENCH_DEPTH") ? qEnvironmentVariableIntValue("KX_BENCH_DEPTH") : 10000;
+
 // Blocks nested 10,000 deep, each run once: every REPEAT and END REPEAT finds
-// the other end of its block.
+// the other end of its block. The engine alone, then with its window shown,
+// whose list also redraws each rewritten END REPEAT line.
+void BM_NestedRepeatEngine(benchmark::State &state) {
+    kx::sim::ScriptedPrompter prompter;
+    kx::sim::SimLogInterpretPanel panel;
+    LogInterpreter engine;
+    engine.setPanel(&panel);
+    QStringList script;
+    for (int i = 0; i < kDepth; ++i)
+        script << QStringLiteral("!REPEAT: 000001");
+    script << QStringLiteral("CMD");
+    for (int i = 0; i < kDepth; ++i)
+        script << QStringLiteral("!END REPEAT");
+    double ms = 0;
+    qint64 scanned = 0;
+    for (auto _ : state) {
+        engine.model().setLines(script);
+        const qint64 before = engine.repeatLinesScanned();
+        QElapsedTimer t;
+        t.start();
+        engine.ExecuteLog(0, -1);
+        ms = double(t.nsecsElapsed()) / 1e6;
+        scanned = engine.repeatLinesScanned() - before;
+    }
+    state.counters["run_ms"] = ms;
+    state.counters["lines_scanned"] = double(scanned);
+    std::printf("engine alone, blocks nested %d deep: run %.1f ms, %lld lines looked at for block ends\n", kDepth, ms,
+                static_cast<long long>(scanned));
+}
+BENCHMARK(BM_NestedRepeatEngine)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 void BM_NestedRepeat(benchmark::State &state) {
-    const int depth =
-        qEnvironmentVariableIsSet("KX_BENCH_DEPTH") ? qEnvironmentVariableIntValue("KX_BENCH_DEPTH") : 10000;
+    const int depth = kDepth;
     Fixture fx;
     QString text = QStringLiteral("[kxLib Log File]\r\n");
     for (int i = 0; i < depth; ++i)
