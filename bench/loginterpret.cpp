@@ -1,11 +1,14 @@
 // The log interpreter over 100,000 lines: a run with a host that does nothing
 // (microseconds per line), a run with wait lines (process CPU over wall time,
 // which stays low when the waits sleep instead of spinning), and a save and a
-// load of the same log.
+// load of the same log; and a run through blocks nested 10,000 deep.
 #include "ScriptedPrompter.h"
+#include "SimLogInterpretPanel.h"
 #include "benchCommon.h"
 #include "clsLogInterpret.h"
 #include "core/kxGlobals.h"
+#include "kxLineListModel.h"
+#include "w2tap/LogInterpreter.h"
 #include "w2tap/frmLogInterpret.h"
 
 #include <QTemporaryDir>
@@ -100,6 +103,74 @@ void BM_SaveAndLoad(benchmark::State &state) {
     std::printf("%d lines: save %.1f ms, load %.1f ms\n", kLines, saveMs, loadMs);
 }
 BENCHMARK(BM_SaveAndLoad)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+const int kDepth =
+    qEnvironmentVariableIsSet("KX_BENCH_DEPTH") ? qEnvironmentVariableIntValue("KX_BENCH_DEPTH") : 10000;
+
+// Blocks nested 10,000 deep, each run once: every REPEAT and END REPEAT finds
+// the other end of its block. The engine alone, then with its window shown,
+// whose list also redraws each rewritten END REPEAT line.
+void BM_NestedRepeatEngine(benchmark::State &state) {
+    kx::sim::ScriptedPrompter prompter;
+    kx::sim::SimLogInterpretPanel panel;
+    LogInterpreter engine;
+    engine.setPanel(&panel);
+    QStringList script;
+    for (int i = 0; i < kDepth; ++i)
+        script << QStringLiteral("!REPEAT: 000001");
+    script << QStringLiteral("CMD");
+    for (int i = 0; i < kDepth; ++i)
+        script << QStringLiteral("!END REPEAT");
+    double ms = 0;
+    qint64 scanned = 0;
+    for (auto _ : state) {
+        engine.model().setLines(script);
+        const qint64 before = engine.repeatLinesScanned();
+        QElapsedTimer t;
+        t.start();
+        engine.ExecuteLog(0, -1);
+        ms = double(t.nsecsElapsed()) / 1e6;
+        scanned = engine.repeatLinesScanned() - before;
+    }
+    state.counters["run_ms"] = ms;
+    state.counters["lines_scanned"] = double(scanned);
+    std::printf("engine alone, blocks nested %d deep: run %.1f ms, %lld lines looked at for block ends\n", kDepth, ms,
+                static_cast<long long>(scanned));
+}
+BENCHMARK(BM_NestedRepeatEngine)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_NestedRepeat(benchmark::State &state) {
+    const int depth = kDepth;
+    Fixture fx;
+    QString text = QStringLiteral("[kxLib Log File]\r\n");
+    for (int i = 0; i < depth; ++i)
+        text += QStringLiteral("!REPEAT: 000001\r\n");
+    text += QStringLiteral("CMD\r\n");
+    for (int i = 0; i < depth; ++i)
+        text += QStringLiteral("!END REPEAT\r\n");
+    const QString path = fx.dir.filePath(QStringLiteral("nested.log"));
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(text.toLatin1());
+    f.close();
+    frmLogInterpret &w = *frmLogInterpret::of(fx.log);
+    w.LoadLogFile(path);
+    double ms = 0;
+    qint64 scanned = 0;
+    for (auto _ : state) {
+        const qint64 before = w.engine().repeatLinesScanned();
+        QElapsedTimer t;
+        t.start();
+        fx.log.RunExecution(0, -1);
+        ms = double(t.nsecsElapsed()) / 1e6;
+        scanned = w.engine().repeatLinesScanned() - before;
+    }
+    state.counters["run_ms"] = ms;
+    state.counters["lines_scanned"] = double(scanned);
+    std::printf("blocks nested %d deep: run %.1f ms, %lld lines looked at for block ends\n", depth, ms,
+                static_cast<long long>(scanned));
+}
+BENCHMARK(BM_NestedRepeat)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

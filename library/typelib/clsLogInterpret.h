@@ -9,6 +9,7 @@
 
 class QWidget;
 class frmLogInterpret;
+class LogInterpretWindow;
 
 // How a run goes on: the Continue argument of RunCommandRequest.
 enum enumRunStatus : int {
@@ -71,8 +72,7 @@ signals:
     void HideRequest();
 
 private:
-    friend class frmLogInterpret;
-    frmLogInterpret &window() const;
+    LogInterpretWindow &window() const;
     void releaseWindow();
 
     QPointer<frmLogInterpret> m_window;

@@ -14,6 +14,7 @@
 class QWidget;
 class clsW2TAPhw;
 class frmW2TAP;
+class W2TAPWindow;
 
 // The line named in TAPComm.
 enum eCommEvents : int {
@@ -88,8 +89,7 @@ signals:
     void TAPComm(eCommEvents eventType, const QVariant &Data, QVariant &Response);
 
 private:
-    friend class frmW2TAP;
-    frmW2TAP &window() const;
+    W2TAPWindow &window() const;
     void releaseWindow();
 
     QPointer<frmW2TAP> m_window;

@@ -3,57 +3,65 @@
 #include "core/kxVariant.h"
 #include "kxError.h"
 #include "kxTwips.h"
-#include "w2tap/frmLogInterpret.h"
+#include "w2tap/LogInterpretWindow.h"
+#include "w2tap/LogInterpreter.h"
+
+#include <QWidget>
 
 clsLogInterpret::clsLogInterpret(QObject *parent) : QObject(parent) {}
 
 clsLogInterpret::~clsLogInterpret() { releaseWindow(); }
 
 void clsLogInterpret::releaseWindow() {
-    if (!m_window)
+    LogInterpretWindow *w = LogInterpretWindow::of(m_window);
+    if (!w)
         return;
     // The host let go of the log: nothing the window does from now on reaches it.
-    m_window->disconnect(this);
-    m_window->Unload();
-    m_window = nullptr;
+    w->engine().disconnect(this);
+    w->Unload();
+    m_window.clear();
 }
 
-frmLogInterpret &clsLogInterpret::window() const {
-    if (!m_window)
+LogInterpretWindow &clsLogInterpret::window() const {
+    LogInterpretWindow *w = LogInterpretWindow::of(m_window);
+    if (!w)
         kx::Error::raise(kx::errObjectNotSet, QStringLiteral("clsLogInterpret"));
-    return *m_window;
+    return *w;
 }
 
 void clsLogInterpret::setCommentMarker(const QString &marker) {
     m_commentMarker = marker;
-    if (m_window)
-        m_window->setCommentMarker(marker);
+    if (LogInterpretWindow *w = LogInterpretWindow::of(m_window))
+        w->setCommentMarker(marker);
 }
 
-void clsLogInterpret::setLockLog(bool lock) { window().setLockLog(lock); }
+void clsLogInterpret::setLockLog(bool lock) { window().engine().setLockLog(lock); }
 
-bool clsLogInterpret::LockLog() const { return window().LockLog(); }
+bool clsLogInterpret::LockLog() const { return window().engine().LockLog(); }
 
-qint32 clsLogInterpret::InstructionPointer() const { return window().InstructionPointer(); }
+qint32 clsLogInterpret::InstructionPointer() const { return window().engine().ip(); }
 
 void clsLogInterpret::Init(bool IDverify, const QString &Caption, QWidget *ParentForm) {
     releaseWindow();
-    m_window = new frmLogInterpret();
-    m_window->setCommentMarker(m_commentMarker);
-    connect(m_window, &frmLogInterpret::RunCommandRequest, this,
+    LogInterpretWindow::Owner calls;
+    // The facade lives as long as the window reaches it: releaseWindow cuts the window off first.
+    calls.hideRequest = [this] { emit HideRequest(); };
+    calls.fileId = [this] { return m_fileId; };
+    m_window = LogInterpretWindow::create(this, calls);
+    LogInterpretWindow &w = window();
+    w.setCommentMarker(m_commentMarker);
+    connect(&w.engine(), &LogInterpreter::RunCommandRequest, this,
             [this](QString &Command, enumRunStatus &Continue) { emit RunCommandRequest(Command, Continue); });
-    connect(m_window, &frmLogInterpret::HideRequest, this, [this] { emit HideRequest(); });
-    connect(m_window, &frmLogInterpret::FileIDRequest, this, [this](QString &FileID) { FileID = m_fileId; });
-    m_window->Init(IDverify, Caption);
+    w.Init(IDverify, Caption);
     if (ParentForm)
-        m_window->setParent(ParentForm, Qt::Widget);
+        w.widget()->setParent(ParentForm, Qt::Widget);
     m_fileId = QStringLiteral("N/A");
     if (m_commentMarker.isEmpty())
         setCommentMarker(QStringLiteral("'"));
 }
 
 void clsLogInterpret::SetFileAccess(const QString &FileID, const QString &DefFileN, const QString &DefFileFilt) {
-    frmLogInterpret &w = window();
+    LogInterpretWindow &w = window();
     m_fileId = FileID;
     w.SetFileAccess(DefFileN, DefFileFilt);
 }
@@ -69,13 +77,13 @@ void clsLogInterpret::Jump(qint32 InstructionPointer) { window().Jump(Instructio
 void clsLogInterpret::Entry(const QString &Ln) { window().Entry(Ln); }
 
 void clsLogInterpret::Insert(const QString &Ln) {
-    frmLogInterpret &w = window();
-    w.Insert(w.InstructionPointer(), Ln);
+    LogInterpretWindow &w = window();
+    w.Insert(w.engine().ip(), Ln);
 }
 
 void clsLogInterpret::Delete() {
-    frmLogInterpret &w = window();
-    w.Delete(w.InstructionPointer());
+    LogInterpretWindow &w = window();
+    w.Delete(w.engine().ip());
 }
 
 void clsLogInterpret::ReplaceLine(qint32 IPtr, const QString &NewStr) { window().ReplaceLine(IPtr, NewStr); }
@@ -86,12 +94,12 @@ void clsLogInterpret::Edit() { window().Edit(); }
 
 void clsLogInterpret::ClearLog() { window().ClearLog(); }
 
-void clsLogInterpret::Show() { window().show(); }
+void clsLogInterpret::Show() { window().widget()->show(); }
 
-void clsLogInterpret::Hide() { window().hide(); }
+void clsLogInterpret::Hide() { window().widget()->hide(); }
 
 void clsLogInterpret::SetWindow(qint32 Lefts, qint32 Tops, const QVariant &Widths, const QVariant &Heights) {
-    frmLogInterpret &w = window();
+    LogInterpretWindow &w = window();
     const QRect now = w.twipsGeometry();
     const qint32 width = Widths.isValid() ? kx::toLong(Widths) : now.width();
     const qint32 height = Heights.isValid() ? kx::toLong(Heights) : now.height();

@@ -2,8 +2,9 @@
 
 #include "core/kxVariant.h"
 #include "kxError.h"
+#include "w2tap/W2TAPSession.h"
+#include "w2tap/W2TAPWindow.h"
 #include "w2tap/clsW2TAPhw.h"
-#include "w2tap/frmW2TAP.h"
 
 clsW2TAP::clsW2TAP(QObject *parent) : QObject(parent) {}
 
@@ -12,26 +13,27 @@ clsW2TAP::~clsW2TAP() { releaseWindow(); }
 void clsW2TAP::releaseWindow() {
     if (m_hw)
         m_hw->disconnect(this);
-    if (m_window) {
-        m_window->disconnect(this);
-        m_window->Unload();
-    }
-    m_window = nullptr;
+    if (W2TAPWindow *w = W2TAPWindow::of(m_window))
+        w->Unload();
+    m_window.clear();
     m_hw = nullptr;
 }
 
-frmW2TAP &clsW2TAP::window() const {
-    if (!m_window)
+W2TAPWindow &clsW2TAP::window() const {
+    W2TAPWindow *w = W2TAPWindow::of(m_window);
+    if (!w)
         kx::Error::raise(kx::errObjectNotSet, QStringLiteral("clsW2TAP"));
-    return *m_window;
+    return *w;
 }
 
 void clsW2TAP::Init(clsLPT *LPTport, QWidget *ParentForm) {
     releaseWindow();
-    m_window = new frmW2TAP();
-    m_window->Init(LPTport, ParentForm);
-    m_hw = m_window->TAPhw();
-    connect(m_window, &frmW2TAP::HideRequest, this, [this] { emit HideRequest(); });
+    W2TAPWindow::Owner calls;
+    // The facade lives as long as the window reaches it: releaseWindow cuts the window off first.
+    calls.hideRequest = [this] { emit HideRequest(); };
+    m_window = W2TAPWindow::create(this, calls);
+    window().Init(LPTport, ParentForm);
+    m_hw = window().session().TAPhw();
     connect(m_hw, &clsW2TAPhw::TAPClock, this, [this] {
         QVariant response = kx::nullValue();
         emit TAPComm(eTAPClock, kx::nullValue(), response);
@@ -51,16 +53,16 @@ void clsW2TAP::Init(clsLPT *LPTport, QWidget *ParentForm) {
     });
 }
 
-QByteArray clsW2TAP::Data() const { return window().Data(); }
+QByteArray clsW2TAP::Data() const { return window().session().Data(); }
 
 void clsW2TAP::CopyData(const QByteArray &DataArray, const QVariant &Leng) {
-    frmW2TAP &w = window();
-    w.CopyData(DataArray, Leng.isValid() ? qint64(kx::toLong(Leng)) : qint64(DataArray.size()));
+    W2TAPSession &s = window().session();
+    s.CopyData(DataArray, Leng.isValid() ? qint64(kx::toLong(Leng)) : qint64(DataArray.size()));
 }
 
-quint8 clsW2TAP::DataByte(qint16 Indx) const { return window().dataByte(Indx); }
+quint8 clsW2TAP::DataByte(qint16 Indx) const { return window().session().dataByte(Indx); }
 
-void clsW2TAP::setDataByte(qint16 Indx, quint8 value) { window().DataByte(Indx, value); }
+void clsW2TAP::setDataByte(qint16 Indx, quint8 value) { window().session().DataByte(Indx, value); }
 
 QString clsW2TAP::TextData(qint16) const { return window().dataText(); }
 
@@ -74,13 +76,13 @@ void clsW2TAP::AddressWrite(quint8 Addr) { window().AddressWrite(Addr); }
 
 void clsW2TAP::DeviceReset() { window().DeviceReset(); }
 
-enumLPTSignals clsW2TAP::LPT2TAClk() const { return enumLPTSignals(window().LPT2TAClk()); }
+enumLPTSignals clsW2TAP::LPT2TAClk() const { return enumLPTSignals(window().session().hw().LPT2TAClk()); }
 void clsW2TAP::setLPT2TAClk(enumLPTSignals signal) { window().setLPT2TAClk(signal); }
-enumLPTSignals clsW2TAP::LPT2TADin() const { return enumLPTSignals(window().LPT2TADin()); }
+enumLPTSignals clsW2TAP::LPT2TADin() const { return enumLPTSignals(window().session().hw().LPT2TADin()); }
 void clsW2TAP::setLPT2TADin(enumLPTSignals signal) { window().setLPT2TADin(signal); }
-enumLPTSignals clsW2TAP::LPT2TADout() const { return enumLPTSignals(window().LPT2TADout()); }
+enumLPTSignals clsW2TAP::LPT2TADout() const { return enumLPTSignals(window().session().hw().LPT2TADout()); }
 void clsW2TAP::setLPT2TADout(enumLPTSignals signal) { window().setLPT2TADout(signal); }
-enumLPTSignals clsW2TAP::LPT2TARst() const { return enumLPTSignals(window().LPT2TARst()); }
+enumLPTSignals clsW2TAP::LPT2TARst() const { return enumLPTSignals(window().session().hw().LPT2TARst()); }
 void clsW2TAP::setLPT2TARst(enumLPTSignals signal) { window().setLPT2TARst(signal); }
 
 void clsW2TAP::setFastClockPulse(bool on) {

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
@@ -135,7 +136,8 @@ frmLogInterpret::frmLogInterpret(QWidget *parent)
     kx::markForm(this, QStringLiteral("frmLogInterpret"));
     kx::registerLibraryForm(this);
     setWindowTitle(QStringLiteral("Log Viewer & Interpreter"));
-    m_lines = new kx::LineListModel(this);
+    m_engine = new LogInterpreter(this);
+    m_engine->setPanel(this);
     build();
     connectControls();
     // Initialize: 25 rows until the first layout.
@@ -143,7 +145,7 @@ frmLogInterpret::frmLogInterpret(QWidget *parent)
     m_scrlLog->setPageStep(25);
     // Load: the empty log.
     model().setLines({QString()});
-    m_ip = -1;
+    m_engine->setIP(-1);
     const LogWindowLayout l = LogWindowLayout::arrange(kMinWidth, 9085, layoutNeeds());
     applyLayout(l);
     m_windowTwips = QRect(0, 0, l.width, l.height);
@@ -223,7 +225,7 @@ void frmLogInterpret::build() {
     cmds->setColumnStretch(5, 1);
 
     m_lstLog = kx::named(new kx::LineListView(this), "lstLog");
-    m_lstLog->setLineModel(m_lines);
+    m_lstLog->setLineModel(&m_engine->model());
     m_lstLog->setFollowNewest(false);
     m_lstLog->setAutoScroll(false);
     m_lstLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -316,7 +318,7 @@ void frmLogInterpret::connectControls() {
 
     connect(m_lstLog->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { onListClicked(current.isValid() ? current.row() : -1); });
-    connect(m_lstLog, &QAbstractItemView::doubleClicked, this, [this] { EditLine(m_ip); });
+    connect(m_lstLog, &QAbstractItemView::doubleClicked, this, [this] { EditLine(ip()); });
     connect(m_scrlLog, &QScrollBar::sliderMoved, this, [this](int v) { onScroll(v, true); });
     connect(m_scrlLog, &QScrollBar::valueChanged, this, [this](int v) { onScroll(v, false); });
     connect(m_txtIP, &QLineEdit::textChanged, this, [this] { onTxtIPEdited(); });
@@ -332,23 +334,6 @@ void frmLogInterpret::connectControls() {
 
 // ---- The paged list ---------------------------------------------------------------------
 
-QStringList frmLogInterpret::lines() const { return model().lines(); }
-
-qint32 frmLogInterpret::lastIndex() const { return model().count() - 1; }
-
-QString frmLogInterpret::lineText(qint32 i) const {
-    if (!validIndex(i))
-        throw kx::Error(kx::errSubscriptOutOfRange, kx::Error::runtimeDescription(kx::errSubscriptOutOfRange),
-                        QStringLiteral("frmLogInterpret"));
-    return model().line(i);
-}
-
-void frmLogInterpret::storeLine(qint32 i, const QString &text) {
-    // An unchanged line costs the list no new layout.
-    if (validIndex(i) && model().line(i) != text)
-        model().setLine(i, text);
-}
-
 qint32 frmLogInterpret::rows() const {
     return qBound(0, lastIndex() - m_topLine + 1, m_visibleLines + 1);
 }
@@ -360,39 +345,31 @@ void frmLogInterpret::showRows() {
     m_lstLog->verticalScrollBar()->setValue(m_topLine);
 }
 
-void frmLogInterpret::Jump(qint32 &Index) {
-    if (m_inJump)
-        return;
-    m_inJump = true;
-    Index = qBound(0, Index, lastIndex());
-    m_ip = Index;
+void frmLogInterpret::ShowCurrentLine() {
     const qint32 r = qMax(rows(), 1);
-    if (m_ip < m_topLine)
-        Refresh(m_ip);
-    else if (m_ip > m_topLine + r - 1)
-        Refresh(qMin(lastIndex(), m_ip) - r + 1);
-    const bool refilling = m_refilling;
-    m_refilling = true;
-    m_lstLog->selectionModel()->setCurrentIndex(model().index(m_ip), QItemSelectionModel::ClearAndSelect);
-    m_refilling = refilling;
-    m_txtIP->setText(QString::number(m_ip));
-    m_settingScroll = true;
-    m_scrlLog->setValue(m_ip / m_scrollScale);
-    m_settingScroll = false;
-    m_inJump = false;
+    if (ip() < m_topLine)
+        Refresh(ip());
+    else if (ip() > m_topLine + r - 1)
+        Refresh(qMin(lastIndex(), ip()) - r + 1);
+    {
+        const QScopedValueRollback refilling(m_refilling, true);
+        m_lstLog->selectionModel()->setCurrentIndex(model().index(ip()), QItemSelectionModel::ClearAndSelect);
+    }
+    m_txtIP->setText(QString::number(ip()));
+    const QScopedValueRollback settingScroll(m_settingScroll, true);
+    m_scrlLog->setValue(ip() / m_scrollScale);
 }
 
 void frmLogInterpret::Refresh(qint32 TopLine) {
-    m_refilling = true;
+    const QScopedValueRollback refilling(m_refilling, true);
     m_topLine = qMax(TopLine, 0);
     showRows();
-    const qint32 row = qMin(rows() - 1, m_ip - m_topLine);
+    const qint32 row = qMin(rows() - 1, ip() - m_topLine);
     if (row >= 0)
         m_lstLog->selectionModel()->setCurrentIndex(model().index(m_topLine + row),
                                                      QItemSelectionModel::ClearAndSelect);
     else
         m_lstLog->selectionModel()->clear();
-    m_refilling = false;
 }
 
 void frmLogInterpret::SetStatus(const QString &Text) {
@@ -403,7 +380,7 @@ void frmLogInterpret::SetStatus(const QString &Text) {
 void frmLogInterpret::processEvents() {
     kx::Clock &clock = kx::currentClock();
     const double now = clock.nowMs();
-    if (!m_running || !isVisible() || now - m_lastPaintMs >= kPaintIntervalMs) {
+    if (!isRunning() || !isVisible() || now - m_lastPaintMs >= kPaintIntervalMs) {
         m_lastPaintMs = now;
         clock.waitForEvents(0);
         return;
@@ -439,10 +416,9 @@ void frmLogInterpret::SetListSize(qint32 NewLastIndex, bool NoScrollUpdate) {
 void frmLogInterpret::UpdateScrollRange() {
     const qint32 last = lastIndex();
     m_scrollScale = last <= 32767 ? 1 : last / 32767 + 1;
-    m_settingScroll = true;
+    const QScopedValueRollback settingScroll(m_settingScroll, true);
     m_scrlLog->setMaximum(last / m_scrollScale);
-    m_scrlLog->setValue(m_ip / m_scrollScale);
-    m_settingScroll = false;
+    m_scrlLog->setValue(ip() / m_scrollScale);
 }
 
 qint32 frmLogInterpret::GetStepsToDo() {
@@ -451,6 +427,7 @@ qint32 frmLogInterpret::GetStepsToDo() {
             return kx::logscript::wholeNumber(double(UtiLib::XValEng(m_cmbSteps->currentText())));
         return m_cmbSteps->currentData().toInt();
     } catch (const kx::Error &) {
+        // A typed count beyond the integers is no choice: 0, and a run then does its one step.
         return 0;
     }
 }
@@ -473,7 +450,7 @@ void frmLogInterpret::ListingText(const QStringList &Lines, QString &Text) {
     for (qint32 i = 0; i <= last; ++i) {
         if (i % 1000 == 0) {
             SetStatus(QStringLiteral("Listing... %1 of %2 lines processed.").arg(i).arg(last));
-            if (m_cancelRequest)
+            if (cancelRequest())
                 break;
         }
         Text += Lines.at(i) + kCrLf;
@@ -496,7 +473,7 @@ QRect frmLogInterpret::twipsGeometry() const {
 void frmLogInterpret::ArrangeWindow(qint32 Lefts, qint32 Tops, qint32 Widths, qint32 Heights) {
     if (isMinimized() || isMaximized() || m_inArrange)
         return;
-    m_inArrange = true;
+    const QScopedValueRollback inArrange(m_inArrange, true);
     const LogWindowLayout::Needs needs = layoutNeeds();
     const LogWindowLayout least = LogWindowLayout::arrange(0, 0, needs);
     setMinimumSize(kx::twipsToPixels(least.width), kx::twipsToPixels(least.height));
@@ -510,7 +487,6 @@ void frmLogInterpret::ArrangeWindow(qint32 Lefts, qint32 Tops, qint32 Widths, qi
     if (l.lstLog.height() != m_listHeight)
         Refresh(m_topLine);
     m_listHeight = l.lstLog.height();
-    m_inArrange = false;
 }
 
 void frmLogInterpret::resizeEvent(QResizeEvent *event) {
@@ -567,13 +543,13 @@ bool frmLogInterpret::eventFilter(QObject *watched, QEvent *event) {
 
 void frmLogInterpret::onWindowKey(QKeyEvent *event) {
     const qint32 r = qMax(rows(), 1);
-    qint32 target = m_ip;
+    qint32 target = ip();
     switch (event->key()) {
     case Qt::Key_PageUp:
-        target = qMax(0, m_ctrlDown ? 0 : m_ip - (r - 1));
+        target = qMax(0, m_ctrlDown ? 0 : ip() - (r - 1));
         break;
     case Qt::Key_PageDown:
-        target = qMin(lastIndex(), m_ctrlDown ? lastIndex() : m_ip + (r - 1));
+        target = qMin(lastIndex(), m_ctrlDown ? lastIndex() : ip() + (r - 1));
         break;
     case Qt::Key_Home:
         target = qMax(0, m_ctrlDown ? 0 : m_topLine);
@@ -583,7 +559,7 @@ void frmLogInterpret::onWindowKey(QKeyEvent *event) {
         break;
     case Qt::Key_Escape:
         StopInterpret(QStringLiteral("Escape"));
-        m_stopReason = QStringLiteral("Canceled by pressing Escape");
+        m_engine->setStopReason(QStringLiteral("Canceled by pressing Escape"));
         return;
     default:
         return;
@@ -599,7 +575,7 @@ void frmLogInterpret::onListKey(QKeyEvent *event) {
                                    Qt::Key_F9, Qt::Key_Space, Qt::Key_Escape};
     if (keypadPlus || std::find(std::begin(stopKeys), std::end(stopKeys), key) != std::end(stopKeys)) {
         StopInterpret(QStringLiteral("Stopped"));
-        m_stopReason = QStringLiteral("Execution stopped.");
+        m_engine->setStopReason(QStringLiteral("Execution stopped."));
     }
     event->accept();
     if (keypadPlus) {
@@ -609,23 +585,23 @@ void frmLogInterpret::onListKey(QKeyEvent *event) {
     switch (key) {
     case Qt::Key_Down:
         if (m_ctrlDown)
-            SwapLines(m_ip, m_ip + 1);
-        Jump(m_ip + 1);
+            SwapLines(ip(), ip() + 1);
+        Jump(ip() + 1);
         break;
     case Qt::Key_Up:
         if (m_ctrlDown)
-            SwapLines(m_ip, m_ip - 1);
-        Jump(m_ip - 1);
+            SwapLines(ip(), ip() - 1);
+        Jump(ip() - 1);
         break;
     case Qt::Key_Delete:
-        Delete(m_ip);
+        Delete(ip());
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        EditLine(m_ip);
+        EditLine(ip());
         break;
     case Qt::Key_Insert:
-        Insert(m_ip, QString());
+        Insert(ip(), QString());
         break;
     case Qt::Key_F3:
     case Qt::Key_R:
@@ -641,7 +617,7 @@ void frmLogInterpret::onListKey(QKeyEvent *event) {
         break;
     case Qt::Key_F8:
         m_cmbSteps->setCurrentIndex(1);
-        ExecuteLog(m_ip, GetStepsToDo());
+        ExecuteLog(ip(), GetStepsToDo());
         break;
     case Qt::Key_F9:
         m_cmdBreakpoint->click();
@@ -650,20 +626,20 @@ void frmLogInterpret::onListKey(QKeyEvent *event) {
         // The pause key of a running script (the run control's tool tip) never
         // edits it: the current line is then mostly the wait line being waited
         // on, which the wait toggle would remove.
-        if (!m_running)
+        if (!isRunning())
             m_cmdWait->click();
         StopInterpret(QString());
         break;
     case Qt::Key_Escape:
         StopInterpret(QStringLiteral("Escape"));
-        m_stopReason = QStringLiteral("Canceled by pressing Escape");
+        m_engine->setStopReason(QStringLiteral("Canceled by pressing Escape"));
         break;
     case Qt::Key_C: {
-        const QString line = model().line(qMax(m_ip, 0));
+        const QString line = model().line(qMax(ip(), 0));
         if (!m_commentMarker.isEmpty() && line.startsWith(m_commentMarker))
-            ReplaceLine(m_ip, line.mid(m_commentMarker.size()));
+            ReplaceLine(ip(), line.mid(m_commentMarker.size()));
         else
-            ReplaceLine(m_ip, m_commentMarker + line);
+            ReplaceLine(ip(), m_commentMarker + line);
         break;
     }
     case Qt::Key_B:
@@ -673,12 +649,12 @@ void frmLogInterpret::onListKey(QKeyEvent *event) {
         InsertWait(boxNumber(m_txtWaitms));
         break;
     case Qt::Key_U:
-        SwapLines(m_ip, m_ip - 1);
-        Jump(m_ip - 1);
+        SwapLines(ip(), ip() - 1);
+        Jump(ip() - 1);
         break;
     case Qt::Key_D:
-        SwapLines(m_ip, m_ip + 1);
-        Jump(m_ip + 1);
+        SwapLines(ip(), ip() + 1);
+        Jump(ip() + 1);
         break;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
@@ -702,17 +678,17 @@ void frmLogInterpret::onListClicked(int row) {
 void frmLogInterpret::onListRightButton() {
     QString text;
     ListingText(model().lines(), text);
-    UtiLib::Display(text, model().line(qBound(0, m_ip, lastIndex())));
+    UtiLib::Display(text, model().line(qBound(0, ip(), lastIndex())));
 }
 
 void frmLogInterpret::onScroll(int value, bool byThumb) {
     if (m_settingScroll)
         return;
-    if (m_running) {
+    if (isRunning()) {
         if (!byThumb)
             return;
-        m_cancelRequest = true;
-        m_stopReason = QStringLiteral("Execution cancel requested because of scroll");
+        m_engine->setCancelRequest(true);
+        m_engine->setStopReason(QStringLiteral("Execution cancel requested because of scroll"));
     }
     Jump(qint32(qMin<qint64>(qint64(value) * m_scrollScale, lastIndex())));
     m_lstLog->setFocus();
@@ -722,22 +698,22 @@ void frmLogInterpret::onTxtIPEdited() {
     double typed = 0;
     if (!UtiLib::LocaleNumberReading(m_txtIP->text(), &typed))
         return;
-    kx::showUnconfirmed(m_txtIP, typed != double(m_ip));
+    kx::showUnconfirmed(m_txtIP, typed != double(ip()));
 }
 
 void frmLogInterpret::onTxtIPKey(QKeyEvent *event) {
     if (event->text().isEmpty() && event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return;
-    if (m_running) {
-        m_cancelRequest = true;
-        m_stopReason = QStringLiteral("Execution cancel requested because of jump");
+    if (isRunning()) {
+        m_engine->setCancelRequest(true);
+        m_engine->setStopReason(QStringLiteral("Execution cancel requested because of jump"));
     }
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return;
     try {
         qint32 target = kx::logscript::wholeNumber(double(UtiLib::XValEng(m_txtIP->text())));
         Jump(target);
-        Refresh(m_ip);
+        Refresh(ip());
     } catch (const kx::Error &) {
         // A number the log cannot reach leaves the pointer where it is.
     }
@@ -758,7 +734,7 @@ void frmLogInterpret::onConsoleEnter() {
     m_cmbConsole->setCurrentIndex(0);
     QString command = text;
     try {
-        raiseRunCommand(command);
+        m_engine->RaiseRunCommand(command);
     } catch (const kx::Error &e) {
         kx::prompter().msgBox(QStringLiteral("ERROR: %1").arg(qint32(e.number())) + kCrLf + e.description(),
                               kx::vbCritical, QStringLiteral("kxLib Log Interpreter Execution"));
@@ -779,7 +755,7 @@ QVariant frmLogInterpret::GenericMeterReadout(QObject *&sourceControl) {
 }
 
 void frmLogInterpret::refuseBusyCallback() const {
-    if (m_running)
+    if (isRunning())
         throw kx::Error(1005, QStringLiteral("The log interpreter is running: the value cannot start another run."),
                         objectName());
 }
@@ -795,9 +771,9 @@ void frmLogInterpret::SetGeneratedValue(QObject *&targetControl, const QVariant 
         QString begin = QStringLiteral("@SWEEPER RUN");
         QString end = QStringLiteral("@SWEEPER DONE");
         try {
-            raiseRunCommand(begin);
+            m_engine->RaiseRunCommand(begin);
             run();
-            raiseRunCommand(end);
+            m_engine->RaiseRunCommand(end);
         } catch (const kx::Error &) {
             // As in a sweep step of its own: the device goes on with its next value.
         }
@@ -805,7 +781,7 @@ void frmLogInterpret::SetGeneratedValue(QObject *&targetControl, const QVariant 
 
     if (isNamed(targetControl, "cmdCtrlRun")) {
         refuseBusyCallback();
-        sweep([this] { ExecuteLog(m_ip, GetStepsToDo()); });
+        sweep([this] { ExecuteLog(ip(), GetStepsToDo()); });
     } else if (isNamed(targetControl, "cmbConsole")) {
         try {
             const qint32 index = kx::toLong(value);
@@ -831,6 +807,7 @@ void frmLogInterpret::SetGeneratedValue(QObject *&targetControl, const QVariant 
             onReload(m_cmbFileSpec->itemText(index));
             Jump(0);
         } catch (const kx::Error &) {
+            // A value that is no number or beyond the integers names no file: nothing is run.
             return;
         }
         sweep([this] { ExecuteLog(-1, -1); });
@@ -860,6 +837,8 @@ LogInterpretBusy::~LogInterpretBusy() {
 void frmLogInterpret::Unload() {
     if (m_unloading || m_unloadPending)
         return;
+    m_owner = nullptr;
+    m_ownerCalls = Owner();
     if (m_saveLoadSett) {
         m_saveLoadSett->DefaultSaveForm();
         m_saveLoadSett.reset();

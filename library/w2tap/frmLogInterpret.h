@@ -6,6 +6,9 @@
 #include "clsLogInterpret.h"
 #include "kxControlDragDrop.h"
 #include "kxHostWindow.h"
+#include "w2tap/LogInterpretPanel.h"
+#include "w2tap/LogInterpretWindow.h"
+#include "w2tap/LogInterpreter.h"
 
 #include <QHash>
 #include <QRect>
@@ -48,31 +51,37 @@ struct LogWindowLayout {
     static LogWindowLayout arrange(int W, int H);
 };
 
-class frmLogInterpret : public QWidget, public kx::HostWindow {
+class frmLogInterpret : public QWidget,
+                        public kx::HostWindow,
+                        public LogInterpretWindow,
+                        private LogInterpretPanel {
     Q_OBJECT
 public:
     explicit frmLogInterpret(QWidget *parent = nullptr);
     ~frmLogInterpret() override;
 
     // The window of a facade (nullptr before its Init).
-    static frmLogInterpret *of(const clsLogInterpret &owner) { return owner.m_window; }
+    static frmLogInterpret *of(const clsLogInterpret &owner);
+
+    QWidget *widget() override { return this; }
+    LogInterpreter &engine() override { return *m_engine; }
 
     // ---- Set-up and editing --------------------------------------------------------
-    void Init(bool IDverify, const QString &Caption);
-    void setCommentMarker(const QString &marker) { m_commentMarker = marker; }
+    void Init(bool IDverify, const QString &Caption) override;
+    void setCommentMarker(const QString &marker) override { m_commentMarker = marker; }
     QString commentMarker() const { return m_commentMarker; }
-    qint32 InstructionPointer() const { return m_ip; }
+    qint32 InstructionPointer() const { return ip(); }
     // Editing members return at once while the log is locked; a step that
     // addresses a line outside the log is skipped.
-    void Entry(const QString &Ln);
-    void Insert(qint32 Index, const QString &Ln);
+    void Entry(const QString &Ln) override;
+    void Insert(qint32 Index, const QString &Ln) override;
     // Removes the current line, then makes line Index current.
-    void Delete(qint32 Index);
-    void ReplaceLine(qint32 Index, const QString &NewStr);
+    void Delete(qint32 Index) override;
+    void ReplaceLine(qint32 Index, const QString &NewStr) override;
     void SwapLines(qint32 A, qint32 B);
-    void EditLine(qint32 Index);
-    void Edit() {}
-    void ClearLog();
+    void EditLine(qint32 Index) override;
+    void Edit() override {}
+    void ClearLog() override;
     void SetFileChanged(bool Value);
     void ToggleBreakpoint();
     void InsertWait(qint32 ms);
@@ -81,22 +90,24 @@ public:
     // A click on the run control at X, Y (the control's parent's coordinates):
     // run, pause/resume or stop by the third of the control that was hit.
     void RunControlClick(int X, int Y);
-    bool LockLog() const { return m_lockLog; }
-    void setLockLog(bool lock) { m_lockLog = lock; }
+    bool LockLog() const { return m_engine->LockLog(); }
+    void setLockLog(bool lock) { m_engine->setLockLog(lock); }
 
     // ---- Engine ----------------------------------------------------------------------
     // Runs the log; false when refused because a run is in progress.
-    bool ExecuteLog(qint32 FirstInstructionPointer, qint32 StepsToDo);
-    void StopInterpret(const QString &StatusText);
-    void ShowProgress(double StartMs, double NowMs, qint32 Done, qint32 Total);
-    bool isRunning() const { return m_running; }
-    enumRunStatus runState() const { return m_runState; }
-    QString stopReason() const { return m_stopReason; }
+    bool ExecuteLog(qint32 FirstInstructionPointer, qint32 StepsToDo) override;
+    void StopInterpret(const QString &StatusText) override { m_engine->StopInterpret(StatusText); }
+    void ShowProgress(double StartMs, double NowMs, qint32 Done, qint32 Total) {
+        m_engine->ShowProgress(StartMs, NowMs, Done, Total);
+    }
+    bool isRunning() const { return m_engine->isRunning(); }
+    enumRunStatus runState() const { return m_engine->runState(); }
+    QString stopReason() const { return m_engine->stopReason(); }
 
     // ---- Files -----------------------------------------------------------------------
     bool LoadLogFile(const QString &FileSpec);
     void SaveLogFile(const QString &FileSpec, bool &Ok);
-    void SetFileAccess(const QString &DefFileN, const QString &DefFileFilt);
+    void SetFileAccess(const QString &DefFileN, const QString &DefFileFilt) override;
     void AddRecentFile(const QString &FileSpec, bool &Found);
     QString fileSpec() const { return m_fileSpec; }
     QString dialogFilter() const { return m_dlgFilter; }
@@ -105,24 +116,24 @@ public:
 
     // ---- View ------------------------------------------------------------------------
     // Makes a line current (clamped; Index gets the clamped value) and shows it.
-    void Jump(qint32 &Index);
-    void Jump(const qint32 &Index) {
+    void Jump(qint32 &Index) { m_engine->Jump(Index); }
+    void Jump(const qint32 &Index) override {
         qint32 i = Index;
         Jump(i);
     }
     void Refresh(qint32 TopLine);
-    void SetStatus(const QString &Text);
+    void SetStatus(const QString &Text) override;
     void SetListSize(qint32 NewLastIndex, bool NoScrollUpdate = false);
     void UpdateScrollRange();
-    qint32 GetStepsToDo();
+    qint32 GetStepsToDo() override;
     void ListingText(const QStringList &Lines, QString &Text);
     // Twips; at least 5760 by 3120.
-    void ArrangeWindow(qint32 Lefts, qint32 Tops, qint32 Widths, qint32 Heights);
+    void ArrangeWindow(qint32 Lefts, qint32 Tops, qint32 Widths, qint32 Heights) override;
     // The window's place and size in twips.
-    QRect twipsGeometry() const;
+    QRect twipsGeometry() const override;
 
-    QStringList lines() const;
-    qint32 lastIndex() const;
+    QStringList lines() const { return m_engine->lines(); }
+    qint32 lastIndex() const { return m_engine->lastIndex(); }
     qint32 topLine() const { return m_topLine; }
     qint32 visibleLines() const { return m_visibleLines; }
     // The list's height at the last layout, in twips.
@@ -137,11 +148,11 @@ public:
     QVariant GenericMeterReadout(QObject *&sourceControl) override;
 
     // Unloads the window by code: saves its settings and deletes it once no run,
-    // load or save of it is in progress.
-    void Unload();
+    // load or save of it is in progress. Its owner hears nothing from it afterwards.
+    void Unload() override;
 
 signals:
-    void RunCommandRequest(QString &Command, enumRunStatus &Continue);
+    // Answered by the owner: the identifier written into and expected in files.
     void FileIDRequest(QString &FileID);
     void HideRequest();
 
@@ -152,18 +163,28 @@ protected:
 
 private:
     friend class LogInterpretBusy;
+    friend class LogInterpretWindow;
+
+    // LogInterpretPanel: the engine's state on the window.
+    void ShowCurrentLine() override;
+    void ShowRewrittenLine() override;
+    void SetRunHaltButtons(bool run, bool pause, bool stop) override;
+    void SetMousePointer(Pointer pointer) override;
+    void FocusList() override;
+    void ProcessEvents() override { processEvents(); }
+
     void build();
     void place(QWidget *w, const QRect &twips);
     LogWindowLayout::Needs layoutNeeds() const;
     void connectControls();
 
-    // Log storage.
-    kx::LineListModel &model() const { return *m_lines; }
-    QString lineText(qint32 i) const;
-    bool validIndex(qint32 i) const { return i >= 0 && i <= lastIndex(); }
-    void storeLine(qint32 i, const QString &text);
+    // Log storage: the engine's.
+    kx::LineListModel &model() const { return m_engine->model(); }
+    qint32 ip() const { return m_engine->ip(); }
+    bool validIndex(qint32 i) const { return m_engine->validIndex(i); }
+    void storeLine(qint32 i, const QString &text) { m_engine->storeLine(i, text); }
     void showRows();
-    bool logLocked() const { return m_lockLog; }
+    bool logLocked() const { return m_engine->LockLog(); }
 
     // Editing handlers.
     void onAdd();
@@ -181,12 +202,6 @@ private:
     qint32 boxNumber(const QLineEdit *box) const;
 
     // Engine.
-    void setRunState(enumRunStatus state);
-    void raiseRunCommand(QString &command);
-    void executeSteps(qint32 firstLine, qint32 lastLine);
-    void ProcessRepeat(qint32 &StartLine, qint32 &EndLine);
-    void rewriteCount(qint32 index, qint64 count);
-    void SetLineText(qint32 Index, const QString &Text);
     void processEvents();
     void refuseBusyCallback() const;
 
@@ -198,6 +213,8 @@ private:
     void onSaveAs();
     void onReload(const QString &FileSpec);
     QString fileId();
+    // Cancels a save in progress, as a cancel request of a run does.
+    bool cancelRequest() const { return m_engine->cancelRequest(); }
     void showLoadError(long number, const QString &description, const QString &FileSpec);
 
     // View handlers.
@@ -244,26 +261,19 @@ private:
     QRect m_windowTwips;
 
     // State.
-    kx::LineListModel *m_lines = nullptr;
-    qint32 m_ip = -1;
+    LogInterpreter *m_engine = nullptr;
+    QPointer<const QObject> m_owner;
+    Owner m_ownerCalls;
     QString m_commentMarker;
-    bool m_lockLog = false;
     bool m_fileChanged = false;
     bool m_idVerify = false;
-    bool m_runEnabled = true, m_pauseEnabled = true, m_stopEnabled = true;
-    enumRunStatus m_runState = rsStop;
-    QVariant m_waitStatus;  // m_runState as the wait routine reads it
-    bool m_running = false;
     double m_lastPaintMs = -1e9;
-    bool m_cancelRequest = false;
-    QString m_stopReason;
     bool m_ctrlDown = false;
     qint32 m_topLine = 0;
     qint32 m_visibleLines = 25;
     bool m_refilling = false;
     qint32 m_listHeight = 0;
     qint32 m_scrollScale = 1;
-    bool m_inJump = false;
     bool m_inArrange = false;
     bool m_settingScroll = false;
     QString m_fileSpec;

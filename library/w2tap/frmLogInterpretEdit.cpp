@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace ls = kx::logscript;
 
@@ -29,21 +30,22 @@ void frmLogInterpret::Init(bool IDverify, const QString &Caption) {
     m_dlgFilter = QStringLiteral("All log files (*.log)|*.log|Text Files & (*.txt)|*.txt|All Files (*.*)|*.*");
     setWindowTitle(Caption);
     m_idVerify = IDverify;
-    m_lockLog = false;
+    setLockLog(false);
     m_cmbConsole->clear();
     m_saveLoadSett = std::make_unique<clsSaveLoadSettings>();
     connect(m_saveLoadSett.get(), &clsSaveLoadSettings::Progress, this, [](QString &) {});
     m_saveLoadSett->Init(this);
     // A restored scroll position moves no line.
-    m_settingScroll = true;
-    m_saveLoadSett->DefaultLoadForm();
-    m_settingScroll = false;
+    {
+        const QScopedValueRollback settingScroll(m_settingScroll, true);
+        m_saveLoadSett->DefaultLoadForm();
+    }
     // The settings restore the recent files, the console and the tool boxes;
     // what they say of the flag and the pointer box is not the log's.
     SetFileChanged(false);
-    m_txtIP->setText(QString::number(m_ip));
+    m_txtIP->setText(QString::number(ip()));
     kx::showUnconfirmed(m_txtIP, false);
-    m_runEnabled = m_stopEnabled = m_pauseEnabled = true;
+    m_engine->allowAllActions();
     if (!m_timer)
         m_timer = std::make_unique<clsXTimer>();
     m_timer->Calibrate();
@@ -88,8 +90,8 @@ void frmLogInterpret::Insert(qint32 Index, const QString &Ln) {
 void frmLogInterpret::Delete(qint32 Index) {
     if (logLocked())
         return;
-    if (lastIndex() > 0 && validIndex(m_ip)) {
-        model().removeAt(m_ip);
+    if (lastIndex() > 0 && validIndex(ip())) {
+        model().removeAt(ip());
         UpdateScrollRange();
     }
     Jump(Index);
@@ -133,29 +135,29 @@ void frmLogInterpret::ClearLog() {
     if (logLocked())
         return;
     model().setLines({QString()});
-    m_ip = -1;
+    m_engine->setIP(-1);
     UpdateScrollRange();
     Refresh(0);
-    m_txtIP->setText(QString::number(m_ip));
+    m_txtIP->setText(QString::number(ip()));
 }
 
 // ---- Directives ------------------------------------------------------------------------------
 
 void frmLogInterpret::toggleDirective(const QString &prefix, const QString &line) {
-    if (validIndex(m_ip) && model().line(m_ip).startsWith(prefix, Qt::CaseInsensitive))
-        Delete(m_ip);
+    if (validIndex(ip()) && model().line(ip()).startsWith(prefix, Qt::CaseInsensitive))
+        Delete(ip());
     else
-        Insert(m_ip, line);
+        Insert(ip(), line);
 }
 
 void frmLogInterpret::ToggleBreakpoint() {
-    if (logLocked() || m_ip < 0)
+    if (logLocked() || ip() < 0)
         return;
     toggleDirective(QLatin1String(ls::kBreakpointPrefix), ls::breakpointLine());
 }
 
 void frmLogInterpret::InsertWait(qint32 ms) {
-    if (logLocked() || m_ip < 0)
+    if (logLocked() || ip() < 0)
         return;
     toggleDirective(QLatin1String(ls::kWaitPrefix), ls::waitLine(ms, m_commentMarker));
 }
@@ -167,7 +169,7 @@ void frmLogInterpret::InsertRepeat(qint32 Count) {
 }
 
 void frmLogInterpret::InsertEndRepeat(std::optional<qint32> Count) {
-    if (logLocked() || m_ip < 0)
+    if (logLocked() || ip() < 0)
         return;
     toggleDirective(QLatin1String(ls::kEndRepeatPrefix), ls::endRepeatLine(Count));
 }
@@ -176,28 +178,28 @@ void frmLogInterpret::InsertEndRepeat(std::optional<qint32> Count) {
 
 void frmLogInterpret::onAdd() {
     Entry(QString());
-    EditLine(m_ip);
+    EditLine(ip());
     m_lstLog->setFocus();
 }
 
 void frmLogInterpret::onInsert() {
-    Insert(m_ip, QString());
-    EditLine(m_ip);
+    Insert(ip(), QString());
+    EditLine(ip());
 }
 
 void frmLogInterpret::onEdit() {
-    EditLine(m_ip);
+    EditLine(ip());
     m_lstLog->setFocus();
 }
 
 void frmLogInterpret::onDelLine() {
-    Delete(m_ip);
+    Delete(ip());
     m_lstLog->setFocus();
 }
 
 void frmLogInterpret::onUpDown(int index) {
-    const qint32 other = index == 0 ? m_ip - 1 : m_ip + 1;
-    SwapLines(m_ip, other);
+    const qint32 other = index == 0 ? ip() - 1 : ip() + 1;
+    SwapLines(ip(), other);
     Jump(qint32(other));
     m_lstLog->setFocus();
 }
@@ -228,10 +230,10 @@ void frmLogInterpret::onRepeat(int index) {
     m_lstLog->setFocus();
 }
 
-void frmLogInterpret::onRunEvent() { ExecuteLog(m_ip, GetStepsToDo()); }
+void frmLogInterpret::onRunEvent() { ExecuteLog(ip(), GetStepsToDo()); }
 
 void frmLogInterpret::onPauseEvent() {
-    if (m_runState != rsStop)
+    if (runState() != rsStop)
         StopInterpret(QString());
     else
         onRunEvent();
@@ -250,13 +252,13 @@ void frmLogInterpret::RunControlClick(int X, int Y) {
     const int w = kx::pixelsToTwips(m_cmdCtrlRun->width()) / 3;
     const int d = kx::pixelsToTwips(X - m_cmdCtrlRun->x());
     if (d >= 0 && d <= w) {
-        if (m_runEnabled)
+        if (m_engine->runEnabled())
             onRunEvent();
     } else if (d > w && d <= 2 * w) {
-        if (m_pauseEnabled)
+        if (m_engine->pauseEnabled())
             onPauseEvent();
     } else if (d > 2 * w && d <= 3 * w) {
-        if (m_stopEnabled)
+        if (m_engine->stopEnabled())
             onStopEvent();
     }
 }

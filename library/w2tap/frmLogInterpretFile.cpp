@@ -57,7 +57,7 @@ void frmLogInterpret::showLoadError(long number, const QString &description, con
 }
 
 bool frmLogInterpret::loadLogFile(const QString &FileSpec, LoadMode mode) {
-    if (m_lockLog) {
+    if (logLocked()) {
         kx::prompter().msgBox(QStringLiteral("ERROR: Cannot load file, the log is locked") + kCrLf +
                                   QStringLiteral("Any modification is forbidden now.") + kCrLf +
                                   QStringLiteral("Try later after current operation is finished"),
@@ -73,7 +73,7 @@ bool frmLogInterpret::loadLogFile(const QString &FileSpec, LoadMode mode) {
         m_timer = std::make_unique<clsXTimer>();
     m_timer->StartTimer();
     SetStatus(QStringLiteral("Loading..."));
-    m_ip = -1;
+    m_engine->setIP(-1);
 
     if (!kxGlobals::FileExists(FileSpec)) {
         showLoadError(kx::errBadFileNameOrNumber, QString(), FileSpec);
@@ -118,7 +118,7 @@ bool frmLogInterpret::loadLogFile(const QString &FileSpec, LoadMode mode) {
     SetStatus(QStringLiteral("Done. %1 lines loaded in ").arg(count) +
               QString::number(m_timer->LapTime().toDouble(), 'f', 3) + QStringLiteral("[ms]"));
     Jump(0);
-    Refresh(m_ip);
+    Refresh(ip());
     UpdateScrollRange();
     return true;
 }
@@ -134,13 +134,13 @@ void frmLogInterpret::SaveLogFile(const QString &FileSpec, bool &Ok) {
     for (qint32 i = 0; i < n; ++i) {
         if (i % 1000 == 0)
             SetStatus(QStringLiteral("Saving...  %1 of %2 lines saved.").arg(i).arg(n));
-        if (m_cancelRequest)
+        if (cancelRequest())
             break;
         kx::logfile::appendLine(text, all.at(i));
     }
     // A save cut short keeps the file as it was and the log marked as changed.
-    if (m_cancelRequest) {
-        m_cancelRequest = false;
+    if (cancelRequest()) {
+        m_engine->setCancelRequest(false);
         SetStatus(QStringLiteral("Canceled."));
         return;
     }
@@ -161,7 +161,7 @@ void frmLogInterpret::SaveLogFile(const QString &FileSpec, bool &Ok) {
 
 void frmLogInterpret::onLoadFile() {
     LoadMode mode = LoadMode::KeepWhenEmpty;
-    if (m_ip > -1) {
+    if (ip() > -1) {
         QString question = QStringLiteral("Overwrite current content?");
         if (m_fileChanged)
             question = QStringLiteral("WARNING: 'Yes' will discard any changes you made") + kCrLf + question;

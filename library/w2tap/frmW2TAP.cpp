@@ -1,15 +1,9 @@
-// The W2TAP window: controls, start-up and the members that the facade and the
-// history replay call.
+// The W2TAP window: controls, start-up, the session's fields on its boxes, and
+// the members that the facade calls, each loading the window first.
 #include "w2tap/frmW2TAP.h"
 
-#include "core/GlobalLogEntry.h"
-#include "core/UtiLib.h"
-#include "core/kxGlobals.h"
-#include "kxBusyPointer.h"
 #include "kxControls.h"
 #include "kxCtrlProps.h"
-#include "kxError.h"
-#include "kxPrompter.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -66,13 +60,10 @@ QList<PinEntry> resetPins() {
     return l;
 }
 
-[[noreturn]] void raiseW2TAP(int code, const QString &description) {
-    throw kx::Error(kx::kObjectErrorBase + 512 + code, description, QStringLiteral("frmW2TAP"));
-}
-
 } // namespace
 
-frmW2TAP::frmW2TAP(QWidget *parent) : QMainWindow(parent), m_buffer(kBufferSize, '\0') {
+frmW2TAP::frmW2TAP(QWidget *parent) : QMainWindow(parent), m_session(new W2TAPSession(this)) {
+    m_session->setPanel(this);
     kx::markForm(this, QStringLiteral("frmW2TAP"));
     kx::registerLibraryForm(this);
     setWindowTitle(kCaption);
@@ -81,8 +72,6 @@ frmW2TAP::frmW2TAP(QWidget *parent) : QMainWindow(parent), m_buffer(kBufferSize,
 }
 
 frmW2TAP::~frmW2TAP() = default;
-
-QStringList frmW2TAP::lenBitsTexts() { return {"00", "01", "10", "11"}; }
 
 void frmW2TAP::build() {
     auto *menuBar = this->menuBar();
@@ -218,41 +207,22 @@ void frmW2TAP::build() {
 // ---- Set-up --------------------------------------------------------------------------
 
 void frmW2TAP::Init(clsLPT *LPTport, QWidget *ParentForm) {
-    m_hw = new clsW2TAPhw(this);
-    connect(m_hw, &clsW2TAPhw::StatusUpdate, this, [this](qint32 s, qint16 c) { onStatusUpdate(s, c); });
-    connect(m_hw, &clsW2TAPhw::RecordingFailed, this, [this](const QString &r) { onRecordingFailed(r); });
-    m_hw->Init(LPTport);
+    m_session->Init(LPTport);
+    connect(m_session->TAPhw(), &clsW2TAPhw::RecordingFailed, this, [this](const QString &r) { onRecordingFailed(r); });
     m_parentForm = ParentForm;
-}
-
-clsW2TAPhw &frmW2TAP::hw() const {
-    if (!m_hw)
-        kx::Error::raise(kx::errObjectNotSet, QStringLiteral("frmW2TAP"));
-    return *m_hw;
 }
 
 void frmW2TAP::LoadForm() {
     if (m_loaded)
         return;
     m_loaded = true;
-    const QString logCaption = QStringLiteral("W2-TAP Communication History Log Viewer & Interpreter");
-    m_log = std::make_unique<clsLogInterpret>();
-    if (m_parentForm) {
+    if (m_parentForm)
         setParent(m_parentForm, Qt::Widget);
-        m_log->Init(true, logCaption, m_parentForm);
-    } else {
-        m_log->Init(true, logCaption);
-    }
-    connect(m_log.get(), &clsLogInterpret::HideRequest, this, [this] { onHistLog(); });
-    connect(m_log.get(), &clsLogInterpret::RunCommandRequest, this,
-            [this](QString &command, enumRunStatus &cont) { onLogRunCommandRequest(command, cont); });
-    m_log->SetFileAccess(QStringLiteral("W2-TAP communication interface"), QStringLiteral("W2TAP comm*.log"), QString());
+    m_session->Start(m_parentForm);
+    connect(m_session->HistLog(), &clsLogInterpret::HideRequest, this, [this] { onHistLog(); });
 
-    clearFields();
-
-    m_logging = m_readCheck = true;
     m_chkLogEnable->setChecked(true);
-    m_chkReadValCheck->setChecked(m_readCheck);
+    m_chkReadValCheck->setChecked(m_session->readCheckOn());
 
     m_txtDWtimeout->setText(QString::number(hw().DWtimeout()));
     m_txtDRtimeout->setText(QString::number(hw().DRtimeout()));
@@ -278,32 +248,12 @@ void frmW2TAP::setStatus(const QString &text) { m_status->setText(text); }
 
 QString frmW2TAP::status() const { return m_status->text(); }
 
-// ---- Buffer ---------------------------------------------------------------------------
-
-quint8 frmW2TAP::dataByte(int Indx) const {
-    if (Indx < 0 || Indx >= kBufferSize)
-        kx::Error::raise(kx::errSubscriptOutOfRange, QStringLiteral("frmW2TAP.DataByte"));
-    return quint8(m_buffer.at(Indx));
-}
-
-void frmW2TAP::DataByte(int Indx, quint8 value) {
-    if (Indx < 0 || Indx >= kBufferSize)
-        kx::Error::raise(kx::errSubscriptOutOfRange, QStringLiteral("frmW2TAP.DataByte"));
-    m_buffer[Indx] = char(value);
-}
-
-void frmW2TAP::CopyData(const QByteArray &DataArray, qint64 Leng) {
-    if (Leng < 0 || Leng > kBufferSize || Leng > DataArray.size())
-        kx::Error::raise(kx::errSubscriptOutOfRange, QStringLiteral("frmW2TAP.CopyData"));
-    m_buffer.replace(qsizetype(0), qsizetype(Leng), DataArray.constData(), qsizetype(Leng));
-}
-
 QString frmW2TAP::dataText() {
     ensureLoaded();
     return m_txtData->text();
 }
 
-// ---- Helpers ----------------------------------------------------------------------------
+// ---- The session's fields ------------------------------------------------------------
 
 void frmW2TAP::paintText(QWidget *box, const QColor &colour) {
     QPalette p = box->palette();
@@ -311,32 +261,47 @@ void frmW2TAP::paintText(QWidget *box, const QColor &colour) {
     box->setPalette(p);
 }
 
-void frmW2TAP::SetAddress(quint8 value) {
-    m_address = value;
-    m_txtAddr->setText(clsW2TAPhw::HexByte(value));
+void frmW2TAP::SetAddressText(const QString &text) { m_txtAddr->setText(text); }
+
+void frmW2TAP::SetAddressColour(TextColour colour) {
+    if (colour == WindowText)
+        kx::showUnconfirmed(m_txtAddr, false);
+    else
+        paintText(m_txtAddr, colour == ReadColour ? kReadColour : kWrittenColour);
 }
 
-clsW2TAPhw::LenBits frmW2TAP::LenBitsToArray(quint8 code) { return {(code & 1) ? 1 : 0, (code & 2) ? 1 : 0}; }
+QString frmW2TAP::DataText() const { return m_txtData->text(); }
 
-void frmW2TAP::FormatDataInput() {
-    setStatus(QStringLiteral("Data input formating..."));
-    QString text;
-    if (m_defined < m_length) {
-        // The defined bytes, then an "xx" for each missing one.
-        const QByteArray defined = m_buffer.left(qMax<qint16>(m_defined, 0));
-        QStringList parts;
-        if (!defined.isEmpty())
-            parts << UtiLib::BytesToHexStream(defined);
-        for (int i = qMax<qint16>(m_defined, 0); i < m_length; ++i)
-            parts << QStringLiteral("xx");
-        text = parts.join(QLatin1Char(' '));
-    } else if (m_length > 0) {
-        text = UtiLib::BytesToHexStream(m_buffer.left(m_length));
-    }
+void frmW2TAP::SetDataText(const QString &text) { m_txtData->setText(text); }
+
+void frmW2TAP::SetDataColour(TextColour colour) {
+    if (colour == WindowText)
+        kx::showUnconfirmed(m_txtData, false);
+    else
+        paintText(m_txtData, colour == ReadColour ? kReadColour : kWrittenColour);
+}
+
+void frmW2TAP::ShowFormattedData(const QString &text) {
     kx::showUnconfirmed(m_txtData, false);
     m_txtData->setText(text);
     m_txtData->setCursorPosition(int(text.size()));
-    setStatus(QStringLiteral("Data input reformated"));
+}
+
+int frmW2TAP::LenBitsIndex() const { return m_cboLenBits->currentIndex(); }
+
+QString frmW2TAP::LenBitsText() const { return m_cboLenBits->currentText(); }
+
+void frmW2TAP::SetLenBitsIndex(int index) { m_cboLenBits->setCurrentIndex(index); }
+
+QString frmW2TAP::LengthText() const { return m_cboLength->currentText(); }
+
+void frmW2TAP::SetLengthText(const QString &text) { m_cboLength->setEditText(text); }
+
+void frmW2TAP::SelectFirstEntries() {
+    const QSignalBlocker blockBits(m_cboLenBits);
+    const QSignalBlocker blockLength(m_cboLength);
+    m_cboLenBits->setCurrentIndex(0);
+    m_cboLength->setCurrentIndex(0);
 }
 
 void frmW2TAP::SelectSignalInCombo(qint32 signal, QComboBox *list) {
@@ -348,134 +313,41 @@ void frmW2TAP::SelectSignalInCombo(qint32 signal, QComboBox *list) {
     list->setCurrentIndex(index);
 }
 
-void frmW2TAP::selectFirstLength() {
-    {
-        const QSignalBlocker block(m_cboLength);
-        m_cboLength->setCurrentIndex(0);
-    }
-    onLengthClick();
-}
-
-void frmW2TAP::clearFields() {
-    {
-        const QSignalBlocker block(m_cboLenBits);
-        m_cboLenBits->setCurrentIndex(0);
-    }
-    selectFirstLength();
-    m_defined = 0;
-    m_txtData->clear();
-    m_address = 0;
-    m_txtAddr->clear();
-}
-
-void frmW2TAP::historyEntry(const QString &line) {
-    if (m_logging && m_log)
-        m_log->Entry(line);
-}
-
 // ---- Members ----------------------------------------------------------------------------
 
 quint8 frmW2TAP::AddressRead() {
     ensureLoaded();
-    quint8 value = 0;
-    {
-        const kx::BusyPointer busy(Qt::WaitCursor);
-        value = hw().AddrRead();
-    }
-    SetAddress(value);
-    paintText(m_txtAddr, kReadColour);
-    historyEntry(QStringLiteral("ADRD: ") + m_txtAddr->text());
-    setStatus(QStringLiteral("Addres Read finished"));
-    return value;
+    return m_session->AddressRead();
 }
 
 void frmW2TAP::AddressWrite(quint8 Addr) {
     ensureLoaded();
-    SetAddress(Addr);
-    {
-        const kx::BusyPointer busy(Qt::WaitCursor);
-        hw().AddrWrite(m_address);
-    }
-    paintText(m_txtAddr, kWrittenColour);
-    historyEntry(QStringLiteral("ADWR: ") + m_txtAddr->text());
-    setStatus(QStringLiteral("Address Write finished"));
-}
-
-void frmW2TAP::checkTransfer(quint8 LenBits, qint16 Leng) {
-    if (Leng > kBufferSize) {
-        setStatus(QStringLiteral("Data stream overflow"));
-        raiseW2TAP(kxErrW2TAPOverflow, QStringLiteral("Data stream overflow"));
-    }
-    if (Leng < 0 || LenBits > 3)
-        kx::Error::raise(kx::errInvalidArgument, QStringLiteral("frmW2TAP"));
+    m_session->AddressWrite(Addr);
 }
 
 void frmW2TAP::DataRead(quint8 LenBits, qint16 Leng) {
     ensureLoaded();
-    checkTransfer(LenBits, Leng);
-    m_length = m_defined = Leng;
-    m_cboLenBits->setCurrentIndex(LenBits);
-    m_cboLength->setEditText(QString::number(Leng));
-    ExecDataRead();
+    m_session->DataRead(LenBits, Leng);
 }
 
 void frmW2TAP::DataWrite(quint8 LenBits, qint16 Leng) {
     ensureLoaded();
-    checkTransfer(LenBits, Leng);
-    m_length = m_defined = Leng;
-    FormatDataInput();
-    m_cboLenBits->setCurrentIndex(LenBits);
-    m_cboLength->setEditText(QString::number(Leng));
-    ExecDataWrite();
+    m_session->DataWrite(LenBits, Leng);
 }
 
 void frmW2TAP::ExecDataRead() {
     ensureLoaded();
-    qint16 result = -1;
-    {
-        const kx::BusyPointer busy(Qt::WaitCursor);
-        result = hw().DataRead(LenBitsToArray(quint8(qMax(m_cboLenBits->currentIndex(), 0))), m_length, m_buffer);
-    }
-    if (result == -1) {
-        // The time-out comes before the first byte: the buffer, its count of
-        // defined bytes and the box stay as they were.
-        setStatus(QStringLiteral("Data Read time-out"));
-        raiseW2TAP(kxErrW2TAPTimeOut, QStringLiteral("W2-TAP read/write error (bus time-out)"));
-    }
-    m_defined = result;
-    m_txtData->setText(UtiLib::BytesToHexStream(m_buffer, int(m_defined)));
-    paintText(m_txtData, kReadColour);
-    historyEntry(QStringLiteral("DTRD[") + m_cboLenBits->currentText() + QStringLiteral("]: ") + m_txtData->text());
-    setStatus(QStringLiteral("Data Read finished"));
+    m_session->ExecDataRead();
 }
 
 void frmW2TAP::ExecDataWrite() {
     ensureLoaded();
-    qint16 result = -1;
-    {
-        const kx::BusyPointer busy(Qt::WaitCursor);
-        result = hw().DataWrite(LenBitsToArray(quint8(qMax(m_cboLenBits->currentIndex(), 0))), m_length, m_buffer);
-    }
-    if (result == -1) {
-        setStatus(QStringLiteral("Data Write time-out"));
-        raiseW2TAP(kxErrW2TAPTimeOut, QStringLiteral("W2-TAP read/write error (bus time-out)"));
-    }
-    paintText(m_txtData, kWrittenColour);
-    historyEntry(QStringLiteral("DTWR[") + m_cboLenBits->currentText() + QStringLiteral("]: ") + m_txtData->text());
-    setStatus(QStringLiteral("Data Write finished"));
-    m_defined = m_length;
+    m_session->ExecDataWrite();
 }
 
 void frmW2TAP::DeviceReset() {
     ensureLoaded();
-    resetDevice();
-}
-
-void frmW2TAP::resetDevice() {
-    hw().Reset(5);
-    clearFields();
-    historyEntry(QStringLiteral("RESET"));
-    setStatus(QStringLiteral("Device Reset command executed"));
+    m_session->ResetDevice();
 }
 
 // ---- Signals --------------------------------------------------------------------------------
@@ -508,13 +380,13 @@ void frmW2TAP::setLPT2TARst(qint32 signal) {
 void frmW2TAP::Show() {
     ensureLoaded();
     if (m_histLogShown)
-        m_log->Show();
+        HistLog()->Show();
     show();
 }
 
 void frmW2TAP::Hide() {
     ensureLoaded();
-    m_log->Hide();
+    HistLog()->Hide();
     hide();
 }
 
@@ -523,8 +395,8 @@ void frmW2TAP::Hide() {
 void frmW2TAP::closeEvent(QCloseEvent *event) {
     if (!m_unloading)
         event->ignore();
-    if (m_log)
-        m_log->Hide();
+    if (HistLog())
+        HistLog()->Hide();
     onHide();
 }
 
@@ -532,17 +404,35 @@ void frmW2TAP::Unload() {
     if (m_unloading)
         return;
     m_unloading = true;
+    m_owner = nullptr;
+    m_ownerCalls = Owner();
     close();
     setStatus(QStringLiteral("Shutting down..."));
-    if (m_hw) {
-        try {
-            m_hw->CloseWGLFile();
-        } catch (const kx::Error &e) {
-            GlobalLogEntry(kxGlobals::FormatErrorLine(qint32(e.number()), e.description()));
-        }
-        m_hw->deleteLater();
-        m_hw = nullptr;
-    }
-    m_log.reset();
+    m_session->Stop();
     deleteLater();
+}
+
+// ---- The window of a facade ----------------------------------------------------------------
+
+QPointer<frmW2TAP> W2TAPWindow::create(const QObject *owner, Owner calls) {
+    auto *w = new frmW2TAP();
+    w->m_owner = owner;
+    w->m_ownerCalls = std::move(calls);
+    // The owner hears first; an unload cuts it off.
+    QObject::connect(w, &frmW2TAP::HideRequest, w, [w] {
+        if (w->m_ownerCalls.hideRequest)
+            w->m_ownerCalls.hideRequest();
+    });
+    return w;
+}
+
+W2TAPWindow *W2TAPWindow::of(const QPointer<frmW2TAP> &window) { return window.data(); }
+
+frmW2TAP *frmW2TAP::of(const clsW2TAP &owner) {
+    for (QWidget *form : kx::libraryForms()) {
+        auto *w = qobject_cast<frmW2TAP *>(form);
+        if (w && w->m_owner.data() == &owner)
+            return w;
+    }
+    return nullptr;
 }

@@ -5,6 +5,9 @@
 // command, and the WGL recording. It owns the driver and the history log.
 #include "clsLogInterpret.h"
 #include "clsW2TAP.h"
+#include "w2tap/W2TAPPanel.h"
+#include "w2tap/W2TAPSession.h"
+#include "w2tap/W2TAPWindow.h"
 #include "w2tap/clsW2TAPhw.h"
 
 #include <QByteArray>
@@ -19,73 +22,71 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class frmW2TAP : public QMainWindow {
+class frmW2TAP : public QMainWindow, public W2TAPWindow, private W2TAPPanel {
     Q_OBJECT
 public:
-    static constexpr int kBufferSize = 8192;
+    static constexpr int kBufferSize = W2TAPSession::kBufferSize;
 
     explicit frmW2TAP(QWidget *parent = nullptr);
     ~frmW2TAP() override;
 
     // The window of a facade (nullptr before its Init).
-    static frmW2TAP *of(const clsW2TAP &owner) { return owner.m_window; }
+    static frmW2TAP *of(const clsW2TAP &owner);
 
-    // Creates the driver on the port and keeps the parent; the window loads on
-    // first use and then docks into the parent.
-    void Init(clsLPT *LPTport, QWidget *ParentForm = nullptr);
-    // The start-up, once.
-    void LoadForm();
+    W2TAPSession &session() override { return *m_session; }
+    void Init(clsLPT *LPTport, QWidget *ParentForm = nullptr) override;
+    void LoadForm() override;
     bool loaded() const { return m_loaded; }
 
-    clsLogInterpret *HistLog() const { return m_log.get(); }
-    clsW2TAPhw *TAPhw() const { return m_hw; }
+    clsLogInterpret *HistLog() const { return m_session->HistLog(); }
+    clsW2TAPhw *TAPhw() const { return m_session->TAPhw(); }
 
     // The buffer.
-    const QByteArray &Data() const { return m_buffer; }
-    quint8 dataByte(int Indx) const;
-    void DataByte(int Indx, quint8 value);
+    const QByteArray &Data() const { return m_session->Data(); }
+    quint8 dataByte(int Indx) const { return m_session->dataByte(Indx); }
+    void DataByte(int Indx, quint8 value) { m_session->DataByte(Indx, value); }
     // Error 9, the buffer unchanged, when the bytes do not fit.
-    void CopyData(const QByteArray &DataArray, qint64 Leng);
-    QString dataText();
+    void CopyData(const QByteArray &DataArray, qint64 Leng) { m_session->CopyData(DataArray, Leng); }
+    QString dataText() override;
 
     // Members of the facade and the replay.
-    quint8 AddressRead();
-    void AddressWrite(quint8 Addr);
-    void DataRead(quint8 LenBits, qint16 Leng);
-    void DataWrite(quint8 LenBits, qint16 Leng);
+    quint8 AddressRead() override;
+    void AddressWrite(quint8 Addr) override;
+    void DataRead(quint8 LenBits, qint16 Leng) override;
+    void DataWrite(quint8 LenBits, qint16 Leng) override;
     void ExecDataRead();
     void ExecDataWrite();
     // Resets the device and clears the fields; errors reach the caller.
-    void DeviceReset();
+    void DeviceReset() override;
     // With the history log when its menu item is checked.
-    void Show();
-    void Hide();
+    void Show() override;
+    void Hide() override;
     bool historyLogShown() const { return m_histLogShown; }
 
     qint32 LPT2TAClk() const;
-    void setLPT2TAClk(qint32 signal);
+    void setLPT2TAClk(qint32 signal) override;
     qint32 LPT2TADin() const;
-    void setLPT2TADin(qint32 signal);
+    void setLPT2TADin(qint32 signal) override;
     qint32 LPT2TADout() const;
-    void setLPT2TADout(qint32 signal);
+    void setLPT2TADout(qint32 signal) override;
     qint32 LPT2TARst() const;
-    void setLPT2TARst(qint32 signal);
+    void setLPT2TARst(qint32 signal) override;
 
     // State the tests and the facade look at.
-    quint8 address() const { return m_address; }
-    qint16 transferLength() const { return m_length; }
-    qint16 definedBytes() const { return m_defined; }
-    bool loggingOn() const { return m_logging; }
-    bool readCheckOn() const { return m_readCheck; }
+    quint8 address() const { return m_session->address(); }
+    qint16 transferLength() const { return m_session->transferLength(); }
+    qint16 definedBytes() const { return m_session->definedBytes(); }
+    bool loggingOn() const { return m_session->loggingOn(); }
+    bool readCheckOn() const { return m_session->readCheckOn(); }
     QString status() const;
 
     // Unloads the window by code: ends a running recording and drops the
     // driver and the history log.
-    void Unload();
+    void Unload() override;
 
-    static QStringList lenBitsTexts();
+    static QStringList lenBitsTexts() { return W2TAPSession::lenBitsTexts(); }
     // The length code's two bits, element 0 the low one.
-    static clsW2TAPhw::LenBits LenBitsToArray(quint8 code);
+    static clsW2TAPhw::LenBits LenBitsToArray(quint8 code) { return W2TAPSession::LenBitsToArray(code); }
 
 signals:
     void HideRequest();
@@ -95,27 +96,36 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class W2TAPWindow;
+
+    // W2TAPPanel: the session's fields on the window.
+    void SetStatus(const QString &text) override { setStatus(text); }
+    void SetAddressText(const QString &text) override;
+    void SetAddressColour(TextColour colour) override;
+    QString DataText() const override;
+    void SetDataText(const QString &text) override;
+    void SetDataColour(TextColour colour) override;
+    void ShowFormattedData(const QString &text) override;
+    int LenBitsIndex() const override;
+    QString LenBitsText() const override;
+    void SetLenBitsIndex(int index) override;
+    QString LengthText() const override;
+    void SetLengthText(const QString &text) override;
+    void SelectFirstEntries() override;
+
     void build();
     void connectControls();
     void ensureLoaded() { LoadForm(); }
-    clsW2TAPhw &hw() const;
+    clsW2TAPhw &hw() const { return m_session->hw(); }
     void setStatus(const QString &text);
 
     // Helpers of the window.
-    void SetAddress(quint8 value);
-    void FormatDataInput();
     void SelectSignalInCombo(qint32 signal, QComboBox *list);
     void setSignal(void (clsW2TAPhw::*set)(qint32), qint32 (clsW2TAPhw::*get)() const, QComboBox *list,
                    qint32 signal);
-    void selectFirstLength();
-    // Length code 00, one byte, no byte defined, no address shown.
-    void clearFields();
     void paintText(QWidget *box, const QColor &colour);
     void errorBox(long number, const QString &description);
     template <typename F> void guardedCommand(F &&f);
-    void checkTransfer(quint8 LenBits, qint16 Leng);
-    void resetDevice();
-    void historyEntry(const QString &line);
 
     // Handlers.
     void onAddrGotFocus();
@@ -137,11 +147,6 @@ private:
     void onLogEnable();
     void onReadValCheck();
     void onHistLog();
-    void onLogRunCommandRequest(QString &Command, enumRunStatus &Continue);
-    void replayLine(QString &Command, enumRunStatus &Continue);
-    void replayDispatch(long number, const QString &description, enumRunStatus &Continue);
-    bool askContinue(const QString &text);
-    void onStatusUpdate(qint32 State, qint16 Count);
 
     // Controls.
     QLabel *m_status = nullptr;
@@ -169,16 +174,11 @@ private:
     QAction *m_mnuWGLFile = nullptr;
     QAction *m_mnuHide = nullptr;
 
-    // Fields.
-    quint8 m_address = 0;
-    QByteArray m_buffer;
-    qint16 m_length = 0;
-    qint16 m_defined = 0;
-    bool m_logging = false;
-    bool m_readCheck = false;
+    // State.
+    W2TAPSession *m_session = nullptr;
+    QPointer<const QObject> m_owner;
+    Owner m_ownerCalls;
     QPointer<QWidget> m_parentForm;
-    std::unique_ptr<clsLogInterpret> m_log;
-    QPointer<clsW2TAPhw> m_hw;
     bool m_loaded = false;
     bool m_unloading = false;
     bool m_histLogShown = false;

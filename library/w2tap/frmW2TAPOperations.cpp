@@ -130,10 +130,10 @@ void frmW2TAP::onAddrGotFocus() {
 }
 
 void frmW2TAP::onAddrLostFocus() {
-    quint8 value = m_address;
+    quint8 value = m_session->address();
     if (!readHexByte(m_txtAddr->text(), &value))
-        value = m_address;
-    SetAddress(value);
+        value = m_session->address();
+    m_session->SetAddress(value);
 }
 
 void frmW2TAP::onAddrWrite() {
@@ -142,7 +142,7 @@ void frmW2TAP::onAddrWrite() {
         m_txtAddr->setFocus();
         return;
     }
-    guardedCommand([this] { AddressWrite(m_address); });
+    guardedCommand([this] { AddressWrite(m_session->address()); });
 }
 
 // ---- Data --------------------------------------------------------------------------------
@@ -157,40 +157,40 @@ void frmW2TAP::onDataGotFocus() {
 void frmW2TAP::onDataLostFocus() {
     setStatus(QStringLiteral("Data input parsing..."));
     QString text = m_txtData->text();
-    m_defined = UtiLib::HexStreamToBytes(text, m_buffer);
-    if (m_defined > m_length) {
-        m_length = m_defined;
-        m_cboLength->setEditText(QString::number(m_length));
-    }
-    FormatDataInput();
+    W2TAPSession &s = *m_session;
+    s.setDefinedBytes(UtiLib::HexStreamToBytes(text, s.buffer()));
+    // More bytes than the length make the length.
+    if (s.definedBytes() > s.transferLength())
+        m_cboLength->setEditText(QString::number(s.definedBytes()));
+    s.setTransferLength(qMax(s.transferLength(), s.definedBytes()));
 }
 
 void frmW2TAP::onLengthClick() {
-    m_length = qint16(qBound(qint64(0), qRound64(UtiLib::LeadingNumberReading(m_cboLength->currentText())),
-                                     qint64(kBufferSize)));
-    FormatDataInput();
+    m_session->setTransferLength(qint16(qBound(
+        qint64(0), qRound64(UtiLib::LeadingNumberReading(m_cboLength->currentText())), qint64(kBufferSize))));
 }
 
 void frmW2TAP::onLengthLostFocus() {
     bool ok = false;
     const double typed = QLocale::c().toDouble(m_cboLength->currentText().trimmed(), &ok);
-    qint64 n = ok && typed >= -32768 && typed <= 32767 ? qRound64(typed) : m_length;
+    const qint16 length = m_session->transferLength();
+    qint64 n = ok && typed >= -32768 && typed <= 32767 ? qRound64(typed) : length;
     if (n < 0)
-        n = m_length;
+        n = length;
     if (n > kBufferSize)
         n = kBufferSize;
     m_cboLength->setEditText(QString::number(n));
-    if (n != m_length)
+    if (n != length)
         onLengthClick();
 }
 
 void frmW2TAP::onDataWrite() {
-    if (m_defined >= m_length) {
+    if (m_session->definedBytes() >= m_session->transferLength()) {
         guardedCommand([this] { ExecDataWrite(); });
         return;
     }
     if (m_txtData->text().isEmpty())
-        FormatDataInput();
+        m_session->FormatDataInput();
     m_txtData->setFocus();
     onDataGotFocus();
     setStatus(QStringLiteral("Define all the bytes or cut the Number of bytes"));
@@ -251,17 +251,18 @@ void frmW2TAP::onBitControl(int index) {
 // ---- Pin lists and hiding ---------------------------------------------------------------------
 
 void frmW2TAP::onPinList(QComboBox *list) {
-    if (list->currentIndex() < 0 || !m_hw)
+    clsW2TAPhw *driver = m_session->TAPhw();
+    if (list->currentIndex() < 0 || !driver)
         return;
     const qint32 signal = list->currentData().toInt();
     if (list == m_cboTAPC)
-        m_hw->setLPT2TAClk(signal);
+        driver->setLPT2TAClk(signal);
     else if (list == m_cboTAPDin)
-        m_hw->setLPT2TADin(signal);
+        driver->setLPT2TADin(signal);
     else if (list == m_cboTAPDout)
-        m_hw->setLPT2TADout(signal);
+        driver->setLPT2TADout(signal);
     else
-        m_hw->setLPT2TARst(signal);
+        driver->setLPT2TARst(signal);
 }
 
 void frmW2TAP::onHide() {
