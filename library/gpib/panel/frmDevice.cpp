@@ -738,15 +738,20 @@ void frmDevice::SetOption(enumDeviceOptions OptionIndex, bool vData, const QVari
 }
 
 void frmDevice::ShowFeedbackMeters(const QStringList &meterIds, const QString &chosen, bool showTolerance) {
-    // The submenu grows to as many entries as there are meters.
-    while (kx::ctrlArray(this, QStringLiteral("mnuOptions_FeedbackMeter")).size() < meterIds.size() + 1) {
-        const int n = int(kx::ctrlArray(this, QStringLiteral("mnuOptions_FeedbackMeter")).size());
+    // The entries are the submenu's own actions, in index order; the submenu
+    // grows to as many entries as there are meters, all added in one go.
+    QList<QAction *> entries;
+    for (QAction *a : m_feedbackMenu->actions())
+        if (a->objectName() == QLatin1String("mnuOptions_FeedbackMeter"))
+            entries << a;
+    while (entries.size() < meterIds.size() + 1) {
+        const int n = int(entries.size());
         QAction *a = m_feedbackMenu->addAction(QStringLiteral("#%1").arg(n + 1));
         a->setObjectName(QStringLiteral("mnuOptions_FeedbackMeter"));
         a->setCheckable(true);
         kx::setCtrlIndex(a, n);
+        entries << a;
     }
-    const QList<QObject *> entries = kx::ctrlArray(this, QStringLiteral("mnuOptions_FeedbackMeter"));
     ctlCaption(entries[0], QStringLiteral("(None)"));
     ctlVisible(entries[0], true);
     ctlChecked(entries[0], false);
