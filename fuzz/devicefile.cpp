@@ -1,8 +1,8 @@
 // The device file's line reader on any text: every line split into fields, read
 // as a head line and as a line of a text spanning lines, each field converted to
 // every type of the file (a value or error 13 or 6); the fields of a line, written
-// again as quoted items, read back as the same fields. Then the whole file loaded
-// into a rack, whose devices are taken out again for the next input.
+// again as quoted items, read back as the same fields. Then the file's first
+// lines loaded into a rack, whose devices are taken out again for the next input.
 // Seeds: tests/gpibdevice/golden
 #include "kxFuzz.h"
 
@@ -17,6 +17,8 @@
 namespace df = kx::devicefile;
 
 namespace {
+
+constexpr int kLoadedLines = 48;
 
 template <typename Fn>
 void convert(Fn fn) {
@@ -58,7 +60,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         r->Init(nullptr);
         return r;
     }();
-    rack->LoadDevices(kx::fuzz::inputFile(data, size, QStringLiteral("input.kxD")));
+    // Every device of a file costs a panel, and each device's settings reach
+    // every other one: the rack loads the first lines only, enough for a few
+    // devices with all their sections, so that a run tries many files.
+    QByteArray head = kx::fuzz::bytes(data, size);
+    qsizetype cut = -1;
+    for (int i = 0; i < kLoadedLines && (cut = head.indexOf('\n', cut + 1)) >= 0; ++i) {
+    }
+    if (cut >= 0)
+        head.truncate(cut + 1);
+    rack->LoadDevices(kx::fuzz::inputFile(reinterpret_cast<const uint8_t *>(head.constData()), size_t(head.size()),
+                                          QStringLiteral("input.kxD")));
     while (rack->Count() > 0)
         rack->Remove(1);
     for (int i = 0; i < 2; ++i)

@@ -33,6 +33,10 @@ Bench &bench() {
                    << n->rack.Add(&n->core, mod_GPIBDirectMeter, QStringLiteral("D"), 7, acc_Slow, QString(),
                                   dev_Auxiliary);
         n->devices.last()->setGPIBDirectMeterCommand(QStringLiteral("MEAS?"));
+        // Hidden panels are not painted between the readings: the input decides
+        // what the devices do, not the drawing of their value boxes.
+        for (clsDevice *d : n->devices)
+            d->Hide();
         n->devices.at(4)->setEMCChannelNRVD(channrvd_Toggle);
         QObject::connect(&n->rack, &colGPIBDevices::NewValue, &n->rack,
                          [n](const QString &, const QVariant &) { ++n->reported; });

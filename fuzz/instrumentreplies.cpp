@@ -9,6 +9,8 @@
 #include "kxError.h"
 
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     kx::fuzz::GpibBench &b = kx::fuzz::gpibBench({2, 24});
@@ -20,8 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (const char *item : {"V", "I", "3", "4"})
         keithley.GetValueFromStream(text, QLatin1String(item));
 
+    // The operation-complete question gets the input once and then "1": the
+    // wait reads any reply without asking again for 50 ms of the clock.
+    auto asked = std::make_shared<bool>(false);
     for (int address : {2, 24})
-        kx::fuzz::answerWith(b, address, [reply](const QByteArray &) { return reply; });
+        kx::fuzz::answerWith(b, address, [reply, asked](const QByteArray &command) {
+            if (command != "*OPC?")
+                return reply;
+            return std::exchange(*asked, true) ? QByteArray("1") : reply;
+        });
     keithley.WaitForOPC(b.core, 24);
     for (int channel : {1, 2}) {
         try {

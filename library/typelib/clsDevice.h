@@ -21,11 +21,9 @@ struct DeviceInternals;
 class QWidget;
 class clsEMCrackHP34970;
 class clsGPIBCore;
-class clsKeithley2400;
 class colGPIBDevices;
-class frmDevice;
-class clsTS2500;
-class clsTP04310A;
+class DevicePanel;
+class InstrumentDriver;
 namespace kx::tp042a {
 enum class Table;
 }
@@ -292,6 +290,14 @@ private:
 
     // Tests read the configured flag.
     friend struct DeviceInternals;
+    // The panel's events, and the device as its instrument driver sees it.
+    class PanelEvents;
+    class Site;
+    // The panel while its window lives.
+    DevicePanel *panel() const { return m_panelWindow ? m_panel : nullptr; }
+    // The driver of the device's type, chosen when the type is set.
+    void chooseDriver();
+    InstrumentDriver &driver();
     // The display names of device types and modes.
     static QString GetDeviceTypeLiteral(int DeviceType);
     static QVariant GetModeLiteral(int mode);
@@ -344,10 +350,13 @@ private:
     clsDevice *rackDevice(const QString &id) const;
     void showValue(const QVariant &value, const QVariant &second, const QString &outOfRangeId, bool inProgress);
 
-    QPointer<frmDevice> m_panel;
-    // The thermal stream drivers, created by the first Init.
-    std::unique_ptr<clsTS2500> m_ts2500;
-    std::unique_ptr<clsTP04310A> m_tp04310a;
+    DevicePanel *m_panel = nullptr;
+    // The panel's window, watched for its end.
+    QPointer<QObject> m_panelWindow;
+    std::unique_ptr<PanelEvents> m_panelEvents;
+    // One driver per type the device has had, the current one first used.
+    std::array<std::unique_ptr<InstrumentDriver>, _dev_Count> m_drivers;
+    InstrumentDriver *m_driver = nullptr;
     // The TP042A-2 table serving 40 to 50 °C; none chosen yet.
     kx::tp042a::Table m_tp042aTable{};
     QPointer<clsGPIBCore> m_core;
@@ -403,7 +412,6 @@ private:
     qint32 m_loopTimeoutMs = 0;
     // The channel SwitchOnOff is switching; -1 when none.
     int m_switchBusyChannel = -1;
-    std::unique_ptr<clsKeithley2400> m_keithley;
     std::unique_ptr<clsEMCrackHP34970> m_switchUnit;
 
     // Re-entry marks.

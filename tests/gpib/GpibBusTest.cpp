@@ -114,10 +114,21 @@ TEST_F(GpibBusTest, RepliesOfAnyShapeOnBothLibraries) {
 }
 
 TEST_F(GpibBusTest, ARepliesBeyondTheCapIsCutWithALogLine) {
-    bus.instrument(5).reply("Q?", QByteArray(70000, 'B') + '\n');
-    initOn(typGPIB_NI);
-    EXPECT_EQ(core->GPIBRead(5, "Q?").size(), 65536);
-    EXPECT_TRUE(log().contains("> GPIBRead ( 5): reply cut at 65536 bytes"));
+    for (enumGPIBSupportType type : {typGPIB_NI, typGPIB_Agilent, typGPIB_Win9x}) {
+        SCOPED_TRACE(int(type));
+        sim::SimGpibBus b;
+        b.instrument(5).reply("Q?", QByteArray(70000, 'B') + '\n');
+        if (type != typGPIB_NI)
+            b.failLoad(sim::SimGpibBus::Layer::NI, errFileNotFound);
+        if (type == typGPIB_Win9x)
+            b.failLoad(sim::SimGpibBus::Layer::VISA, errFileNotFound);
+        clsGPIBCore k;
+        k.GPIBInit();
+        ASSERT_EQ(k.SupportType(), type);
+        clearLog();
+        EXPECT_EQ(k.GPIBRead(5, "Q?"), QString(65536, QLatin1Char('B')));
+        EXPECT_TRUE(log().contains("> GPIBRead ( 5): reply cut at 65536 bytes"));
+    }
 }
 
 TEST_F(GpibBusTest, NiReadTimeOutGivesNoReadingAfterTheQuestion) {

@@ -271,6 +271,56 @@ TEST_F(DeviceFileTest, ControlsAreBoundByWindowNameAndIndex) {
     EXPECT_EQ(host.listChanged, 1);
 }
 
+TEST_F(DeviceFileTest, AControlIndexBeyondAnIntegerIsASyntaxError) {
+    QWidget form;
+    kx::markForm(&form, "frmHost");
+    for (int i = 0; i < 3; ++i) {
+        auto *e = new QLineEdit(&form);
+        e->setObjectName("txtOut");
+        kx::setCtrlIndex(e, i);
+    }
+    kx::setHostForms([&form] { return QList<QWidget *>{&form}; });
+    const std::unique_ptr<void, void (*)(void *)> forget(&form, [](void *) { kx::setHostForms({}); });
+    const QString syntax = QStringLiteral("Syntax error in %1\r\nFile was probably saved with older version of \r\n"
+                                          "Check all options after devices are loaded and resave the file");
+    const struct {
+        const char *item;
+        int boundIndex;  // -1: none bound, the syntax message shown
+    } cases[] = {
+        {"txtOut(2)", 2},
+        {"txtOut(32767)", -2},  // an Integer, but no such element: the unbound message
+        {"txtOut(32768)", -1},
+        {"txtOut(65536)", -1},
+        {"txtOut(-40000)", -1},
+        {"txtOut(99999999999)", -1},
+        {"txtOut(100000.5)", -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        const QString path = file("index.kxD", QStringLiteral("\"[BEGIN DEVICE]\"\r\n\"T\",\"\",0,0,5,5,0,#FALSE#,#FALSE#,"
+                                                              "#FALSE#,#FALSE#,0,#FALSE#,\"Nothing\",\"Nothing\","
+                                                              "\"frmHost\",\"%1\",#FALSE#,#TRUE#,0\r\n"
+                                                              "\"[END DEVICE]\"\r\n")
+                                                   .arg(QLatin1String(c.item)));
+        rack.LoadDevices(path);
+        ASSERT_EQ(ids(), QStringList{"T"});
+        clsDevice *t = rack.Item("T");
+        if (c.boundIndex >= 0) {
+            EXPECT_EQ(t->GenericTargetControl(), kx::ctrlArrayElement(&form, "txtOut", c.boundIndex));
+            EXPECT_EQ(prompter.asked().size(), 0);
+        } else {
+            EXPECT_EQ(t->GenericTargetControl(), nullptr);
+            if (c.boundIndex == -1)
+                EXPECT_EQ(prompter.msgBoxTexts(), QStringList{syntax.arg(path)});
+            else
+                EXPECT_TRUE(prompter.msgBoxTexts().value(0).contains("Device is asociated with unknown user object"));
+        }
+        // The rest of the record still loads.
+        EXPECT_TRUE(t->EnableOutOfRangeMessage());
+        emptyRack();
+    }
+}
+
 TEST_F(DeviceFileTest, FilesThatAreNoDeviceFiles) {
     struct Case {
         const char *name;

@@ -66,6 +66,20 @@ TEST_F(LifetimeTest, ADeviceRemovedDuringItsReadingEndsAfterIt) {
     }
 }
 
+TEST_F(LifetimeTest, ATypeSetDuringAReadingTakesEffectForTheNextOne) {
+    dmm.setResponseMs(300);
+    QPointer<clsDevice> d = slowMeter("M");
+    after(100, [&] { d->setDeviceType(dev_Keithley2400); });
+    EXPECT_EQ(d->ReadValue(), QVariant(1.5f));
+    ASSERT_TRUE(d);
+    // The reading began as a generic meter's; its release is the 2400's.
+    EXPECT_EQ(dmm.commands(), QStringList({":READ?", ":SYSTem:LOCal"}));
+    dmm.clearCommands();
+    dmm.setResponseMs(0);
+    d->ReadValue();
+    EXPECT_EQ(dmm.commands().mid(0, 2), QStringList({":CONFigure:VOLTage:DC", ":VOLTage:RANGe:AUTO OFF"}));
+}
+
 TEST_F(LifetimeTest, ClicksAndAClosedPanelDuringAReadFromItsOwnButton) {
     dmm.setResponseMs(300);
     QPointer<clsDevice> d = slowMeter("M");

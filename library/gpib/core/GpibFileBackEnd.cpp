@@ -49,6 +49,12 @@ public:
         step([&] { f.open(QStringLiteral("gpib0"), false); });
         step([&] { reply = f.lineInput(); });
         step([&] { f.close(); });
+        // One character per byte of the file: the same cap as the other back ends.
+        if (reply.size() > kMaxReplyBytes) {
+            reply.truncate(kMaxReplyBytes);
+            log(QStringLiteral("> GPIBRead (") + blankLed(adr) + QStringLiteral("): reply cut at ")
+                + QString::number(kMaxReplyBytes) + QStringLiteral(" bytes"));
+        }
         step([&] { log(QStringLiteral("> GPIBRead (") + blankLed(adr) + QStringLiteral("):") + reply); });
         return reply;
     }

@@ -13,12 +13,10 @@
 #include "core/frmWinQuillCC.h"
 #include "core/kxGlobals.h"
 #include "core/kxVariant.h"
-#include "gpib/drivers/NRVD.h"
-#include "gpib/drivers/SMT.h"
-#include "gpib/drivers/clsKeithley2400.h"
-#include "gpib/drivers/clsTP04310A.h"
-#include "gpib/drivers/clsTS2500.h"
-#include "gpib/panel/frmDevice.h"
+#include "gpib/device/DevicePanel.h"
+#include "gpib/drivers/GenericInstrument.h"
+#include "gpib/drivers/InstrumentDriver.h"
+#include "gpib/drivers/InstrumentValues.h"
 #include "kxClock.h"
 #include "kxCtrlProps.h"
 #include "kxError.h"
@@ -41,79 +39,13 @@ constexpr int kDirectMeterRepeatWaitMs = 100;
 
 using kx::kCrLf;
 
-QString text(const QVariant &v) { return UtiLib::XToCInvariant(v); }
+using kx::instrument::engNumber;
+using kx::instrument::numberIn;
+using kx::instrument::onOff;
+using kx::instrument::singleOf;
+using kx::instrument::text;
 
 qint64 nowMs() { return kx::currentClock().nowNs() / 1000000; }
-
-// A number in engineering notation, or Empty for a text that is none. Line
-// ends around an instrument's reply do not count.
-QVariant numberIn(const QVariant &reading) {
-    if (!reading.isValid())
-        return QVariant();
-    if (kx::isNumericValue(reading) && reading.typeId() != QMetaType::Bool)
-        return reading;
-    // The engineering reading takes what leads a text; a reply must begin with a number.
-    static const QRegularExpression leadingNumber(QStringLiteral("^[+-]?([0-9]|[.,][0-9])"));
-    const QString t = text(reading).trimmed();
-    if (!leadingNumber.match(t).hasMatch())
-        return QVariant();
-    const QVariant v = UtiLib::ParseEngValue(t);
-    // A Single holds no more.
-    if (!v.isValid() || !std::isfinite(v.toDouble()) || std::fabs(v.toDouble()) > double(FLT_MAX))
-        return QVariant();
-    return v;
-}
-
-// A double narrowed to a Single; beyond its range the infinity of the sign.
-float toSingle(double d) {
-    if (std::isnan(d) || std::fabs(d) <= double(FLT_MAX))
-        return float(d);
-    return d > 0 ? HUGE_VALF : -HUGE_VALF;
-}
-
-float singleOf(const QVariant &v) {
-    if (kx::isNumericValue(v) && v.typeId() != QMetaType::Bool)
-        return toSingle(v.toDouble());
-    return UtiLib::XValEng(text(v).trimmed());
-}
-
-// A value to send: a number as it is, a text in engineering notation (0 when
-// it is none), in double precision so a frequency keeps its digits.
-QVariant engNumber(const QVariant &v) {
-    if (kx::isNumericValue(v) && v.typeId() != QMetaType::Bool)
-        return v;
-    const QVariant n = UtiLib::ParseEngValue(text(v).trimmed());
-    return n.isValid() ? n : QVariant(0.0);
-}
-
-// Rounds to a number of decimals, halves to even, in single precision.
-float roundedTo(double value, double scale) { return toSingle(kx::roundHalfEven(value * scale) / scale); }
-
-struct AccuracyRow {
-    enumMode mode;
-    enumAccuracy accuracy;
-    const char *commands[2];
-};
-
-constexpr AccuracyRow kAccuracyCommands[] = {
-    {mod_Voltmeter, acc_Slow, {"SENSe:VOLTage:DC:RESolution MINimum", "SENSe:VOLTage:NPLCycles 100"}},
-    {mod_Voltmeter, acc_Medium, {"SENSe:VOLTage:NPLCycles 10", nullptr}},
-    {mod_Voltmeter, acc_Fast, {"SENSe:VOLTage:DC:RESolution MAXimum", "SENSe:VOLTage:NPLCycles 0.2"}},
-    {mod_Ammeter, acc_Slow, {"SENSe:CURRent:DC:RESolution MINimum", "SENSe:CURRent:NPLCycles 100"}},
-    {mod_Ammeter, acc_Medium, {"SENSe:CURRent:NPLCycles 10", nullptr}},
-    {mod_Ammeter, acc_Fast, {"SENSe:CURRent:DC:RESolution MAXimum", "SENSe:CURRent:NPLCycles 0.2"}},
-};
-
-QString unitToken(enumUnits units) {
-    switch (units) {
-    case units_DC: return QStringLiteral("DC");
-    case units_AC: return QStringLiteral("AC");
-    case units_Ratio: return QStringLiteral("DC:RATio");
-    default: return QString();
-    }
-}
-
-QString onOff(bool on) { return on ? QStringLiteral("ON") : QStringLiteral("OFF"); }
 
 // A direct command as the user wrote it, its line-end marks made characters.
 QString withLineEnds(QString command) {
@@ -124,109 +56,87 @@ QString withLineEnds(QString command) {
 
 bool isMeterMode(enumMode m) { return (m >= mod_Voltmeter && m <= mod_ThermoMeter) || m == mod_GPIBDirectMeter; }
 
-// The Keithley's record with the field a reading needs; Empty when it lacks it.
-QVariant keithleyField(const clsKeithley2400 &k, const QString &record, const QString &item, int field) {
-    const QStringList fields = record.split(QLatin1Char(','));
-    if (fields.size() <= field || !numberIn(fields.at(field - 1)).isValid())
-        return QVariant();
-    return text(k.GetValueFromStream(record, item));
-}
-
 } // namespace
 
 // ---- Per-type instrument I/O ------------------------------------------------------------------
 
+// The device as its instrument driver sees it during one call.
+class clsDevice::Site final : public InstrumentSite {
+public:
+    explicit Site(clsDevice &d) : m_d(d) {}
+
+    clsGPIBCore *core() const override { return m_d.m_core; }
+    qint16 address() const override { return m_d.m_gpibAdr; }
+    QString deviceId() const override { return m_d.m_deviceId; }
+    enumMode mode() const override { return m_d.m_mode; }
+    enumUnits units() const override { return m_d.m_units; }
+    enumAccuracy accuracy() const override { return m_d.m_accuracy; }
+    bool autoRange() const override { return m_d.m_autoRangeMode; }
+    bool triggered() const override { return m_d.m_initiated; }
+    bool configured() const override { return m_d.m_configured; }
+    void setConfigured() override { m_d.m_configured = true; }
+    int powerMeterChannel() const override { return m_d.m_nrvdChannel; }
+    void powerMeterChannelRead() override {
+        if (m_d.m_nrvdToggle)
+            m_d.m_nrvdChannel = m_d.m_nrvdChannel == channrvd_B_Reverse ? channrvd_A_Forward : channrvd_B_Reverse;
+    }
+    bool write(const QString &command) override { return m_d.GPIBWrite(command); }
+    void applyAccuracy() override { m_d.ApplyAccuracy(m_d.m_accuracy, m_d.m_mode); }
+    void readOwnOutput() override {
+        // The rack hears of the value once, when the whole output is done.
+        const QScopedValueRollback<bool> quiet(m_d.m_reportReadings, false);
+        m_d.ReadValue(true);
+    }
+
+private:
+    clsDevice &m_d;
+};
+
+void clsDevice::chooseDriver() {
+    const int type = m_deviceType >= 0 && m_deviceType < _dev_Count ? int(m_deviceType) : int(dev_Auxiliary);
+    // Each type keeps its driver, so that an instrument's pacing survives a
+    // change of type and back.
+    auto &slot = m_drivers[size_t(type)];
+    if (!slot)
+        slot = makeInstrumentDriver(enumSupportedDevices(type), this);
+    m_driver = slot.get();
+}
+
+InstrumentDriver &clsDevice::driver() {
+    if (!m_driver)
+        chooseDriver();
+    return *m_driver;
+}
+
 QVariant clsDevice::ReadMeterValue(bool ReleaseDeviceAfterRead) {
     if (m_gpibAdr == 0) {
-        const bool autoReadOut = m_panel && m_panel->AutoReadOut();
+        const bool autoReadOut = panel() && panel()->AutoReadOut();
         kx::prompter().msgBox(QStringLiteral("GPIB address not set yet.") + kCrLf + QStringLiteral("Assign GPIB address first.")
                                   + kCrLf
                                   + (autoReadOut ? QStringLiteral("(Auto readout will be disabled till GPIB address is defined.)")
                                                  : QString()),
                               kx::vbOKOnly, m_deviceId);
-        if (m_panel)
-            m_panel->SetOption(devopt_AutoReadOut, false);
+        if (panel())
+            panel()->SetOption(devopt_AutoReadOut, false);
         return QVariant();
     }
+    // Drivers live as long as the device, which outlives its running calls:
+    // one whose type changes meanwhile ends the reading with this driver.
+    InstrumentDriver &instrument = driver();
+    Site site(*this);
     QVariant reading;
-    const QString readCommand = m_initiated ? QStringLiteral(":FETCH?") : QStringLiteral(":READ?");
-    const auto read = [&] { return m_core ? m_core->GPIBRead(m_gpibAdr, readCommand) : QString(); };
-    const auto autoText = [&] { return onOff(m_autoRangeMode); };
     try {
-        switch (m_deviceType) {
-        case dev_Generic:
-            if (m_mode == mod_Voltmeter) {
-                if (!m_configured) {
-                    UtiLib::WAITMS(20);
-                    GPIBWrite(QStringLiteral(":CONFigure:VOLTage:") + unitToken(m_units) + QStringLiteral(" def,def"));
-                    UtiLib::WAITMS(20);
-                    GPIBWrite(QStringLiteral(":INPut:IMPedance:AUTO ON"));
-                    UtiLib::WAITMS(100);
-                    GPIBWrite(QStringLiteral(":VOLTage:RANGe:AUTO ") + autoText());
-                    UtiLib::WAITMS(100);
-                    ApplyAccuracy(m_accuracy, m_mode);
-                    UtiLib::WAITMS(100);
-                    m_configured = true;
-                }
-                if (const QVariant v = numberIn(read()); v.isValid())
-                    reading = text(roundedTo(UtiLib::XValEng(text(v)), 1e6));
-            } else if (m_mode == mod_Ammeter) {
-                if (!m_configured) {
-                    UtiLib::WAITMS(20);
-                    GPIBWrite(QStringLiteral(":CONFigure:CURRent:") + unitToken(m_units) + QStringLiteral(" def,def"));
-                    UtiLib::WAITMS(100);
-                    GPIBWrite(QStringLiteral(":CURRent:RANGe:AUTO ") + autoText());
-                    UtiLib::WAITMS(20);
-                    ApplyAccuracy(m_accuracy, m_mode);
-                    UtiLib::WAITMS(20);
-                    m_configured = true;
-                }
-                reading = read();
-            }
-            break;
-        case dev_Keithley2400:
-            if (m_mode == mod_Voltmeter) {
-                GPIBWrite(QStringLiteral(":CONFigure:VOLTage:DC"));
-                GPIBWrite(QStringLiteral(":VOLTage:RANGe:AUTO ") + autoText());
-                reading = keithleyField(*m_keithley, read(), QStringLiteral("V"), 1);
-            } else if (m_mode == mod_Ammeter) {
-                GPIBWrite(QStringLiteral(":CONFigure:CURRent:DC"));
-                GPIBWrite(QStringLiteral("CURRent:RANGe:AUTO ") + autoText());
-                reading = keithleyField(*m_keithley, read(), QStringLiteral("I"), 2);
-            }
-            break;
-        case dev_NRVD: {
-            if (!m_core)
-                break;
-            const QVariant r = m_nrvdChannel == channrvd_B_Reverse ? NRVD::ReadNRVDReverse(*m_core, m_gpibAdr)
-                                                                    : NRVD::ReadNRVDForward(*m_core, m_gpibAdr);
-            if (m_nrvdToggle)
-                m_nrvdChannel = m_nrvdChannel == channrvd_B_Reverse ? channrvd_A_Forward : channrvd_B_Reverse;
-            if (r.isValid())
-                reading = NRVD::GetNRVDFirstField(r.toString());
-            break;
-        }
-        case dev_TS2500:
-            // The drivers give an empty text for a reply without a temperature,
-            // which is no reading.
-            if (m_core && m_ts2500)
-                reading = m_ts2500->ReadTemperature(*m_core, m_gpibAdr);
-            break;
-        case dev_TP04310A:
-            if (m_core && m_tp04310a)
-                reading = m_tp04310a->ReadTemperature(*m_core, m_gpibAdr);
-            break;
-        default:
-            // The rack's other types have nothing to read.
-            break;
-        }
+        instrument.configure(site);
+        reading = instrument.read(site);
     } catch (const kx::Error &) {
         kx::prompter().msgBox(QStringLiteral("Error reading GPIB device"), kx::vbOKOnly);
         reading = QVariant();
     }
-    if (ReleaseDeviceAfterRead && m_deviceType == dev_Keithley2400) {
+    if (ReleaseDeviceAfterRead) {
         try {
-            GPIBWrite(QStringLiteral(":SYSTem:LOCal"));
+            // The release is that of the type the device has now: a type set
+            // while the reading waited decides.
+            driver().release(site);
         } catch (const kx::Error &) {
             kx::prompter().msgBox(QStringLiteral("Error reading GPIB device"), kx::vbOKOnly);
         }
@@ -240,103 +150,23 @@ QVariant clsDevice::ReadMeterValue(bool ReleaseDeviceAfterRead) {
 }
 
 void clsDevice::ApplyAccuracy(enumAccuracy &Accuracy, enumMode mode) {
-    for (const AccuracyRow &row : kAccuracyCommands) {
-        if (row.mode != mode || row.accuracy != Accuracy)
-            continue;
-        for (const char *command : row.commands)
-            if (command)
-                GPIBWrite(QLatin1String(command));
-    }
+    for (const QString &command : GenericInstrument::AccuracyCommands(mode, Accuracy))
+        GPIBWrite(command);
 }
 
 bool clsDevice::SetGeneratorOutput(QVariant &Value, float Limitation, bool Reset) {
+    InstrumentDriver &instrument = driver();
+    Site site(*this);
     // The value is out only when every command of its sequence reached the bus.
-    bool allSent = true;
-    const auto write = [&](const QString &command) { allSent = GPIBWrite(command) && allSent; };
-    bool sequence = false;
+    bool sent = false;
     try {
-        switch (m_deviceType) {
-        case dev_Generic: {
-            const QString s = text(roundedTo(singleOf(Value), 1e5));
-            if (!m_configured) {
-                write(QStringLiteral("OUTPut:LOAD INFinity"));
-                m_configured = true;
-            }
-            write(QStringLiteral("APPL:DC 0.1 HZ, 0.1 VPP, ") + s + QStringLiteral(" V"));
-            Limitation = 0;
-            sequence = true;
-            break;
-        }
-        case dev_Keithley2400: {
-            const QString f = m_mode == mod_GeneratorV ? QStringLiteral("VOLT") : QStringLiteral("CURR");
-            const QString g = m_mode == mod_GeneratorV ? QStringLiteral("CURR") : QStringLiteral("VOLT");
-            if (Reset)
-                write(QStringLiteral("*RST"));
-            if (!m_configured) {
-                write(QStringLiteral(":SOURce:FUNC ") + f);
-                write(QStringLiteral(":SOURce:") + f + QStringLiteral(":MODE FIXED"));
-                UtiLib::WAITMS(1);
-            }
-            kx::currentClock().waitForEvents(0);
-            if (!m_configured) {
-                write(QStringLiteral(":SENS:FUNC \"") + g + QLatin1Char('"'));
-                write(QStringLiteral(":SENS:") + g + QStringLiteral(":PROT ") + text(Limitation));
-                write(QStringLiteral(":OUTP ON"));
-                m_configured = true;
-                if (m_core && m_keithley->WaitForOPC(*m_core, m_gpibAdr) == QLatin1String("0"))
-                    kx::logConsole().logentry(QStringLiteral("Device ") + m_deviceId
-                                              + QStringLiteral(": !!! Keithley doesn't set OPC=1"));
-            }
-            write(QStringLiteral(":SENS:") + g + QStringLiteral(":RANG:AUTO ") + onOff(m_autoRangeMode));
-            write(QStringLiteral(":SOURce:") + f + QStringLiteral(":RANG:AUTO ") + onOff(m_autoRangeMode));
-            write(QStringLiteral(":SOURce:") + f + QStringLiteral(":LEV ") + text(engNumber(Value)));
-            write(QStringLiteral(":OUTPut ON"));
-            sequence = true;
-            // The output's own reading: the rack hears of the value once, when
-            // the whole output is done.
-            const QScopedValueRollback<bool> quiet(m_reportReadings, false);
-            ReadValue(true);
-            break;
-        }
-        case dev_SMT:
-            if (m_mode == mod_GeneratorF) {
-                Value = SMT::LimitSMTValue(engNumber(Value), m_units);
-                write(SMT::GetSMTCommandString(cmdsmt_RFFrequency, text(Value)).toString());
-                sequence = true;
-            } else if (m_mode == mod_generatorP) {
-                Value = SMT::LimitSMTValue(engNumber(Value), units_PowerdB);
-                write(SMT::GetSMTCommandString(cmdsmt_RFLevel, text(Value)).toString());
-                sequence = true;
-            }
-            break;
-        case dev_TS2500:
-            if (m_core && m_ts2500) {
-                allSent = m_ts2500->SetTemperature(*m_core, m_gpibAdr, Value);
-                sequence = true;
-            }
-            break;
-        case dev_TP04310A:
-            if (m_core && m_tp04310a) {
-                allSent = m_tp04310a->SetTemperature(*m_core, m_gpibAdr, Value);
-                sequence = true;
-            }
-            break;
-        default:
-            // The power meter, switch unit and auxiliary devices generate nothing;
-            // a TP042A-2 is driven through its own control.
-            break;
-        }
-        if (m_deviceType == dev_Keithley2400) {
-            if (m_core)
-                m_keithley->WaitForOPC(*m_core, m_gpibAdr);
-            write(QStringLiteral("SYSTem:LOCal"));
-        }
+        sent = instrument.generate(site, Value, Limitation, Reset);
     } catch (const kx::Error &) {
         kx::prompter().msgBox(QStringLiteral("Error reading GPIB device"), kx::vbOKOnly);
-        sequence = false;
+        sent = false;
     }
     m_limitation = Limitation;
-    return sequence && allSent;
+    return sent;
 }
 
 bool clsDevice::SendGPIBDirectGeneratorCommand(const QVariant &Value) {
@@ -386,7 +216,7 @@ bool clsDevice::WriteGenericTarget(QVariant &Value) {
 
 QVariant clsDevice::ReadGenericSource() {
     QVariant result;
-    const bool autoReadOut = m_panel && m_panel->AutoReadOut();
+    const bool autoReadOut = panel() && panel()->AutoReadOut();
     if (!m_genericSource && !m_suppresTargetCtrlCheck) {
         kx::prompter().msgBox(QStringLiteral("No source defined for generic meter.") + kCrLf
                                   + QStringLiteral("Drag & drop source textbox to generic meter source field first, please.")
@@ -464,8 +294,8 @@ QVariant clsDevice::GetAbsoluteFeedbackTolerance(const QVariant &Reference, cons
 // ---- Read-out --------------------------------------------------------------------------------
 
 void clsDevice::showValue(const QVariant &value, const QVariant &second, const QString &outOfRangeId, bool inProgress) {
-    if (m_panel)
-        m_panel->ShowValue(value, second, outOfRangeId, inProgress);
+    if (panel())
+        panel()->ShowValue(value, second, outOfRangeId, inProgress);
 }
 
 void clsDevice::StartMeasurement() {
@@ -474,8 +304,8 @@ void clsDevice::StartMeasurement() {
         return;
     if (m_core)
         m_core->GPIBWrite(m_gpibAdr, QStringLiteral(":INITiate"));
-    if (m_panel)
-        m_panel->ShowMeasuringMark();
+    if (panel())
+        panel()->ShowMeasuringMark();
     m_initiated = true;
 }
 
@@ -609,10 +439,10 @@ void clsDevice::switchChannel(enumHP34970channels Channel, bool &Value) {
     // instrument; channel 8 is the generator's RF output.
     QString id;
     const enumHP34970channels instrument = Channel == HP34970Channel_RFVirtual ? HP34970Channel_MainsSMTGenerator : Channel;
-    if (m_panel && m_rack
+    if (panel() && m_rack
         && (instrument == HP34970Channel_MainsAmp || instrument == HP34970Channel_MainsNRVDPmeter
             || instrument == HP34970Channel_MainsSMTGenerator))
-        id = text(m_rack->GetDeviceIdByGPIBAdr(kx::toInteger(m_panel->GetGPIBAdrSwitch(instrument))));
+        id = text(m_rack->GetDeviceIdByGPIBAdr(kx::toInteger(panel()->GetGPIBAdrSwitch(instrument))));
     qint16 adr = m_gpibAdr;
     m_switchUnit->HP34970_Switch(adr, Channel, Value, 0, id);
 }
@@ -659,8 +489,8 @@ void clsDevice::SwitchOnOff(enumHP34970channels Channel, bool Value) {
         break;
     }
     m_switchStates[size_t(Channel)] = Value ? 1 : 0;
-    if (m_panel)
-        m_panel->ShowSwitchStates(m_switchStates);
+    if (panel())
+        panel()->ShowSwitchStates(m_switchStates);
 }
 
 // ---- Generation ----------------------------------------------------------------------------------
@@ -769,8 +599,8 @@ void clsDevice::SetGeneratedValue(const QVariant &Value, float Limitation, bool 
     showValue(Value, Limitation, QString(), true);
 
     if (m_waitForKey && !m_waitingForKey && !SuppressWaitForKey) {
-        if (m_panel)
-            m_panel->ShowWaitingValue(Value);
+        if (panel())
+            panel()->ShowWaitingValue(Value);
         m_waitingForKey = true;
         if (m_rack)
             m_rack->Member_DeviceIsWaitingForKey(m_deviceId, true);
@@ -828,7 +658,7 @@ void clsDevice::SetGeneratedValue(const QVariant &Value, float Limitation, bool 
         // holds: the limited one, or the one from before this call when the unit
         // could not be brought there, so that a refused or unreached temperature
         // is never shown or reported as the set point.
-        QObject *box = m_panel ? kxGlobals::GetCtrlByName(m_panel, QStringLiteral("chkTP042Apolarity")) : nullptr;
+        QObject *box = Form() ? kxGlobals::GetCtrlByName(Form(), QStringLiteral("chkTP042Apolarity")) : nullptr;
         qint16 polarity = box ? qint16(kx::toNumber(kx::getCtrlProperty(box, QStringLiteral("Value")))) : qint16(0);
         const QPointer<clsDevice> self(this);
         m_lastGeneratedValue = setPointBefore;

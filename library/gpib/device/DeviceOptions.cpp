@@ -3,7 +3,7 @@
 
 #include "core/UtiLib.h"
 #include "core/kxVariant.h"
-#include "gpib/panel/frmDevice.h"
+#include "gpib/device/DevicePanel.h"
 #include "kxControls.h"
 #include "kxCtrlProps.h"
 #include "kxError.h"
@@ -95,7 +95,7 @@ QVariant clsDevice::GetOptionList(enumDeviceOptions OptionIndex) {
     const int last = OptionIndex < 0 ? _devopt_Count - 1 - 4 : OptionIndex;
     QString list;
     for (int i = first; i <= last; ++i) {
-        QObject *item = m_panel ? kx::ctrlArrayElement(m_panel, QStringLiteral("mnuOptions"), i) : nullptr;
+        QObject *item = Form() ? kx::ctrlArrayElement(Form(), QStringLiteral("mnuOptions"), i) : nullptr;
         if (!item)
             continue;
         if (OptionIndex == devopt_ListEnabledOnly && !kx::getCtrlProperty(item, QStringLiteral("Enabled")).toBool())

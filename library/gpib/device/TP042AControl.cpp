@@ -8,7 +8,6 @@
 #include "core/UtiLib.h"
 #include "core/kxGlobals.h"
 #include "core/kxVariant.h"
-#include "gpib/panel/frmDevice.h"
 #include "kxClock.h"
 #include "kxCtrlProps.h"
 #include "kxError.h"

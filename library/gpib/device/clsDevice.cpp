@@ -10,12 +10,10 @@
 #include "core/frmWinQuillCC.h"
 #include "core/kxVariant.h"
 #include "clsEMCrackHP34970.h"
+#include "gpib/drivers/InstrumentDriver.h"
 #include "gpib/drivers/NRVD.h"
 #include "gpib/drivers/SMT.h"
-#include "gpib/drivers/clsKeithley2400.h"
-#include "gpib/drivers/clsTP04310A.h"
-#include "gpib/drivers/clsTS2500.h"
-#include "gpib/panel/frmDevice.h"
+#include "gpib/device/DevicePanel.h"
 #include "gpib/rack/DeviceArrangement.h"
 #include "kxCtrlProps.h"
 #include "kxError.h"
@@ -45,7 +43,6 @@ QString valueText(const QVariant &v) { return UtiLib::XToCInvariant(v); }
 
 } // namespace
 
-clsDevice::clsDevice(QObject *parent) : QObject(parent) {}
 
 clsDevice::Running::Running(clsDevice &d)
     : call{&d.m_calls, d.m_rack ? &d.m_rack->runningCalls() : nullptr,
@@ -59,6 +56,48 @@ void clsDevice::handledCall(F &&f) {
     handled(m_deviceId, std::forward<F>(f));
 }
 
+// The panel's events, each as one running call of the device.
+class clsDevice::PanelEvents final : public DevicePanelEvents {
+public:
+    explicit PanelEvents(clsDevice &d) : m_d(d) {}
+
+    void NextMode(qint32 n) override { m_d.handledCall([&] { m_d.onNextMode(n); }); }
+    void NextMeterUnits(qint32 n) override { m_d.handledCall([&] { m_d.onNextMeterUnits(n); }); }
+    void NextDeviceType(qint32 n) override { m_d.handledCall([&] { m_d.onNextDeviceType(n); }); }
+    void UnloadRequest() override { m_d.handledCall([&] { m_d.onUnloadRequest(); }); }
+    void NewReadRequest() override {
+        const Running running(m_d);
+        m_d.onNewReadRequest();
+    }
+    void GPIBAdrChanged(qint16 adr) override { m_d.handledCall([&] { m_d.onGPIBAdrChanged(adr); }); }
+    void GPIBAdrChangedSwitch(qint16 adr, enumHP34970channels channel) override {
+        m_d.handledCall([&] { m_d.onGPIBAdrChangedSwitch(adr, channel); });
+    }
+    void SwitchChanged(bool value, enumHP34970channels channel) override {
+        m_d.handledCall([&] { m_d.SwitchOnOff(channel, value); });
+    }
+    void GeneratedValueChanged(const QVariant &value, float limitation) override {
+        m_d.handledCall([&] { m_d.SetGeneratedValue(value, limitation, false, false, true); });
+    }
+    void AccuracyChanged(qint32 n) override { m_d.handledCall([&] { m_d.onAccuracyChanged(n); }); }
+    void GeneratorFParametersChanged(qint32 type, qint32 frequency, qint32 depth) override {
+        m_d.handledCall([&] { m_d.onGeneratorFParametersChanged(type, frequency, depth); });
+    }
+    void GPIBDirectRequest(qint32 mode, const QString &command, QString &response) override {
+        m_d.handledCall([&] { m_d.onGPIBDirectRequest(mode, command, response); });
+    }
+    void OptionChanged(qint32 index, bool value, const QVariant &parameter) override {
+        m_d.handledCall([&] { m_d.onOptionChanged(index, value, parameter); });
+    }
+    void NewTargetControlDropped(QObject *ctl) override { m_d.handledCall([&] { m_d.onControlDropped(ctl, true); }); }
+    void NewSourceControlDropped(QObject *ctl) override { m_d.handledCall([&] { m_d.onControlDropped(ctl, false); }); }
+
+private:
+    clsDevice &m_d;
+};
+
+clsDevice::clsDevice(QObject *parent) : QObject(parent) {}
+
 clsDevice::~clsDevice() {
     try {
         Destroy();
@@ -69,42 +108,44 @@ clsDevice::~clsDevice() {
 
 // ---- Panel pass-through ---------------------------------------------------------------
 
-qint16 clsDevice::H() const { return m_panel ? m_panel->heightTwips() : 0; }
+qint16 clsDevice::H() const { return panel() ? panel()->heightTwips() : 0; }
 
-qint16 clsDevice::W() const { return m_panel ? m_panel->widthTwips() : 0; }
+qint16 clsDevice::W() const { return panel() ? panel()->widthTwips() : 0; }
 
-QWidget *clsDevice::Form() const { return m_panel; }
+QWidget *clsDevice::Form() const { return m_panelWindow ? m_panel->widget() : nullptr; }
 
 void clsDevice::SetParentForm(QWidget *Parenthwnd) {
-    if (!m_panel)
+    QWidget *window = Form();
+    if (!window)
         return;
-    const bool shown = m_panel->isVisible();
+    const bool shown = window->isVisible();
     // The window it leaves must not keep a focus widget inside it.
-    QWidget *focus = m_panel->window()->focusWidget();
-    if (focus && (focus == m_panel || m_panel->isAncestorOf(focus)))
+    QWidget *focus = window->window()->focusWidget();
+    if (focus && (focus == window || window->isAncestorOf(focus)))
         focus->clearFocus();
-    m_panel->setParent(Parenthwnd, Parenthwnd ? Qt::Widget : Qt::Window);
+    window->setParent(Parenthwnd, Parenthwnd ? Qt::Widget : Qt::Window);
     if (shown)
-        m_panel->show();
+        window->show();
 }
 
 void clsDevice::Show() {
-    if (m_panel)
-        m_panel->show();
+    if (QWidget *window = Form())
+        window->show();
 }
 
 void clsDevice::Hide() {
-    if (m_panel)
-        m_panel->hide();
+    if (QWidget *window = Form())
+        window->hide();
 }
 
 void clsDevice::SetPosition(const QVariant &Top, const QVariant &Leftt) {
-    if (!m_panel)
+    QWidget *window = Form();
+    if (!window)
         return;
     const int top = kx::twipsToPixels(kx::devicearrangement::hostTwips(Top));
     const int left = kx::twipsToPixels(kx::devicearrangement::hostTwips(Leftt));
-    m_panel->move(left, top);
-    m_panel->lower();
+    window->move(left, top);
+    window->lower();
 }
 
 // ---- Life ----------------------------------------------------------------------------------
@@ -125,17 +166,7 @@ void clsDevice::Init(colGPIBDevices *ptrCol, clsGPIBCore *ptrGPIBobj, enumMode m
         m_switchUnit = std::make_unique<clsEMCrackHP34970>();
     if (!m_ranges)
         m_ranges = new colRanges(this);
-    if (!m_keithley)
-        m_keithley = std::make_unique<clsKeithley2400>();
     m_switchUnit->Init(m_core, m_rack);
-    if (!m_ts2500) {
-        m_ts2500 = std::make_unique<clsTS2500>();
-        m_ts2500->SetParentDevice(this);
-    }
-    if (!m_tp04310a) {
-        m_tp04310a = std::make_unique<clsTP04310A>();
-        m_tp04310a->SetParentDevice(this);
-    }
 
     m_mode = mode;
     m_units = Units;
@@ -144,15 +175,17 @@ void clsDevice::Init(colGPIBDevices *ptrCol, clsGPIBCore *ptrGPIBobj, enumMode m
     m_accuracy = Accuracy;
     m_deviceName = DeviceName.isEmpty() ? QStringLiteral("Device ") + DeviceId : DeviceName;
     m_deviceType = DeviceType;
+    chooseDriver();
     m_suppressLog = SuppressLog;
 
-    const bool firstPanel = !m_panel;
+    const bool firstPanel = !panel();
     if (firstPanel) {
-        m_panel = new frmDevice();
+        m_panel = newDevicePanel();
+        m_panelWindow = m_panel->widget();
         connectPanel();
     }
     setUpPanel();
-    m_panel->SetRanges(m_ranges);
+    panel()->SetRanges(m_ranges);
     if (firstPanel) {
         // A new panel holds no feedback values: it takes the device's starting
         // ones, so that the power loop never starts from an unsafe 0 dB.
@@ -161,27 +194,27 @@ void clsDevice::Init(colGPIBDevices *ptrCol, clsGPIBCore *ptrGPIBobj, enumMode m
         mirrorOption(devopt_FeedbackFactor, true, m_feedbackFactor);
         mirrorOption(devopt_FeedbackStartAttenuation, true, m_feedbackStartAttenuation);
     } else {
-        setFeedBackTolerance(m_panel->FeedbackTolerance());
-        setFeedBackTolerancePercent(kx::toBoolean(m_panel->FeedbackTolerancePercent()));
-        setFeedbackFactor2(float(kx::toNumber(m_panel->FeedbackFactor())));
-        setFeedbackStartAttenuation(float(kx::toNumber(m_panel->FeedbackStartAttenuation())));
+        setFeedBackTolerance(panel()->FeedbackTolerance());
+        setFeedBackTolerancePercent(kx::toBoolean(panel()->FeedbackTolerancePercent()));
+        setFeedbackFactor2(float(kx::toNumber(panel()->FeedbackFactor())));
+        setFeedbackStartAttenuation(float(kx::toNumber(panel()->FeedbackStartAttenuation())));
     }
     if (m_deviceType == dev_SWITCH) {
         for (enumHP34970channels channel :
              {HP34970Channel_MainsSMTGenerator, HP34970Channel_MainsAmp, HP34970Channel_MainsNRVDPmeter})
-            if (kx::equalsNumber(m_panel->GetGPIBAdrSwitch(channel), 0))
-                m_panel->SetGPIBAdrSwitch(qint16(m_switchUnit->GetDefaultGPIBAdr(channel)), channel);
+            if (kx::equalsNumber(panel()->GetGPIBAdrSwitch(channel), 0))
+                panel()->SetGPIBAdrSwitch(qint16(m_switchUnit->GetDefaultGPIBAdr(channel)), channel);
         if (m_gpibAdr == 0)
             m_gpibAdr = qint16(m_switchUnit->GetDefaultGPIBAdr(HP34970Channel_Switch));
         if (m_core)
             m_core->setDefferedMode(true);
-        m_panel->ShowSwitchStates(m_switchStates);
+        panel()->ShowSwitchStates(m_switchStates);
     }
     if (m_mode == mod_Pmeter && m_core)
         NRVD::InitNRVD(*m_core, m_gpibAdr);
     if (ParentFormhWnd)
         SetParentForm(ParentFormhWnd);
-    m_panel->show();
+    Form()->show();
     // Outputs start from a known level.
     if (m_mode == mod_ThermoGenerator)
         SetGeneratedValue(25, 1, true);
@@ -190,13 +223,14 @@ void clsDevice::Init(colGPIBDevices *ptrCol, clsGPIBCore *ptrGPIBobj, enumMode m
 }
 
 void clsDevice::Destroy() {
-    if (m_panel) {
-        frmDevice *panel = m_panel;
+    if (DevicePanel *p = panel()) {
+        QWidget *window = p->widget();
         m_panel = nullptr;
-        panel->disconnect(this);
-        panel->Unload();
+        m_panelWindow = nullptr;
+        p->SetEvents(nullptr, this);
+        p->Unload();
         // The panel may be inside one of its own handlers: the event loop ends it.
-        panel->deleteLater();
+        window->deleteLater();
     }
     if (m_core)
         disconnect(m_core, nullptr, this, nullptr);
@@ -210,43 +244,9 @@ void clsDevice::Destroy() {
 }
 
 void clsDevice::connectPanel() {
-    frmDevice *p = m_panel;
-    connect(p, &frmDevice::NextMode, this, [this](qint32 n) { handledCall([&] { onNextMode(n); }); });
-    connect(p, &frmDevice::NextMeterUnits, this,
-            [this](qint32 n) { handledCall([&] { onNextMeterUnits(n); }); });
-    connect(p, &frmDevice::NextDeviceType, this,
-            [this](qint32 n) { handledCall([&] { onNextDeviceType(n); }); });
-    connect(p, &frmDevice::UnloadRequest, this, [this] { handledCall([&] { onUnloadRequest(); }); });
-    connect(p, &frmDevice::NewReadRequest, this, [this] {
-        const Running running(*this);
-        onNewReadRequest();
-    });
-    connect(p, &frmDevice::GPIBAdrChanged, this,
-            [this](qint16 adr) { handledCall([&] { onGPIBAdrChanged(adr); }); });
-    connect(p, &frmDevice::GPIBAdrChangedSwitch, this, [this](qint16 adr, enumHP34970channels channel) {
-        handledCall([&] { onGPIBAdrChangedSwitch(adr, channel); });
-    });
-    connect(p, &frmDevice::SwitchChanged, this, [this](bool value, enumHP34970channels channel) {
-        handledCall([&] { SwitchOnOff(channel, value); });
-    });
-    connect(p, &frmDevice::GeneratedValueChanged, this, [this](const QVariant &value, float limitation) {
-        handledCall([&] { SetGeneratedValue(value, limitation, false, false, true); });
-    });
-    connect(p, &frmDevice::AccuracyChanged, this,
-            [this](qint32 n) { handledCall([&] { onAccuracyChanged(n); }); });
-    connect(p, &frmDevice::GeneratorFParametersChanged, this, [this](qint32 type, qint32 frequency, qint32 depth) {
-        handledCall([&] { onGeneratorFParametersChanged(type, frequency, depth); });
-    });
-    connect(p, &frmDevice::GPIBDirectRequest, this, [this](qint32 mode, const QString &command, QString &response) {
-        handledCall([&] { onGPIBDirectRequest(mode, command, response); });
-    });
-    connect(p, &frmDevice::OptionChanged, this, [this](qint32 index, bool value, const QVariant &parameter) {
-        handledCall([&] { onOptionChanged(index, value, parameter); });
-    });
-    connect(p, &frmDevice::NewTargetControlDropped, this,
-            [this](QObject *ctl) { handledCall([&] { onControlDropped(ctl, true); }); });
-    connect(p, &frmDevice::NewSourceControlDropped, this,
-            [this](QObject *ctl) { handledCall([&] { onControlDropped(ctl, false); }); });
+    if (!m_panelEvents)
+        m_panelEvents = std::make_unique<PanelEvents>(*this);
+    m_panel->SetEvents(m_panelEvents.get(), this);
 }
 
 void clsDevice::connectRack() {
@@ -256,14 +256,14 @@ void clsDevice::connectRack() {
 
 // The panel's set-up with the device's settings.
 void clsDevice::setUpPanel() {
-    if (m_panel)
-        m_panel->SetUp(m_mode, m_units, m_deviceId, m_gpibAdr, m_deviceName, m_accuracy, m_deviceType,
+    if (panel())
+        panel()->SetUp(m_mode, m_units, m_deviceId, m_gpibAdr, m_deviceName, m_accuracy, m_deviceType,
                        GetDeviceTypeLiteral(m_deviceType), m_suppressLog);
 }
 
 void clsDevice::mirrorOption(enumDeviceOptions index, bool vData, const QVariant &Data) {
-    if (m_panel)
-        m_panel->SetOption(index, vData, Data);
+    if (panel())
+        panel()->SetOption(index, vData, Data);
 }
 
 // ---- Properties ------------------------------------------------------------------------------
@@ -280,8 +280,8 @@ void clsDevice::setMode(enumMode mode) {
     } else if (mode == mod_StopWatch) {
         m_stopWatchState = 0;
         m_stopWatchStart = 0;
-        if (m_panel)
-            m_panel->ShowStopWatch(QStringLiteral("0"), QStringLiteral("0"));
+        if (panel())
+            panel()->ShowStopWatch(QStringLiteral("0"), QStringLiteral("0"));
         setAutoReadOutEnabled(false);
     }
     setDeviceName(GetModeLiteral(mode).toString());
@@ -296,8 +296,8 @@ void clsDevice::setUnits(enumUnits Units) {
     if (Units != m_units)
         SetGeneratedValue(0);
     m_units = Units;
-    if (m_panel)
-        m_panel->SetUnits(Units);
+    if (panel())
+        panel()->SetUnits(Units);
     m_configured = false;
     if (m_rack)
         m_rack->Member_DeviceTypeChanged();
@@ -306,6 +306,7 @@ void clsDevice::setUnits(enumUnits Units) {
 void clsDevice::setDeviceType(enumSupportedDevices DeviceType) {
     const Running running(*this);
     m_deviceType = DeviceType;
+    chooseDriver();
     setUpPanel();
     m_configured = false;
     if (m_rack)
@@ -319,15 +320,15 @@ void clsDevice::setDeviceName(const QString &DeviceName) {
 
 void clsDevice::setAccuracy(enumAccuracy Accuracy) {
     m_accuracy = Accuracy;
-    if (m_panel)
-        m_panel->ShowAccuracy(Accuracy);
+    if (panel())
+        panel()->ShowAccuracy(Accuracy);
     m_configured = false;
 }
 
 void clsDevice::setGPIBAdr(qint16 GPIBAdr) {
     m_gpibAdr = GPIBAdr;
-    if (m_panel)
-        m_panel->ShowGPIBAdr(GPIBAdr);
+    if (panel())
+        panel()->ShowGPIBAdr(GPIBAdr);
     m_configured = false;
 }
 
@@ -365,8 +366,8 @@ void clsDevice::setAutoReadOutEnabled(bool AutoReadOutEnabled) {
 
 void clsDevice::setAutoReadOutPeriod(qint16 AutoReadOutPeriod) {
     m_autoReadOutPeriod = AutoReadOutPeriod;
-    if (m_panel)
-        m_panel->SetReadOutInterval(AutoReadOutPeriod);
+    if (panel())
+        panel()->SetReadOutInterval(AutoReadOutPeriod);
 }
 
 void clsDevice::setExternalCallBackEnabled(bool ExternalCallBackEnabled) {
@@ -403,10 +404,10 @@ void clsDevice::setGenericSourceControl(QObject *GenericSourceControl) {
 // caption (check box), tag, or tool tip; a control that lacks them leaves the
 // box as it was.
 void clsDevice::describeLink(QObject *control, bool target) {
-    if (!m_panel)
+    if (!panel())
         return;
     if (!control) {
-        m_panel->ShowLink(target, target ? QStringLiteral("Unknown target") : QStringLiteral("Unknown source"));
+        panel()->ShowLink(target, target ? QStringLiteral("Unknown target") : QStringLiteral("Unknown source"));
         return;
     }
     try {
@@ -420,7 +421,7 @@ void clsDevice::describeLink(QObject *control, bool target) {
             what = tag;
         else
             what = kx::getCtrlProperty(control, QStringLiteral("ToolTipText")).toString();
-        m_panel->ShowLink(target, window->windowTitle() + '/' + what);
+        panel()->ShowLink(target, window->windowTitle() + '/' + what);
     } catch (const kx::Error &) {
         // A control without these properties is linked all the same.
     }
@@ -446,8 +447,8 @@ void clsDevice::setGeneratorFModulationType(enumSMTmodulations GeneratorFModulat
             setGeneratorFModulationDepth(80);
     }
     sendModulation();
-    if (m_panel)
-        m_panel->ShowModulation(m_modulationType, m_modulationFrequency, m_modulationDepth);
+    if (panel())
+        panel()->ShowModulation(m_modulationType, m_modulationFrequency, m_modulationDepth);
 }
 
 void clsDevice::setGeneratorFModulationFrequency(qint32 GeneratorFModulationFrequency) {
@@ -455,8 +456,8 @@ void clsDevice::setGeneratorFModulationFrequency(qint32 GeneratorFModulationFreq
         return;
     m_modulationFrequency = GeneratorFModulationFrequency;
     sendModulation();
-    if (m_panel)
-        m_panel->ShowModulation(m_modulationType, m_modulationFrequency, m_modulationDepth);
+    if (panel())
+        panel()->ShowModulation(m_modulationType, m_modulationFrequency, m_modulationDepth);
 }
 
 void clsDevice::setGeneratorFModulationDepth(qint32 GeneratorFModulationDepth) {
@@ -464,24 +465,24 @@ void clsDevice::setGeneratorFModulationDepth(qint32 GeneratorFModulationDepth) {
         return;
     m_modulationDepth = GeneratorFModulationDepth;
     sendModulation();
-    if (m_panel)
-        m_panel->ShowModulation(m_modulationType, m_modulationFrequency, m_modulationDepth);
+    if (panel())
+        panel()->ShowModulation(m_modulationType, m_modulationFrequency, m_modulationDepth);
 }
 
 QString clsDevice::GPIBDirectGeneratorCommand() const {
-    return m_panel ? m_panel->GPIBDirectGeneratorCommand() : QString();
+    return panel() ? panel()->GPIBDirectGeneratorCommand() : QString();
 }
 
 void clsDevice::setGPIBDirectGeneratorCommand(const QString &GPIBDirectGeneratorCommand) {
-    if (m_panel)
-        m_panel->SetGPIBDirectGeneratorCommand(GPIBDirectGeneratorCommand);
+    if (panel())
+        panel()->SetGPIBDirectGeneratorCommand(GPIBDirectGeneratorCommand);
 }
 
-QString clsDevice::GPIBDirectMeterCommand() const { return m_panel ? m_panel->GPIBDirectMeterCommand() : QString(); }
+QString clsDevice::GPIBDirectMeterCommand() const { return panel() ? panel()->GPIBDirectMeterCommand() : QString(); }
 
 void clsDevice::setGPIBDirectMeterCommand(const QString &GPIBDirectMeterCommand) {
-    if (m_panel)
-        m_panel->SetGPIBDirectMeterCommand(GPIBDirectMeterCommand);
+    if (panel())
+        panel()->SetGPIBDirectMeterCommand(GPIBDirectMeterCommand);
 }
 
 enumNRVDchannels clsDevice::EMCChannelNRVD() const {
@@ -506,16 +507,16 @@ void clsDevice::setEMCChannelNRVD(enumNRVDchannels EMCChannelNRVD) {
 colRanges *clsDevice::Ranges() {
     if (!m_ranges) {
         m_ranges = new colRanges(this);
-        if (m_panel)
-            m_panel->SetRanges(m_ranges);
+        if (panel())
+            panel()->SetRanges(m_ranges);
     }
     return m_ranges;
 }
 
 void clsDevice::setRanges(colRanges *Ranges) {
     m_ranges = Ranges;
-    if (m_panel)
-        m_panel->SetRanges(Ranges);
+    if (panel())
+        panel()->SetRanges(Ranges);
 }
 
 qint16 clsDevice::RepeatCount() {
@@ -593,7 +594,7 @@ void clsDevice::setFeedbackStartAttenuation(float FeedbackStartAttenuation) {
 
 QVariant clsDevice::LastValue() const { return IsGenerator() ? m_lastGeneratedValue : m_lastReadValue; }
 
-QString clsDevice::GetUnitsLiteral() const { return frmDevice::GetUnitsCaption(m_mode, m_units); }
+QString clsDevice::GetUnitsLiteral() const { return DevicePanel::UnitsCaption(m_mode, m_units); }
 
 bool clsDevice::IsGenerator() const {
     return (m_mode >= mod_GeneratorV && m_mode <= mod_ThermoGenerator)
@@ -607,8 +608,8 @@ QVariant clsDevice::logentry(const QString &Msg) {
 
 void clsDevice::Flush() {
     const Running running(*this);
-    if (m_panel)
-        m_panel->ShowRangeEditor(false);
+    if (panel())
+        panel()->ShowRangeEditor(false);
 }
 
 // ---- Read-out and generation ---------------------------------------------------------------------
@@ -626,8 +627,8 @@ void clsDevice::SweeperStatusReport(enumSweepStatus SweeperStatus) {
 
 void clsDevice::DropTarget(QObject *&source) {
     const Running running(*this);
-    if (m_panel)
-        m_panel->TakeDroppedTarget(source);
+    if (panel())
+        panel()->TakeDroppedTarget(source);
 }
 
 // ---- Pass-through to the GPIB core ------------------------------------------------------------
@@ -678,6 +679,7 @@ void clsDevice::onNextDeviceType(qint32 n) {
     const QScopedValueRollback<bool> busy(m_inNextDeviceType, true);
     m_deviceType = n == dev_NextDevice ? enumSupportedDevices((m_deviceType + 1) % _dev_Count)
                                        : enumSupportedDevices(n);
+    chooseDriver();
     Init(m_rack, m_core, m_mode, m_deviceId, m_gpibAdr, m_accuracy, m_deviceName, m_deviceType, m_units,
          m_suppressLog, nullptr);
     RefreshFeedbackMeterList();
@@ -721,11 +723,14 @@ void clsDevice::onNewReadRequest() {
         if (ReadValue(true).isValid() && m_rack)
             m_rack->Member_NewValue(m_deviceId, m_lastReadValue);
     } catch (const kx::Error &) {
+        // A timer's reading that failed has been shown as no reading; the
+        // next tick tries again.
     }
     try {
         if (m_ranges)
             m_ranges->ResetTriggers();
     } catch (const kx::Error &) {
+        // Triggers that stay set only hold back a repeated out-of-range message.
     }
 }
 
@@ -735,11 +740,11 @@ void clsDevice::onGPIBAdrChanged(qint16 Adr) {
         return;
     m_gpibAdr = Adr;
     m_configured = false;
-    if (m_panel)
-        m_panel->ShowGPIBAdr(Adr);
+    if (panel())
+        panel()->ShowGPIBAdr(Adr);
     // Asked last: an instrument that does not answer leaves the address taken.
-    if (m_core && m_panel)
-        m_panel->setWindowTitle(m_core->GPIBRead(Adr, QStringLiteral("*IDN?")));
+    if (m_core && panel())
+        panel()->ShowIdentity(m_core->GPIBRead(Adr, QStringLiteral("*IDN?")));
 }
 
 void clsDevice::onGPIBAdrChangedSwitch(qint16 Adr, enumHP34970channels Channel) {
@@ -754,8 +759,8 @@ void clsDevice::onGPIBAdrChangedSwitch(qint16 Adr, enumHP34970channels Channel) 
 void clsDevice::onAccuracyChanged(qint32 n) {
     m_accuracy = enumAccuracy(qBound(0, n, 2));
     ApplyAccuracy(m_accuracy, m_mode);
-    if (m_panel)
-        m_panel->ShowAccuracy(m_accuracy);
+    if (panel())
+        panel()->ShowAccuracy(m_accuracy);
     m_configured = false;
 }
 
@@ -830,7 +835,7 @@ void clsDevice::onCoreSuppressLog(bool suppress) {
 // Offers every meter of the rack with this device's unit as feedback meter; the
 // chosen one is kept only by a device in watts, which alone shows the tolerance.
 void clsDevice::RefreshFeedbackMeterList() {
-    if (m_inRefreshFeedbackMeters || !m_panel)
+    if (m_inRefreshFeedbackMeters || !panel())
         return;
     const QScopedValueRollback<bool> busy(m_inRefreshFeedbackMeters, true);
     QStringList meters;
@@ -846,7 +851,7 @@ void clsDevice::RefreshFeedbackMeterList() {
     const bool kept = found && m_units == units_PowerW;
     if (!kept)
         setFeedbackMeterId(QString());
-    m_panel->ShowFeedbackMeters(meters, m_feedbackMeterId, kept);
+    panel()->ShowFeedbackMeters(meters, m_feedbackMeterId, kept);
 }
 
 // ---- Display names --------------------------------------------------------------------------------

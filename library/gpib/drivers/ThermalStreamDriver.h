@@ -2,14 +2,17 @@
 // What the two thermal stream drivers share: the rack device that owns them
 // (whose panel shows the sensor in control and whose log takes protocol
 // trouble), the pause an instrument needs between two commands, and the
-// text of a reply.
+// text of a reply. A device of either type reads the temperature and sends
+// set points through it.
+#include "gpib/drivers/InstrumentDriver.h"
+
 #include <QPointer>
 #include <QString>
 #include <optional>
 
 class clsDevice;
 
-class ThermalStreamDriver {
+class ThermalStreamDriver : public InstrumentDriver {
 public:
     void SetParentDevice(clsDevice *device);
     void ReleaseParentDevice();
@@ -23,7 +26,7 @@ protected:
     // A reply with its CRs taken out.
     static QString withoutCr(const QString &reply);
     explicit ThermalStreamDriver(int minPauseMs) : m_minPauseMs(minPauseMs) {}
-    ~ThermalStreamDriver() = default;
+    ~ThermalStreamDriver() override = default;
 
     // Waits, letting events run, until the minimum pause since the last command
     // has passed; bounded by that pause.

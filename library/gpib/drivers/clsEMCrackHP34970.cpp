@@ -163,12 +163,12 @@ void clsEMCrackHP34970::AddEMCrackDevices(const QString &DeviceId, enumHP34970ch
     if (!DeviceId.isEmpty() || !m_devices || (Channel != HP34970Channel_MainsNRVDPmeter && Channel != HP34970Channel_MainsSMTGenerator))
         return;
     for (const RackDeviceRow &r : kRackDevices) {
-        // A device already in the rack stays as it is.
         try {
             clsDevice *d = m_devices->Add(m_core, r.mode, QLatin1String(r.id), r.address, acc_Slow, QLatin1String(r.name), r.type, r.units);
             if (d && r.nrvdChannel != channrvd_Toggle)
                 d->setEMCChannelNRVD(r.nrvdChannel);
         } catch (const kx::Error &) {
+            // A device already in the rack (its id taken) stays as it is.
         }
     }
 }

@@ -2,7 +2,9 @@
 
 #include "clsGPIBCore.h"
 #include "core/UtiLib.h"
+#include "gpib/drivers/InstrumentValues.h"
 #include "kxClock.h"
+#include "core/frmWinQuillCC.h"
 
 #include <cmath>
 
@@ -93,3 +95,67 @@ QString clsKeithley2400::WaitForOPC(clsGPIBCore &core, qint16 GPIBAdr) const {
     }
     return reply;
 }
+
+// ---- As a device drives it ------------------------------------------------------------------
+
+using namespace kx::instrument;
+
+void clsKeithley2400::configure(InstrumentSite &site) {
+    const QString autoRange = onOff(site.autoRange());
+    if (site.mode() == mod_Voltmeter) {
+        site.write(QStringLiteral(":CONFigure:VOLTage:DC"));
+        site.write(QStringLiteral(":VOLTage:RANGe:AUTO ") + autoRange);
+    } else if (site.mode() == mod_Ammeter) {
+        site.write(QStringLiteral(":CONFigure:CURRent:DC"));
+        site.write(QStringLiteral("CURRent:RANGe:AUTO ") + autoRange);
+    }
+}
+
+QVariant clsKeithley2400::read(InstrumentSite &site) {
+    if (site.mode() != mod_Voltmeter && site.mode() != mod_Ammeter)
+        return QVariant();
+    const bool voltage = site.mode() == mod_Voltmeter;
+    const int field = voltage ? 1 : 2;
+    const QString record = readMeasurement(site);
+    const QStringList fields = record.split(QLatin1Char(','));
+    if (fields.size() <= field || !numberIn(fields.at(field - 1)).isValid())
+        return QVariant();
+    return text(GetValueFromStream(record, voltage ? QStringLiteral("V") : QStringLiteral("I")));
+}
+
+bool clsKeithley2400::generate(InstrumentSite &site, QVariant &Value, float &Limitation, bool Reset) {
+    bool allSent = true;
+    const auto write = [&](const QString &command) { allSent = site.write(command) && allSent; };
+    const bool voltage = site.mode() == mod_GeneratorV;
+    const QString f = voltage ? QStringLiteral("VOLT") : QStringLiteral("CURR");
+    const QString g = voltage ? QStringLiteral("CURR") : QStringLiteral("VOLT");
+    if (Reset)
+        write(QStringLiteral("*RST"));
+    if (!site.configured()) {
+        write(QStringLiteral(":SOURce:FUNC ") + f);
+        write(QStringLiteral(":SOURce:") + f + QStringLiteral(":MODE FIXED"));
+        UtiLib::WAITMS(1);
+    }
+    kx::currentClock().waitForEvents(0);
+    if (!site.configured()) {
+        write(QStringLiteral(":SENS:FUNC \"") + g + QLatin1Char('"'));
+        write(QStringLiteral(":SENS:") + g + QStringLiteral(":PROT ") + text(Limitation));
+        write(QStringLiteral(":OUTP ON"));
+        site.setConfigured();
+        if (site.core() && WaitForOPC(*site.core(), site.address()) == QLatin1String("0"))
+            kx::logConsole().logentry(QStringLiteral("Device ") + site.deviceId()
+                                      + QStringLiteral(": !!! Keithley doesn't set OPC=1"));
+    }
+    const QString autoRange = onOff(site.autoRange());
+    write(QStringLiteral(":SENS:") + g + QStringLiteral(":RANG:AUTO ") + autoRange);
+    write(QStringLiteral(":SOURce:") + f + QStringLiteral(":RANG:AUTO ") + autoRange);
+    write(QStringLiteral(":SOURce:") + f + QStringLiteral(":LEV ") + text(engNumber(Value)));
+    write(QStringLiteral(":OUTPut ON"));
+    site.readOwnOutput();
+    if (site.core())
+        WaitForOPC(*site.core(), site.address());
+    write(QStringLiteral("SYSTem:LOCal"));
+    return allSent;
+}
+
+void clsKeithley2400::release(InstrumentSite &site) { site.write(QStringLiteral(":SYSTem:LOCal")); }

@@ -15,6 +15,8 @@ void step(Fn fn) {
     try {
         fn();
     } catch (const kx::Error &) {
+        // The steps are independent: one that fails (a bus error the core has
+        // dealt with, a panel without its label) is passed over.
     }
 }
 
@@ -76,6 +78,7 @@ QString clsTP04310A::SetPointValueCommand(float t, const QVariant &Value) {
     try {
         v = kx::toNumber(Value);
     } catch (const kx::Error &) {
+        // No plain number: the temperature it was read as stands.
     }
     if (!std::isfinite(v))
         v = double(t);
@@ -91,4 +94,13 @@ bool clsTP04310A::SetTemperature(clsGPIBCore &core, qint16 GPIBAdr, const QVaria
     const bool value = core.GPIBWrite(GPIBAdr, SetPointValueCommand(t, Value));
     commandSent();
     return slot && value;
+}
+
+QVariant clsTP04310A::read(InstrumentSite &site) {
+    // An empty text is no reading.
+    return site.core() ? QVariant(ReadTemperature(*site.core(), site.address())) : QVariant();
+}
+
+bool clsTP04310A::generate(InstrumentSite &site, QVariant &Value, float &, bool) {
+    return site.core() && SetTemperature(*site.core(), site.address(), Value);
 }

@@ -10,10 +10,15 @@
 
 class clsGPIBCore;
 
-class clsTP04310A : public ThermalStreamDriver {
+class clsTP04310A final : public ThermalStreamDriver {
 public:
     static constexpr int kMinPauseMs = 200;
     clsTP04310A() : ThermalStreamDriver(kMinPauseMs) {}
+
+    // The device's reading and output: ReadTemperature and SetTemperature at
+    // its address; nothing without a bus.
+    QVariant read(InstrumentSite &site) override;
+    bool generate(InstrumentSite &site, QVariant &Value, float &Limitation, bool Reset) override;
 
     // The temperature with one decimal; "" when the instrument gave none. A
     // failing step is passed over and the next one runs.

@@ -47,3 +47,12 @@ bool clsTS2500::SetTemperature(clsGPIBCore &core, qint16 GPIBAdr, const QVariant
     commandSent();
     return sent;
 }
+
+QVariant clsTS2500::read(InstrumentSite &site) {
+    // An empty text is no reading.
+    return site.core() ? QVariant(ReadTemperature(*site.core(), site.address())) : QVariant();
+}
+
+bool clsTS2500::generate(InstrumentSite &site, QVariant &Value, float &, bool) {
+    return site.core() && SetTemperature(*site.core(), site.address(), Value);
+}

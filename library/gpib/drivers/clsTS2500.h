@@ -9,10 +9,15 @@
 
 class clsGPIBCore;
 
-class clsTS2500 : public ThermalStreamDriver {
+class clsTS2500 final : public ThermalStreamDriver {
 public:
     static constexpr int kMinPauseMs = 100;
     clsTS2500() : ThermalStreamDriver(kMinPauseMs) {}
+
+    // The device's reading and output: ReadTemperature and SetTemperature at
+    // its address; nothing without a bus.
+    QVariant read(InstrumentSite &site) override;
+    bool generate(InstrumentSite &site, QVariant &Value, float &Limitation, bool Reset) override;
 
     // The temperature with one decimal; "" when the instrument gave none.
     // The panel's control label names the sensor.

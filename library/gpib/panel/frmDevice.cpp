@@ -166,6 +166,64 @@ frmDevice::frmDevice(QWidget *parent) : QWidget(parent) {
     build();
 }
 
+DevicePanel *newDevicePanel() { return new frmDevice(); }
+
+// Each event goes to the receiver through a connection that ends with the
+// receiver's object, and that can be taken apart like any other.
+void frmDevice::SetEvents(DevicePanelEvents *events, QObject *receiver) {
+    if (!events) {
+        disconnect(this, nullptr, receiver, nullptr);
+        return;
+    }
+    connect(this, &frmDevice::NextMode, receiver, [events](qint32 n) {
+        events->NextMode(n);
+    });
+    connect(this, &frmDevice::NextMeterUnits, receiver, [events](qint32 n) {
+        events->NextMeterUnits(n);
+    });
+    connect(this, &frmDevice::NextDeviceType, receiver, [events](qint32 n) {
+        events->NextDeviceType(n);
+    });
+    connect(this, &frmDevice::UnloadRequest, receiver, [events] {
+        events->UnloadRequest();
+    });
+    connect(this, &frmDevice::NewReadRequest, receiver, [events] {
+        events->NewReadRequest();
+    });
+    connect(this, &frmDevice::GPIBAdrChanged, receiver, [events](qint16 adr) {
+        events->GPIBAdrChanged(adr);
+    });
+    connect(this, &frmDevice::GPIBAdrChangedSwitch, receiver, [events](qint16 adr, enumHP34970channels channel) {
+        events->GPIBAdrChangedSwitch(adr, channel);
+    });
+    connect(this, &frmDevice::SwitchChanged, receiver, [events](bool value, enumHP34970channels channel) {
+        events->SwitchChanged(value, channel);
+    });
+    connect(this, &frmDevice::GeneratedValueChanged, receiver, [events](const QVariant &value, float limitation) {
+        events->GeneratedValueChanged(value, limitation);
+    });
+    connect(this, &frmDevice::AccuracyChanged, receiver, [events](qint32 n) {
+        events->AccuracyChanged(n);
+    });
+    connect(this, &frmDevice::GeneratorFParametersChanged, receiver, [events](qint32 type, qint32 frequency, qint32 depth) {
+        events->GeneratorFParametersChanged(type, frequency, depth);
+    });
+    connect(this, &frmDevice::GPIBDirectRequest, receiver, [events](qint32 mode, const QString &command, QString &response) {
+        events->GPIBDirectRequest(mode, command, response);
+    });
+    connect(this, &frmDevice::OptionChanged, receiver, [events](qint32 index, bool value, const QVariant &parameter) {
+        events->OptionChanged(index, value, parameter);
+    });
+    connect(this, &frmDevice::NewTargetControlDropped, receiver, [events](QObject *ctl) {
+        events->NewTargetControlDropped(ctl);
+    });
+    connect(this, &frmDevice::NewSourceControlDropped, receiver, [events](QObject *ctl) {
+        events->NewSourceControlDropped(ctl);
+    });
+}
+
+void frmDevice::ShowIdentity(const QString &identity) { setWindowTitle(identity); }
+
 frmDevice::~frmDevice() { disconnect(m_focusWatch); }
 
 QAction *frmDevice::menuItem(const char *array, int index) const {
@@ -738,15 +796,20 @@ void frmDevice::SetOption(enumDeviceOptions OptionIndex, bool vData, const QVari
 }
 
 void frmDevice::ShowFeedbackMeters(const QStringList &meterIds, const QString &chosen, bool showTolerance) {
-    // The submenu grows to as many entries as there are meters.
-    while (kx::ctrlArray(this, QStringLiteral("mnuOptions_FeedbackMeter")).size() < meterIds.size() + 1) {
-        const int n = int(kx::ctrlArray(this, QStringLiteral("mnuOptions_FeedbackMeter")).size());
+    // The entries are the submenu's own actions, in index order; the submenu
+    // grows to as many entries as there are meters, all added in one go.
+    QList<QAction *> entries;
+    for (QAction *a : m_feedbackMenu->actions())
+        if (a->objectName() == QLatin1String("mnuOptions_FeedbackMeter"))
+            entries << a;
+    while (entries.size() < meterIds.size() + 1) {
+        const int n = int(entries.size());
         QAction *a = m_feedbackMenu->addAction(QStringLiteral("#%1").arg(n + 1));
         a->setObjectName(QStringLiteral("mnuOptions_FeedbackMeter"));
         a->setCheckable(true);
         kx::setCtrlIndex(a, n);
+        entries << a;
     }
-    const QList<QObject *> entries = kx::ctrlArray(this, QStringLiteral("mnuOptions_FeedbackMeter"));
     ctlCaption(entries[0], QStringLiteral("(None)"));
     ctlVisible(entries[0], true);
     ctlChecked(entries[0], false);
@@ -951,31 +1014,7 @@ void frmDevice::ArrangeForMode(int Mode, const QString &Caption, int Unit, int A
     m_arranging = false;
 }
 
-QString frmDevice::GetUnitsCaption(int mode, int unit) {
-    switch (mode) {
-    case mod_Voltmeter:
-    case mod_Ammeter: {
-        const QString q = mode == mod_Voltmeter ? QStringLiteral("V") : QStringLiteral("A");
-        if (unit == units_DC)
-            return QStringLiteral("[=") + q + ']';
-        if (unit == units_AC)
-            return QStringLiteral("[~") + q + ']';
-        if (unit == units_Ratio)
-            return QStringLiteral("[%") + q + ']';
-        return QString();
-    }
-    case mod_Pmeter:
-    case mod_generatorP:
-        return unit == units_PowerW ? QStringLiteral("[W]") : unit == units_PowerdB ? QStringLiteral("[dB]") : QString();
-    case mod_ThermoMeter:
-    case mod_ThermoGenerator:
-        return QStringLiteral("[C]");
-    case mod_GeneratorF:
-        return QStringLiteral("[Hz]");
-    default:
-        return QString();
-    }
-}
+QString frmDevice::GetUnitsCaption(int mode, int unit) { return DevicePanel::UnitsCaption(mode, unit); }
 
 bool frmDevice::IsInList(int value, int c1, int c2, int c3, int c4, int c5, int c6, int c7, int c8, int c9, int c10,
                          int c11, int c12) {

@@ -6,6 +6,7 @@
 // fifteen events, and the device pushes the result back through the members
 // below.
 #include "clsDevice.h"
+#include "gpib/device/DevicePanel.h"
 #include "kxRunningCalls.h"
 
 #include <QPointer>
@@ -29,7 +30,7 @@ namespace kx {
 class ClockTimer;
 }
 
-class frmDevice : public QWidget {
+class frmDevice : public QWidget, public DevicePanel {
     Q_OBJECT
 public:
     static constexpr int kHighestGpibAddress = 30;
@@ -45,66 +46,69 @@ public:
     // asked for while one runs only keeps the new values, which the running one
     // then uses.
     void SetUp(enumMode mode, enumUnits units, const QString &deviceId, qint16 gpibAdr, const QString &deviceName,
-               enumAccuracy accuracy, enumSupportedDevices deviceType, const QString &typeName, bool suppressLog);
+               enumAccuracy accuracy, enumSupportedDevices deviceType, const QString &typeName, bool suppressLog) override;
     // The panel's mode and unit fields.
     enumMode Mode() const { return m_mode; }
     enumUnits Units() const { return m_units; }
     // A new unit: the layout follows.
-    void SetUnits(enumUnits units);
-    void ShowGPIBAdr(qint16 adr);
-    void ShowAccuracy(enumAccuracy accuracy);
+    void SetUnits(enumUnits units) override;
+    void ShowGPIBAdr(qint16 adr) override;
+    void ShowAccuracy(enumAccuracy accuracy) override;
     int ReadOutInterval() const;
-    void SetReadOutInterval(int ms);
+    void SetReadOutInterval(int ms) override;
     colRanges *Ranges() const { return m_ranges; }
-    void SetRanges(colRanges *ranges);
+    void SetRanges(colRanges *ranges) override;
     // The feedback values the panel keeps.
-    QVariant FeedbackTolerance() const { return m_feedbackTolerance; }
-    QVariant FeedbackTolerancePercent() const { return m_tolerancePercent; }
-    QVariant FeedbackFactor() const { return m_feedbackFactor; }
-    QVariant FeedbackStartAttenuation() const { return m_startAttenuation; }
+    QVariant FeedbackTolerance() const override { return m_feedbackTolerance; }
+    QVariant FeedbackTolerancePercent() const override { return m_tolerancePercent; }
+    QVariant FeedbackFactor() const override { return m_feedbackFactor; }
+    QVariant FeedbackStartAttenuation() const override { return m_startAttenuation; }
     // Whether the panel's Auto Readout option is on.
-    bool AutoReadOut() const { return m_autoReadOut; }
-    void ShowModulation(enumSMTmodulations type, qint32 frequency, qint32 depth);
-    void ShowStopWatch(const QString &lap, const QString &now);
+    bool AutoReadOut() const override { return m_autoReadOut; }
+    void ShowModulation(enumSMTmodulations type, qint32 frequency, qint32 depth) override;
+    void ShowStopWatch(const QString &lap, const QString &now) override;
     // Check boxes of the switch unit from the channel states (indexes 1 to 10).
-    void ShowSwitchStates(const std::array<qint32, 11> &states);
+    void ShowSwitchStates(const std::array<qint32, 11> &states) override;
     // A value of the device in the box of its mode: magenta when out of range
     // (red for the thermal stream), red while a reading or an output is under
     // way, else the window-text colour. A generator also shows a second value
     // (its limitation) when that is not 0. An open range editor is committed.
-    void ShowValue(const QVariant &value, const QVariant &second, const QString &outOfRangeId, bool inProgress);
+    void ShowValue(const QVariant &value, const QVariant &second, const QString &outOfRangeId, bool inProgress) override;
     // The value box in red while a triggered measurement runs.
-    void ShowMeasuringMark();
+    void ShowMeasuringMark() override;
     // A value that waits for the user's Enter, in the box of the mode, focused.
-    void ShowWaitingValue(const QVariant &value);
+    void ShowWaitingValue(const QVariant &value) override;
     // The description of a linked control in the target or source box.
-    void ShowLink(bool target, const QString &description);
-    QString GPIBDirectGeneratorCommand() const;
-    void SetGPIBDirectGeneratorCommand(const QString &command);
-    QString GPIBDirectMeterCommand() const;
-    void SetGPIBDirectMeterCommand(const QString &command);
+    void ShowLink(bool target, const QString &description) override;
+    QString GPIBDirectGeneratorCommand() const override;
+    void SetGPIBDirectGeneratorCommand(const QString &command) override;
+    QString GPIBDirectMeterCommand() const override;
+    void SetGPIBDirectMeterCommand(const QString &command) override;
     // Mirrors one option into its menu entry and the panel's fields.
-    void SetOption(enumDeviceOptions OptionIndex, bool vData, const QVariant &Data = QVariant());
+    void SetOption(enumDeviceOptions OptionIndex, bool vData, const QVariant &Data = QVariant()) override;
     // The feedback-meter submenu: "(None)" and these ids, the one equal to
     // chosen checked; the tolerance boxes show when showTolerance is set.
-    void ShowFeedbackMeters(const QStringList &meterIds, const QString &chosen, bool showTolerance);
+    void ShowFeedbackMeters(const QStringList &meterIds, const QString &chosen, bool showTolerance) override;
     // Shows the range editor, or commits what it shows to the ranges and hides it.
-    void ShowRangeEditor(bool Show);
+    void ShowRangeEditor(bool Show) override;
     // The Ranges menu captions from the ranges, "<i>:(not used)" where one is missing.
     void UpdateRangeMenus();
     // A control taken as if it had been dropped on the generic target box.
-    void TakeDroppedTarget(QObject *control);
+    void TakeDroppedTarget(QObject *control) override;
     // Address boxes of the switch unit's mains instruments, by channel (3, 1, 2);
     // a box that holds no address 0 to 30 gives the address it took last.
-    QVariant GetGPIBAdrSwitch(enumHP34970channels Channel) const;
-    void SetGPIBAdrSwitch(qint16 Adr, enumHP34970channels Channel);
+    QVariant GetGPIBAdrSwitch(enumHP34970channels Channel) const override;
+    void SetGPIBAdrSwitch(qint16 Adr, enumHP34970channels Channel) override;
 
     // Size in twips.
-    qint16 heightTwips() const;
-    qint16 widthTwips() const;
+    qint16 heightTwips() const override;
+    qint16 widthTwips() const override;
 
     // Closes the panel for good without raising UnloadRequest.
-    void Unload();
+    void Unload() override;
+    QWidget *widget() override { return this; }
+    void SetEvents(DevicePanelEvents *events, QObject *receiver) override;
+    void ShowIdentity(const QString &identity) override;
     // The panel's handlers that are running: its deleteLater waits for them.
     kx::RunningCalls &runningCalls() { return m_calls; }
 

@@ -389,6 +389,7 @@ bool frmDevice::onValueBoxEnter(QObject *box) {
         try {
             f();
         } catch (const kx::Error &) {
+            // The box keeps what the user typed; the next step runs all the same.
         }
     };
     if (name == QLatin1String("txtGenValue") || name == QLatin1String("txtGenBinVal")) {

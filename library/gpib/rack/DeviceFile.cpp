@@ -20,6 +20,8 @@
 #include <QLocale>
 #include <QScopedValueRollback>
 #include <QWidget>
+#include <cmath>
+#include <limits>
 
 namespace df = kx::devicefile;
 
@@ -182,6 +184,9 @@ private:
     clsDevice *createDevice(const QStringList &record);
     void bindControls(clsDevice &d, const QStringList &record);
     QObject *findControl(const QString &formName, const QString &ctrlItem);
+    // The index in a control item "name(index)", -1 for a bare name; error 13
+    // for an index that is no number, 6 for one beyond an Integer.
+    static qint16 controlIndex(const QString &ctrlItem);
     // Reads the device's sections; returns the line that ended them.
     QString readSections(clsDevice &d);
     // Each item line (quoted texts may span lines) up to the one that starts with endKey.
@@ -291,13 +296,25 @@ clsDevice *DeviceFileReader::createDevice(const QStringList &f) {
     return d;
 }
 
+qint16 DeviceFileReader::controlIndex(const QString &ctrlItem) {
+    const qsizetype open = ctrlItem.indexOf(QLatin1Char('('));
+    if (open < 0)
+        return -1;
+    const double index = std::trunc(double(UtiLib::XValEng(ctrlItem.mid(open + 1))));
+    if (std::isnan(index))
+        kx::Error::raise(kx::errTypeMismatch, kLoadTitle);
+    if (index < std::numeric_limits<qint16>::min() || index > std::numeric_limits<qint16>::max())
+        kx::Error::raise(kx::errOverflow, kLoadTitle);
+    return qint16(index);
+}
+
 QObject *DeviceFileReader::findControl(const QString &formName, const QString &ctrlItem) {
     QWidget *form = kxGlobals::GetFormByName(formName);
     if (!form)
         kx::Error::raise(kx::errObjectNotSet, kLoadTitle);
     const qsizetype open = ctrlItem.indexOf(QLatin1Char('('));
     const QString name = UtiLib::TrimBlanks(open < 0 ? ctrlItem : ctrlItem.left(open));
-    const qint16 index = open < 0 ? qint16(-1) : qint16(UtiLib::XValEng(ctrlItem.mid(open + 1)));
+    const qint16 index = controlIndex(ctrlItem);
     QObject *ctl = kxGlobals::GetCtrlByName(form, name, index);
     if (!ctl)
         kx::Error::raise(kx::errObjectNotSet, kLoadTitle);
@@ -310,6 +327,15 @@ void DeviceFileReader::bindControls(clsDevice &d, const QStringList &f) {
         const QString formName = f.value(i);
         const QString ctrlItem = f.value(i + 1);
         if (formName == nothing || ctrlItem == nothing)
+            continue;
+        // An index that is no number, or none a control can have, is a field
+        // that does not convert: this control stays unbound.
+        bool indexRead = false;
+        assign([&] {
+            controlIndex(ctrlItem);
+            indexRead = true;
+        });
+        if (!indexRead)
             continue;
         try {
             QObject *ctl = findControl(formName, ctrlItem);
