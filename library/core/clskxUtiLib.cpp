@@ -5,8 +5,7 @@
 #include "ports/rizira/RizIraShared.h"
 #include "core/GlobalLogEntry.h"
 #include "core/UtiLib.h"
-#include "core/frmAbout.h"
-#include "core/frmDisplay.h"
+#include "core/kxTextViewer.h"
 #include "kxCtrlProps.h"
 #include "core/kxGlobals.h"
 #include "kxControls.h"
@@ -110,27 +109,16 @@ QVariant clskxUtiLib::XRound(const QVariant &Number, qint16 NumberOfValidDigits)
 
 void clskxUtiLib::ShowAbout(enumkxLibAbouts aboutKey) const { UtiLib::ShowAboutBox(aboutKey); }
 
-QString clskxUtiLib::GetAbout(enumkxLibAbouts aboutKey) const { return kx::frmAbout::GetDescription(qint16(aboutKey), false); }
+QString clskxUtiLib::GetAbout(enumkxLibAbouts aboutKey) const { return kx::aboutDescription(qint16(aboutKey)); }
 
 void clskxUtiLib::Display(const QString &text, const QString &Keyword) {
     if (!m_viewer)
-        m_viewer = new kx::frmDisplay;
-    auto *viewer = static_cast<kx::frmDisplay *>(m_viewer.data());
-    viewer->setContent(text);
-    viewer->show();
-    viewer->Locate(Keyword);
+        m_viewer = kx::textviewer::create();
+    kx::textviewer::show(m_viewer, text, Keyword);
 }
 
 QString clskxUtiLib::Edit(const QString &text, const QString &Keyword) {
-    QPointer<kx::frmDisplay> viewer = &kx::sharedViewer();
-    viewer->setContent(text);
-    viewer->Locate(Keyword);
-    viewer->setWindowModality(Qt::ApplicationModal);
-    viewer->show();
-    // Modal without blocking: events (the user's typing, other handlers) run until the viewer closes.
-    while (viewer && viewer->isVisible())
-        kx::currentClock().waitForEvents(100);
-    return kx::frmDisplay::lastClosedText();
+    return kx::textviewer::edit(text, Keyword);
 }
 
 void clskxUtiLib::logentry(const QString &Msg) const { GlobalLogEntry(Msg); }

@@ -1,4 +1,5 @@
 #include "frmAbout.h"
+#include "core/kxTextViewer.h"
 #include "kxTextFile.h"
 
 #include "core/kxGlobals.h"
@@ -230,3 +231,7 @@ void ShowAboutBox(enumkxLibAbouts topic) {
 }
 
 } // namespace UtiLib
+
+namespace kx {
+QString aboutDescription(qint16 topic) { return frmAbout::GetDescription(topic, false); }
+} // namespace kx

@@ -2,6 +2,7 @@
 // The library's about box: title, version, a help text per topic on a tab strip,
 // and a button that starts the system information tool. One box serves the
 // library; a close by the user only hides it, "OK" destroys it.
+#include "core/kxTextViewer.h"
 #include "enumkxLibAbouts.h"
 
 #include <QString>
@@ -54,9 +55,3 @@ private:
 frmAbout *sharedAboutBox();
 
 } // namespace kx
-
-namespace UtiLib {
-// Selects the topic in the library-wide about box (created on first use) and
-// shows it modeless.
-void ShowAboutBox(enumkxLibAbouts topic);
-} // namespace UtiLib

@@ -1,5 +1,8 @@
 #include "frmDisplay.h"
 
+#include "core/kxTextViewer.h"
+#include "kxClock.h"
+
 #include "core/frmFind.h"
 #include "kxControls.h"
 #include "kxPrompter.h"
@@ -296,3 +299,28 @@ void Display(const QString &text, const QString &keyword) {
 }
 
 } // namespace UtiLib
+
+namespace kx::textviewer {
+QWidget *create() { return new frmDisplay; }
+
+void show(QWidget *viewer, const QString &text, const QString &keyword) {
+    auto *v = qobject_cast<frmDisplay *>(viewer);
+    if (!v)
+        return;
+    v->setContent(text);
+    v->show();
+    v->Locate(keyword);
+}
+
+QString edit(const QString &text, const QString &keyword) {
+    QPointer<frmDisplay> viewer = &sharedViewer();
+    viewer->setContent(text);
+    viewer->Locate(keyword);
+    viewer->setWindowModality(Qt::ApplicationModal);
+    viewer->show();
+    // Modal without blocking: events (the user's typing, other handlers) run until the viewer closes.
+    while (viewer && viewer->isVisible())
+        currentClock().waitForEvents(100);
+    return frmDisplay::lastClosedText();
+}
+} // namespace kx::textviewer

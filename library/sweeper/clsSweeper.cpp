@@ -1,7 +1,9 @@
 #include "clsSweeper.h"
 
 #include "kxError.h"
-#include "sweeper/frmSweeper.h"
+#include "sweeper/SweeperWindow.h"
+
+#include <QWidget>
 
 #include <new>
 
@@ -14,7 +16,7 @@ void clsSweeper::releaseWindow() {
         return;
     // The window's close request no longer reaches this facade.
     mvarfrmSweeper->disconnect(this);
-    mvarfrmSweeper->Unload();
+    kx::sweeperwindow::unload(mvarfrmSweeper);
     mvarfrmSweeper = nullptr;
 }
 
@@ -22,9 +24,8 @@ void clsSweeper::SweeperInit(clsGPIBCore *ptrGPIBobj, colGPIBDevices *ptrGPIBDev
                              const QString &FilePath) {
     try {
         releaseWindow();
-        mvarfrmSweeper = new frmSweeper();
-        connect(mvarfrmSweeper, &frmSweeper::UnloadRequest, this, &clsSweeper::UnloadRequest);
-        mvarfrmSweeper->Init(ptrGPIBobj, ptrGPIBDevices, ShowVisible, FilePath);
+        mvarfrmSweeper = kx::sweeperwindow::create(this, [this] { emit UnloadRequest(); });
+        kx::sweeperwindow::init(mvarfrmSweeper, ptrGPIBobj, ptrGPIBDevices, ShowVisible, FilePath);
     } catch (const kx::Error &) {
         throw kx::Error(1000, kx::Error::runtimeDescription(1000), QStringLiteral("clsSweeper.SweeperInit"));
     } catch (const std::bad_alloc &) {

@@ -2,7 +2,9 @@
 
 #include "clsLPT.h"
 #include "kxError.h"
-#include "sweeper/frmWaveGenControl.h"
+#include "sweeper/WaveGenWindow.h"
+
+#include <QWidget>
 
 clsWaveGen::clsWaveGen(QObject *parent) : QObject(parent) {}
 
@@ -17,7 +19,7 @@ void clsWaveGen::releaseWindow() {
         return;
     // Whoever let go of the window no longer hears its requests.
     mvarfrmWaveGen->disconnect(this);
-    mvarfrmWaveGen->Unload();
+    kx::wavegenwindow::unload(mvarfrmWaveGen);
     mvarfrmWaveGen = nullptr;
 }
 
@@ -30,15 +32,13 @@ void clsWaveGen::Init(clsLPT *objptrLPT) {
             connect(mvarLPT, &clsLPT::UnloadRequest, this, &clsWaveGen::UnloadRequest);
     }
     releaseWindow();
-    mvarfrmWaveGen = new frmWaveGenControl();
-    mvarfrmWaveGen->setLPT(objptrLPT);
-    connect(mvarfrmWaveGen, &frmWaveGenControl::UnloadRequest, this, &clsWaveGen::UnloadRequest);
+    mvarfrmWaveGen = kx::wavegenwindow::create(objptrLPT, this, [this] { emit UnloadRequest(); });
 }
 
 void clsWaveGen::Show() {
     if (!mvarfrmWaveGen)
         kx::Error::raise(kx::errObjectNotSet, QStringLiteral("clsWaveGen"));
-    mvarfrmWaveGen->Load();
+    kx::wavegenwindow::load(mvarfrmWaveGen);
     mvarfrmWaveGen->show();
 }
 

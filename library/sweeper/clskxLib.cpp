@@ -1,6 +1,8 @@
 #include "clskxLib.h"
 
-#include "sweeper/frmkxMain.h"
+#include "sweeper/LibraryPanelWindow.h"
+
+#include <QWidget>
 
 clskxLib::clskxLib(QObject *parent) : QObject(parent) {}
 
@@ -15,12 +17,11 @@ void clskxLib::Show(QWidget *objptrParentForm) {
     // A panel shown before stays open; only the new one reaches the facade.
     if (mvarfrmkxMain)
         mvarfrmkxMain->disconnect(this);
-    auto *panel = new frmkxMain(objptrParentForm);
+    QWidget *panel = kx::librarypanel::create(objptrParentForm, this, [this] { onPanelUnload(); });
     mvarfrmkxMain = panel;
     m_parentForm = objptrParentForm;
-    connect(panel, &frmkxMain::Unload, this, &clskxLib::onPanelUnload);
     try {
-        panel->Load();
+        kx::librarypanel::load(panel);
     } catch (...) {
         // A panel whose load failed is never shown; what it created goes with it.
         panel->disconnect(this);
@@ -33,7 +34,7 @@ void clskxLib::Show(QWidget *objptrParentForm) {
 
 void clskxLib::Hide() {
     if (mvarfrmkxMain)
-        mvarfrmkxMain->UnloadPanel();
+        kx::librarypanel::unload(mvarfrmkxMain);
 }
 
 void clskxLib::onPanelUnload() {

@@ -2,6 +2,7 @@
 
 #include "RunHaltCtrl.h"
 #include "clsSweeper.h"
+#include "sweeper/SweeperWindow.h"
 #include "clsSaveLoadSettings.h"
 #include "clsGPIBCore.h"
 #include "colGPIBDevices.h"
@@ -98,7 +99,23 @@ frmSweeper::~frmSweeper() {
     objDB.reset();
 }
 
-frmSweeper *frmSweeper::of(const clsSweeper &sweeper) { return sweeper.mvarfrmSweeper; }
+frmSweeper *frmSweeper::of(const clsSweeper &sweeper) { return qobject_cast<frmSweeper *>(sweeper.mvarfrmSweeper.data()); }
+
+namespace kx::sweeperwindow {
+QWidget *create(QObject *receiver, const std::function<void()> &onUnloadRequest) {
+    auto *w = new frmSweeper();
+    QObject::connect(w, &frmSweeper::UnloadRequest, receiver, onUnloadRequest);
+    return w;
+}
+void init(QWidget *window, clsGPIBCore *core, colGPIBDevices *devices, bool showVisible, const QString &filePath) {
+    if (auto *w = qobject_cast<frmSweeper *>(window))
+        w->Init(core, devices, showVisible, filePath);
+}
+void unload(QWidget *window) {
+    if (auto *w = qobject_cast<frmSweeper *>(window))
+        w->Unload();
+}
+} // namespace kx::sweeperwindow
 
 // ---- Controls ----------------------------------------------------------------------------
 

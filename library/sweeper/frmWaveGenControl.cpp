@@ -1,4 +1,5 @@
 #include "sweeper/frmWaveGenControl.h"
+#include "sweeper/WaveGenWindow.h"
 
 #include "core/UtiLib.h"
 #include "core/kxVariant.h"
@@ -357,3 +358,20 @@ void frmWaveGenControl::onStartingPatternChange() {
         setPosition(p);
     m_inStartChange = false;
 }
+
+namespace kx::wavegenwindow {
+QWidget *create(clsLPT *lpt, QObject *receiver, const std::function<void()> &onUnloadRequest) {
+    auto *w = new frmWaveGenControl();
+    w->setLPT(lpt);
+    QObject::connect(w, &frmWaveGenControl::UnloadRequest, receiver, onUnloadRequest);
+    return w;
+}
+void load(QWidget *window) {
+    if (auto *w = qobject_cast<frmWaveGenControl *>(window))
+        w->Load();
+}
+void unload(QWidget *window) {
+    if (auto *w = qobject_cast<frmWaveGenControl *>(window))
+        w->Unload();
+}
+} // namespace kx::wavegenwindow

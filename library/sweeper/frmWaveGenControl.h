@@ -25,7 +25,9 @@ public:
     ~frmWaveGenControl() override;
 
     // The window of a facade (nullptr before its Init).
-    static frmWaveGenControl *of(const clsWaveGen &owner) { return owner.mvarfrmWaveGen; }
+    static frmWaveGenControl *of(const clsWaveGen &owner) {
+        return qobject_cast<frmWaveGenControl *>(owner.mvarfrmWaveGen.data());
+    }
 
     void setLPT(clsLPT *lpt) { m_lpt = lpt; }
     // The load step, once, before the window is first shown.

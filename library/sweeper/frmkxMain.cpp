@@ -1,4 +1,5 @@
 #include "sweeper/frmkxMain.h"
+#include "sweeper/LibraryPanelWindow.h"
 
 #include "clsGPIBCore.h"
 #include "clsI2C.h"
@@ -345,3 +346,19 @@ void frmkxMain::unloadStep() {
     // panel itself holds none.
     emit Unload();
 }
+
+namespace kx::librarypanel {
+QWidget *create(QWidget *parent, QObject *receiver, const std::function<void()> &onUnload) {
+    auto *panel = new frmkxMain(parent);
+    QObject::connect(panel, &frmkxMain::Unload, receiver, onUnload);
+    return panel;
+}
+void load(QWidget *panel) {
+    if (auto *p = qobject_cast<frmkxMain *>(panel))
+        p->Load();
+}
+void unload(QWidget *panel) {
+    if (auto *p = qobject_cast<frmkxMain *>(panel))
+        p->UnloadPanel();
+}
+} // namespace kx::librarypanel

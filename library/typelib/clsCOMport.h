@@ -13,7 +13,7 @@
 #include <QVariant>
 
 class QWidget;
-class frmCOMPort;
+class ComPortPanel;
 
 enum enumComPorts : int {
     comPort_COM1 = 1,
@@ -131,6 +131,6 @@ signals:
     void UnloadRequest();
 
 private:
-    frmCOMPort *panel() const;
-    QPointer<frmCOMPort> mvarfrmCOM;
+    ComPortPanel *panel() const;
+    QPointer<ComPortPanel> mvarfrmCOM;
 };

@@ -12,7 +12,7 @@
 
 class QWidget;
 class clsUSBFTDI2XX;
-class frmLPT;
+class LptPanel;
 namespace kx::lpt {
 class PortIo;
 }
@@ -209,7 +209,7 @@ private:
     void onExternalI2CCallback(QObject *&control, QVariant &direction, QVariant &line, QVariant &result);
     template <typename F> void guarded(const char *request, F &&f);
 
-    QPointer<frmLPT> m_panel;
+    QPointer<LptPanel> m_panel;
     std::unique_ptr<clsUSBFTDI2XX> m_usb;
     std::unique_ptr<kx::lpt::PortIo> m_first;
     std::unique_ptr<kx::lpt::PortIo> m_fallback;

@@ -11,6 +11,7 @@
 
 class clsGPIBCore;
 class colGPIBDevices;
+class QWidget;
 class frmSweeper;
 
 // The entries of the window's preset list; no code acts on them.
@@ -44,5 +45,5 @@ private:
     friend class frmSweeper;
     void releaseWindow();
 
-    QPointer<frmSweeper> mvarfrmSweeper;
+    QPointer<QWidget> mvarfrmSweeper;
 };

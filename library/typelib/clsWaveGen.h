@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class clsLPT;
+class QWidget;
 class frmWaveGenControl;
 
 class clsWaveGen : public QObject {
@@ -31,5 +32,5 @@ private:
     void releaseWindow();
 
     QPointer<clsLPT> mvarLPT;
-    QPointer<frmWaveGenControl> mvarfrmWaveGen;
+    QPointer<QWidget> mvarfrmWaveGen;
 };

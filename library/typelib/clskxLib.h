@@ -28,6 +28,6 @@ public:
 private:
     void onPanelUnload();
 
-    QPointer<frmkxMain> mvarfrmkxMain;
+    QPointer<QWidget> mvarfrmkxMain;
     QPointer<QWidget> m_parentForm;
 };

@@ -12,7 +12,7 @@
 #include "kxPrompter.h"
 #include "kxTwips.h"
 #include "ports/lpt/PortIo.h"
-#include "ports/lpt/frmLPT.h"
+#include "ports/lpt/LptPanel.h"
 
 #include <QWidget>
 #include <cmath>
@@ -161,7 +161,7 @@ void clsLPT::Init(enumPorts2 Port, QWidget *ParentForm) {
         m_panel->Unload();
         m_panel->deleteLater();
     }
-    m_panel = new frmLPT();
+    m_panel = createLptPanel();
     connectPanel();
     m_osIsNT = UtiLib::IsOsVersionNT();
     m_port = int(Port);
@@ -183,63 +183,63 @@ void clsLPT::Init(enumPorts2 Port, QWidget *ParentForm) {
 }
 
 void clsLPT::connectPanel() {
-    frmLPT *p = m_panel;
-    connect(p, &frmLPT::DataChangeRequest, this, [this](quint8 off, quint8 v, bool strobe) {
+    LptPanel *p = m_panel;
+    connect(p, &LptPanel::DataChangeRequest, this, [this](quint8 off, quint8 v, bool strobe) {
         guarded("DataChangeRequest", [&] { onDataChangeRequest(off, v, strobe); });
     });
-    connect(p, &frmLPT::EnableChangeRequest, this, [this](bool f) {
+    connect(p, &LptPanel::EnableChangeRequest, this, [this](bool f) {
         guarded("EnableChangeRequest", [&] { setEnabled(f); });
     });
-    connect(p, &frmLPT::LPTPortChangeRequest, this, [this](qint16 port) {
+    connect(p, &LptPanel::LPTPortChangeRequest, this, [this](qint16 port) {
         guarded("LPTPortChangeRequest", [&] { onLPTPortChangeRequest(port); });
     });
-    connect(p, &frmLPT::AccessMethodChangeRequest, this, [this](bool f) {
+    connect(p, &LptPanel::AccessMethodChangeRequest, this, [this](bool f) {
         guarded("AccessMethodChangeRequest", [&] { onAccessMethodChangeRequest(f); });
     });
-    connect(p, &frmLPT::DirectOutputChangeRequest, this, [this](bool f) {
+    connect(p, &LptPanel::DirectOutputChangeRequest, this, [this](bool f) {
         guarded("DirectOutputChangeRequest", [&] { setSuppressStrobePulse(f); });
     });
-    connect(p, &frmLPT::SuppressLog, this, [this](bool f) {
+    connect(p, &LptPanel::SuppressLog, this, [this](bool f) {
         guarded("SuppressLog", [&] { setSuppressLog(f); });
     });
-    connect(p, &frmLPT::NoEchoToObjects, this, [this](bool f) {
+    connect(p, &LptPanel::NoEchoToObjects, this, [this](bool f) {
         guarded("NoEchoToObjects", [&] { setSuppressEcho(f); });
     });
-    connect(p, &frmLPT::ScanStatusRequest, this, [this] {
+    connect(p, &LptPanel::ScanStatusRequest, this, [this] {
         guarded("ScanStatusRequest", [&] { m_status = Read(lpt_RegOffset_Status, false); });
     });
-    connect(p, &frmLPT::GetRegInversionMasks, this,
+    connect(p, &LptPanel::GetRegInversionMasks, this,
             [this](QVariant &enabled, quint8 &data, quint8 &ctrl, quint8 &status) {
                 enabled = m_invEnabled;
                 data = m_dataMask;
                 ctrl = m_ctrlMask;
                 status = m_statusMask;
             });
-    connect(p, &frmLPT::GetRegisterContent, this, [this](quint8 &data, quint8 &ctrl, quint8 &status) {
+    connect(p, &LptPanel::GetRegisterContent, this, [this](quint8 &data, quint8 &ctrl, quint8 &status) {
         data = m_data;
         ctrl = m_ctrl;
         status = m_status;
     });
-    connect(p, &frmLPT::InversionMaskChangeRequest, this, [this](quint8 off, quint8 mask) {
+    connect(p, &LptPanel::InversionMaskChangeRequest, this, [this](quint8 off, quint8 mask) {
         guarded("InversionMaskChangeRequest", [&] {
             FlagScope scope(m_inPanelMaskRequest);
             SetRegInversionMask(enumLPTRegOffset(off), mask);
         });
     });
-    connect(p, &frmLPT::InversionEnabledChangeRequest, this, [this](bool f) {
+    connect(p, &LptPanel::InversionEnabledChangeRequest, this, [this](bool f) {
         guarded("InversionEnabledChangeRequest", [&] {
             FlagScope scope(m_inPanelMaskRequest);
             setInversionMaskEnabled(f);
         });
     });
-    connect(p, &frmLPT::AutoReadoutChangeRequest, this, [this](bool f, qint16 period) {
+    connect(p, &LptPanel::AutoReadoutChangeRequest, this, [this](bool f, qint16 period) {
         onAutoReadoutChangeRequest(f, period);
     });
-    connect(p, &frmLPT::ExternalI2CCallback, this,
+    connect(p, &LptPanel::ExternalI2CCallback, this,
             [this](QObject *&ctl, QVariant &direction, QVariant &line, QVariant &result) {
                 guarded("ExternalI2CCallback", [&] { onExternalI2CCallback(ctl, direction, line, result); });
             });
-    connect(p, &frmLPT::UnloadRequest, this, &clsLPT::UnloadRequest);
+    connect(p, &LptPanel::UnloadRequest, this, &clsLPT::UnloadRequest);
 }
 
 // An error inside a panel request cannot travel back through the panel's

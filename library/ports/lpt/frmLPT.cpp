@@ -60,7 +60,7 @@ const QColor &frmLPT::yellow() {
     return c;
 }
 
-frmLPT::frmLPT(QWidget *parent) : QWidget(parent) {
+frmLPT::frmLPT(QWidget *parent) : LptPanel(parent) {
     build();
 }
 
@@ -758,3 +758,5 @@ bool frmLPT::eventFilter(QObject *watched, QEvent *event) {
     // The boxes can be dragged onto an instrument panel as its target or source.
     return m_dragDrop.handle(target, event) || QWidget::eventFilter(watched, event);
 }
+
+LptPanel *createLptPanel() { return new frmLPT(); }

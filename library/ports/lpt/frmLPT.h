@@ -6,6 +6,7 @@
 // calls back to show the result.
 #include "kxControlDragDrop.h"
 #include "kxHostWindow.h"
+#include "ports/lpt/LptPanel.h"
 
 #include <QList>
 #include <QVariant>
@@ -22,31 +23,31 @@ class QPushButton;
 class QTimer;
 class clsSaveLoadSettings;
 
-class frmLPT : public QWidget, public kx::HostWindow {
+class frmLPT : public LptPanel, public kx::HostWindow {
     Q_OBJECT
 public:
     explicit frmLPT(QWidget *parent = nullptr);
     ~frmLPT() override;
 
     // Operations of the owner.
-    void InitPanel(bool Enabled, bool IsNT, bool DLPortUsed);
-    void UpdateReg(int RegOffset, quint8 D7D0, bool InSync);
+    void InitPanel(bool Enabled, bool IsNT, bool DLPortUsed) override;
+    void UpdateReg(int RegOffset, quint8 D7D0, bool InSync) override;
     void ShowAllRegisters(quint8 Data, quint8 Ctrl, quint8 Status);
-    void GetPortAddress(qint16 Port, qint32 &Address);
-    void ShowPort(qint16 Port, qint32 Address);
-    QString PortCaption() const;
+    void GetPortAddress(qint16 Port, qint32 &Address) override;
+    void ShowPort(qint16 Port, qint32 Address) override;
+    QString PortCaption() const override;
     // Raises error 380 for a negative period, which the timer cannot take.
-    void SetAutoReadOutPeriod(qint16 Period);
-    void SetAutoReadOut(bool Enabled);
-    void SetInversionMaskEnabled(bool Value);
-    void SetDirectOutput(bool Value);
-    void SetSuppressLog(bool Value);
-    void SetSuppressEcho(bool Value);
-    void SetDLPortUsed(bool Value);
+    void SetAutoReadOutPeriod(qint16 Period) override;
+    void SetAutoReadOut(bool Enabled) override;
+    void SetInversionMaskEnabled(bool Value) override;
+    void SetDirectOutput(bool Value) override;
+    void SetSuppressLog(bool Value) override;
+    void SetSuppressEcho(bool Value) override;
+    void SetDLPortUsed(bool Value) override;
     // Leaves the mask editor when it is on (the toggle's release handling runs).
-    void UncheckMaskToggle();
+    void UncheckMaskToggle() override;
     // The owner is about to release the panel: its controls are saved.
-    void Unload();
+    void Unload() override;
 
     // Called by name from other subsystems on the window of one of its controls.
     void SetGeneratedValue(QObject *&targetControl, const QVariant &value) override;
@@ -69,24 +70,6 @@ public:
     void DragOverPanel(QObject *source);
     void DragOverCtrl(QWidget *target);
     void DropOnCtrl(QWidget *target);
-
-signals:
-    void DataChangeRequest(quint8 RegOffset, quint8 D7D0, bool ApplyStrobePulse);
-    void EnableChangeRequest(bool Enable);
-    void LPTPortChangeRequest(qint16 Port);
-    void AccessMethodChangeRequest(bool UseDLPort);
-    void DirectOutputChangeRequest(bool DirectOutput);
-    void SuppressLog(bool Suppress);
-    void NoEchoToObjects(bool NoEcho);
-    void ScanStatusRequest();
-    void GetRegInversionMasks(QVariant &InversionEnabled, quint8 &DataMask, quint8 &CtrlMask, quint8 &StatusMask);
-    void GetRegisterContent(quint8 &Data, quint8 &Ctrl, quint8 &Status);
-    void InversionMaskChangeRequest(quint8 RegOffset, quint8 D7D0);
-    void InversionEnabledChangeRequest(bool Enable);
-    void AutoReadoutChangeRequest(bool Enable, qint16 Period);
-    // Control, direction, line, result.
-    void ExternalI2CCallback(QObject *&Ctrl, QVariant &Direction, QVariant &Line, QVariant &Result);
-    void UnloadRequest();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -10,7 +10,7 @@
 #include "ports/hid/UsbHid.h"
 #include "ports/rizira/RizIraShared.h"
 #include "ports/rizira/VoradIradiriServer.h"
-#include "ports/rizira/frmSetRizIra.h"
+#include "ports/rizira/RizIraSetupWindow.h"
 
 #include <memory>
 
@@ -87,7 +87,6 @@ clsRizIra::~clsRizIra() {
     delete m_serverObject;
 }
 
-frmSetRizIra *clsRizIra::setupForm() const { return static_cast<frmSetRizIra *>(m_setupForm.data()); }
 
 VoradIradiriServer *clsRizIra::server() const { return qobject_cast<VoradIradiriServer *>(m_serverObject); }
 
@@ -191,8 +190,7 @@ void clsRizIra::Init() {
 void clsRizIra::InitHID() {
     try {
         if (!m_setupForm) {
-            m_setupForm = new frmSetRizIra(nullptr);
-            m_setupForm->hide();
+            m_setupForm = kx::rizirasetup::create();
         }
         if (!UsbHid::FindRizIraDevice()) {
             emit eventRizIra(RizIraEvent_HID_NotPresent);
@@ -226,16 +224,16 @@ void clsRizIra::RefreshSetupForm() {
         emit eventRizIra(RizIraEvent_HID_NotPresent);
         m_controller = -1;
         if (m_setupForm)
-            setupForm()->setPortText(QStringLiteral("NONE"));
+            kx::rizirasetup::setPortText(m_setupForm, QStringLiteral("NONE"));
         throw kx::Error(1002, QStringLiteral("Application-defined or object-defined error"),
                         QStringLiteral("clsRizIra.RefreshSetupForm"));
     }
     if (m_setupForm)
-        setupForm()->setPortText(QStringLiteral("USB"));
+        kx::rizirasetup::setPortText(m_setupForm, QStringLiteral("USB"));
     const QStringList t = UsbHid::HidGetStatus();
     if (m_setupForm)
         for (int i = 0; i < 6 && i < t.size(); ++i)
-            setupForm()->setStatusText(i, t.at(i));
+            kx::rizirasetup::setStatusText(m_setupForm, i, t.at(i));
 }
 
 // ---- Channel and speeds -----------------------------------------------------

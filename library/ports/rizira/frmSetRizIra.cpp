@@ -1,4 +1,6 @@
 #include "ports/rizira/frmSetRizIra.h"
+#include "clsRizIra.h"
+#include "ports/rizira/RizIraSetupWindow.h"
 
 #include "core/UtiLib.h"
 #include "kxCtrlProps.h"
@@ -203,3 +205,22 @@ void frmSetRizIra::onSetSpeed(int index) {
                                                                          : qint32(kx::roundHalfEven(v));
     UsbHid::SetSpeed(index == 0 ? QStringLiteral("LIN Selected") : QStringLiteral("I2C Selected"), speed);
 }
+
+// The box object's set-up window, as tests and the box itself see it.
+frmSetRizIra *clsRizIra::setupForm() const { return static_cast<frmSetRizIra *>(m_setupForm.data()); }
+
+namespace kx::rizirasetup {
+QWidget *create() {
+    auto *w = new frmSetRizIra(nullptr);
+    w->hide();
+    return w;
+}
+void setPortText(QWidget *window, const QString &text) {
+    if (auto *w = qobject_cast<frmSetRizIra *>(window))
+        w->setPortText(text);
+}
+void setStatusText(QWidget *window, int index, const QString &text) {
+    if (auto *w = qobject_cast<frmSetRizIra *>(window))
+        w->setStatusText(index, text);
+}
+} // namespace kx::rizirasetup

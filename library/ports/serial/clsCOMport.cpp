@@ -7,7 +7,7 @@
 #include "kxError.h"
 #include "kxMdiPanel.h"
 #include "kxTwips.h"
-#include "ports/serial/frmCOMPort.h"
+#include "ports/serial/ComPortPanel.h"
 #include "ports/serial/kxSerialControl.h"
 
 #include <QComboBox>
@@ -15,7 +15,7 @@
 clsCOMport::clsCOMport(QObject *parent) : QObject(parent) {}
 
 clsCOMport::~clsCOMport() {
-    if (frmCOMPort *f = mvarfrmCOM) {
+    if (ComPortPanel *f = mvarfrmCOM) {
         f->disconnect(this);
         try {
             f->Port()->setPortOpen(false);
@@ -26,7 +26,7 @@ clsCOMport::~clsCOMport() {
     }
 }
 
-frmCOMPort *clsCOMport::panel() const {
+ComPortPanel *clsCOMport::panel() const {
     if (!mvarfrmCOM)
         kx::Error::raise(kx::errObjectNotSet, QStringLiteral("clsCOMport"));
     return mvarfrmCOM;
@@ -54,13 +54,13 @@ QVariant clsCOMport::MSComm() const {
 void clsCOMport::Init(enumComPorts Port, QWidget *ParentFormhWnd) {
     Q_UNUSED(Port);   // the panel always starts with "None"
     if (!mvarfrmCOM) {
-        mvarfrmCOM = new frmCOMPort;
-        connect(mvarfrmCOM, &frmCOMPort::CommEvent, this, [this](int port, qint16 &ev, QVariant &data) {
+        mvarfrmCOM = createComPortPanel();
+        connect(mvarfrmCOM, &ComPortPanel::CommEvent, this, [this](int port, qint16 &ev, QVariant &data) {
             qint16 e = ev;
             QVariant d = data;
             emit CommEvent(enumComPorts(port), e, d);
         });
-        connect(mvarfrmCOM, &frmCOMPort::UnloadRequest, this, &clsCOMport::UnloadRequest);
+        connect(mvarfrmCOM, &ComPortPanel::UnloadRequest, this, &clsCOMport::UnloadRequest);
     }
     kx::attachPanel(mvarfrmCOM, ParentFormhWnd);
     mvarfrmCOM->Init();
@@ -96,7 +96,7 @@ void reselect(QComboBox *c, int position, const std::function<void()> &apply) {
 } // namespace
 
 void clsCOMport::SetComPortAgain(qint16 Port) {
-    frmCOMPort *f = panel();
+    ComPortPanel *f = panel();
     auto *c = f->findChild<QComboBox *>(QStringLiteral("cmbPort"));
     QPointer<QComboBox> guard(c);
     reselect(c, Port, [f, guard] {
@@ -106,7 +106,7 @@ void clsCOMport::SetComPortAgain(qint16 Port) {
 }
 
 void clsCOMport::SetBaudrateAgain(qint16 BaudRate) {
-    frmCOMPort *f = panel();
+    ComPortPanel *f = panel();
     auto *c = f->findChild<QComboBox *>(QStringLiteral("cmbBaud"));
     reselect(c, BaudRate, [f, c] {
         // Re-applying the current rate goes through the same handler as a change.

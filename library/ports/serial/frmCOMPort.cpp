@@ -60,7 +60,7 @@ int itemData(const QComboBox *c) {
 
 } // namespace
 
-frmCOMPort::frmCOMPort(QWidget *parent) : QWidget(parent) {
+frmCOMPort::frmCOMPort(QWidget *parent) : ComPortPanel(parent) {
     kx::markForm(this, QStringLiteral("frmCOMPort"));
     kx::registerLibraryForm(this);
     setWindowTitle(QString::fromLatin1(kCaption));
@@ -479,3 +479,5 @@ bool frmCOMPort::eventFilter(QObject *watched, QEvent *event) {
         return true;
     return QWidget::eventFilter(watched, event);
 }
+
+ComPortPanel *createComPortPanel() { return new frmCOMPort; }

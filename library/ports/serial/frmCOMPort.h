@@ -4,6 +4,7 @@
 #include "clsCOMport.h"
 #include "kxControlDragDrop.h"
 #include "kxHostWindow.h"
+#include "ports/serial/ComPortPanel.h"
 
 #include <QPointer>
 #include <QVariant>
@@ -20,7 +21,7 @@ namespace kx {
 class kxSerialControl;
 }
 
-class frmCOMPort : public QWidget, public kx::HostWindow {
+class frmCOMPort : public ComPortPanel, public kx::HostWindow {
     Q_OBJECT
 public:
     explicit frmCOMPort(QWidget *parent = nullptr);
@@ -29,15 +30,15 @@ public:
 
     static constexpr const char *kCaption = "COM port control";
 
-    void Init() {}
+    void Init() override {}
     // Closes the port; a number other than 0 opens that port with the current
     // selections. Port in use (8005): message box, selector back to "None".
-    void SelectPort(int port);
+    void SelectPort(int port) override;
     // Applies "rate,P,d,s", byte input, a receive event per byte, DTR and RTS off.
     void SetPort(int rate, int parity, int dataBits, int stopBits);
-    kx::kxSerialControl *Port() const { return MSComm; }
-    void Send(const QString &data);
-    void SetSignal(int signal, int value);
+    kx::kxSerialControl *Port() const override { return MSComm; }
+    void Send(const QString &data) override;
+    void SetSignal(int signal, int value) override;
     // 0 when the line at that pin is asserted, else 1 (the check-box convention).
     qint32 GetSignal(int pin) const;
 
@@ -57,10 +58,6 @@ public:
     // The TxD break state the TxD box last switched.
     bool TxDBreak() const { return m_txdBreak; }
     QCheckBox *chkD(int index) const { return m_chkD[index]; }
-
-signals:
-    void CommEvent(int Port, qint16 &Ev, QVariant &Data);
-    void UnloadRequest();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

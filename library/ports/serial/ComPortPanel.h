@@ -1,0 +1,29 @@
+#pragma once
+// The serial-port panel as the serial-port object drives it; the panel's
+// window (frmCOMPort) implements it.
+#include <QVariant>
+#include <QWidget>
+
+namespace kx {
+class kxSerialControl;
+}
+
+class ComPortPanel : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+    virtual void Init() = 0;
+    // Closes the port; a number other than 0 opens that port with the current selections.
+    virtual void SelectPort(int port) = 0;
+    virtual kx::kxSerialControl *Port() const = 0;
+    virtual void Send(const QString &data) = 0;
+    virtual void SetSignal(int signal, int value) = 0;
+
+signals:
+    void CommEvent(int Port, qint16 &Ev, QVariant &Data);
+    void UnloadRequest();
+};
+
+// A new panel (frmCOMPort).
+ComPortPanel *createComPortPanel();
