@@ -6,8 +6,10 @@
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 
 namespace kx {
 namespace {
@@ -39,16 +41,28 @@ bool isCtrlArray(const QObject *control) {
 }
 
 int ctrlIndex(const QObject *control) {
-    return isCtrlArray(control) ? control->property(kIndexProp).toInt() : -1;
+    if (!control)
+        return -1;
+    const QVariant index = control->property(kIndexProp);
+    return index.isValid() ? index.toInt() : -1;
 }
 
 QList<QObject *> ctrlArray(const QWidget *form, const QString &name) {
+    // Each member's index read once, not at every comparison of the sort.
+    QList<std::pair<int, QObject *>> members;
+    for (QObject *o : formControls(form)) {
+        if (o->objectName() != name)
+            continue;
+        const QVariant index = o->property(kIndexProp);
+        if (index.isValid())
+            members.append({index.toInt(), o});
+    }
+    std::stable_sort(members.begin(), members.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
     QList<QObject *> out;
-    for (QObject *o : formControls(form))
-        if (o->objectName() == name && isCtrlArray(o))
-            out << o;
-    std::stable_sort(out.begin(), out.end(),
-                     [](QObject *a, QObject *b) { return ctrlIndex(a) < ctrlIndex(b); });
+    out.reserve(members.size());
+    for (const auto &m : std::as_const(members))
+        out << m.second;
     return out;
 }
 

@@ -31,6 +31,59 @@ namespace {
 
 bool is(const QString &a, const char *b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
+// The properties the controls answer to. A name is told once per call, not
+// compared again against each name in turn along the way.
+enum class Prop {
+    Other, Name, Tag, Index, Enabled, Visible, ToolTipText, Caption, Text, Value,
+    ListIndex, List, ListCount, ItemData, Checked, Interval, BackColor, ForeColor,
+};
+
+// Whether p is the (ASCII) name, in any case. Case folding keeps the length,
+// so a name of another length never matches; one holding other characters
+// than ASCII takes Qt's own comparison, whose folding knows those as well.
+bool isName(const QString &p, QLatin1String name) {
+    if (p.size() != name.size())
+        return false;
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        const char16_t c = p.at(i).unicode();
+        if (c >= 0x80)
+            return is(p, name.data());
+        if ((c | 0x20) != (char16_t(uchar(name.data()[i])) | 0x20))
+            return false;
+    }
+    return true;
+}
+
+Prop propOf(const QString &p) {
+    struct Known {
+        QLatin1String name;
+        Prop prop;
+    };
+    static const Known known[] = {
+        {QLatin1String("Name"), Prop::Name},
+        {QLatin1String("Tag"), Prop::Tag},
+        {QLatin1String("Index"), Prop::Index},
+        {QLatin1String("Enabled"), Prop::Enabled},
+        {QLatin1String("Visible"), Prop::Visible},
+        {QLatin1String("ToolTipText"), Prop::ToolTipText},
+        {QLatin1String("Caption"), Prop::Caption},
+        {QLatin1String("Text"), Prop::Text},
+        {QLatin1String("Value"), Prop::Value},
+        {QLatin1String("ListIndex"), Prop::ListIndex},
+        {QLatin1String("List"), Prop::List},
+        {QLatin1String("ListCount"), Prop::ListCount},
+        {QLatin1String("ItemData"), Prop::ItemData},
+        {QLatin1String("Checked"), Prop::Checked},
+        {QLatin1String("Interval"), Prop::Interval},
+        {QLatin1String("BackColor"), Prop::BackColor},
+        {QLatin1String("ForeColor"), Prop::ForeColor},
+    };
+    for (const Known &k : known)
+        if (isName(p, k.name))
+            return k.prop;
+    return Prop::Other;
+}
+
 [[noreturn]] void lacks(const QString &prop) {
     throw Error(errNoSuchMember, Error::runtimeDescription(errNoSuchMember), prop);
 }
@@ -114,80 +167,86 @@ QString ctrlKindName(CtrlKind kind) {
     return QStringLiteral("Unknown");
 }
 
-bool hasCtrlProperty(const QObject *ctl, const QString &p) {
-    const CtrlKind k = ctrlKind(ctl);
+namespace {
+
+bool hasProp(CtrlKind k, Prop id) {
     if (k == CtrlKind::Unknown)
-        return is(p, "Name") || is(p, "Tag") || is(p, "Index");
-    if (is(p, "Name") || is(p, "Tag") || is(p, "Index"))
+        return id == Prop::Name || id == Prop::Tag || id == Prop::Index;
+    if (id == Prop::Name || id == Prop::Tag || id == Prop::Index)
         return true;
-    if (is(p, "Enabled"))
+    if (id == Prop::Enabled)
         return true;
-    if (is(p, "Visible") || is(p, "ToolTipText"))
+    if (id == Prop::Visible || id == Prop::ToolTipText)
         return k != CtrlKind::Timer;
-    if (is(p, "Caption"))
+    if (id == Prop::Caption)
         return k == CtrlKind::Form || k == CtrlKind::CheckBox || k == CtrlKind::OptionButton
             || k == CtrlKind::CommandButton || k == CtrlKind::Label || k == CtrlKind::Frame
             || k == CtrlKind::MenuItem;
-    if (is(p, "Text"))
+    if (id == Prop::Text)
         return k == CtrlKind::TextBox || k == CtrlKind::MultiLineText || isList(k);
-    if (is(p, "Value"))
+    if (id == Prop::Value)
         return k == CtrlKind::CheckBox || k == CtrlKind::OptionButton || k == CtrlKind::CommandButton
             || k == CtrlKind::ScrollBar || k == CtrlKind::ProgressBar;
-    if (is(p, "ListIndex") || is(p, "List") || is(p, "ListCount") || is(p, "ItemData"))
+    if (id == Prop::ListIndex || id == Prop::List || id == Prop::ListCount || id == Prop::ItemData)
         return isList(k);
-    if (is(p, "Checked"))
+    if (id == Prop::Checked)
         return k == CtrlKind::MenuItem;
-    if (is(p, "Interval"))
+    if (id == Prop::Interval)
         return k == CtrlKind::Timer;
-    if (is(p, "BackColor") || is(p, "ForeColor"))
+    if (id == Prop::BackColor || id == Prop::ForeColor)
         return k != CtrlKind::Timer && k != CtrlKind::MenuItem;
     return false;
 }
 
+} // namespace
+
+bool hasCtrlProperty(const QObject *ctl, const QString &p) { return hasProp(ctrlKind(ctl), propOf(p)); }
+
 QVariant getCtrlProperty(const QObject *ctl, const QString &p, int listIndex) {
-    if (!hasCtrlProperty(ctl, p))
-        lacks(p);
     const CtrlKind k = ctrlKind(ctl);
-    if (is(p, "Name"))
+    const Prop id = propOf(p);
+    if (!hasProp(k, id))
+        lacks(p);
+    if (id == Prop::Name)
         return ctl->objectName();
-    if (is(p, "Index")) {
+    if (id == Prop::Index) {
         if (!isCtrlArray(ctl))
             Error::raise(errNotAnArray, QStringLiteral("Index"));
         return ctrlIndex(ctl);
     }
-    if (is(p, "Tag"))
+    if (id == Prop::Tag)
         return ctl->property("Tag").toString();
     if (auto *a = qobject_cast<const QAction *>(ctl)) {
-        if (is(p, "Caption")) return a->text();
-        if (is(p, "Enabled")) return a->isEnabled();
-        if (is(p, "Visible")) return a->isVisible();
-        if (is(p, "Checked")) return a->isChecked();
-        if (is(p, "ToolTipText")) return a->toolTip();
+        if (id == Prop::Caption) return a->text();
+        if (id == Prop::Enabled) return a->isEnabled();
+        if (id == Prop::Visible) return a->isVisible();
+        if (id == Prop::Checked) return a->isChecked();
+        if (id == Prop::ToolTipText) return a->toolTip();
     }
     if (auto *t = qobject_cast<const QTimer *>(ctl)) {
-        if (is(p, "Enabled")) return t->isActive();
-        if (is(p, "Interval")) return t->interval();
+        if (id == Prop::Enabled) return t->isActive();
+        if (id == Prop::Interval) return t->interval();
     }
     auto *w = static_cast<const QWidget *>(ctl);
-    if (is(p, "BackColor")) {
+    if (id == Prop::BackColor) {
         const QVariant c = w->property("kxBackColor");
         return c.isValid() ? c.toInt() : vbButtonFace;
     }
-    if (is(p, "ForeColor")) {
+    if (id == Prop::ForeColor) {
         const QVariant c = w->property("kxForeColor");
         return c.isValid() ? c.toInt() : vbWindowText;
     }
-    if (is(p, "Enabled")) return w->isEnabled();
+    if (id == Prop::Enabled) return w->isEnabled();
     // A control's own Visible setting, whether or not its window is shown.
-    if (is(p, "Visible")) return !w->isHidden();
-    if (is(p, "ToolTipText")) return w->toolTip();
-    if (is(p, "Caption")) {
+    if (id == Prop::Visible) return !w->isHidden();
+    if (id == Prop::ToolTipText) return w->toolTip();
+    if (id == Prop::Caption) {
         if (k == CtrlKind::Form) return w->windowTitle();
         if (auto *b = qobject_cast<const QAbstractButton *>(w)) return b->text();
         if (auto *l = qobject_cast<const QLabel *>(w)) return l->text();
         if (auto *g = qobject_cast<const QGroupBox *>(w)) return g->title();
     }
-    if (is(p, "Text")) {
+    if (id == Prop::Text) {
         if (auto *e = qobject_cast<const QLineEdit *>(w)) return e->text();
         if (auto *e = qobject_cast<const QPlainTextEdit *>(w)) return toCrLf(e->toPlainText());
         if (auto *e = qobject_cast<const QTextEdit *>(w)) return toCrLf(e->toPlainText());
@@ -195,7 +254,7 @@ QVariant getCtrlProperty(const QObject *ctl, const QString &p, int listIndex) {
         if (auto *l = qobject_cast<const QListWidget *>(w))
             return l->currentItem() ? l->currentItem()->text() : QString();
     }
-    if (is(p, "Value")) {
+    if (id == Prop::Value) {
         if (auto *c = qobject_cast<const QCheckBox *>(w))
             return c->checkState() == Qt::Checked ? 1 : c->checkState() == Qt::PartiallyChecked ? 2 : 0;
         if (auto *r = qobject_cast<const QRadioButton *>(w)) return r->isChecked();
@@ -204,15 +263,15 @@ QVariant getCtrlProperty(const QObject *ctl, const QString &p, int listIndex) {
         if (auto *s = qobject_cast<const QSpinBox *>(w)) return s->value();
         if (auto *pb = qobject_cast<const QProgressBar *>(w)) return pb->value();
     }
-    if (is(p, "ListIndex")) {
+    if (id == Prop::ListIndex) {
         if (auto *c = qobject_cast<const QComboBox *>(w)) return c->currentIndex();
         if (auto *l = qobject_cast<const QListWidget *>(w)) return l->currentRow();
     }
-    if (is(p, "ListCount"))
+    if (id == Prop::ListCount)
         return listCount(ctl);
-    if (is(p, "List") || is(p, "ItemData")) {
+    if (id == Prop::List || id == Prop::ItemData) {
         const int i = checkIndex(ctl, listIndex);
-        const bool data = is(p, "ItemData");
+        const bool data = id == Prop::ItemData;
         if (auto *c = qobject_cast<const QComboBox *>(w))
             return data ? QVariant(c->itemData(i).toInt()) : QVariant(c->itemText(i));
         if (auto *l = qobject_cast<const QListWidget *>(w))
@@ -222,28 +281,29 @@ QVariant getCtrlProperty(const QObject *ctl, const QString &p, int listIndex) {
 }
 
 void setCtrlProperty(QObject *ctl, const QString &p, const QVariant &v, int listIndex) {
-    if (!hasCtrlProperty(ctl, p))
+    const CtrlKind k = ctrlKind(ctl);
+    const Prop id = propOf(p);
+    if (!hasProp(k, id))
         lacks(p);
-    if (is(p, "Name") || is(p, "Index") || is(p, "ListCount"))
+    if (id == Prop::Name || id == Prop::Index || id == Prop::ListCount)
         Error::raise(errReadOnlyProperty, p);
-    if (is(p, "Tag")) {
+    if (id == Prop::Tag) {
         ctl->setProperty("Tag", v.toString());
         return;
     }
-    const CtrlKind k = ctrlKind(ctl);
     if (auto *a = qobject_cast<QAction *>(ctl)) {
-        if (is(p, "Caption")) return a->setText(v.toString());
-        if (is(p, "Enabled")) return a->setEnabled(toNumber(v) != 0);
-        if (is(p, "Visible")) return a->setVisible(toNumber(v) != 0);
-        if (is(p, "Checked")) return a->setChecked(toNumber(v) != 0);
-        if (is(p, "ToolTipText")) return a->setToolTip(v.toString());
+        if (id == Prop::Caption) return a->setText(v.toString());
+        if (id == Prop::Enabled) return a->setEnabled(toNumber(v) != 0);
+        if (id == Prop::Visible) return a->setVisible(toNumber(v) != 0);
+        if (id == Prop::Checked) return a->setChecked(toNumber(v) != 0);
+        if (id == Prop::ToolTipText) return a->setToolTip(v.toString());
     }
     if (auto *t = qobject_cast<QTimer *>(ctl)) {
-        if (is(p, "Enabled")) return toNumber(v) != 0 ? t->start() : t->stop();
-        if (is(p, "Interval")) return t->setInterval(toLong(v));
+        if (id == Prop::Enabled) return toNumber(v) != 0 ? t->start() : t->stop();
+        if (id == Prop::Interval) return t->setInterval(toLong(v));
     }
     auto *w = static_cast<QWidget *>(ctl);
-    if (is(p, "ForeColor")) {
+    if (id == Prop::ForeColor) {
         const qint32 c = toLong(v);
         w->setProperty("kxForeColor", c);
         QPalette pal = w->palette();
@@ -255,7 +315,7 @@ void setCtrlProperty(QObject *ctl, const QString &p, const QVariant &v, int list
         w->setPalette(pal);
         return;
     }
-    if (is(p, "BackColor")) {
+    if (id == Prop::BackColor) {
         const qint32 c = toLong(v);
         w->setProperty("kxBackColor", c);
         QPalette pal = w->palette();
@@ -272,16 +332,16 @@ void setCtrlProperty(QObject *ctl, const QString &p, const QVariant &v, int list
         w->setAutoFillBackground(true);
         return;
     }
-    if (is(p, "Enabled")) return w->setEnabled(toNumber(v) != 0);
-    if (is(p, "Visible")) return w->setVisible(toNumber(v) != 0);
-    if (is(p, "ToolTipText")) return w->setToolTip(v.toString());
-    if (is(p, "Caption")) {
+    if (id == Prop::Enabled) return w->setEnabled(toNumber(v) != 0);
+    if (id == Prop::Visible) return w->setVisible(toNumber(v) != 0);
+    if (id == Prop::ToolTipText) return w->setToolTip(v.toString());
+    if (id == Prop::Caption) {
         if (k == CtrlKind::Form) return w->setWindowTitle(v.toString());
         if (auto *b = qobject_cast<QAbstractButton *>(w)) return b->setText(v.toString());
         if (auto *l = qobject_cast<QLabel *>(w)) return l->setText(v.toString());
         if (auto *g = qobject_cast<QGroupBox *>(w)) return g->setTitle(v.toString());
     }
-    if (is(p, "Text")) {
+    if (id == Prop::Text) {
         if (auto *e = qobject_cast<QLineEdit *>(w)) return e->setText(v.toString());
         if (auto *e = qobject_cast<QPlainTextEdit *>(w)) return e->setPlainText(fromCrLf(v.toString()));
         if (auto *e = qobject_cast<QTextEdit *>(w)) return e->setPlainText(fromCrLf(v.toString()));
@@ -299,7 +359,7 @@ void setCtrlProperty(QObject *ctl, const QString &p, const QVariant &v, int list
             return;
         }
     }
-    if (is(p, "Value")) {
+    if (id == Prop::Value) {
         if (auto *c = qobject_cast<QCheckBox *>(w)) {
             const qint32 n = toLong(v);
             if (n < 0 || n > 2)
@@ -318,15 +378,15 @@ void setCtrlProperty(QObject *ctl, const QString &p, const QVariant &v, int list
         if (auto *s = qobject_cast<QSpinBox *>(w)) return s->setValue(toLong(v));
         if (auto *pb = qobject_cast<QProgressBar *>(w)) return pb->setValue(toLong(v));
     }
-    if (is(p, "ListIndex")) {
+    if (id == Prop::ListIndex) {
         const qint32 i = toLong(v);
         if (i < -1 || i >= listCount(ctl))
             Error::raise(errInvalidPropertyValue, p);
         if (auto *c = qobject_cast<QComboBox *>(w)) return c->setCurrentIndex(i);
         if (auto *l = qobject_cast<QListWidget *>(w)) return l->setCurrentRow(i);
     }
-    if (is(p, "List") || is(p, "ItemData")) {
-        const bool data = is(p, "ItemData");
+    if (id == Prop::List || id == Prop::ItemData) {
+        const bool data = id == Prop::ItemData;
         if (!data && listIndex == listCount(ctl)) {
             listAddItem(ctl, v.toString());
             return;

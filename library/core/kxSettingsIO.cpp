@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QListWidget>
 #include <QDateTime>
 #include <QSignalBlocker>
 #include <QFileInfo>
@@ -57,6 +58,10 @@ QString describe(long n) {
 
 bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// Whether kx::listClear takes the control: the others lack Clear, which the
+// reader passes over without a word, so it is not asked of them at all.
+bool hasList(const QObject *ctl) { return qobject_cast<const QComboBox *>(ctl) || qobject_cast<const QListWidget *>(ctl); }
+
 // A restored list item selects nothing: a combo box makes the first item added
 // to it current by itself, and that would run the list's click (writing the box
 // the list serves) before the block's own ListIndex line says what is selected.
@@ -78,6 +83,17 @@ void addRestoredItem(QObject *ctl, const QString &text) {
 QString valueOf(const QString &line) {
     const qsizetype eq = line.indexOf(QLatin1Char('='));
     return eq < 0 ? QString() : UtiLib::TrimBlanks(line.mid(eq + 1));
+}
+
+// The text between the value's first two quotes, trimmed of blanks, as
+// UtiLib::TextParser(value, "\"", 2) reads it. A list item's value is nothing
+// but the quoted text, which is read here without the general parser's scans.
+QString quotedField(const QString &value) {
+    const qsizetype n = value.size();
+    if (n >= 2 && value.front() == QLatin1Char('"') && value.back() == QLatin1Char('"')
+        && value.indexOf(QLatin1Char('"'), 1) == n - 1)
+        return n == 2 ? QString() : UtiLib::TrimBlanks(value.mid(1, n - 2));
+    return UtiLib::TextParser(value, kQuote, 2);
 }
 
 // A property value in the system's default text form.
@@ -496,8 +512,8 @@ void Reader::applyLine(const std::function<void(QString &)> &progress) {
     } else if (k == QLatin1String("LISTINDEX")) {
         kx::setCtrlProperty(m_ctl, key, UtiLib::LeadingNumberReading(value));
     } else {
-        const QString prop = UtiLib::TextParser(key, QStringLiteral("("), 1);
-        const QString quotedText = UtiLib::TextParser(value, kQuote, 2);
+        const QString prop = UtiLib::TrimBlanks(key.left(key.indexOf(QLatin1Char('('))));
+        const QString quotedText = quotedField(value);
         if (same(prop, QStringLiteral(".List"))) {
             // Items are appended in file order; the index in the key is not used.
             addRestoredItem(m_ctl, quotedText);
@@ -589,7 +605,7 @@ long Reader::run(bool restorePos, const std::function<void(kxSettingsFile &, QVa
                     // A handler run by an earlier line may have deleted or renamed it.
                     if (!c || !same(c->objectName(), name))
                         continue;
-                    if (index == -1 || isMember || !inArray)
+                    if ((index == -1 || isMember || !inArray) && hasList(c))
                         step([&] { kx::listClear(c); });
                     if (!inArray || (index >= 0 && isMember)) {
                         match = c;

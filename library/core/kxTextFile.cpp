@@ -16,17 +16,20 @@ namespace kx {
 
 namespace {
 // Plain ASCII, most of what these files hold, is the same in the code page and
-// needs no converter.
-bool isAscii(const QByteArray &bytes) {
-    return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
+// needs no converter; so is everything from 0xA0 on (the accented letters and
+// signs such as the superscript two): there the code page and Latin-1 agree
+// character for character, and only 0x80-0x9F need the code page's own table.
+bool isLatin1Alike(const QByteArray &bytes) {
+    return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80 || uchar(c) >= 0xA0; });
 }
-bool isAscii(const QString &text) {
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+bool isLatin1Alike(const QString &text) {
+    return std::all_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.unicode() < 0x80 || (c.unicode() >= 0xA0 && c.unicode() <= 0xFF); });
 }
 } // namespace
 
 QString fromAnsi(const QByteArray &bytes) {
-    if (isAscii(bytes))
+    if (isLatin1Alike(bytes))
         return QString::fromLatin1(bytes);
     QStringDecoder dec("windows-1252");
     if (!dec.isValid())
@@ -35,7 +38,7 @@ QString fromAnsi(const QByteArray &bytes) {
 }
 
 QByteArray toAnsi(const QString &text) {
-    if (isAscii(text))
+    if (isLatin1Alike(text))
         return text.toLatin1();
     QStringEncoder enc("windows-1252");
     if (!enc.isValid())

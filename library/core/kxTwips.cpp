@@ -31,22 +31,42 @@ double scaleFor(const QFont &font) {
 
 int roundHalfAway(double v) { return int(std::lround(v)); }
 
+// The scale of the last font asked about. The font is kept on the heap and let
+// go while the application still stands (a font that outlived it would be
+// released after the font engines it refers to).
+struct ScaleCache {
+    QFont font;
+    double scale = 0;
+};
+
+ScaleCache *&scaleCache() {
+    static ScaleCache *cache = nullptr;
+    return cache;
+}
+
+void dropScaleCache() {
+    delete scaleCache();
+    scaleCache() = nullptr;
+}
+
 } // namespace
 
 double twipsScale() {
     // Font metrics need a GUI application; without one there is nothing to lay out.
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return 1.0;
-    // Kept by the font's description: a static QFont would outlive the application.
-    static QString cachedFont;
-    static double cachedScale = 0;
-    const QFont font = QApplication::font();
-    const QString key = font.toString();
-    if (cachedScale == 0 || key != cachedFont) {
-        cachedFont = key;
-        cachedScale = scaleFor(font);
+    ScaleCache *&cache = scaleCache();
+    if (!cache) {
+        cache = new ScaleCache;
+        qAddPostRoutine(dropScaleCache);
     }
-    return cachedScale;
+    // Asked for every placement: a comparison of the fonts, not of their descriptions.
+    const QFont font = QApplication::font();
+    if (cache->scale == 0 || font != cache->font) {
+        cache->font = font;
+        cache->scale = scaleFor(font);
+    }
+    return cache->scale;
 }
 
 int twipsToPixels(int twips) { return roundHalfAway(twips * twipsScale() / kTwipsPerPixel); }

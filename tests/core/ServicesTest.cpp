@@ -171,6 +171,12 @@ TEST_F(ServicesTest, PropertyAdapterMapsEachControlKind) {
         {lbl, {"Label", "Caption", true}},      {lbl, {"Label", "Value", false}},
         {mnu, {"Menu", "Checked", true}},       {mnu, {"Menu", "Text", false}},
         {&form, {"Form", "Caption", true}},
+        // Names in any case, also through letters whose case folds onto ASCII
+        // (long s, Kelvin sign); near names are none.
+        {chk, {"CheckBox", "vALUE", true}},     {cmb, {"ComboBox", "LISTINDEX", true}},
+        {txt, {"TextBox", "Vi\u017Fible", true}}, {mnu, {"Menu", "Chec\u212Aed", true}},
+        {txt, {"TextBox", "Texts", false}},     {txt, {"TextBox", "Tex", false}},
+        {lbl, {"Label", "Capt1on", false}},     {lbl, {"Label", "", false}},
     };
     for (const auto &[ctl, c] : table) {
         EXPECT_EQ(ctrlKindName(ctrlKind(ctl)), c.kind) << c.prop;

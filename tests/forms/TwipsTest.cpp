@@ -103,6 +103,33 @@ TEST_F(TwipsScaleTest, GrowsWithTheFontAndNeverFallsBelowOne) {
     QApplication::setFont(base);
 }
 
+// The scale is kept between calls: any change of the application font that
+// widens its letters, not only of its size, gives a new one, and the old font
+// back gives the old scale.
+TEST_F(TwipsScaleTest, FollowsEveryChangeOfTheApplicationFont) {
+    const QFont base = QApplication::font();
+    const double baseScale = kx::twipsScale();
+    const struct {
+        const char *change;
+        std::function<void(QFont &)> apply;
+    } wider[] = {
+        {"letter spacing", [](QFont &f) { f.setLetterSpacing(QFont::AbsoluteSpacing, 12); }},
+        {"word spacing and letter spacing", [](QFont &f) {
+             f.setWordSpacing(4);
+             f.setLetterSpacing(QFont::PercentageSpacing, 400);
+         }},
+        {"pixel size", [](QFont &f) { f.setPixelSize(40); }},
+    };
+    for (const auto &c : wider) {
+        QFont f = base;
+        c.apply(f);
+        QApplication::setFont(f);
+        EXPECT_GT(kx::twipsScale(), baseScale) << c.change;
+        QApplication::setFont(base);
+        EXPECT_EQ(kx::twipsScale(), baseScale) << c.change;
+    }
+}
+
 // The facades take and report twips: a top read and written back is the same
 // place, and a negative top works like any other.
 TEST_F(TwipsScaleTest, FacadesReportAndTakeTwips) {
