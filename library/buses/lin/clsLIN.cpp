@@ -147,7 +147,7 @@ QWidget *clsLIN::F() const { return mvarfrmLIN; }
 // no panel to read them from.
 qint32 clsLIN::FrameTimeout() const {
     panel();
-    return qint32(kx::roundHalfEven(m_link->ftMs()));
+    return LinNumbers::toLong(m_link->ftMs(), kSource);
 }
 void clsLIN::setFrameTimeout(qint32 ms) {
     panel();
@@ -167,7 +167,7 @@ void clsLIN::setSendDummyFrames(bool on) {
 }
 qint32 clsLIN::DummyFrameInterval() const {
     panel();
-    return qint32(kx::roundHalfEven(m_link->diMs()));
+    return LinNumbers::toLong(m_link->diMs(), kSource);
 }
 void clsLIN::setDummyFrameInterval(qint32 ms) {
     panel();
@@ -554,10 +554,13 @@ QString clsLIN::FrameTransferArrayCOM(QByteArray &Data, qint32 FrameTimeout, boo
     QString result;
     try {
         LinMasterPanel &p = panel();
-        // A forced checksum that is no byte refuses the frame before anything
+        // A forced checksum that is no byte, and a break or a pause between
+        // characters that its box cannot give, refuse the frame before anything
         // goes out or any timer starts.
         if (isForcedChecksumOutOfRange(CheckSum))
             kx::Error::raise(kx::errOverflow, kSource);
+        LinNumbers::toLong(LinNumbers::boxValue(m_link->syncCountDown), kSource);
+        LinNumbers::truncToLong(m_link->clock.LoopsPerMs() * LinNumbers::boxValue(m_link->intercharDelay), kSource);
         if (FrameTimeout > 0)
             setFrameTimeout(FrameTimeout);
         m_link->resetFrameTimeout();
@@ -622,10 +625,13 @@ void clsLIN::SyncBreak(bool Value, qint32 Duration) {
     }
     if (!Value)
         return;
+    // The count is read before the line changes: a count that is no 32-bit
+    // number leaves the line as it was.
+    const qint32 rounds = LinNumbers::toLong(LinNumbers::boxValue(m_link->syncCountDown), kSource);
     m_rx->breakSeen();
     comm.setRTSEnable(false);
     comm.setBreak(true);
-    timing.holdBusy(qint32(kx::roundHalfEven(LinNumbers::boxValue(m_link->syncCountDown))));
+    timing.holdBusy(rounds);
     comm.setBreak(false);
     comm.setRTSEnable(true);
 }
@@ -637,7 +643,8 @@ void clsLIN::WriteArray(const QByteArray &Data) {
     LinTiming &timing = m_link->clock;
     QString sent;
     try {
-        const qint32 rounds = qint32(timing.LoopsPerMs() * LinNumbers::boxValue(m_link->intercharDelay));
+        const qint32 rounds =
+            LinNumbers::truncToLong(timing.LoopsPerMs() * LinNumbers::boxValue(m_link->intercharDelay), kSource);
         if (rounds > 0) {
             for (char b : Data) {
                 sent += QLatin1Char(' ') + FrameLog::hexByte(quint8(b));
@@ -749,10 +756,16 @@ void clsLIN::onDummyFrame() {
             m_panel->LiNLogEntry(FrameLog::kTagFailure, QStringLiteral("'No dummy frame will be send!"));
         } else {
             // The last byte is the frame's checksum: it goes out once, as the
-            // forced checksum, not also as a data byte.
-            const int checkSum = UtiLib::HexToDec(pieces.at(k));
-            sent = true;
-            FrameTransferStr(pieces.mid(0, k).join(QLatin1Char(' ')), m_link->ftMs(), false, checkSum, QString());
+            // forced checksum, not also as a data byte. A checksum text beyond
+            // the hexadecimal reading is told as a checksum that is no number.
+            try {
+                const int checkSum = UtiLib::HexToDec(pieces.at(k));
+                sent = true;
+                FrameTransferStr(pieces.mid(0, k).join(QLatin1Char(' ')), m_link->ftMs(), false, checkSum, QString());
+            } catch (const kx::Error &e) {
+                kx::prompter().msgBox(QStringLiteral("%1:%2").arg(e.number()).arg(e.description()), kx::vbOKOnly,
+                                      e.source());
+            }
         }
     }
     if (!sent)

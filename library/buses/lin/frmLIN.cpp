@@ -682,15 +682,17 @@ void frmLIN::cmdLIN_Click() {
         return;
     try {
         AddPatternToSend(cmbPatternToSend->currentText());
-        qint16 checkSum = linSum_Omit;
+        // A forced checksum goes to the master as read; one that is no 16-bit
+        // number is the master's overflow, not another checksum mode.
+        qint32 checkSum = linSum_Omit;
         if (chkSum->isChecked())
-            checkSum = chkForsed->isChecked() ? qint16(UtiLib::HexToDec(txtSum->text())) : qint16(linSum_Calculate);
+            checkSum = chkForsed->isChecked() ? UtiLib::HexToDec(txtSum->text()) : qint32(linSum_Calculate);
         Owner->FrameTransferStr(cmbPatternToSend->currentText(), engValue(txtFrameTimeout), chkParity->isChecked(),
                                 checkSum, QString());
         const double count = engValue(txtRequestsCount);
         if (chk7DRequests->isChecked() && count > 0 && !txtRequestFrame->text().isEmpty()) {
             const QString remembered = cmbPatternToSend->currentText();
-            const int n = int(kx::roundHalfEven(count));
+            const int n = LinNumbers::toInteger(count, QStringLiteral("frmLIN"));
             for (int i = 0; i < n && Owner; ++i) {
                 // Each request starts once the previous frame's time-out has passed.
                 kx::waitUntil([this] { return !m_link || !m_link->timing().frameTimeoutTimer().isActive(); }, INT_MAX);
