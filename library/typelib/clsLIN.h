@@ -14,7 +14,7 @@
 class QWidget;
 class clsRizIra;
 class clsSaveLoadSettings;
-class frmLIN;
+class LinMasterPanel;
 class LinReceiver;
 
 enum enumLiNtargets : int {
@@ -107,22 +107,34 @@ signals:
     void LiNLogEntry(const QVariant &LogStream);
 
 private:
-    friend class frmLIN;
-    frmLIN &panel() const;
+    class PanelLink;  // the master as its panel sees it: settings, timing, events
+    LinMasterPanel &panel() const;
+    bool hasPanel() const;
     void WriteLinLog(const QString &tag, const QString &text);
     void startFrameTiming(bool dummy);
     void writeSeparatorIfIdle();
     void setSerialControlsEnabled(bool enabled);
+    void applyTarget(qint32 target);
+    void showTargetItems(bool com, bool usb);
     void LinTargetBox(int target);
     void onBoxEvent(int event);
     // Panel events.
     void onCommEvent(int port, int ev, const QByteArray &data);
     void OnReceive(int port, const QByteArray &data);
     void onFrameTimeout();
+    void onDummyFrame();
     bool WaitUntil(const bool &flag, int ms);
     void failTransfer(long number, const QString &description, const QString &source, bool usbPath);
+    // Display writes, skipped during a dummy frame.
+    void setPatternToSend(const QString &text);
+    void setPatternReceived(const QString &text);
+    void setSumReceived(const QString &text);
+    bool dummyActive() const;
+    void releasePanel();
 
-    QPointer<frmLIN> mvarfrmLIN;
+    LinMasterPanel *m_panel = nullptr;
+    QPointer<QWidget> mvarfrmLIN;  // the panel's window: null once it is gone
+    std::unique_ptr<PanelLink> m_link;
     clsRizIra *mvarUSBRizIra = nullptr;
     std::unique_ptr<LinReceiver> m_rx;
     qint32 m_linTargetCurrent = 0;
@@ -132,7 +144,11 @@ private:
     qint64 m_msSincePrevious = 0;
     QString m_sentText;
     QString m_frameDescription;
+    QString m_patternReceived;  // what the panel shows as received
     qint32 m_checksum = 0;
+    // The panel's target items as last checked: the dummy frame goes by them.
+    bool m_itemCom = true;
+    bool m_itemUsb = false;
     bool m_frameComplete = true;
     bool m_inTransfer = false;
     bool m_strBusy = false;

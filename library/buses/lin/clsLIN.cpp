@@ -1,14 +1,15 @@
 #include "clsLIN.h"
 
-#include "RunHaltCtrl.h"
-#include "buses/cmdlist/CommandListModel.h"
 #include "FrameLog.h"
 #include "kxLinFrame.h"
+#include "buses/lin/LinNumbers.h"
+#include "buses/lin/LinMasterPanel.h"
 #include "buses/lin/LinReceiver.h"
-#include "buses/lin/frmLIN.h"
+#include "buses/lin/LinTiming.h"
 #include "clsRizIra.h"
 #include "clsSaveLoadSettings.h"
 #include "core/UtiLib.h"
+#include "core/kxScopedFlag.h"
 #include "core/kxVariant.h"
 #include "kxClock.h"
 #include "kxError.h"
@@ -17,16 +18,9 @@
 #include "kxTwips.h"
 #include "ports/hid/UsbHid.h"
 #include "ports/rizira/RizIraShared.h"
-#include "ports/rizira/frmSetRizIra.h"
 #include "ports/serial/kxSerialControl.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QElapsedTimer>
-#include <QLabel>
-#include <QLineEdit>
-#include <chrono>
-#include <thread>
+#include <QWidget>
 
 namespace {
 
@@ -37,106 +31,197 @@ constexpr long kErrDivideByZero = 11;
 constexpr long kBoxInitFailed = 1000;
 constexpr long kBoxReported = 1001;
 constexpr long kNoBox = 1002;
+const QString kSource = QStringLiteral("clsLIN");
 
 bool isForcedChecksumOutOfRange(qint16 checkSum) {
     return checkSum != LinFrame::kSumCalculate && checkSum != LinFrame::kSumOmit && (checkSum < 0 || checkSum > 255);
 }
 
-// The panel's busy loop, held at least for the time its count stands for by the
-// calibration: a calibration disturbed by load counts too few rounds, and a
-// break cut short is ignored by the slaves. Load can only lengthen it.
-void holdBusy(frmLIN &p, qint32 loops) {
-    QElapsedTimer held;
-    held.start();
-    p.BusyLoop(loops);
-    const double loopsPerMs = p.LoopsPerMs();
-    if (loops <= 0 || loopsPerMs <= 0)
-        return;
-    const qint64 dueNs = qint64(qMin(double(loops) / loopsPerMs * 1e6, 1e15));
-    for (qint64 left = dueNs - held.nsecsElapsed(); left > 0; left = dueNs - held.nsecsElapsed())
-        std::this_thread::sleep_for(std::chrono::nanoseconds(left));
-}
-
 } // namespace
 
-clsLIN::clsLIN(QObject *parent) : QObject(parent), m_rx(std::make_unique<LinReceiver>()) {}
+// ---- The master as its panel sees it ---------------------------------------------------------
+
+class clsLIN::PanelLink : public LinPanelOwner {
+public:
+    explicit PanelLink(clsLIN &master) : m(master) {}
+
+    // The settings the panel shows, as typed.
+    QString frameTimeout = QStringLiteral("50");
+    QString dummyInterval = QStringLiteral("400");
+    QString dummyFrame = QStringLiteral("3C 80 81 80");
+    QString syncCountDown = QStringLiteral("100");
+    QString syncField = QStringLiteral("0");
+    QString intercharDelay = QStringLiteral("0");
+    QString usbLinRate = QStringLiteral("19200");
+    LinTiming clock;
+
+    QString &text(LinSetting setting) {
+        switch (setting) {
+        case LinSetting::FrameTimeout: return frameTimeout;
+        case LinSetting::DummyInterval: return dummyInterval;
+        case LinSetting::DummyFrame: return dummyFrame;
+        case LinSetting::SyncCountDown: return syncCountDown;
+        case LinSetting::SyncField: return syncField;
+        case LinSetting::IntercharDelay: return intercharDelay;
+        case LinSetting::UsbLinRate: break;
+        }
+        return usbLinRate;
+    }
+    double ftMs() const { return LinNumbers::boxValue(frameTimeout); }
+    double diMs() const { return LinNumbers::boxValue(dummyInterval); }
+
+    // A setting the master changes: kept, and shown when its text is new.
+    void show(LinSetting setting, const QString &value) {
+        QString &kept = text(setting);
+        if (kept == value)
+            return;
+        kept = value;
+        if (m.hasPanel())
+            m.m_panel->showSetting(setting, value);
+    }
+
+    LinTiming &timing() override { return clock; }
+    void settingEdited(LinSetting setting, const QString &value) override { text(setting) = value; }
+    void sendDummyFramesClicked(bool on) override {
+        if (m.hasPanel())
+            m.m_panel->addToLog(QStringLiteral("chksenddummyframes_click"));
+        clock.switchDummyFrames(on);
+    }
+    void dummyTimerFollowsSwitch() override { clock.followDummySwitch(diMs()); }
+    void resetFrameTimeout() override { clock.ResetFrameTimeout(ftMs(), diMs()); }
+    void commEvent(int port, int ev, const QByteArray &data) override { m.onCommEvent(port, ev, data); }
+    void unloadRequested() override { emit m.UnloadRequest(); }
+    void linLog(const QString &tag, const QString &value) override { m.WriteLinLog(tag, value); }
+    void panelUnloaded() override { clock.stop(); }
+
+private:
+    clsLIN &m;
+};
+
+clsLIN::clsLIN(QObject *parent)
+    : QObject(parent), m_link(std::make_unique<PanelLink>(*this)), m_rx(std::make_unique<LinReceiver>()) {
+    connect(&m_link->clock, &LinTiming::frameTimedOut, this, &clsLIN::onFrameTimeout);
+    connect(&m_link->clock, &LinTiming::dummyDue, this, &clsLIN::onDummyFrame);
+}
 
 clsLIN::~clsLIN() {
     UsbHid::UnhookDeviceChange();
-    if (mvarfrmLIN) {
-        mvarfrmLIN->Unload();
-        mvarfrmLIN->hide();
-        mvarfrmLIN->deleteLater();
-    }
+    if (hasPanel())
+        m_panel->Unload();
+    releasePanel();
 }
 
-frmLIN &clsLIN::panel() const {
-    if (!mvarfrmLIN)
-        kx::Error::raise(kx::errObjectNotSet, QStringLiteral("clsLIN"));
-    return *mvarfrmLIN;
+void clsLIN::releasePanel() {
+    if (hasPanel()) {
+        m_panel->attach(nullptr);
+        m_panel->release();
+    }
+    m_panel = nullptr;
+    mvarfrmLIN = nullptr;
 }
+
+bool clsLIN::hasPanel() const { return m_panel && mvarfrmLIN; }
+
+LinMasterPanel &clsLIN::panel() const {
+    if (!hasPanel())
+        kx::Error::raise(kx::errObjectNotSet, kSource);
+    return *m_panel;
+}
+
+bool clsLIN::dummyActive() const { return m_link->clock.DummyActive(); }
 
 // ---- Panel pass-throughs ---------------------------------------------------------------
 
-int clsLIN::H() const { return kx::pixelsToTwips(kx::panelWindow(&panel())->height()); }
-int clsLIN::W() const { return kx::pixelsToTwips(kx::panelWindow(&panel())->width()); }
-int clsLIN::Top() const { return kx::pixelsToTwips(kx::panelWindow(&panel())->y()); }
+int clsLIN::H() const { return kx::pixelsToTwips(kx::panelWindow(panel().widget())->height()); }
+int clsLIN::W() const { return kx::pixelsToTwips(kx::panelWindow(panel().widget())->width()); }
+int clsLIN::Top() const { return kx::pixelsToTwips(kx::panelWindow(panel().widget())->y()); }
 void clsLIN::setTop(int top) {
-    QWidget *w = kx::panelWindow(&panel());
+    QWidget *w = kx::panelWindow(panel().widget());
     w->move(w->x(), kx::twipsToPixels(top));
 }
 clsSaveLoadSettings *clsLIN::objSaveLoad() const { return panel().objSaveLoad(); }
 void clsLIN::setObjSaveLoad(clsSaveLoadSettings *settings) { panel().setObjSaveLoad(settings); }
 QWidget *clsLIN::F() const { return mvarfrmLIN; }
 
+// The settings the panel's boxes show are the master's; before Init there is
+// no panel to read them from.
 qint32 clsLIN::FrameTimeout() const {
-    return qint32(kx::roundHalfEven(double(UtiLib::XValEng(panel().txtFrameTimeout->text()))));
+    panel();
+    return LinNumbers::toLong(m_link->ftMs(), kSource);
 }
-void clsLIN::setFrameTimeout(qint32 ms) { panel().txtFrameTimeout->setText(QString::number(ms)); }
-bool clsLIN::SendDummyFrames() const { return panel().chkSendDummyFrames->isChecked(); }
-void clsLIN::setSendDummyFrames(bool on) { panel().chkSendDummyFrames->setChecked(on); }
+void clsLIN::setFrameTimeout(qint32 ms) {
+    panel();
+    m_link->show(LinSetting::FrameTimeout, QString::number(ms));
+}
+bool clsLIN::SendDummyFrames() const {
+    panel();
+    return m_link->clock.dummyFramesOn();
+}
+void clsLIN::setSendDummyFrames(bool on) {
+    LinMasterPanel &p = panel();
+    // As a click on the check box: only a change counts.
+    if (on == m_link->clock.dummyFramesOn())
+        return;
+    p.showSendDummyFrames(on);
+    m_link->sendDummyFramesClicked(on);
+}
 qint32 clsLIN::DummyFrameInterval() const {
-    return qint32(kx::roundHalfEven(double(UtiLib::XValEng(panel().txtDummyInterval->text()))));
+    panel();
+    return LinNumbers::toLong(m_link->diMs(), kSource);
 }
-void clsLIN::setDummyFrameInterval(qint32 ms) { panel().txtDummyInterval->setText(QString::number(ms)); }
+void clsLIN::setDummyFrameInterval(qint32 ms) {
+    panel();
+    m_link->show(LinSetting::DummyInterval, QString::number(ms));
+}
 
-void clsLIN::Show() { panel().show(); }
+void clsLIN::Show() { panel().widget()->show(); }
 
 void clsLIN::Hide() {
-    frmLIN &p = panel();
+    LinMasterPanel &p = panel();
     if (p.objSaveLoad()) {
-        p.objSaveLoad()->Init(&p);
+        p.objSaveLoad()->Init(p.widget());
         p.objSaveLoad()->DefaultSaveForm();
     }
-    p.hide();
+    p.widget()->hide();
 }
 
 // ---- Init and target -------------------------------------------------------------------
 
 void clsLIN::Init(QWidget *ParentForm, bool LoadSettings) {
-    if (!mvarfrmLIN) {
-        mvarfrmLIN = new frmLIN;
-        connect(mvarfrmLIN, &frmLIN::CommEvent, this, &clsLIN::onCommEvent);
-        connect(mvarfrmLIN, &frmLIN::FrameTimeout, this, &clsLIN::onFrameTimeout);
-        connect(mvarfrmLIN, &frmLIN::UnloadRequest, this, &clsLIN::UnloadRequest);
-        connect(mvarfrmLIN, &frmLIN::LinLog, this, &clsLIN::WriteLinLog);
+    if (!hasPanel()) {
+        m_panel = createLinPanel();
+        mvarfrmLIN = m_panel->widget();
+        m_panel->attach(m_link.get());
+        // Form load: the dummy timer follows its check box.
+        m_link->dummyTimerFollowsSwitch();
     }
-    if (!mvarfrmLIN->objSaveLoad())
-        mvarfrmLIN->setObjSaveLoad(new clsSaveLoadSettings(mvarfrmLIN));
+    if (!m_panel->objSaveLoad())
+        m_panel->setObjSaveLoad(new clsSaveLoadSettings(mvarfrmLIN));
     m_syncByte = 0x55;
     m_rx->setSyncByte(quint8(m_syncByte));
-    mvarfrmLIN->Init(this, LoadSettings);
+    m_panel->Init(this, LoadSettings);
+    if (!hasPanel())
+        return;
     if (ParentForm)
         kx::attachPanel(mvarfrmLIN, ParentForm);
-    mvarfrmLIN->txtSyncField->setText(FrameLog::hexByte(m_syncByte));
-    mvarfrmLIN->Calibrate(2000000);
+    m_link->show(LinSetting::SyncField, FrameLog::hexByte(m_syncByte));
+    m_panel->Calibrate(2000000);
 }
 
-void clsLIN::setSerialControlsEnabled(bool enabled) {
-    frmLIN &p = panel();
-    for (QWidget *w : std::initializer_list<QWidget *>{p.lblSyncField, p.txtSyncField, p.lblIntercharDelay,
-                                                       p.txtIntercharDelay, p.chkForsed, p.txtSum, p.chkSum})
-        w->setEnabled(enabled);
+void clsLIN::setSerialControlsEnabled(bool enabled) { panel().setSerialControlsEnabled(enabled); }
+
+void clsLIN::showTargetItems(bool com, bool usb) {
+    panel().showTargetItems(com, usb);
+    m_itemCom = com;
+    m_itemUsb = usb;
+}
+
+void clsLIN::applyTarget(qint32 target) {
+    if (!hasPanel())
+        return;
+    m_panel->SetTarget(target);
+    m_itemCom = target == lintarget_COM;
+    m_itemUsb = target == lintarget_USBhid;
 }
 
 void clsLIN::LinTarget(int Target) {
@@ -146,17 +231,16 @@ void clsLIN::LinTarget(int Target) {
     ++m_targetDepth;
     if (Target == lintarget_COM) {
         m_linTargetCurrent = lintarget_COM;
-        panel().SetTarget(lintarget_COM);
+        panel();
+        applyTarget(lintarget_COM);
         setSerialControlsEnabled(true);
-        panel().mnuLinTargetCOM->setChecked(true);
-        panel().mnuLinTargetUSB->setChecked(false);
+        showTargetItems(true, false);
     } else if (Target < lintarget_COM || Target > lintarget_USBhid) {
         m_linTargetCurrent = lintarget_COM;
     } else {
         LinTargetBox(Target);
     }
-    if (mvarfrmLIN)
-        mvarfrmLIN->SetTarget(m_linTargetCurrent);
+    applyTarget(m_linTargetCurrent);
     --m_targetDepth;
 }
 
@@ -169,7 +253,7 @@ void clsLIN::LinTargetBox(int target) {
             return;
         if (askFirst)
             kx::prompter().msgBox(QStringLiteral("Error detected"), kx::vbOKOnly);
-        throw kx::Error(kBoxReported, mvarUSBRizIra->Error().Description.toString(), QStringLiteral("clsLIN"));
+        throw kx::Error(kBoxReported, mvarUSBRizIra->Error().Description.toString(), kSource);
     };
     try {
         m_linTargetCurrent = target;
@@ -192,15 +276,14 @@ void clsLIN::LinTargetBox(int target) {
         }
         mvarUSBRizIra->setChannel(RizIra_channel_LiN);
         checkBox(false);
-        mvarUSBRizIra->setLinRate(QVariant(double(UtiLib::XValEng(panel().cmbUSBLiNrate->currentText()))));
+        mvarUSBRizIra->setLinRate(QVariant(LinNumbers::boxValue(m_link->usbLinRate)));
         checkBox(false);
         RizIraStatus status;
         mvarUSBRizIra->GetStatus(status);
         checkBox(true);
         setSerialControlsEnabled(false);
-        panel().chkSum->setChecked(true);
-        panel().mnuLinTargetCOM->setChecked(false);
-        panel().mnuLinTargetUSB->setChecked(true);
+        panel().checkSendChecksum();
+        showTargetItems(false, true);
     } catch (const kx::Error &e) {
         switch (e.number()) {
         case kBoxInitFailed:
@@ -218,6 +301,7 @@ void clsLIN::LinTargetBox(int target) {
             LinTarget(lintarget_COM);
             break;
         default:
+            // Any other failure ends the choice quietly, on the target set so far.
             break;
         }
     }
@@ -241,9 +325,9 @@ void clsLIN::onBoxEvent(int event) {
             ++m_disconnectCount;
         }
         m_reconnectCount = 0;
-        if (mvarfrmLIN) {
-            mvarfrmLIN->commandList().addToLog(QStringLiteral("RizIraDisconnectedCount"));
-            mvarfrmLIN->chkSendDummyFrames->setChecked(false);
+        if (hasPanel()) {
+            m_panel->addToLog(QStringLiteral("RizIraDisconnectedCount"));
+            setSendDummyFrames(false);
         }
         break;
     case RizIraEvent_Reconnected:
@@ -252,9 +336,9 @@ void clsLIN::onBoxEvent(int event) {
             ++m_reconnectCount;
         }
         m_disconnectCount = 0;
-        if (mvarfrmLIN) {
-            mvarfrmLIN->chkSendDummyFrames->setChecked(false);
-            mvarfrmLIN->commandList().addToLog(QStringLiteral("RizIraEvent_Reconnected"));
+        if (hasPanel()) {
+            setSendDummyFrames(false);
+            m_panel->addToLog(QStringLiteral("RizIraEvent_Reconnected"));
         }
         break;
     default:
@@ -262,13 +346,31 @@ void clsLIN::onBoxEvent(int event) {
     }
 }
 
-// ---- Log ---------------------------------------------------------------------------------
+// ---- Log and display ---------------------------------------------------------------------
 
 void clsLIN::WriteLinLog(const QString &tag, const QString &text) {
-    if (mvarfrmLIN)
-        mvarfrmLIN->LiNLogEntry(tag, text);
-    if (!mvarfrmLIN || !mvarfrmLIN->DummyActive())
+    // A dummy frame leaves no line but its "!!!" lines, and raises no event.
+    if (hasPanel() && (!dummyActive() || tag.compare(FrameLog::kTagFailure, Qt::CaseInsensitive) == 0))
+        m_panel->LiNLogEntry(tag, text);
+    if (!hasPanel() || !dummyActive())
         emit LiNLogEntry(QVariant(tag + text));
+}
+
+void clsLIN::setPatternToSend(const QString &text) {
+    if (!dummyActive())
+        panel().setPatternToSend(text);
+}
+
+void clsLIN::setPatternReceived(const QString &text) {
+    if (dummyActive())
+        return;
+    m_patternReceived = text;
+    panel().setPatternReceived(text);
+}
+
+void clsLIN::setSumReceived(const QString &text) {
+    if (!dummyActive())
+        panel().setSumReceived(text);
 }
 
 void clsLIN::writeSeparatorIfIdle() {
@@ -293,7 +395,7 @@ QString clsLIN::FrameTransferStr(const QString &Frame, const QVariant &FrameTime
     m_lastTransferOk = false;
     if (m_strBusy)
         return QString();
-    m_strBusy = true;
+    const kx::ScopedFlag busy(m_strBusy);
     QString result;
     try {
         bool refused = false;
@@ -315,7 +417,6 @@ QString clsLIN::FrameTransferStr(const QString &Frame, const QVariant &FrameTime
         kx::prompter().msgBox(QStringLiteral("%1:%2").arg(e.number()).arg(e.description()), kx::vbOKOnly, e.source());
         result.clear();
     }
-    m_strBusy = false;
     return result;
 }
 
@@ -356,7 +457,7 @@ QString clsLIN::FrameTransferArrayUSB(QByteArray &Data, qint32 FrameTimeout, boo
     const int n = int(Data.size());
     if (n == 0 || m_usbBusy)
         return QString();
-    m_usbBusy = true;
+    const kx::ScopedFlag busy(m_usbBusy);
     m_errCount = 0;
     QString result;
     // Every box call leaves its outcome in the box's error record: a failure is
@@ -369,22 +470,22 @@ QString clsLIN::FrameTransferArrayUSB(QByteArray &Data, qint32 FrameTimeout, boo
         }
     };
     try {
-        frmLIN &p = panel();
+        panel();
         if (n > 1 && isForcedChecksumOutOfRange(CheckSum))
-            kx::Error::raise(kx::errOverflow, QStringLiteral("clsLIN"));
+            kx::Error::raise(kx::errOverflow, kSource);
         if (!mvarUSBRizIra)
-            kx::Error::raise(kx::errObjectNotSet, QStringLiteral("clsLIN"));
+            kx::Error::raise(kx::errObjectNotSet, kSource);
         mvarUSBRizIra->setChannel(RizIra_channel_LiN);
         checkBox();
         writeSeparatorIfIdle();
-        startFrameTiming(p.DummyActive());
+        startFrameTiming(dummyActive());
         if (FrameTimeout > 0)
             setFrameTimeout(FrameTimeout);
-        p.ResetFrameTimeout();
+        m_link->resetFrameTimeout();
         if (CalculateParity)
             Data[0] = char(LinFrame::CalcProtectedId(quint8(Data.at(0))));
-        p.setPatternToSend(LinFrame::FormatDataBytes(Data, n));
-        p.setPatternReceived(QString());
+        setPatternToSend(LinFrame::FormatDataBytes(Data, n));
+        setPatternReceived(QString());
         m_frameDescription = Description;
         if (n > 1) {
             const LinFrame::Plan plan = LinFrame::planFrame(Data, CheckSum);
@@ -413,8 +514,10 @@ QString clsLIN::FrameTransferArrayUSB(QByteArray &Data, qint32 FrameTimeout, boo
                 mvarUSBRizIra->MasterReceive(kBoxReceiveTimeoutMs, LinFrame::AnswerLength(id), QVariantList{int(id)});
             checkBox();
             result = answer;
-            p.txtPatternReceived->setText(answer);
-            WriteLinLog(FrameLog::kTagReceive, FrameLog::receiveText(p.txtPatternReceived->text().trimmed()));
+            // The box's answer is shown even during a dummy frame.
+            m_patternReceived = answer;
+            panel().showBoxAnswer(answer);
+            WriteLinLog(FrameLog::kTagReceive, FrameLog::receiveText(m_patternReceived.trimmed()));
             m_inTransfer = false;
         }
     } catch (const kx::Error &e) {
@@ -424,7 +527,6 @@ QString clsLIN::FrameTransferArrayUSB(QByteArray &Data, qint32 FrameTimeout, boo
     }
     if (m_errCount > 0)
         WriteLinLog(FrameLog::kTagSummary, FrameLog::errorSummaryText(m_errCount));
-    m_usbBusy = false;
     return result;
 }
 
@@ -447,28 +549,29 @@ QString clsLIN::FrameTransferArrayCOM(QByteArray &Data, qint32 FrameTimeout, boo
                                       const QString &Description) {
     if (m_comBusy)
         return QString();
-    m_comBusy = true;
+    const kx::ScopedFlag busy(m_comBusy);
     m_errCount = 0;
     QString result;
     try {
-        frmLIN &p = panel();
-        // A forced checksum that is no byte refuses the frame before anything
+        LinMasterPanel &p = panel();
+        // A forced checksum that is no byte, and a break or a pause between
+        // characters that its box cannot give, refuse the frame before anything
         // goes out or any timer starts.
         if (isForcedChecksumOutOfRange(CheckSum))
-            kx::Error::raise(kx::errOverflow, QStringLiteral("clsLIN"));
+            kx::Error::raise(kx::errOverflow, kSource);
+        LinNumbers::toLong(LinNumbers::boxValue(m_link->syncCountDown), kSource);
+        LinNumbers::truncToLong(m_link->clock.LoopsPerMs() * LinNumbers::boxValue(m_link->intercharDelay), kSource);
         if (FrameTimeout > 0)
             setFrameTimeout(FrameTimeout);
-        p.ResetFrameTimeout();
+        m_link->resetFrameTimeout();
         m_frameComplete = false;
         writeSeparatorIfIdle();
-        if (Data.isEmpty()) {
-            m_comBusy = false;
+        if (Data.isEmpty())
             return QString();
-        }
         if (CalculateParity)
             Data[0] = char(LinFrame::CalcProtectedId(quint8(Data.at(0))));
-        p.setPatternToSend(LinFrame::FormatDataBytes(Data, int(Data.size())));
-        p.setPatternReceived(QString());
+        setPatternToSend(LinFrame::FormatDataBytes(Data, int(Data.size())));
+        setPatternReceived(QString());
         m_sentText.clear();
         m_frameDescription = Description;
         const LinFrame::Plan plan = LinFrame::planFrame(Data, CheckSum);
@@ -479,7 +582,7 @@ QString clsLIN::FrameTransferArrayCOM(QByteArray &Data, qint32 FrameTimeout, boo
         m_rx->setSentLength(int(plan.bytes.size()));
         SyncBreak(true);
         m_inTransfer = true;
-        m_syncByte = UtiLib::HexToDec(p.txtSyncField->text());
+        m_syncByte = UtiLib::HexToDec(m_link->syncField);
         m_rx->setSyncByte(quint8(m_syncByte));
         WriteByte(quint8(m_syncByte));
         m_frameSent = true;
@@ -492,8 +595,8 @@ QString clsLIN::FrameTransferArrayCOM(QByteArray &Data, qint32 FrameTimeout, boo
         WaitUntil(m_frameComplete, kFrameWaitMs);
         // A frame time-out longer than the wait: what came so far is the answer.
         if (!m_frameComplete && !m_rx->expectsSync())
-            p.setPatternReceived(m_rx->text());
-        result = p.txtPatternReceived->text().trimmed();
+            setPatternReceived(m_rx->text());
+        result = m_patternReceived.trimmed();
     } catch (const kx::Error &e) {
         if (e.number() != kErrDivideByZero)
             failTransfer(e.number(), e.description(), e.source(), false);
@@ -507,25 +610,28 @@ QString clsLIN::FrameTransferArrayCOM(QByteArray &Data, qint32 FrameTimeout, boo
     }
     if (m_errCount > 0)
         WriteLinLog(FrameLog::kTagSummary, FrameLog::errorSummaryText(m_errCount));
-    m_comBusy = false;
     return result;
 }
 
 void clsLIN::SyncBreak(bool Value, qint32 Duration) {
-    frmLIN &p = panel();
+    LinMasterPanel &p = panel();
     kx::kxSerialControl &comm = p.MSComm();
+    LinTiming &timing = m_link->clock;
     if (Duration != 0) {
         comm.setBreak(Value);
-        holdBusy(p, Duration);
+        timing.holdBusy(Duration);
         comm.setBreak(!Value);
         return;
     }
     if (!Value)
         return;
+    // The count is read before the line changes: a count that is no 32-bit
+    // number leaves the line as it was.
+    const qint32 rounds = LinNumbers::toLong(LinNumbers::boxValue(m_link->syncCountDown), kSource);
     m_rx->breakSeen();
     comm.setRTSEnable(false);
     comm.setBreak(true);
-    holdBusy(p, qint32(kx::roundHalfEven(double(UtiLib::XValEng(p.txtSyncCountDown->text())))));
+    timing.holdBusy(rounds);
     comm.setBreak(false);
     comm.setRTSEnable(true);
 }
@@ -533,16 +639,17 @@ void clsLIN::SyncBreak(bool Value, qint32 Duration) {
 void clsLIN::WriteByte(quint8 Data) { panel().WriteByte(Data); }
 
 void clsLIN::WriteArray(const QByteArray &Data) {
-    frmLIN &p = panel();
+    LinMasterPanel &p = panel();
+    LinTiming &timing = m_link->clock;
     QString sent;
     try {
         const qint32 rounds =
-            qint32(p.LoopsPerMs() * double(UtiLib::XValEng(p.txtIntercharDelay->text())));
+            LinNumbers::truncToLong(timing.LoopsPerMs() * LinNumbers::boxValue(m_link->intercharDelay), kSource);
         if (rounds > 0) {
             for (char b : Data) {
                 sent += QLatin1Char(' ') + FrameLog::hexByte(quint8(b));
                 p.MSComm().Output(QByteArray(1, b));
-                p.BusyLoop(rounds);
+                timing.BusyLoop(rounds);
             }
         } else if (rounds == 0) {
             for (char b : Data)
@@ -563,13 +670,13 @@ bool clsLIN::WaitUntil(const bool &flag, int ms) {
 // ---- Reception and completion ---------------------------------------------------------------
 
 void clsLIN::onCommEvent(int port, int ev, const QByteArray &data) {
-    if (m_linTargetCurrent != lintarget_COM || !mvarfrmLIN)
+    if (m_linTargetCurrent != lintarget_COM || !hasPanel())
         return;
-    frmLIN &p = *mvarfrmLIN;
+    LinMasterPanel &p = *m_panel;
     switch (ev) {
     case kx::comEventBreak:
         p.DisplayMsg(QStringLiteral("SyncBreak received"));
-        p.setPatternReceived(QString());
+        setPatternReceived(QString());
         m_rx->breakSeen();
         m_rx->resetFrame();
         m_checksum = 0;
@@ -592,10 +699,9 @@ void clsLIN::onCommEvent(int port, int ev, const QByteArray &data) {
 
 void clsLIN::OnReceive(int port, const QByteArray &data) {
     emit CharReceived(qint16(port), QVariant(data));
-    if (!mvarfrmLIN)
+    if (!hasPanel())
         return;
-    frmLIN &p = *mvarfrmLIN;
-    const bool dummy = p.DummyActive();
+    const bool dummy = dummyActive();
     const int syncs = m_rx->feed(data, m_inTransfer, dummy);
     for (int i = 0; i < syncs; ++i) {
         m_frameComplete = false;
@@ -605,22 +711,63 @@ void clsLIN::OnReceive(int port, const QByteArray &data) {
 }
 
 void clsLIN::onFrameTimeout() {
-    if (m_frameComplete || !mvarfrmLIN)
+    if (m_frameComplete || !hasPanel())
         return;
-    frmLIN &p = *mvarfrmLIN;
     // The frame is formed here from everything received, however it was chunked.
     const quint8 sum = m_rx->sum();
-    p.setPatternReceived(m_rx->text());
-    p.setSumReceived(FrameLog::hexByte(sum));
+    setPatternReceived(m_rx->text());
+    setSumReceived(FrameLog::hexByte(sum));
     WriteLinLog(FrameLog::kTagTransmit,
                 FrameLog::linTransmitText(m_msSincePrevious, m_inTransfer ? m_sentText.trimmed() : QString(),
                                           m_frameDescription));
-    WriteLinLog(FrameLog::kTagReceive, FrameLog::receiveText(p.txtPatternReceived->text().trimmed()));
+    WriteLinLog(FrameLog::kTagReceive, FrameLog::receiveText(m_patternReceived.trimmed()));
     // A dummy frame leaves no trace, so its checksum is not counted either.
-    if (sum != 0xFF && !p.DummyActive()) {
+    if (sum != 0xFF && !dummyActive()) {
         WriteLinLog(FrameLog::kTagChecksum, FrameLog::checksumErrorText());
         ++m_errCount;
     }
     m_frameComplete = true;
     m_inTransfer = false;
+}
+
+// ---- Dummy frames ---------------------------------------------------------------------------
+
+void clsLIN::onDummyFrame() {
+    if (!hasPanel())
+        return;
+    // Without an open port a dummy frame could only fail, and its failure line
+    // would bury the user's lines every interval; it resumes once a port opens.
+    if (m_itemCom && !m_panel->MSComm().PortOpen())
+        return;
+    LinTiming &timing = m_link->clock;
+    timing.setDummyActive(true);
+    bool sent = false;
+    const QString text = m_link->dummyFrame;
+    if (m_itemCom) {
+        sent = true;
+        FrameTransferStr(text, m_link->ftMs(), false, int(linSum_Omit), QString());
+    } else if (m_itemUsb) {
+        const QStringList pieces = text.split(QLatin1Char(' '));
+        int k = int(pieces.size()) - 1;
+        while (k > 0 && pieces.at(k).isEmpty())
+            --k;
+        if (k < 3) {
+            m_panel->LiNLogEntry(FrameLog::kTagFailure, QStringLiteral("'Dummy frame must contain at least 4 bytes!"));
+            m_panel->LiNLogEntry(FrameLog::kTagFailure, QStringLiteral("'No dummy frame will be send!"));
+        } else {
+            // The last byte is the frame's checksum: it goes out once, as the
+            // forced checksum, not also as a data byte. A checksum text beyond
+            // the hexadecimal reading is told as a checksum that is no number.
+            try {
+                const int checkSum = UtiLib::HexToDec(pieces.at(k));
+                sent = true;
+                FrameTransferStr(pieces.mid(0, k).join(QLatin1Char(' ')), m_link->ftMs(), false, checkSum, QString());
+            } catch (const kx::Error &e) {
+                kx::prompter().msgBox(QStringLiteral("%1:%2").arg(e.number()).arg(e.description()), kx::vbOKOnly,
+                                      e.source());
+            }
+        }
+    }
+    if (!sent)
+        timing.setDummyActive(false);
 }

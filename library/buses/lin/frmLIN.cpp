@@ -1,4 +1,6 @@
 #include "buses/lin/frmLIN.h"
+#include "buses/lin/LinNumbers.h"
+#include "buses/lin/LinTiming.h"
 #include "core/kxPanelSettings.h"
 
 #include "RunHaltCtrl.h"
@@ -50,10 +52,11 @@ constexpr int kEasyHeight = 1445;
 constexpr int kProHeight = 6405;
 constexpr int kSettingsHeight = 765;
 
-double engValue(const QLineEdit *box) { return double(UtiLib::XValEng(box->text())); }
-qint32 engLong(const QLineEdit *box) {
-    const double v = kx::roundHalfEven(engValue(box));
-    return qint32(qBound(double(INT_MIN), v, double(INT_MAX)));
+double engValue(const QLineEdit *box) { return LinNumbers::boxValue(box->text()); }
+
+std::function<LinMasterPanel *()> &panelFactory() {
+    static std::function<LinMasterPanel *()> factory;
+    return factory;
 }
 
 QLineEdit *textBox(const char *name, const QString &text, const QString &tip = QString()) {
@@ -82,17 +85,93 @@ frmLIN::frmLIN(QWidget *parent) : QWidget(parent) {
     m_comm = new kx::kxSerialControl(this);
     m_comm->setObjectName(QStringLiteral("MSComm"));
     connect(m_comm, &kx::kxSerialControl::OnComm, this, &frmLIN::onComm);
-    m_tmrFrameTimeout.setObjectName(QStringLiteral("tmrFrameTimeout"));
-    m_tmrDummy.setObjectName(QStringLiteral("tmrDummy"));
-    connect(&m_tmrFrameTimeout, &kx::ClockTimer::timeout, this, &frmLIN::onFrameTimeoutTimer);
-    connect(&m_tmrDummy, &kx::ClockTimer::timeout, this, &frmLIN::onDummyTimer);
     buildUi();
-    // Form load: the dummy timer follows its check box.
-    if (chkSendDummyFrames->isChecked())
-        m_tmrDummy.start(engLong(txtDummyInterval));
 }
 
 frmLIN::~frmLIN() { Unload(); }
+
+LinMasterPanel *createLinPanel() {
+    if (panelFactory())
+        return panelFactory()();
+    return new frmLIN;
+}
+
+void setLinPanelFactory(std::function<LinMasterPanel *()> factory) { panelFactory() = std::move(factory); }
+
+// ---- The master ------------------------------------------------------------------------
+
+void frmLIN::attach(LinPanelOwner *owner) {
+    for (const QMetaObject::Connection &c : std::as_const(m_linkConnections))
+        disconnect(c);
+    m_linkConnections.clear();
+    m_link = owner;
+    if (!owner)
+        return;
+    m_linkConnections << connect(this, &frmLIN::CommEvent, this,
+                                 [this](int port, int ev, const QByteArray &data) { m_link->commEvent(port, ev, data); })
+                      << connect(this, &frmLIN::UnloadRequest, this, [this] { m_link->unloadRequested(); })
+                      << connect(this, &frmLIN::LinLog, this,
+                                 [this](const QString &tag, const QString &text) { m_link->linLog(tag, text); })
+                      << connect(&owner->timing(), &LinTiming::frameTimedOut, this, &frmLIN::FrameTimeout);
+    // The master starts from what the boxes show.
+    for (LinSetting setting : {LinSetting::FrameTimeout, LinSetting::DummyInterval, LinSetting::DummyFrame,
+                               LinSetting::SyncCountDown, LinSetting::SyncField, LinSetting::IntercharDelay})
+        owner->settingEdited(setting, settingBox(setting)->text());
+    owner->settingEdited(LinSetting::UsbLinRate, cmbUSBLiNrate->currentText());
+}
+
+void frmLIN::release() {
+    hide();
+    deleteLater();
+}
+
+LinTiming &frmLIN::timing() const {
+    if (!m_link)
+        kx::Error::raise(kx::errObjectNotSet, QStringLiteral("frmLIN"));
+    return m_link->timing();
+}
+
+QLineEdit *frmLIN::settingBox(LinSetting setting) const {
+    switch (setting) {
+    case LinSetting::FrameTimeout: return txtFrameTimeout;
+    case LinSetting::DummyInterval: return txtDummyInterval;
+    case LinSetting::DummyFrame: return txtDummyFrame;
+    case LinSetting::SyncCountDown: return txtSyncCountDown;
+    case LinSetting::SyncField: return txtSyncField;
+    case LinSetting::IntercharDelay: return txtIntercharDelay;
+    case LinSetting::UsbLinRate: break;
+    }
+    return nullptr;
+}
+
+void frmLIN::showSetting(LinSetting setting, const QString &text) {
+    if (QLineEdit *box = settingBox(setting))
+        box->setText(text);
+    else
+        cmbUSBLiNrate->setCurrentIndex(cmbUSBLiNrate->findText(text));
+}
+
+void frmLIN::showSendDummyFrames(bool on) {
+    // The master does what the click does.
+    const QSignalBlocker quiet(chkSendDummyFrames);
+    chkSendDummyFrames->setChecked(on);
+}
+
+void frmLIN::showBoxAnswer(const QString &text) { txtPatternReceived->setText(text); }
+void frmLIN::addToLog(const QString &line) { m_cmdList->addToLog(line); }
+
+void frmLIN::showTargetItems(bool com, bool usb) {
+    mnuLinTargetCOM->setChecked(com);
+    mnuLinTargetUSB->setChecked(usb);
+}
+
+void frmLIN::setSerialControlsEnabled(bool enabled) {
+    for (QWidget *w : std::initializer_list<QWidget *>{lblSyncField, txtSyncField, lblIntercharDelay, txtIntercharDelay,
+                                                       chkForsed, txtSum, chkSum})
+        w->setEnabled(enabled);
+}
+
+void frmLIN::checkSendChecksum() { chkSum->setChecked(true); }
 
 void frmLIN::buildUi() {
     auto *top = new QVBoxLayout(this);
@@ -357,6 +436,13 @@ void frmLIN::buildUi() {
     setMode(false);
 
     // Control rules.
+    // Every text a setting box shows, typed or restored, is the master's.
+    for (LinSetting setting : {LinSetting::FrameTimeout, LinSetting::DummyInterval, LinSetting::DummyFrame,
+                               LinSetting::SyncCountDown, LinSetting::SyncField, LinSetting::IntercharDelay})
+        connect(settingBox(setting), &QLineEdit::textChanged, this, [this, setting](const QString &text) {
+            if (m_link)
+                m_link->settingEdited(setting, text);
+        });
     connect(cmdLIN, &QPushButton::clicked, this, &frmLIN::cmdLIN_Click);
     kx::connectClick(chk7DRequests, this, [this] {
         const bool on = chk7DRequests->isChecked();
@@ -380,6 +466,9 @@ void frmLIN::buildUi() {
         kx::showUnconfirmed(txtSumReceived, !right);
     });
     connect(cmbUSBLiNrate, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) {
+        // The rate is the master's before it goes to the box.
+        if (m_link)
+            m_link->settingEdited(LinSetting::UsbLinRate, cmbUSBLiNrate->currentText());
         if (m_panelTarget != lintarget_COM && Owner)
             Owner->LinTarget(Owner->LinTargetCurrent());
     });
@@ -394,7 +483,10 @@ void frmLIN::buildUi() {
         if (i >= 0)
             SelectPort(cmbPort->itemData(i).toInt());
     });
-    connect(cmdCalibration, &QPushButton::clicked, this, [this] { Calibrate(m_calibLoops); });
+    connect(cmdCalibration, &QPushButton::clicked, this, [this] {
+        if (m_link)
+            Calibrate(m_link->timing().calibLoops());
+    });
     kx::showUnconfirmed(txtSumReceived, true);
 }
 
@@ -450,11 +542,8 @@ void frmLIN::Init(clsLIN *owner, bool LoadSettings) {
         cmbBaud->setCurrentIndex(1);
     if (cmbUSBLiNrate->currentIndex() < 0)
         cmbUSBLiNrate->setCurrentIndex(1);
-    m_tmrDummy.setInterval(engLong(txtDummyInterval));
-    if (chkSendDummyFrames->isChecked())
-        m_tmrDummy.start();
-    else
-        m_tmrDummy.stop();
+    if (m_link)
+        m_link->dummyTimerFollowsSwitch();
 
     // From here on a failing step is skipped and the next one runs.
     try {
@@ -462,6 +551,8 @@ void frmLIN::Init(clsLIN *owner, bool LoadSettings) {
         if (LoadSettings)
             settings.DefaultLoadForm();
     } catch (const kx::Error &) {
+        // A settings file that cannot be read leaves the boxes as laid out; the
+        // reader has logged why.
     }
     if (mnuMode_Pro->isChecked()) {
         // A panel restored in Pro mode shows the break and wait buttons; the rest
@@ -488,11 +579,12 @@ void frmLIN::Unload() {
     if (m_unloaded)
         return;
     m_unloaded = true;
-    m_tmrDummy.stop();
-    m_tmrFrameTimeout.stop();
+    if (m_link)
+        m_link->panelUnloaded();
     try {
         m_comm->setPortOpen(false);
     } catch (const kx::Error &) {
+        // A port that will not close is closed with the control, which goes with the panel.
     }
     try {
         m_cmdList->clear();
@@ -503,6 +595,8 @@ void frmLIN::Unload() {
             m_objSaveLoad->DefaultSaveForm();
         }
     } catch (const kx::Error &) {
+        // An unload always completes; a settings file that cannot be written
+        // keeps the last one saved.
     }
     UsbHid::CloseHidHandles();
     Owner = nullptr;
@@ -557,24 +651,24 @@ void frmLIN::SetCheckedIndex(int index) {
 // ---- Display writes ---------------------------------------------------------------------
 
 void frmLIN::setPatternToSend(const QString &text) {
-    if (!m_dummyActive)
+    if (!DummyActive())
         cmbPatternToSend->setEditText(text);
 }
 
 void frmLIN::setPatternReceived(const QString &text) {
-    if (!m_dummyActive)
+    if (!DummyActive())
         txtPatternReceived->setText(text);
 }
 
 void frmLIN::setSumReceived(const QString &text) {
-    if (!m_dummyActive)
+    if (!DummyActive())
         txtSumReceived->setText(text);
 }
 
 void frmLIN::DisplayMsg(const QString &Text) { txtMsg->setText(Text); }
 
 void frmLIN::LiNLogEntry(const QString &Tag, const QString &Text) {
-    if (m_dummyActive && Tag.compare(QStringLiteral("!!!"), Qt::CaseInsensitive) != 0)
+    if (DummyActive() && Tag.compare(QStringLiteral("!!!"), Qt::CaseInsensitive) != 0)
         return;
     m_cmdList->logEntry(Tag, Text);
 }
@@ -588,18 +682,20 @@ void frmLIN::cmdLIN_Click() {
         return;
     try {
         AddPatternToSend(cmbPatternToSend->currentText());
-        qint16 checkSum = linSum_Omit;
+        // A forced checksum goes to the master as read; one that is no 16-bit
+        // number is the master's overflow, not another checksum mode.
+        qint32 checkSum = linSum_Omit;
         if (chkSum->isChecked())
-            checkSum = chkForsed->isChecked() ? qint16(UtiLib::HexToDec(txtSum->text())) : qint16(linSum_Calculate);
+            checkSum = chkForsed->isChecked() ? UtiLib::HexToDec(txtSum->text()) : qint32(linSum_Calculate);
         Owner->FrameTransferStr(cmbPatternToSend->currentText(), engValue(txtFrameTimeout), chkParity->isChecked(),
                                 checkSum, QString());
         const double count = engValue(txtRequestsCount);
         if (chk7DRequests->isChecked() && count > 0 && !txtRequestFrame->text().isEmpty()) {
             const QString remembered = cmbPatternToSend->currentText();
-            const int n = int(kx::roundHalfEven(count));
+            const int n = LinNumbers::toInteger(count, QStringLiteral("frmLIN"));
             for (int i = 0; i < n && Owner; ++i) {
                 // Each request starts once the previous frame's time-out has passed.
-                kx::waitUntil([this] { return !m_tmrFrameTimeout.isActive(); }, INT_MAX);
+                kx::waitUntil([this] { return !m_link || !m_link->timing().frameTimeoutTimer().isActive(); }, INT_MAX);
                 Owner->FrameTransferStr(txtRequestFrame->text(), engValue(txtFrameTimeout), chkParity->isChecked(),
                                         int(linSum_Omit), QString());
             }
@@ -667,75 +763,22 @@ double frmLIN::frameTimeoutMs() const { return engValue(txtFrameTimeout); }
 double frmLIN::dummyIntervalMs() const { return engValue(txtDummyInterval); }
 
 void frmLIN::ResetFrameTimeout() {
-    const double ft = frameTimeoutMs();
-    const double di = dummyIntervalMs();
-    m_tmrFrameTimeout.stop();
-    m_tmrFrameTimeout.setInterval(qMax(10, int(kx::roundHalfEven(qMin(ft, double(INT_MAX))))));
-    m_tmrDummy.stop();
-    m_tmrDummy.setInterval(ft < di ? int(kx::roundHalfEven(qMin(di - ft, double(INT_MAX)))) : 10);
-    m_dummyWanted = chkSendDummyFrames->isChecked();
-    m_tmrFrameTimeout.start();
+    if (m_link)
+        m_link->resetFrameTimeout();
 }
 
-void frmLIN::onFrameTimeoutTimer() {
-    m_tmrFrameTimeout.stop();
-    if (m_dummyWanted && !m_dummyHeld)
-        m_tmrDummy.start();
-    emit FrameTimeout();
-    m_dummyActive = false;
-}
-
-void frmLIN::onDummyTimer() {
-    if (!Owner)
-        return;
-    // Without an open port a dummy frame could only fail, and its failure line
-    // would bury the user's lines every interval; it resumes once a port opens.
-    if (mnuLinTargetCOM->isChecked() && !m_comm->PortOpen())
-        return;
-    m_dummyActive = true;
-    bool sent = false;
-    const QString text = txtDummyFrame->text();
-    if (mnuLinTargetCOM->isChecked()) {
-        sent = true;
-        Owner->FrameTransferStr(text, frameTimeoutMs(), false, int(linSum_Omit), QString());
-    } else if (mnuLinTargetUSB->isChecked()) {
-        const QStringList pieces = text.split(QLatin1Char(' '));
-        int k = int(pieces.size()) - 1;
-        while (k > 0 && pieces.at(k).isEmpty())
-            --k;
-        if (k < 3) {
-            LiNLogEntry(QStringLiteral("!!!"), QStringLiteral("'Dummy frame must contain at least 4 bytes!"));
-            LiNLogEntry(QStringLiteral("!!!"), QStringLiteral("'No dummy frame will be send!"));
-        } else {
-            // The last byte is the frame's checksum: it goes out once, as the
-            // forced checksum, not also as a data byte.
-            const int checkSum = UtiLib::HexToDec(pieces.at(k));
-            sent = true;
-            Owner->FrameTransferStr(pieces.mid(0, k).join(QLatin1Char(' ')), frameTimeoutMs(), false, checkSum,
-                                    QString());
-        }
-    }
-    if (!sent)
-        m_dummyActive = false;
-}
+kx::ClockTimer &frmLIN::tmrFrameTimeout() { return timing().frameTimeoutTimer(); }
+kx::ClockTimer &frmLIN::tmrDummy() { return timing().dummyTimer(); }
+bool frmLIN::DummyActive() const { return m_link && m_link->timing().DummyActive(); }
 
 void frmLIN::chkSendDummyFrames_Click() {
-    m_cmdList->addToLog(QStringLiteral("chksenddummyframes_click"));
-    // Switched off means off now, not after one more dummy frame at the end of
-    // the frame under way.
-    m_dummyWanted = chkSendDummyFrames->isChecked();
-    if (chkSendDummyFrames->isChecked())
-        m_tmrDummy.start();
-    else
-        m_tmrDummy.stop();
+    if (m_link)
+        m_link->sendDummyFramesClicked(chkSendDummyFrames->isChecked());
 }
 
 void frmLIN::holdDummyFrames(bool hold) {
-    m_dummyHeld = hold;
-    if (hold)
-        m_tmrDummy.stop();
-    else if (chkSendDummyFrames->isChecked())
-        m_tmrDummy.start();
+    if (m_link)
+        m_link->timing().holdDummyFrames(hold);
 }
 
 void frmLIN::checkDummyInterval() {
@@ -772,26 +815,16 @@ void frmLIN::WriteByte(quint8 Data) {
 }
 
 void frmLIN::BusyLoop(qint32 Loops) {
-    for (qint32 i = 1; i <= Loops; ++i)
-        m_busySink = 1;
+    if (m_link)
+        m_link->timing().BusyLoop(Loops);
 }
 
 qint32 frmLIN::BreakRounds(double calibLoops, double calibMs, qint32 baud) {
-    if (calibMs <= 0 || baud == 0)
-        return 0;
-    return qint32(qMin(calibLoops * 15.0 / (calibMs * double(baud)) * 1000.0, double(INT_MAX)));
+    return LinTiming::BreakRounds(calibLoops, calibMs, baud);
 }
 
 void frmLIN::Calibrate(qint32 Loops) {
-    // The busy loop's speed is a property of the CPU, so it is measured in real
-    // time, and finer than whole milliseconds: a fast CPU runs the calibration
-    // in well under 1 ms, and counting that as 1 ms would cut the break short.
-    QElapsedTimer t;
-    t.start();
-    BusyLoop(Loops);
-    const qint64 ns = qMax<qint64>(t.nsecsElapsed(), 1000);
-    m_calibMs = double(ns) / 1e6;
-    m_calibLoops = Loops;
+    timing().Calibrate(Loops);
     try {
         SetPort(cmbBaud->currentText().toInt(), 1, 8, 1);
     } catch (const kx::Error &) {
@@ -799,13 +832,15 @@ void frmLIN::Calibrate(qint32 Loops) {
     }
 }
 
-double frmLIN::LoopsPerMs() const { return m_calibMs > 0 ? double(m_calibLoops) / m_calibMs : 0.0; }
+double frmLIN::LoopsPerMs() const { return m_link ? m_link->timing().LoopsPerMs() : 0.0; }
 
 void frmLIN::SetPort(qint32 Baud, qint32 Parity, qint32 DataBits, qint32 StopBits) {
     static const char *parities[] = {"N", "O", "E", "M", "S"};
     static const char *stops[] = {"1", "1.5", "2"};
-    if (m_calibMs > 0)
-        txtSyncCountDown->setText(QString::number(BreakRounds(m_calibLoops, m_calibMs, Baud)));
+    if (m_link && m_link->timing().calibrated()) {
+        const LinTiming &t = m_link->timing();
+        txtSyncCountDown->setText(QString::number(BreakRounds(t.calibLoops(), t.calibMs(), Baud)));
+    }
     const QString settings = QStringLiteral("%1,%2,%3,%4")
                                  .arg(Baud)
                                  .arg(QLatin1String(parities[qBound(1, Parity, 5) - 1]))
@@ -845,6 +880,7 @@ void frmLIN::onComm() {
         try {
             data = m_comm->Input().toByteArray();
         } catch (const kx::Error &) {
+            // Input the control cannot hand over (its port closed meanwhile) is no event.
             return;
         }
     }

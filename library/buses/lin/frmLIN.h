@@ -1,16 +1,18 @@
 #pragma once
-// The LIN master's panel: the serial control, the frame time-out and dummy-frame
-// timers, the settings boxes, manual frames, and the command list with its
-// sequencer. Its owner (clsLIN) writes into it through the members below and
-// handles its events.
+// The LIN master's panel: the serial control, the settings boxes, manual
+// frames, and the command list with its sequencer. Its owner (clsLIN) keeps the
+// settings and the timers; it writes into the panel through LinMasterPanel, and the
+// panel hands on what the user types and its events through LinPanelOwner.
 #include "RunHaltCtrl.h"
 #include "buses/cmdlist/CommandListSequencer.h"
+#include "buses/lin/LinMasterPanel.h"
 #include "clsSaveLoadSettings.h"
 #include "core/kxClockTimer.h"
 #include "kxTwips.h"
 
 #include <QByteArray>
 #include <QGroupBox>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -33,16 +35,16 @@ class CommandListView;
 class kxSerialControl;
 } // namespace kx
 
-class frmLIN : public QWidget, public kx::SequencerMaster {
+class frmLIN : public QWidget, public LinMasterPanel, public kx::SequencerMaster {
     Q_OBJECT
 public:
     explicit frmLIN(QWidget *parent = nullptr);
     ~frmLIN() override;
 
-    void Init(clsLIN *Owner, bool LoadSettings);
-    void DisplayMsg(const QString &Text);
+    void Init(clsLIN *Owner, bool LoadSettings) override;
+    void DisplayMsg(const QString &Text) override;
     // One character to the serial control once its output buffer is empty.
-    void WriteByte(quint8 Data);
+    void WriteByte(quint8 Data) override;
     // Every frame restarts the frame time-out and re-times the dummy timer.
     void ResetFrameTimeout();
     void InsertWaitms(qint32 WaitMs);
@@ -50,35 +52,48 @@ public:
     void SelectPort(qint32 Port);
     void SetPort(qint32 Baud, qint32 Parity, qint32 DataBits, qint32 StopBits);
     // One frame-log line into the command list (dummy frames list only "!!!").
-    void LiNLogEntry(const QString &Tag, const QString &Text);
+    void LiNLogEntry(const QString &Tag, const QString &Text) override;
 
-    clsSaveLoadSettings *objSaveLoad() const { return m_objSaveLoad; }
-    void setObjSaveLoad(clsSaveLoadSettings *s) { m_objSaveLoad = s; }
+    clsSaveLoadSettings *objSaveLoad() const override { return m_objSaveLoad; }
+    void setObjSaveLoad(clsSaveLoadSettings *s) override { m_objSaveLoad = s; }
 
     // Display writes of the master; all are skipped during a dummy frame.
-    void setPatternToSend(const QString &text);
-    void setPatternReceived(const QString &text);
-    void setSumReceived(const QString &text);
+    void setPatternToSend(const QString &text) override;
+    void setPatternReceived(const QString &text) override;
+    void setSumReceived(const QString &text) override;
 
-    bool DummyActive() const { return m_dummyActive; }
+    // The master's timing, as the panel's members.
+    bool DummyActive() const;
     double LoopsPerMs() const;
-    void SetTarget(qint32 Target);
+    void SetTarget(qint32 Target) override;
     // Measures the busy loop and recomputes the break length for the baud rate.
-    void Calibrate(qint32 Loops);
+    void Calibrate(qint32 Loops) override;
     // The break and the intercharacter pauses are counted in these rounds.
     void BusyLoop(qint32 Loops);
     // Busy-loop rounds that last 15 bit times at baud.
     static qint32 BreakRounds(double calibLoops, double calibMs, qint32 baud);
 
-    kx::kxSerialControl &MSComm() const { return *m_comm; }
+    kx::kxSerialControl &MSComm() override { return *m_comm; }
     kx::CommandListModel &commandList() const { return *m_cmdList; }
     qint32 PanelTarget() const { return m_panelTarget; }
     bool isProMode() const;
-    // The two panel timers, for the master and for tests.
-    kx::ClockTimer &tmrFrameTimeout() { return m_tmrFrameTimeout; }
-    kx::ClockTimer &tmrDummy() { return m_tmrDummy; }
+    // The master's two timers, for tests.
+    kx::ClockTimer &tmrFrameTimeout();
+    kx::ClockTimer &tmrDummy();
     // Releases everything the master's release must undo (settings saved).
-    void Unload();
+    void Unload() override;
+
+    // LinMasterPanel
+    QWidget *widget() override { return this; }
+    void attach(LinPanelOwner *owner) override;
+    void release() override;
+    void showBoxAnswer(const QString &text) override;
+    void addToLog(const QString &line) override;
+    void showTargetItems(bool com, bool usb) override;
+    void setSerialControlsEnabled(bool enabled) override;
+    void checkSendChecksum() override;
+    void showSetting(LinSetting setting, const QString &text) override;
+    void showSendDummyFrames(bool on) override;
 
     // kx::SequencerMaster
     void replayFrame(const kx::ReplayFrame &frame) override;
@@ -104,8 +119,6 @@ private:
     void setTransferHeight(bool pro);
     void cmdLIN_Click();
     void chkSendDummyFrames_Click();
-    void onFrameTimeoutTimer();
-    void onDummyTimer();
     void onComm();
     void AddPatternToSend(const QString &pattern);
     void StorePattern();
@@ -117,24 +130,20 @@ private:
     void checkFrameTimeout();
     double frameTimeoutMs() const;
     double dummyIntervalMs() const;
+    QLineEdit *settingBox(LinSetting setting) const;
+    LinTiming &timing() const;
 
     QPointer<clsLIN> Owner;
+    LinPanelOwner *m_link = nullptr;
+    QList<QMetaObject::Connection> m_linkConnections;
     QPointer<clsSaveLoadSettings> m_objSaveLoad;
     kx::kxSerialControl *m_comm = nullptr;
-    kx::ClockTimer m_tmrFrameTimeout;
-    kx::ClockTimer m_tmrDummy;
     kx::CommandListModel *m_cmdList = nullptr;
     kx::CommandListView *m_cmdView = nullptr;
     kx::CommandListSequencer *m_sequencer = nullptr;
     kx::AtLeastTwips<QGroupBox> *m_transferArea = nullptr;
     QWidget *m_proArea = nullptr;  // the frame operation controls below the separator
     qint32 m_panelTarget = 0;
-    bool m_dummyActive = false;
-    bool m_dummyWanted = false;
-    bool m_dummyHeld = false;
-    qint32 m_calibLoops = 0;
-    double m_calibMs = 0;   // duration of the last calibration, at least 1 µs
-    volatile qint32 m_busySink = 0;
     bool m_unloaded = false;
 
 public:
