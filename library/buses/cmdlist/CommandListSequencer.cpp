@@ -18,22 +18,23 @@ using FrameLog::LineKind;
 
 namespace {
 
-// Whole milliseconds from a field in engineering notation; overflow beyond 32 bits.
-qint32 msFromField(const QString &text) {
-    const double v = roundHalfEven(double(UtiLib::XValEng(text)));
-    if (!std::isfinite(v) || v < double(std::numeric_limits<qint32>::min()) ||
-        v > double(std::numeric_limits<qint32>::max()))
+// A whole number of T from a number read off a line, checked before it is
+// converted: no number (NaN) is a type mismatch, one beyond T an overflow.
+template <typename T>
+T wholeNumber(double v) {
+    if (std::isnan(v))
+        Error::raise(errTypeMismatch, QStringLiteral("RunCommandList"));
+    const double r = roundHalfEven(v);
+    if (!(r >= double(std::numeric_limits<T>::min()) && r <= double(std::numeric_limits<T>::max())))
         Error::raise(errOverflow, QStringLiteral("RunCommandList"));
-    return qint32(v);
+    return static_cast<T>(r);
 }
 
-// A 16-bit integer from a text: no number is a type mismatch, too big an overflow.
-qint16 int16FromField(const QString &text) {
-    const double v = roundHalfEven(toNumber(QVariant(text)));
-    if (v < -32768.0 || v > 32767.0)
-        Error::raise(errOverflow, QStringLiteral("RunCommandList"));
-    return qint16(v);
-}
+// Whole milliseconds from a field in engineering notation.
+qint32 msFromField(const QString &text) { return wholeNumber<qint32>(double(UtiLib::XValEng(text))); }
+
+// A 16-bit integer from a field: no number is a type mismatch, too big an overflow.
+qint16 int16FromField(const QString &text) { return wholeNumber<qint16>(toNumber(QVariant(text))); }
 
 // The normal pointer while a message box is open.
 int plainMsgBox(BusyPointer &pointer, const QString &text, const QString &title) {
