@@ -53,25 +53,18 @@ bool frameEndsAtDescription(const QString &line) {
 } // namespace
 
 CommandLogPlayer::CommandLogPlayer(CommandLogModel &log, Host &host, QObject *parent)
-    : QObject(parent), m_log(log), m_host(host), m_repeatStack(new clsStack(this)) {}
+    : kx::CommandReplay(parent), m_log(log), m_host(host), m_repeatStack(new clsStack(this)) {
+    // The window's busy state follows the end of a run once the control is idle.
+    connect(this, &kx::CommandReplay::runFinished, this, [this] { emit runningChanged(false); });
+}
 
 CommandLogPlayer::~CommandLogPlayer() = default;
 
 clsStack &CommandLogPlayer::repeatStack() const { return *m_repeatStack; }
 
 void CommandLogPlayer::bind(RunHaltCtrl *control, QCheckBox *singleStep) {
-    if (m_control)
-        disconnect(m_control, nullptr, this, nullptr);
-    m_control = control;
     m_singleStep = singleStep;
-    if (!control)
-        return;
-    connect(control, &RunHaltCtrl::Run, this, &CommandLogPlayer::runEvent);
-    connect(control, &RunHaltCtrl::PauseResume, this, &CommandLogPlayer::pauseResumeEvent);
-    connect(control, &RunHaltCtrl::Stop, this, &CommandLogPlayer::stopEvent);
-    control->RunOn();
-    control->PauseOn();
-    control->StopOff();
+    bindControl(control);
 }
 
 bool CommandLogPlayer::singleStep() const { return m_singleStep && m_singleStep->checkState() != Qt::Unchecked; }
@@ -87,17 +80,6 @@ void CommandLogPlayer::runEvent() {
     if (m_log.playing())
         return;
     RunLog(false);
-}
-
-void CommandLogPlayer::pauseResumeEvent() {
-    if (runState() != 0) {
-        setRunState(0);
-        return;
-    }
-    setRunState(1);
-    // A run that is still finishing its line simply goes on.
-    if (!m_log.playing())
-        RunLog(true);
 }
 
 void CommandLogPlayer::stopEvent() {
@@ -165,11 +147,11 @@ int CommandLogPlayer::FindMatchingRepeat(int endRepeat) const {
 
 // ---- Playing ----------------------------------------------------------------------------------
 
-void CommandLogPlayer::waitMs(qint32 ms) { utiLib().WAITMS(ms, true, &m_runState); }
+void CommandLogPlayer::waitMs(qint32 ms) { utiLib().WAITMS(ms, true, runStatus()); }
 
-CommandLogPlayer::Step CommandLogPlayer::playLine(QString &lineText) {
+CommandLogPlayer::Outcome CommandLogPlayer::playLine(QString &lineText, bool firstLine) {
     const CommanderDialect dialect = m_log.dialect();
-    const Parsed p = parse(dialect, lineText, m_firstLine);
+    const Parsed p = parse(dialect, lineText, firstLine);
     const QString &t = p.text;
     if (starts(t, "End Repeat")) {
         endRepeat(lineText, p);
@@ -194,12 +176,12 @@ CommandLogPlayer::Step CommandLogPlayer::playLine(QString &lineText) {
         }
         lineText.clear();
     } else if (starts(t, "B")) {
-        return Step::Break;
+        return Outcome::Stop;
     } else {
         // Played text that begins otherwise (blanks before the tag): passed over.
         lineText.clear();
     }
-    return Step::Next;
+    return Outcome::Next;
 }
 
 void CommandLogPlayer::endRepeat(QString &lineText, const Parsed &p) {
@@ -243,65 +225,46 @@ void CommandLogPlayer::endRepeat(QString &lineText, const Parsed &p) {
 void CommandLogPlayer::RunLog(bool resume) {
     if (m_log.playing())
         return;
-    if (m_control) {
-        m_control->RunOff();
-        m_control->PauseOn();
-        m_control->StopOn();
-    }
-    kx::BusyPointer pointer;
-    m_firstLine = true;
-    setRunState(1);
-    m_log.setPlaying(true);
-    emit runningChanged(true);
-    QString lineText = m_log.lineAt(m_log.cursor());
-    if (!resume)
-        m_repeatStack->Clear();
-
-    const CommanderDialect dialect = m_log.dialect();
-    while (runState() == 1 && m_log.cursor() < m_log.count()) {
-        try {
-            while (!isPlayable(dialect, lineText) && m_log.cursor() < m_log.count()) {
-                m_log.setCursor(m_log.cursor() + 1);
-                lineText = m_log.lineAt(m_log.cursor());
-            }
-            if (m_log.cursor() < m_log.count()) {
-                int cursor = m_log.cursor();
-                m_log.selectLine(cursor);
-                m_log.SelectNextExecutableLine(cursor);
-                const Step step = playLine(lineText);
-                m_firstLine = false;
-                if (step == Step::Break)
-                    break;
-            }
-            kx::currentClock().waitForEvents(0);
-            if (m_log.cursor() <= m_log.count() - 2)
-                m_log.deselectLine(m_log.cursor());
-            if (singleStep())
-                break;
-        } catch (const kx::Error &e) {
-            if (e.number() == kx::errTypeMismatch) {
-                pointer.off();
-                kx::prompter().msgBox(QStringLiteral("Syntax error in Log @%1\r\nFile was probably saved with older "
-                                                     "version of \r\n")
-                                          .arg(m_log.cursor()),
-                                      kx::vbOKOnly, kxMainMDI::kTitle);
-                pointer.on();
-                lineText.clear();
-                m_firstLine = false;
-                continue;
-            }
-            if (e.number() != kx::errInputPastEnd)
-                kx::prompter().msgBox(QStringLiteral("%1:%2").arg(e.number()).arg(e.description()), kx::vbOKOnly,
-                                      errorTitle());
-            // The run ends as any run does, on the line that failed, so Run works again.
-            endRun(lineText, true);
-            return;
-        }
-    }
-    endRun(lineText, false);
+    replay(resume);
 }
 
-void CommandLogPlayer::endRun(QString lineText, bool failed) {
+void CommandLogPlayer::beginRun(bool resume) {
+    m_log.setPlaying(true);
+    emit runningChanged(true);
+    if (!resume)
+        m_repeatStack->Clear();
+}
+
+void CommandLogPlayer::markLine(int at) {
+    int cursor = at;
+    m_log.selectLine(cursor);
+    m_log.SelectNextExecutableLine(cursor);
+}
+
+CommandLogPlayer::Outcome CommandLogPlayer::malformedLine(kx::BusyPointer &pointer, int) {
+    pointer.off();
+    kx::prompter().msgBox(QStringLiteral("Syntax error in Log @%1\r\nFile was probably saved with older "
+                                         "version of \r\n")
+                              .arg(m_log.cursor()),
+                          kx::vbOKOnly, kxMainMDI::kTitle);
+    pointer.on();
+    // The player carries on with the next line at once.
+    return Outcome::Pass;
+}
+
+void CommandLogPlayer::unmarkLine(int) { m_log.deselectLine(m_log.cursor()); }
+
+void CommandLogPlayer::reportError(kx::BusyPointer &, const QString &text) {
+    kx::prompter().msgBox(text, kx::vbOKOnly, errorTitle());
+}
+
+QString CommandLogPlayer::errorText(const kx::Error &e) const {
+    return QStringLiteral("%1:%2").arg(e.number()).arg(e.description());
+}
+
+void CommandLogPlayer::endRun(bool failed, int, const QString &line) {
+    // A failed run ends on the line that failed, so Run works again.
+    QString lineText = line;
     int cursor = m_log.cursor();
     if (!failed) {
         const int last = m_log.count() - 1;
@@ -318,12 +281,6 @@ void CommandLogPlayer::endRun(QString lineText, bool failed) {
     else
         m_log.SelectNextExecutableLine(cursor);
     m_log.setPlaying(false);
-    if (m_control) {
-        m_control->RunOn();
-        m_control->PauseOn();
-        m_control->StopOff();
-    }
-    emit runningChanged(false);
 }
 
 } // namespace kxgui

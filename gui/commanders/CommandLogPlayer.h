@@ -5,13 +5,13 @@
 // line at a time when stepping; the LIN commander also re-enters assigned
 // identifiers from "Lid:" lines. It runs inside the run control's events on
 // the user-interface thread; its waits let events run, so the user can pause,
-// stop, edit the log or send commands while it plays.
+// stop, edit the log or send commands while it plays. The walk over the log
+// is the library's replay loop (kx::CommandReplay); the player is its script.
 #include "CommandLog.h"
+#include "kxCommandReplay.h"
 
-#include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariant>
 
 class QCheckBox;
 class RunHaltCtrl;
@@ -29,7 +29,7 @@ struct AssignedIdLine {
     QString description;
 };
 
-class CommandLogPlayer : public QObject {
+class CommandLogPlayer : public kx::CommandReplay {
     Q_OBJECT
 public:
     // What the player needs of its window.
@@ -68,17 +68,15 @@ public:
     // The run control and the "Step" box; the control's events drive the player.
     void bind(RunHaltCtrl *control, QCheckBox *singleStep);
 
-    // ---- The control's events ---------------------------------------------------
+    // ---- The control's events (pause/resume is the replay's own) -------------------
     // Run: refused while a run is active.
-    void runEvent();
-    void pauseResumeEvent();
-    void stopEvent();
+    void runEvent() override;
+    void stopEvent() override;
 
     void RunLog(bool resume);
 
     bool playing() const { return m_log.playing(); }
-    // mintRunState: 1 running, 0 halted.
-    qint16 runState() const { return qint16(m_runState.toInt()); }
+    // runState() is mintRunState: 1 running, 0 halted.
     // mvarRepeatStack: passes still to make per open block, innermost on top.
     clsStack &repeatStack() const;
 
@@ -98,23 +96,34 @@ signals:
     void runningChanged(bool running);
 
 private:
-    enum class Step { Next, Break };
-    Step playLine(QString &lineText);
     void endRepeat(QString &lineText, const Parsed &p);
     void waitMs(qint32 ms);
-    void setRunState(qint16 state) { m_runState = QVariant::fromValue(state); }
-    bool singleStep() const;
-    void endRun(QString lineText, bool failed);
     QString errorTitle() const;
+
+    // The replay's script: the command log.
+    void resumeRun() override { RunLog(true); }
+    int cursor() const override { return m_log.cursor(); }
+    void setCursor(int line) override { m_log.setCursor(line); }
+    int endLine() const override { return m_log.count(); }
+    QString lineAt(int i) const override { return m_log.lineAt(i); }
+    bool isExecutable(const QString &line) const override { return isPlayable(m_log.dialect(), line); }
+    // The walk goes on after a line the user clicked during the run.
+    bool playsClickedLine() const override { return false; }
+    bool singleStep() const override;
+    bool pauseWhenIdle() const override { return true; }
+    void beginRun(bool resume) override;
+    void markLine(int at) override;
+    Outcome playLine(QString &lineText, bool firstLine) override;
+    Outcome malformedLine(kx::BusyPointer &pointer, int at) override;
+    void unmarkLine(int executedLast) override;
+    void reportError(kx::BusyPointer &pointer, const QString &text) override;
+    QString errorText(const kx::Error &e) const override;
+    void endRun(bool failed, int executedLast, const QString &line) override;
 
     CommandLogModel &m_log;
     Host &m_host;
-    QPointer<RunHaltCtrl> m_control;
     QPointer<QCheckBox> m_singleStep;
-    // A tagged value, as the library's wait reads its status.
-    QVariant m_runState = QVariant::fromValue(qint16(0));
     clsStack *m_repeatStack;
-    bool m_firstLine = false;
 };
 
 } // namespace kxgui

@@ -281,6 +281,46 @@ TEST_F(SequencerTest, LinesThatCannotBeReadAreReported) {
     EXPECT_EQ(prompter.last()->title, "frmLIN/RunLog");
 }
 
+TEST_F(SequencerTest, ByteCountsAreCheckedBeforeTheyAreSent) {
+    const QString syntax = "Syntax error in Log @0\nFile was probably saved with older version of \n";
+    const QString overflow = "6: Overflow";
+    // box: the message shown for the line (none when it is sent); sent: the
+    // frames that go out, the line's own first when it is sent.
+    const struct {
+        const char *count;
+        QString box;
+        QStringList sent;
+        int bytes;
+    } cases[] = {
+        {"NaN", syntax, {"C0 82"}, 0},
+        {"nan", syntax, {"C0 82"}, 0},
+        {"-nan", syntax, {"C0 82"}, 0},
+        {"xyz", syntax, {"C0 82"}, 0},
+        {"inf", overflow, {}, 0},
+        {"-inf", overflow, {}, 0},
+        {"32768", overflow, {}, 0},
+        {"-32769", overflow, {}, 0},
+        {"1e400", syntax, {"C0 82"}, 0},
+        {"32767", {}, {"C0 81", "C0 82"}, 32767},
+        {"2.5", {}, {"C0 81", "C0 82"}, 2},
+        {"3.5", {}, {"C0 81", "C0 82"}, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.count);
+        prompter.clear();
+        CommandListModel list(Dialect::I2C);
+        list.setLines({QStringLiteral("T<:000001:C0 81:%1 'read").arg(QLatin1String(c.count)),
+                       "T<:000000:C0 82:0 'next"});
+        FakeMaster master(list);
+        CommandListSequencer seq(&list, &master);
+        seq.runCommandList();
+        EXPECT_EQ(master.frames(), c.sent);
+        EXPECT_EQ(prompter.msgBoxTexts(), c.box.isEmpty() ? QStringList() : QStringList{c.box});
+        if (!master.sent.isEmpty() && master.sent[0].frame.frame == "C0 81")
+            EXPECT_EQ(master.sent[0].frame.bytesToReceive, c.bytes);
+    }
+}
+
 TEST_F(SequencerTest, RecordedLinFramesKeepTheirChecksum) {
     const struct {
         const char *frame;

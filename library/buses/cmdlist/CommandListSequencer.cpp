@@ -1,7 +1,6 @@
 #include "buses/cmdlist/CommandListSequencer.h"
 
 #include "kxBusyPointer.h"
-#include "RunHaltCtrl.h"
 #include "buses/cmdlist/CommandListModel.h"
 #include "core/UtiLib.h"
 #include "core/kxVariant.h"
@@ -19,22 +18,23 @@ using FrameLog::LineKind;
 
 namespace {
 
-// Whole milliseconds from a field in engineering notation; overflow beyond 32 bits.
-qint32 msFromField(const QString &text) {
-    const double v = roundHalfEven(double(UtiLib::XValEng(text)));
-    if (!std::isfinite(v) || v < double(std::numeric_limits<qint32>::min()) ||
-        v > double(std::numeric_limits<qint32>::max()))
+// A whole number of T from a number read off a line, checked before it is
+// converted: no number (NaN) is a type mismatch, one beyond T an overflow.
+template <typename T>
+T wholeNumber(double v) {
+    if (std::isnan(v))
+        Error::raise(errTypeMismatch, QStringLiteral("RunCommandList"));
+    const double r = roundHalfEven(v);
+    if (!(r >= double(std::numeric_limits<T>::min()) && r <= double(std::numeric_limits<T>::max())))
         Error::raise(errOverflow, QStringLiteral("RunCommandList"));
-    return qint32(v);
+    return static_cast<T>(r);
 }
 
-// A 16-bit integer from a text: no number is a type mismatch, too big an overflow.
-qint16 int16FromField(const QString &text) {
-    const double v = roundHalfEven(toNumber(QVariant(text)));
-    if (v < -32768.0 || v > 32767.0)
-        Error::raise(errOverflow, QStringLiteral("RunCommandList"));
-    return qint16(v);
-}
+// Whole milliseconds from a field in engineering notation.
+qint32 msFromField(const QString &text) { return wholeNumber<qint32>(double(UtiLib::XValEng(text))); }
+
+// A 16-bit integer from a field: no number is a type mismatch, too big an overflow.
+qint16 int16FromField(const QString &text) { return wholeNumber<qint16>(toNumber(QVariant(text))); }
 
 // The normal pointer while a message box is open.
 int plainMsgBox(BusyPointer &pointer, const QString &text, const QString &title) {
@@ -47,52 +47,19 @@ int plainMsgBox(BusyPointer &pointer, const QString &text, const QString &title)
 } // namespace
 
 CommandListSequencer::CommandListSequencer(CommandListModel *list, SequencerMaster *master, QObject *parent)
-    : QObject(parent), m_list(list), m_master(master) {}
+    : CommandReplay(parent), m_list(list), m_master(master) {}
 
 CommandListSequencer::~CommandListSequencer() = default;
-
-void CommandListSequencer::attachControl(RunHaltCtrl *control) {
-    if (m_control)
-        disconnect(m_control, nullptr, this, nullptr);
-    m_control = control;
-    if (!control)
-        return;
-    connect(control, &RunHaltCtrl::Run, this, &CommandListSequencer::runEvent);
-    connect(control, &RunHaltCtrl::PauseResume, this, &CommandListSequencer::pauseResumeEvent);
-    connect(control, &RunHaltCtrl::Stop, this, &CommandListSequencer::stopEvent);
-    showRunning(m_running);
-}
 
 QString CommandListSequencer::errorTitle() const {
     return (m_list && m_list->dialect() == FrameLog::Dialect::LIN) ? QStringLiteral("frmLIN/RunLog") : QString();
 }
 
-void CommandListSequencer::showRunning(bool running) {
-    if (!m_control)
-        return;
-    if (running) {
-        m_control->RunOff();
-        m_control->PauseOn();
-        m_control->StopOn();
-    } else {
-        m_control->RunOn();
-        m_control->PauseOff();
-        m_control->StopOff();
-    }
-}
-
 void CommandListSequencer::runEvent() { runCommandList(); }
 
-void CommandListSequencer::pauseResumeEvent() {
-    m_runState = m_runState == 0 ? 1 : 0;
-    // A resume while the paused run is still unwinding lets that run go on.
-    if (m_runState == 1)
-        runCommandList();
-}
-
 void CommandListSequencer::stopEvent() {
-    m_runState = 0;
-    m_stopped = m_running;
+    setRunState(0);
+    m_stopped = isRunning();
     if (!m_list)
         return;
     m_list->setCurrentLine(0);
@@ -103,9 +70,9 @@ void CommandListSequencer::stopEvent() {
 
 bool CommandListSequencer::waitMs(qint64 ms) {
     if (ms <= 0)
-        return m_runState == 1;
-    waitUntil([this] { return m_runState != 1; }, int(std::min<qint64>(ms, std::numeric_limits<int>::max())));
-    return m_runState == 1;
+        return runState() == 1;
+    waitUntil([this] { return runState() != 1; }, int(std::min<qint64>(ms, std::numeric_limits<int>::max())));
+    return runState() == 1;
 }
 
 int CommandListSequencer::linChecksumMode(const QString &frame, bool sendChecksum) {
@@ -176,100 +143,65 @@ CommandListSequencer::Outcome CommandListSequencer::executeLine(const QString &r
     return Outcome::Next;
 }
 
-void CommandListSequencer::runCommandList() {
-    if (m_running || !m_list)
-        return;
-    QPointer<CommandListModel> list = m_list;
-    QPointer<CommandListSequencer> self(this);
-    m_running = true;
-    m_stopped = false;
-    showRunning(true);
-    BusyPointer cursor;
-    bool firstLine = true;
-    m_runState = 1;
-    int executedLast = -1;
+// ---- The replay's script -----------------------------------------------------------------
 
+bool CommandListSequencer::scriptGone() const { return !m_list; }
+
+int CommandListSequencer::cursor() const { return m_list->currentLine(); }
+
+void CommandListSequencer::setCursor(int line) { m_list->setCurrentLine(line); }
+
+int CommandListSequencer::endLine() const { return std::min(m_list->coverageEnd(), m_list->count()); }
+
+QString CommandListSequencer::lineAt(int i) const { return m_list->lineAt(i); }
+
+void CommandListSequencer::beginRun(bool) {
+    m_stopped = false;
     // A run covers the lines present when it started (its own record, appended
     // by the master, is not replayed); a run that goes on after a pause, a
     // breakpoint or a single step keeps the range of the run before it.
-    const int start = list->currentLine();
-    if (list->coverageEnd() < 0 || list->coverageEnd() > list->count() || start < 0 || start >= list->coverageEnd())
-        list->setCoverageEnd(list->count());
-    list->setRunActive(true);
-    emit runStarted();
-    auto end = [&list] { return std::min(list->coverageEnd(), list->count()); };
+    CommandListModel &l = *m_list;
+    const int start = l.currentLine();
+    if (l.coverageEnd() < 0 || l.coverageEnd() > l.count() || start < 0 || start >= l.coverageEnd())
+        l.setCoverageEnd(l.count());
+    l.setRunActive(true);
+}
 
-    QString line = list->lineAt(start);
-    int lineIndex = start;
-    bool failed = false;
-    try {
-        for (;;) {
-            if (m_runState != 1 || list->currentLine() >= end())
-                break;
-            // A click during the run moves it: look at the clicked line.
-            if (list->currentLine() != lineIndex) {
-                lineIndex = list->currentLine();
-                line = list->lineAt(lineIndex);
-            }
-            while (!FrameLog::isExecutable(line) && list->currentLine() < end()) {
-                list->setCurrentLine(list->currentLine() + 1);
-                lineIndex = list->currentLine();
-                line = list->lineAt(lineIndex);
-            }
-            if (list->currentLine() < end()) {
-                const int at = list->currentLine();
-                list->addToSelection(at, true);
-                Outcome outcome = Outcome::Next;
-                try {
-                    outcome = executeLine(line, firstLine);
-                } catch (const Error &e) {
-                    if (e.number() != errTypeMismatch)
-                        throw;
-                    plainMsgBox(cursor,
-                                QStringLiteral("Syntax error in Log @") + QString::number(at) +
-                                    QStringLiteral("\nFile was probably saved with older version of \n"),
-                                errorTitle());
-                }
-                if (!self || !list)
-                    return;
-                // A transmit line whose gap was cut short is not executed: the
-                // next run starts on it.
-                if (outcome == Outcome::Stop || outcome == Outcome::Cut)
-                    break;
-                firstLine = false;
-                executedLast = at;
-                line.clear();
-                lineIndex = at;
-            }
-            currentClock().waitForEvents(0);
-            if (!self || !list)
-                return;
-            if (list->currentLine() < end() - 1 && executedLast >= 0)
-                list->removeFromSelection(executedLast);
-            if (m_master->singleStep())
-                break;
-        }
-    } catch (const Error &e) {
-        failed = true;
-        if (e.number() != errInputPastEnd)
-            plainMsgBox(cursor, e.text(), errorTitle());
-    } catch (const std::exception &e) {
-        failed = true;
-        plainMsgBox(cursor, QString::fromLocal8Bit(e.what()), errorTitle());
-    }
-    if (!self)
+void CommandListSequencer::markLine(int at) { m_list->addToSelection(at, true); }
+
+CommandReplay::Outcome CommandListSequencer::playLine(QString &line, bool firstLine) {
+    const Outcome outcome = executeLine(line, firstLine);
+    if (outcome == Outcome::Next)
+        line.clear();
+    return outcome;
+}
+
+CommandReplay::Outcome CommandListSequencer::malformedLine(BusyPointer &pointer, int at) {
+    // The line counts as executed, its frame not sent.
+    plainMsgBox(pointer,
+                QStringLiteral("Syntax error in Log @") + QString::number(at) +
+                    QStringLiteral("\nFile was probably saved with older version of \n"),
+                errorTitle());
+    return Outcome::Next;
+}
+
+void CommandListSequencer::unmarkLine(int executedLast) {
+    if (executedLast >= 0)
+        m_list->removeFromSelection(executedLast);
+}
+
+void CommandListSequencer::reportError(BusyPointer &pointer, const QString &text) {
+    plainMsgBox(pointer, text, errorTitle());
+}
+
+void CommandListSequencer::endRun(bool failed, int executedLast, const QString &) {
+    if (!m_list)
         return;
-    if (list) {
-        list->setRunActive(false);
-        if (!failed)
-            positionForNextRun(executedLast);
-        else
-            list->setCoverageEnd(-1);
-    }
-    m_running = false;
-    // The control always returns to idle, also after an error.
-    showRunning(false);
-    emit runFinished();
+    m_list->setRunActive(false);
+    if (!failed)
+        positionForNextRun(executedLast);
+    else
+        m_list->setCoverageEnd(-1);
 }
 
 void CommandListSequencer::positionForNextRun(int executedLast) {

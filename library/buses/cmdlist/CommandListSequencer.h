@@ -4,6 +4,8 @@
 // lines, stops at breakpoints, after one line in single-step mode, at the end
 // of the lines present when the run started, or on pause or stop from the
 // panel's run/halt control. Waits read the clock in force and let events run.
+// The walk over the lines is the shared replay loop (kx::CommandReplay); this
+// class is its script over a panel's CommandListModel.
 //
 // How a master panel plugs in:
 //   - implement SequencerMaster (usually the panel itself): replayFrame calls
@@ -14,8 +16,8 @@
 //     attachControl(cmdCtrlRun): events 9, 10 and 11 then run, pause/resume and
 //     stop, and the sequencer switches the control's buttons.
 #include "FrameLog.h"
+#include "kxCommandReplay.h"
 
-#include <QObject>
 #include <QPointer>
 #include <QString>
 
@@ -51,49 +53,52 @@ public:
     virtual void holdDummyFrames(bool hold) { Q_UNUSED(hold) }
 };
 
-class CommandListSequencer : public QObject {
+class CommandListSequencer : public CommandReplay {
     Q_OBJECT
 public:
     CommandListSequencer(CommandListModel *list, SequencerMaster *master, QObject *parent = nullptr);
     ~CommandListSequencer() override;
 
     // Connects the control's three events and drives its buttons.
-    void attachControl(RunHaltCtrl *control);
-    RunHaltCtrl *control() const { return m_control; }
-
-    // RunState: 1 lets a run go on, 0 makes it end at its next check.
-    qint16 runState() const { return m_runState; }
-    bool isRunning() const { return m_running; }
+    void attachControl(RunHaltCtrl *control) { bindControl(control); }
 
     // RunCommandList: replays from the current line.
-    void runCommandList();
-    // The control's events.
-    void runEvent();
-    void pauseResumeEvent();
-    void stopEvent();
+    void runCommandList() { replay(false); }
+    // The control's events (pause/resume is the replay's own).
+    void runEvent() override;
+    void stopEvent() override;
 
     // The checksum mode for a recorded LIN frame: a frame that already ends in
     // its classic checksum is sent as it stands; other frames get one computed
     // when "Send Check Sum" is ticked.
     static int linChecksumMode(const QString &frame, bool sendChecksum);
 
-signals:
-    void runStarted();
-    void runFinished();
-
 private:
-    enum class Outcome { Next, Stop, Cut };
     Outcome executeLine(const QString &rawLine, bool firstLine);
     bool waitMs(qint64 ms);
     void positionForNextRun(int executedLast);
-    void showRunning(bool running);
     QString errorTitle() const;
+
+    // The replay's script: the command list.
+    void resumeRun() override { runCommandList(); }
+    bool scriptGone() const override;
+    int cursor() const override;
+    void setCursor(int line) override;
+    int endLine() const override;
+    QString lineAt(int i) const override;
+    bool isExecutable(const QString &line) const override { return FrameLog::isExecutable(line); }
+    bool playsClickedLine() const override { return true; }
+    bool singleStep() const override { return m_master->singleStep(); }
+    void beginRun(bool resume) override;
+    void markLine(int at) override;
+    Outcome playLine(QString &line, bool firstLine) override;
+    Outcome malformedLine(BusyPointer &pointer, int at) override;
+    void unmarkLine(int executedLast) override;
+    void reportError(BusyPointer &pointer, const QString &text) override;
+    void endRun(bool failed, int executedLast, const QString &line) override;
 
     QPointer<CommandListModel> m_list;
     SequencerMaster *m_master;
-    QPointer<RunHaltCtrl> m_control;
-    qint16 m_runState = 0;
-    bool m_running = false;
     bool m_stopped = false;
 };
 
