@@ -331,6 +331,7 @@ void frmkxMain::unloadStep() {
         try {
             f();
         } catch (...) {
+            // Unloading goes on whatever one step raised.
         }
     };
     ignoring([this] {

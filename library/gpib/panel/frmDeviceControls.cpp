@@ -389,6 +389,7 @@ bool frmDevice::onValueBoxEnter(QObject *box) {
         try {
             f();
         } catch (const kx::Error &) {
+            // A failed step leaves its control as it was; the next steps still run.
         }
     };
     if (name == QLatin1String("txtGenValue") || name == QLatin1String("txtGenBinVal")) {

@@ -179,6 +179,7 @@ void clsRizIra::Init() {
         m_controller = RizIra_Controller_ZephVoradIradirilerEXE;
         ok = true;
     } catch (const std::exception &) {
+        // No usable motor-controller server: the HID road below is taken instead.
     }
     if (ok) {
         emit eventRizIra(RizIraEvent_ZephMororControllerEXE_Present);
@@ -260,6 +261,7 @@ void clsRizIra::SelectChannel(EnumRizIraChannels Channel, const QVariant &Speed)
             m_result = UsbHid::LastTransferCode();
         }
     } catch (const std::exception &) {
+        // The outcome is m_result (-1 when the call raised), reported by buildError.
     }
     buildError();
     if (num(m_error.Code, -1) == 0)
@@ -284,6 +286,7 @@ void clsRizIra::SelectChannel(EnumRizIraChannels Channel, const QVariant &Speed)
                 m_result = UsbHid::LastTransferCode();
             }
         } catch (const std::exception &) {
+            // The outcome is m_result (-1 when the call raised), reported by buildError.
         }
         buildError();
         if (num(m_error.Code, -1) == 0)
@@ -294,6 +297,7 @@ void clsRizIra::SelectChannel(EnumRizIraChannels Channel, const QVariant &Speed)
     try {
         RefreshSetupForm();
     } catch (const std::exception &) {
+        // A box gone from HID has raised its event; the speed's outcome is logged above.
     }
 }
 
@@ -450,6 +454,7 @@ void clsRizIra::MasterTransmit(const QByteArray &Data, qint16 CheckSum) {
             m_result = HidTransmitFrame(Data, CheckSum, 0);
         }
     } catch (const std::exception &) {
+        // The outcome is m_result (-1 when the call raised), reported by buildError.
     }
     buildError();
     if (num(m_error.Code, -1) != 0)
@@ -564,6 +569,7 @@ QString clsRizIra::MasterReceive(const QVariant &TimeoutMS, const QVariant &Byte
             m_result = HidReceiveFrame(int(num(BytesExpected)), q);
         }
     } catch (const std::exception &) {
+        // The outcome is m_result (-1 when the call raised), reported by buildError.
     }
     buildError();
     const qint64 code = num(m_error.Code, -1);
@@ -593,6 +599,7 @@ QString clsRizIra::MasterReceiveI2C(quint8 Adr, const QVariant &TimeoutMS, const
             m_result = HidReceiveFrame(int(num(BytesExpected)), copy);
         }
     } catch (const std::exception &) {
+        // The outcome is m_result (-1 when the call raised), reported by buildError.
     }
     buildError();
     const qint64 code = num(m_error.Code, -1);
@@ -618,6 +625,7 @@ bool clsRizIra::fetchFullStatus(qint16 Adr, bool second) {
                 srv->GetFullStatus1(qint16(Adr & 63), m_fullStatus, m_result);
         }
     } catch (const std::exception &) {
+        // The outcome is m_result (-1 when the call raised), reported by buildError.
     }
     buildError();
     // Only the server can ask the chip; without its answer there is no status to show.
