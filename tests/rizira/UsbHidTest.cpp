@@ -326,7 +326,7 @@ TEST_F(UsbHidTest, ReportLengthsBeyondTheBoundFallBackToTheBoxLength) {
         const QString what = QStringLiteral("%1/%2").arg(c.declaredIn).arg(c.declaredOut);
         box->setReportLengths(c.declaredIn, c.declaredOut);
         UsbHid::resetForTests();
-        if (auto *w = logConsole().window(false))
+        if (auto *w = kx::logConsole().window(false))
             w->lines().clear();
         ASSERT_TRUE(UsbHid::FindRizIraDevice()) << qPrintable(what);
         EXPECT_EQ(UsbHid::InputReportByteLength(), c.in) << qPrintable(what);
