@@ -5,6 +5,7 @@
 // replay is stopped after a moment: a file may hold a block that repeats for
 // ever).
 // Seeds: fuzz/seeds/commandfile
+// MaxLen: 1048576
 #include "kxFuzz.h"
 
 #include "CommandFiles.h"
@@ -12,6 +13,8 @@
 #include "M801LinFrames.h"
 #include "kxError.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QTimer>
 #include <QWidget>
@@ -65,11 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     static LogHalf *half = new LogHalf;
     half->tools.resetLog();
-    half->tools.LoadLogFile(kx::fuzz::inputFile(data, size, QStringLiteral("input.I2C")));
+    const QString path = kx::fuzz::inputFile(data, size, QStringLiteral("input.I2C"));
+    half->tools.LoadLogFile(path);
     half->tools.model().setCursor(0);
     half->stop.start(5);
     half->tools.player().runEvent();
     half->stop.stop();
+    // A log past its line guard keeps its lines in a file of the program's
+    // folder first: those files go again, so a long run does not fill the disk.
+    QDir folder = QFileInfo(path).dir();
+    for (const QString &f : folder.entryList({QStringLiteral("*CommandLog_D*.log")}, QDir::Files))
+        folder.remove(f);
     kx::fuzz::resetPrompter();
     return 0;
 }

@@ -4,6 +4,7 @@
 // again as quoted items, read back as the same fields. Then the file's first
 // lines loaded into a rack, whose devices are taken out again for the next input.
 // Seeds: tests/gpibdevice/golden
+// MaxLen: 131072
 #include "kxFuzz.h"
 
 #include "colGPIBDevices.h"

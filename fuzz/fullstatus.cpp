@@ -1,5 +1,6 @@
 // The full-status decoder on any two answer texts (split at the first line
 // break): it decodes them or raises one of its three run-time errors.
+// MaxLen: 65536
 #include "kxFuzz.h"
 
 #include "FullStatusDecoder.h"

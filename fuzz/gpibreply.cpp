@@ -1,6 +1,7 @@
 // Any instrument reply to any command, read through the GPIB core on each of its
 // back ends over the simulated bus: no crash, no overrun, never more than the
 // reply cap.
+// MaxLen: 131072
 #include "kxFuzz.h"
 
 #include "SimGpibBus.h"

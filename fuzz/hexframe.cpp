@@ -1,5 +1,6 @@
 // The hex-text frame readers on any text: the I2C frame parser and the byte
 // stream readers behind it and behind the panels' data boxes.
+// MaxLen: 65536
 #include "kxFuzz.h"
 
 #include "buses/i2c/I2CHexFrame.h"

@@ -1,5 +1,6 @@
 // The interface box's replies: a HID input report of any length and content as
 // the answer to a status request, a LIN or I2C frame receive, or an I2C write.
+// MaxLen: 65536
 #include "kxFuzz.h"
 
 #include "SimRizIraBox.h"

@@ -1,5 +1,6 @@
 // The Intel HEX reader on any file: every record read to the end of file or to
 // the error it raises.
+// MaxLen: 1048576
 #include "kxFuzz.h"
 
 #include "clsIntelHex.h"

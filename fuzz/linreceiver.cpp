@@ -1,5 +1,6 @@
 // The serial LIN receiver fed any bytes in any chunks, with breaks, frame
 // starts and dummy frames in between: what it keeps never outgrows a frame.
+// MaxLen: 65536
 #include "kxFuzz.h"
 
 #include "buses/lin/LinReceiver.h"

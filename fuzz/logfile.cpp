@@ -1,6 +1,7 @@
 // Log-interpreter files: the reader alone with every answer to its two
 // questions, and the window's load of the same bytes as a file.
 // Seeds: tests/loginterpret/golden
+// MaxLen: 1048576
 #include "kxFuzz.h"
 
 #include "clsLogInterpret.h"

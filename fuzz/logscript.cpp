@@ -2,6 +2,7 @@
 // script line handed to a host that does nothing. Time moves one millisecond
 // per pass of the event loop (waits end at once), and a run is stopped after
 // 2000 passes, so that endless repeat blocks end too.
+// MaxLen: 1048576
 #include "kxFuzz.h"
 
 #include "clsLogInterpret.h"

@@ -1,5 +1,6 @@
 // The number readers on any text: engineering notation, hexadecimal, fields.
 // Only the overflow the hex readers document may be raised.
+// MaxLen: 65536
 #include "kxFuzz.h"
 
 #include "core/UtiLib.h"

@@ -2,6 +2,7 @@
 // text: the lines before a bad one apply and a conversion error (13, or 6 for a
 // number out of range) is all that may be raised; the device then lists its
 // options again.
+// MaxLen: 65536
 #include "kxFuzz.h"
 
 #include "clsDevice.h"

@@ -2,6 +2,7 @@
 // limits hold no list separators ("[", "]", "..", nor a "." that would run into
 // the ".." between them) reads back from its own list text and lists the same
 // text again.
+// MaxLen: 65536
 #include "kxFuzz.h"
 
 #include "colRanges.h"

@@ -3,6 +3,7 @@
 // multi-line text, menu items, option buttons, scroll bars, labels, frames and
 // timers.
 // Seeds: tests/settings/golden
+// MaxLen: 1048576
 #include "kxFuzz.h"
 
 #include "clsSaveLoadSettings.h"

@@ -1,6 +1,7 @@
 // The sweep levels on any box texts (a sweeper settings file restores them):
 // outer values, point counts and list items never crash and the outer level
 // always ends or is bounded here.
+// MaxLen: 65536
 #include "kxFuzz.h"
 
 #include "sweeper/SweepLevels.h"

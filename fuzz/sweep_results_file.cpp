@@ -2,6 +2,7 @@
 // its one box, and an opened file's table is listed, extended, filled, copied
 // as text and cleared without a crash. The first byte's bits pick a device id
 // from the input's tail.
+// MaxLen: 1048576
 #include "kxFuzz.h"
 
 #include "SimSweepPanel.h"
@@ -43,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 try {
                     rack.Add(core, mod_Voltmeter, c, 0);
                 } catch (const kx::Error &) {
+                    // A column the rack refuses as a device id stays without a device.
                 }
             }
             QHash<QString, QString> row;

@@ -3,6 +3,7 @@
 // queries in turn. The reading is no reading ("") or a number with one decimal,
 // never a crash; any set-point text becomes commands without error. Waits run
 // on a virtual clock.
+// MaxLen: 131072
 #include "kxFuzz.h"
 #include "kxFuzzGpib.h"
 

@@ -1,6 +1,7 @@
 // W2TAP history lines replayed by the window against the simulated target on
 // the simulated port: every line of the input as the history log hands it over.
 // Seeds: fuzz/seeds/w2taphistory
+// MaxLen: 65536
 #include "kxFuzz.h"
 
 #include "LptRegisterFile.h"

@@ -110,7 +110,8 @@ void SimW2TAPTarget::setReset(int level) {
     m_reset = level;
     if (level == 0) {
         resync();
-        Frame f{Frame::Reset};
+        Frame f;
+        f.kind = Frame::Reset;
         f.complete = true;
         m_frames << f;
     }
@@ -135,7 +136,8 @@ int SimW2TAPTarget::frameBytes() const {
 }
 
 void SimW2TAPTarget::startFrame(Frame::Kind kind) {
-    Frame f{kind};
+    Frame f;
+    f.kind = kind;
     f.address = m_address;
     f.pulses = 3;  // start and the two instruction bits
     m_frames << f;

@@ -167,6 +167,7 @@ private:
         try {
             step();
         } catch (...) {
+            // A failed step must not keep the next ones from running.
         }
     }
 

@@ -517,6 +517,7 @@ QVariant XRound(const QVariant &Number, qint16 NumberOfValidDigits) {
         try {
             shown = XToC(Number);
         } catch (const kx::Error &) {
+            // A number that cannot be shown as text is shown empty in the message.
         }
         kx::prompter().msgBox(QStringLiteral("%1:%2\nNumber=%3\nNumberOfValidDigits=%4")
                                   .arg(e.number())

@@ -141,6 +141,7 @@ void clsIntelHex::CloseFile() {
             try {
                 WriteRecord(0, 1, QByteArray(), 0);
             } catch (const kx::Error &) {
+                // Kept in m_writeError like the flush's: the file is not put in place.
             }
         }
         m_eof = true;

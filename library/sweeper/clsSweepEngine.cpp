@@ -642,6 +642,7 @@ void clsSweepEngine::onOutOfRangeMessage(const QString &DeviceId, const QString 
     try {
         literal = requireDevice(DeviceId)->Ranges()->Item(RangeId)->ListRange(rangelistmode_Literal, false);
     } catch (const kx::Error &) {
+        // A device or range removed meanwhile: the line is logged without the range.
     }
     GlobalLogEntry(QStringLiteral("OutOfRangeFlag from ") + DeviceId + QStringLiteral(". Range violated:") + literal);
     MaxSeverity = std::max(MaxSeverity, int(Severity));

@@ -76,6 +76,7 @@ frmSweeper::frmSweeper(QWidget *parent) : QWidget(parent) {
     try {
         setWindowIcon(kxGlobals::GetIconImageList().icon(QStringLiteral("sweeper")));
     } catch (const kx::Error &) {
+        // Without its icon the window still works.
     }
     chkSingleSweep->setChecked(false);
     chkSingleSweep->setChecked(true);
@@ -624,6 +625,7 @@ void frmSweeper::loadGridSection(kxSettingsFile &FH) {
         while (FH.linesRead() < last)
             FH.readLine();
     } catch (const kx::Error &) {
+        // The file ended early: there is nothing more to skip.
     }
     m_results->Requery();
     m_results->LayoutGridColumns();

@@ -332,6 +332,7 @@ void frmkxMain::unloadStep() {
         try {
             f();
         } catch (...) {
+            // Unloading goes on whatever one step raised.
         }
     };
     ignoring([this] {

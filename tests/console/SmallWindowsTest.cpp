@@ -88,8 +88,9 @@ TEST_F(ViewerTest, SearchCasesFromTheStart) {
         viewer->SearchOptions(c.down, c.matchCase, c.whole);
         const bool found = viewer->StartSearch(c.search, 0);
         EXPECT_EQ(found, c.start >= 0) << c.text << " / " << c.search;
-        if (found)
+        if (found) {
             EXPECT_EQ(viewer->selStart(), c.start) << c.text;
+        }
     }
 }
 

@@ -178,8 +178,9 @@ TEST_F(UtiLibText, LocaleAndLeadingNumberReadings) {
     for (const Case &c : locale) {
         double v = 0;
         EXPECT_EQ(LocaleNumberReading(c.in, &v), c.ok) << c.in;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_DOUBLE_EQ(v, c.want) << c.in;
+        }
     }
     const Case leading[] = {
         {"12abc", true, 12},   {"", true, 0},          {"abc", true, 0},      {" 1 2 3", true, 123},

@@ -211,9 +211,9 @@ TEST_F(CommandListFileTest, LabviewLogImportsOnlyTheSentCommands) {
 
 TEST_F(CommandListFileTest, CommandFileKeepsOnlyTransmitAndWaitLines) {
     CommandListModel m(Dialect::I2C);
-    for (const QString &l : {"T<:000000:C0 81:2 'a", "R>:      :60 12", "W=:000050:*** WAIT ***", "Break point",
-                             "'comment", "t<:000010:C0:0 'b"})
-        m.addToLog(l);
+    for (const char *l : {"T<:000000:C0 81:2 'a", "R>:      :60 12", "W=:000050:*** WAIT ***", "Break point",
+                          "'comment", "t<:000010:C0:0 'b"})
+        m.addToLog(QString::fromUtf8(l));
     const QString path = tempPath("cmds");
     ASSERT_TRUE(m.saveFile(path, true));
     ASSERT_TRUE(QFileInfo::exists(path + ".I2C"));

@@ -445,8 +445,9 @@ TEST_F(GpibBusTest, InitDuringATransferIsRefusedAndTheTransferKeepsItsHandle) {
         // The next transfer opens the bus as the first did: nothing leaked.
         b.clearCalls();
         EXPECT_EQ(k.GPIBRead(5, "READ?"), "5");
-        if (type == typGPIB_NI)
+        if (type == typGPIB_NI) {
             EXPECT_EQ(b.niCalls.first(), "ibdev(0, 5, 0, 13, 1, 0)");
+        }
         // Once the read has ended, an init runs again.
         EXPECT_EQ(test::errorOf([&] { k.GPIBInit(false, true); }), 0);
         EXPECT_TRUE(k.SuppressLog());

@@ -134,8 +134,9 @@ TEST_F(DeviceFileFormatTest, ConversionsOfFields) {
         SCOPED_TRACE(c.field.toStdString());
         qint16 v = 0;
         EXPECT_EQ(test::errorOf([&] { v = df::toInteger(c.field); }), c.error);
-        if (!c.error)
+        if (!c.error) {
             EXPECT_EQ(v, c.value);
+        }
     }
     EXPECT_EQ(df::toLong("100000"), 100000);
     EXPECT_EQ(test::errorOf([] { df::toLong("3e10"); }), errOverflow);
@@ -148,8 +149,9 @@ TEST_F(DeviceFileFormatTest, ConversionsOfFields) {
         SCOPED_TRACE(c.field.toStdString());
         float v = 0;
         EXPECT_EQ(test::errorOf([&] { v = df::toSingle(c.field); }), c.error);
-        if (!c.error)
+        if (!c.error) {
             EXPECT_EQ(v, float(c.value));
+        }
     }
     EXPECT_EQ(df::item(30.5f), "30.5");
 
@@ -161,8 +163,9 @@ TEST_F(DeviceFileFormatTest, ConversionsOfFields) {
         SCOPED_TRACE(c.field.toStdString());
         bool v = false;
         EXPECT_EQ(test::errorOf([&] { v = df::toBoolean(c.field); }), c.error);
-        if (!c.error)
+        if (!c.error) {
             EXPECT_EQ(v, c.value != 0);
+        }
     }
     QLocale::setDefault(before);
 }

@@ -149,12 +149,13 @@ TEST_F(LifetimeTest, FeedbackLoopWhoseGeneratorOrMeterLeavesTheRack) {
         const bool meterLeaves = QLatin1String(leaving) == QLatin1String("NRVD_F");
         // Without its meter the loop ends with the rack's look-up error and
         // reports nothing.
-        EXPECT_EQ(test::errorOf([&] { generator->SetGeneratedValue(1e-3); }), meterLeaves ? errObjectNotSet : 0);
+        EXPECT_EQ(test::errorOf([&] { generator->SetGeneratedValue(1e-3); }), meterLeaves ? int(errObjectNotSet) : 0);
         ASSERT_TRUE(generator);
         ASSERT_TRUE(meter);
         EXPECT_FALSE(rack.Exists(QString::fromLatin1(leaving)));
-        if (meterLeaves)
+        if (meterLeaves) {
             EXPECT_TRUE(reported.filter("SMT_P").isEmpty());
+        }
         while (rack.Count() > 0)
             rack.Remove(1);
         runEventLoop();

@@ -279,8 +279,9 @@ TEST_F(PanelControlsTest, GeneratorValueIsNormalisedAndSentWithTheLimit) {
     for (const auto &c : cases) {
         value->clear();
         QTest::keyClicks(value, c.typed);
-        if (*c.typed)
+        if (*c.typed) {
             EXPECT_EQ(foreColor(value), vbRed) << c.typed;
+        }
         pressEnter(value);
         EXPECT_EQ(value->text(), c.shown) << c.typed;
         EXPECT_EQ(events.take(), QStringList({QStringLiteral("Value %1 0.1").arg(c.sent)})) << c.typed;

@@ -270,6 +270,76 @@ TEST(HidReportDescriptor, LengthsIncludeTheReportId) {
     (void)kx::hid::parseReportLengths(QByteArray(7, char(0xFE)));
 }
 
+// One short item with a four-byte value (HID item prefixes are tag | 3).
+QByteArray item4(quint8 tag, quint32 value) {
+    QByteArray b(1, char(tag | 3));
+    for (int k = 0; k < 4; ++k)
+        b.append(char((value >> (8 * k)) & 0xFF));
+    return b;
+}
+
+// Report Size, Report Count and one main item (0x80 input, 0x90 output, 0xB0 feature).
+QByteArray reportField(quint32 size, quint32 count, quint8 main) {
+    return item4(0x74, size) + item4(0x94, count) + bytes({main | 1, 0x02});
+}
+
+TEST(HidReportDescriptor, LengthsBeyondTheBoundCountAsUntold) {
+    struct Case {
+        const char *what;
+        QByteArray descriptor;
+        int input, output, feature;
+    };
+    const QList<Case> cases = {
+        {"longest accepted report", reportField(8, 4095, 0x80), 4096, 0, 0},
+        {"one byte longer", reportField(8, 4096, 0x80), 0, 0, 0},
+        {"268 MB input report", reportField(8, 0x0FFFFFFF, 0x80) + reportField(8, 17, 0x90), 0, 18, 0},
+        {"size times count wraps in 32 bits", reportField(0xFFFFFFFF, 0xFFFFFFFF, 0x80), 0, 0, 0},
+        {"sum of fields beyond 32 bits",
+         reportField(0x8000, 0x8000, 0x90) + bytes({0x91, 0x02}) + reportField(8, 17, 0x80), 18, 0, 0},
+        {"sum of many fields wraps in 64 bits",
+         reportField(0xFFFFFFFF, 0xFFFFFFFF, 0xB0) + bytes({0xB1, 0x02}).repeated(3), 0, 0, 0},
+        {"report ids: the longest counts",
+         item4(0x84, 1) + reportField(8, 17, 0x80) + item4(0x84, 2) + reportField(8, 100, 0x80), 101, 0, 0},
+        {"report ids: one beyond the bound", item4(0x84, 1) + reportField(8, 17, 0x80) + item4(0x84, 0xFFFFFFFF) +
+         reportField(16, 0x7FFFFFFF, 0x80), 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        const auto len = kx::hid::parseReportLengths(c.descriptor);
+        EXPECT_EQ(len.input, c.input) << c.what;
+        EXPECT_EQ(len.output, c.output) << c.what;
+        EXPECT_EQ(len.feature, c.feature) << c.what;
+    }
+}
+
+TEST_F(UsbHidTest, ReportLengthsBeyondTheBoundFallBackToTheBoxLength) {
+    struct Case {
+        int declaredIn, declaredOut;
+        int in, out;
+    };
+    const QList<Case> cases = {
+        {18, 18, 18, 18},
+        {1 << 20, 18, 18, 18},   // a megabyte per read, logged byte by byte
+        {4097, 1 << 30, 18, 18},
+        {4096, 17, 4096, 17},
+    };
+    for (const Case &c : cases) {
+        const QString what = QStringLiteral("%1/%2").arg(c.declaredIn).arg(c.declaredOut);
+        box->setReportLengths(c.declaredIn, c.declaredOut);
+        UsbHid::resetForTests();
+        if (auto *w = kx::logConsole().window(false))
+            w->lines().clear();
+        ASSERT_TRUE(UsbHid::FindRizIraDevice()) << qPrintable(what);
+        EXPECT_EQ(UsbHid::InputReportByteLength(), c.in) << qPrintable(what);
+        EXPECT_EQ(UsbHid::OutputReportByteLength(), c.out) << qPrintable(what);
+        EXPECT_TRUE(logged(QStringLiteral("  Input Report Byte Length: %1").arg(c.in))) << qPrintable(what);
+        box->clearRecords();
+        EXPECT_EQ(UsbHid::HidGetStatus().value(0), QStringLiteral("1.2")) << qPrintable(what);
+        ASSERT_EQ(box->read().size(), 1) << qPrintable(what);
+        EXPECT_EQ(box->read().first().size(), c.in) << qPrintable(what);
+        EXPECT_EQ(box->written().first().size(), c.out) << qPrintable(what);
+    }
+}
+
 TEST(HidApiBackend, EnumeratesOpensAndWatchesSafely) {
     // Whatever HID devices this machine has; no box is needed.
     auto b = kx::hid::createHidApiBackend();

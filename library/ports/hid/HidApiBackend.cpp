@@ -19,11 +19,16 @@ QString fromWide(const wchar_t *w) { return w ? QString::fromWCharArray(w) : QSt
 } // namespace
 
 ReportLengths parseReportLengths(const QByteArray &d) {
+    // Bits per report id, summed in 64 bits: a descriptor may announce up to
+    // 2^32 - 1 items of 2^32 - 1 bits each. A sum past the bound stays just past
+    // it, so no number of items can wrap it back into range.
+    static constexpr quint64 kOverBits = quint64(kMaxReportLength) * 8 + 1;
+    auto add = [](quint64 &sum, quint64 bits) { sum = qMin(kOverBits, sum + qMin(kOverBits, bits)); };
     ReportLengths r;
     quint32 reportSize = 0, reportCount = 0;
-    int reportId = 0;
-    QHash<int, int> inBits, outBits, featBits;
-    int i = 0;
+    quint32 reportId = 0;
+    QHash<quint32, quint64> inBits, outBits, featBits;
+    qsizetype i = 0;
     while (i < d.size()) {
         const quint8 prefix = quint8(d.at(i));
         if (prefix == 0xFE) {  // long item
@@ -40,23 +45,28 @@ ReportLengths parseReportLengths(const QByteArray &d) {
         quint32 value = 0;
         for (int k = 0; k < size; ++k)
             value |= quint32(quint8(d.at(i + 1 + k))) << (8 * k);
+        const quint64 bits = quint64(reportSize) * reportCount;
         const int tag = prefix & 0xFC;
         switch (tag) {
         case 0x74: reportSize = value; break;   // Report Size
         case 0x94: reportCount = value; break;  // Report Count
-        case 0x84: reportId = int(value); break;  // Report ID
-        case 0x80: inBits[reportId] += int(reportSize * reportCount); break;   // Input
-        case 0x90: outBits[reportId] += int(reportSize * reportCount); break;  // Output
-        case 0xB0: featBits[reportId] += int(reportSize * reportCount); break; // Feature
+        case 0x84: reportId = value; break;     // Report ID
+        case 0x80: add(inBits[reportId], bits); break;    // Input
+        case 0x90: add(outBits[reportId], bits); break;   // Output
+        case 0xB0: add(featBits[reportId], bits); break;  // Feature
         default: break;
         }
         i += 1 + size;
     }
-    auto maxBytes = [](const QHash<int, int> &bits) {
-        int m = 0;
-        for (int b : bits)
+    // The largest report in bytes with its id byte; 0 when there is none or when
+    // one is longer than any report this program reads or writes.
+    auto maxBytes = [](const QHash<quint32, quint64> &bits) {
+        quint64 m = 0;
+        for (quint64 b : bits)
             m = qMax(m, (b + 7) / 8);
-        return m == 0 ? 0 : m + 1;
+        if (m == 0 || m + 1 > quint64(kMaxReportLength))
+            return 0;
+        return int(m + 1);
     };
     r.input = maxBytes(inBits);
     r.output = maxBytes(outBits);

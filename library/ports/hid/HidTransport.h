@@ -51,8 +51,14 @@ public:
     virtual bool watching() const = 0;
 };
 
+// The longest report (report id byte included) the program accepts from a
+// device's description; the box's reports are 18 bytes. A longer one is taken
+// for a broken or hostile description, as if the device had told nothing.
+constexpr int kMaxReportLength = 4096;
+
 // Report lengths (report id byte included) declared by a HID report
-// descriptor: the largest input, output and feature report; 0 when none.
+// descriptor: the largest input, output and feature report; 0 when none, or
+// when that report would be longer than kMaxReportLength.
 struct ReportLengths {
     int input = 0;
     int output = 0;

@@ -181,10 +181,15 @@ void GetHidCapabilities() {
     s.inLen = s.device->inputReportLength();
     s.outLen = s.device->outputReportLength();
     s.featLen = s.device->featureReportLength();
-    if (s.inLen <= 0)
+    // A length the device cannot mean (none, or beyond any report of the box)
+    // is not trusted: every read allocates and logs a report of this length.
+    const auto sane = [](int len) { return len > 0 && len <= kx::hid::kMaxReportLength; };
+    if (!sane(s.inLen))
         s.inLen = kDefaultReportLength;
-    if (s.outLen <= 0)
+    if (!sane(s.outLen))
         s.outLen = kDefaultReportLength;
+    if (!sane(s.featLen))
+        s.featLen = 0;
     log(QStringLiteral("  Input Report Byte Length: %1").arg(s.inLen));
     log(QStringLiteral("  Output Report Byte Length: %1").arg(s.outLen));
     log(QStringLiteral("  Feature Report Byte Length: %1").arg(s.featLen));

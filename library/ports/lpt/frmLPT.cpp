@@ -35,6 +35,7 @@ void skipFailure(F &&f) {
     try {
         f();
     } catch (const kx::Error &) {
+        // The form's statements do not depend on one another: a failed one is left out.
     }
 }
 

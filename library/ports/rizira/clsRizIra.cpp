@@ -178,6 +178,7 @@ void clsRizIra::Init() {
         m_controller = RizIra_Controller_ZephVoradIradirilerEXE;
         ok = true;
     } catch (const std::exception &) {
+        // No usable motor-controller server: the HID road below is taken instead.
     }
     if (ok) {
         emit eventRizIra(RizIraEvent_ZephMororControllerEXE_Present);
@@ -258,6 +259,7 @@ void clsRizIra::SelectChannel(EnumRizIraChannels Channel, const QVariant &Speed)
             m_result = UsbHid::LastTransferCode();
         }
     } catch (const std::exception &) {
+        // The outcome is m_result (-1 when the call raised), reported by buildError.
     }
     buildError();
     if (num(m_error.Code, -1) == 0)
@@ -282,6 +284,7 @@ void clsRizIra::SelectChannel(EnumRizIraChannels Channel, const QVariant &Speed)
                 m_result = UsbHid::LastTransferCode();
             }
         } catch (const std::exception &) {
+            // The outcome is m_result (-1 when the call raised), reported by buildError.
         }
         buildError();
         if (num(m_error.Code, -1) == 0)
@@ -292,6 +295,7 @@ void clsRizIra::SelectChannel(EnumRizIraChannels Channel, const QVariant &Speed)
     try {
         RefreshSetupForm();
     } catch (const std::exception &) {
+        // A box gone from HID has raised its event; the speed's outcome is logged above.
     }
 }
 
@@ -448,6 +452,7 @@ void clsRizIra::MasterTransmit(const QByteArray &Data, qint16 CheckSum) {
             m_result = HidTransmitFrame(Data, CheckSum, 0);
         }
     } catch (const std::exception &) {
+        // The outcome is m_result (-1 when the call raised), reported by buildError.
     }
     buildError();
     if (num(m_error.Code, -1) != 0)
@@ -562,6 +567,7 @@ QString clsRizIra::MasterReceive(const QVariant &TimeoutMS, const QVariant &Byte
             m_result = HidReceiveFrame(int(num(BytesExpected)), q);
         }
     } catch (const std::exception &) {
+        // The outcome is m_result (-1 when the call raised), reported by buildError.
     }
     buildError();
     const qint64 code = num(m_error.Code, -1);
@@ -591,6 +597,7 @@ QString clsRizIra::MasterReceiveI2C(quint8 Adr, const QVariant &TimeoutMS, const
             m_result = HidReceiveFrame(int(num(BytesExpected)), copy);
         }
     } catch (const std::exception &) {
+        // The outcome is m_result (-1 when the call raised), reported by buildError.
     }
     buildError();
     const qint64 code = num(m_error.Code, -1);
@@ -616,6 +623,7 @@ bool clsRizIra::fetchFullStatus(qint16 Adr, bool second) {
                 srv->GetFullStatus1(qint16(Adr & 63), m_fullStatus, m_result);
         }
     } catch (const std::exception &) {
+        // The outcome is m_result (-1 when the call raised), reported by buildError.
     }
     buildError();
     // Only the server can ask the chip; without its answer there is no status to show.

@@ -20,6 +20,7 @@ clsCOMport::~clsCOMport() {
         try {
             f->Port()->setPortOpen(false);
         } catch (...) {
+            // Nothing may leave a destructor; a port that will not close is let go.
         }
         f->hide();
         f->deleteLater();

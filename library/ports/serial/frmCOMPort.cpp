@@ -77,6 +77,7 @@ frmCOMPort::~frmCOMPort() {
     try {
         MSComm->setPortOpen(false);
     } catch (...) {
+        // Nothing may leave a destructor; a port that will not close is let go.
     }
 }
 
@@ -180,6 +181,7 @@ void frmCOMPort::panelLoad() {
     try {
         applyCurrentSettings();
     } catch (const kx::Error &) {
+        // The defaults are applied again when a port is chosen, which reports a refusal.
     }
 }
 
@@ -268,6 +270,7 @@ void frmCOMPort::SelectPort(int port) {
         for (int ev : {kx::comEvCD, kx::comEvCTS, kx::comEvDSR})
             showInputLine(ev);
     } catch (const kx::Error &) {
+        // A port that cannot tell its modem lines leaves the boxes as they were.
     }
 }
 
@@ -344,6 +347,7 @@ void frmCOMPort::Send(const QString &data) {
     try {
         MSComm->Output(bytes);
     } catch (const kx::Error &) {
+        // A closed or lost port sends nothing; the box below still shows the byte.
     }
     // The sent-value boxes show the last byte handed to the port.
     if (!bytes.isEmpty())
@@ -371,6 +375,7 @@ void frmCOMPort::onComm() {
         default: break;
         }
     } catch (const kx::Error &) {
+        // An event of a port that closed or went away meanwhile is dropped.
     }
     if (!self)
         return;

@@ -335,6 +335,7 @@ void kxSerialControl::setSettings(const QString &text) {
             try {
                 applySettings(m_settings);
             } catch (...) {
+                // The old settings could not be put back either; the first error is raised.
             }
             throw;
         }
