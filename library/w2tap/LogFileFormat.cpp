@@ -37,7 +37,7 @@ bool carriesIdKey(const QString &unit) {
 }
 
 bool idMatches(const QString &unit, const QString &expectedId) {
-    for (const QString sep : {QStringLiteral(":"), QStringLiteral("=")}) {
+    for (const QString &sep : {QStringLiteral(":"), QStringLiteral("=")}) {
         if (!carriesIdKey(unit, sep))
             continue;
         const QString value = UtiLib::GetKeyedValue(unit, QLatin1String(kIdKey), sep, true).toString();

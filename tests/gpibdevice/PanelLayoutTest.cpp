@@ -98,8 +98,9 @@ TEST_F(PanelLayoutTest, TypesModesAndUnits) {
         const char *unitLabel = c.mode2 == mod_GeneratorF ? "lblGenUnitsF"
             : d->IsGenerator()                            ? "lblGenUnits"
                                                           : "lblMeterUnits";
-        if (!c.unitCaption.isEmpty())
+        if (!c.unitCaption.isEmpty()) {
             EXPECT_EQ(caption(ctl(d, unitLabel)), c.unitCaption);
+        }
         EXPECT_EQ(d->GetUnitsLiteral(), c.unitCaption);
         EXPECT_EQ(visible(ctl(d, "scrlAccuracy")), c.accuracyShown);
         EXPECT_EQ(visible(ctl(d, "txtAccuracy")), c.accuracyShown);

@@ -123,8 +123,9 @@ TEST_F(KxMainTest, LoadingBringsUpEveryToolInItsState) {
                  {"mnuDC_WaveGen", "tbWaveGen", false},     {"mnuDC_Devices", "tbDevices", false}};
     for (const auto &m : marks) {
         EXPECT_EQ(item(m.item)->isChecked(), m.ticked) << m.item;
-        if (m.key)
+        if (m.key) {
             EXPECT_EQ(button(m.key)->isChecked(), m.ticked) << m.key;
+        }
     }
 }
 

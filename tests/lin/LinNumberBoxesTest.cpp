@@ -100,8 +100,9 @@ TEST_F(LinNumberBoxesTest, TimeoutAndIntervalBeyondTheIntegersRaiseOverflow) {
                 value = box == panel().txtFrameTimeout ? lin->FrameTimeout() : lin->DummyFrameInterval();
             });
             EXPECT_EQ(error, c.error) << c.text << " " << box->objectName().toStdString();
-            if (!c.error)
+            if (!c.error) {
                 EXPECT_EQ(value, c.value) << c.text;
+            }
         }
         panel().txtFrameTimeout->setText(QStringLiteral("50"));
         panel().txtDummyInterval->setText(QStringLiteral("400"));

@@ -119,8 +119,9 @@ TEST(LogFileFormat, HeaderAndIdentifierChecks) {
         const logfile::ReadResult r =
             logfile::read(c.text, c.verify, c.expected, QStringLiteral("'"), answering(c.answerHeader, c.answerId, &asked));
         EXPECT_EQ(r.loaded, c.loaded) << c.name;
-        if (c.loaded)
+        if (c.loaded) {
             EXPECT_EQ(r.lines, c.lines) << c.name;
+        }
         EXPECT_EQ(asked, c.asked) << c.name;
     }
 }
@@ -206,8 +207,9 @@ TEST_F(LogFileTest, LoadFailuresKeepTheLog) {
     for (const Case &c : cases) {
         prompter.clear();
         const QString path = tempPath(QStringLiteral("f%1.log").arg(c.name));
-        if (!c.missing)
+        if (!c.missing) {
             ASSERT_NO_FATAL_FAILURE(writeBytes(path, c.bytes));
+        }
         if (c.answer)
             prompter.answerMsgBox(c.answer);
         EXPECT_FALSE(w().LoadLogFile(path)) << c.name;

@@ -292,8 +292,9 @@ TEST_F(LptPanelTest, OptionsRaiseTheNegatedCheckAndWaitForTheOwner) {
         ASSERT_FALSE(owner.requests.isEmpty());
         EXPECT_EQ(owner.requests.first(), c.request);
         // Only the owner's setter moves the tick (the recording owner answers the mask one).
-        if (c.index != optlpt_InvMaskEnabled)
+        if (c.index != optlpt_InvMaskEnabled) {
             EXPECT_EQ(a->isChecked(), before);
+        }
     }
     EXPECT_EQ(item("mnuOptions", optlpt_AutoReadout)->text(), "Auto Readout every 0ms");
     panel.SetAutoReadOutPeriod(250);

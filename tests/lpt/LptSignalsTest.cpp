@@ -155,8 +155,9 @@ TEST_F(LptSignalsTest, AutoReadoutRequestAsksForThePeriod) {
         EXPECT_EQ(lpt.AutoReadOutPeriod(), c.period);
         EXPECT_EQ(panel->timerInterval(), c.period);
         EXPECT_EQ(prompter.asked().size(), c.message ? 2 : 1);
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(prompter.last()->prompt.endsWith("\r\nAcceptable period is within [0..65535] ms"));
+        }
     }
     lpt.setAutoReadOutEnabled(false);
 }

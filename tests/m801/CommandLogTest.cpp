@@ -75,8 +75,9 @@ TEST_P(CommandLogEditTable, ToolChangesLogAndCursor) {
     processEvents();
     EXPECT_EQ(logLines(), c.expected) << c.name;
     EXPECT_EQ(logModel().cursor(), c.cursorAfter) << c.name;
-    if (c.cursorAfter >= 0 && c.cursorAfter < logModel().count())
+    if (c.cursorAfter >= 0 && c.cursorAfter < logModel().count()) {
         EXPECT_EQ(window->logView()->currentRow(), c.cursorAfter) << c.name;
+    }
     EXPECT_TRUE(prompter.asked().isEmpty()) << c.name;
 }
 
@@ -328,10 +329,11 @@ TEST_F(M801Test, LogToolsFitAtEveryFont) {
                                         ctl<QWidget>("cmdRepeat", 1)};
         for (QWidget *a : tools)
             for (QWidget *b : tools)
-                if (a != b)
+                if (a != b) {
                     EXPECT_FALSE(QRect(a->mapTo(frame, QPoint()), a->size())
                                      .intersects(QRect(b->mapTo(frame, QPoint()), b->size())))
                         << a->objectName().toStdString() << " / " << b->objectName().toStdString() << " at " << points;
+                }
     }
     QApplication::setFont(original);
 }

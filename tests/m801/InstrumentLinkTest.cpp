@@ -69,8 +69,9 @@ TEST_P(NamedTable, ValueGoesIntoItsFieldAndCommand) {
     } else {
         EXPECT_TRUE(boxes().isEmpty()) << c.name << ": " << boxes().join('|').toStdString();
     }
-    if (c.chipCheck)
+    if (c.chipCheck) {
         EXPECT_TRUE(c.chipCheck(*chip)) << c.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -118,11 +119,13 @@ TEST_P(GeneratedTable, WritesTheControlAndSendsItsCommand) {
         error = e.number();
     }
     EXPECT_EQ(error, c.error) << c.name;
-    if (c.textAfter)
+    if (c.textAfter) {
         EXPECT_EQ(kx::getCtrlProperty(target, QStringLiteral("Text")).toString(), QLatin1String(c.textAfter)) << c.name;
+    }
     expectFrame(c.frame, c.name);
-    if (c.check)
+    if (c.check) {
         EXPECT_TRUE(c.check(*this)) << c.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -342,8 +345,9 @@ TEST_P(DeviceGenerates, TheLinkedControlsWindowAppliesTheValue) {
 
     gen->SetGeneratedValue(c.value);
 
-    if (c.textAfter)
+    if (c.textAfter) {
         EXPECT_EQ(kx::getCtrlProperty(target, QStringLiteral("Text")).toString(), QLatin1String(c.textAfter)) << c.name;
+    }
     expectFrame(c.frame, c.name);
     if (c.message) {
         ASSERT_EQ(boxes(), QStringList{QLatin1String(c.message)}) << c.name;
@@ -356,8 +360,9 @@ TEST_P(DeviceGenerates, TheLinkedControlsWindowAppliesTheValue) {
         EXPECT_FALSE(panelRed(panelBox(gen, "txtGenBinVal"))) << c.name;
     }
     EXPECT_EQ(gen->GenericTargetControl(), target) << c.name;
-    if (c.check)
+    if (c.check) {
         EXPECT_TRUE(c.check(*this)) << c.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

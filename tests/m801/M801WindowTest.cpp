@@ -149,9 +149,9 @@ TEST_F(M801Test, FirstActivationMovesTheWindowDownOnce) {
     QWidget other;
     other.show();
     other.activateWindow();
-    QTest::qWaitForWindowActive(&other);
+    (void)QTest::qWaitForWindowActive(&other); // activation is not always reported offscreen; the position is what counts
     window->activateWindow();
-    QTest::qWaitForWindowActive(window.get());
+    (void)QTest::qWaitForWindowActive(window.get()); // activation is not always reported offscreen; the position is what counts
     EXPECT_EQ(window->y(), 10);
     window->SetPosition(1, 2);
     EXPECT_EQ(window->y(), 10);

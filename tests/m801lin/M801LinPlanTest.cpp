@@ -246,8 +246,9 @@ TEST_F(M801LinPlanTest, FrameBytes) {
         ASSERT_FALSE(p.steps.isEmpty());
         EXPECT_EQ(p.steps[0].text, c.frame);
         EXPECT_EQ(p.steps[0].checkSum, -1);
-        if (c.description)
+        if (c.description) {
             EXPECT_EQ(p.steps[0].description, c.description);
+        }
     }
 }
 

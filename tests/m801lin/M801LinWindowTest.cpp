@@ -243,7 +243,7 @@ TEST_F(M801LinWindowTest, CloseBoxAndExitOnlyHideAndTheFirstActivationPlacesTheW
     window->move(40, 10);
     window->show();
     window->activateWindow();
-    QTest::qWaitForWindowActive(window.get());
+    (void)QTest::qWaitForWindowActive(window.get()); // activation is not always reported offscreen; the position is what counts
     EXPECT_EQ(window->y(), 10);
     EXPECT_EQ(logLines(), QStringList{"L :kept"});
     auto *exit = window->findChild<QAction *>("mnuM801LiN_Exit");

@@ -316,8 +316,9 @@ TEST_F(SequencerTest, ByteCountsAreCheckedBeforeTheyAreSent) {
         seq.runCommandList();
         EXPECT_EQ(master.frames(), c.sent);
         EXPECT_EQ(prompter.msgBoxTexts(), c.box.isEmpty() ? QStringList() : QStringList{c.box});
-        if (!master.sent.isEmpty() && master.sent[0].frame.frame == "C0 81")
+        if (!master.sent.isEmpty() && master.sent[0].frame.frame == "C0 81") {
             EXPECT_EQ(master.sent[0].frame.bytesToReceive, c.bytes);
+        }
     }
 }
 

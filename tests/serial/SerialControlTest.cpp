@@ -71,8 +71,9 @@ TEST_F(SerialControlTest, SettingsTextIsCheckedAndKeptWhenRefused) {
     for (const Case &c : cases) {
         ctl.setSettings("1200,N,8,1");
         EXPECT_EQ(errorOf([&] { ctl.setSettings(c.text); }), c.error) << c.text;
-        if (c.error)
+        if (c.error) {
             EXPECT_EQ(ctl.Settings(), "1200,N,8,1") << c.text;
+        }
     }
     EXPECT_EQ(errorOf([&] { ctl.setSettings("110,e,7,2"); }), 0);
     EXPECT_EQ(ctl.Settings(), "110,E,7,2");

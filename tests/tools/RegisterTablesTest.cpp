@@ -21,8 +21,9 @@ TEST(RegisterTables, CurrentsFollowTheQuarterOctaveSteps) {
         const double expected = 800.0 * std::pow(2.0, (k - 15) / 4.0);
         SCOPED_TRACE(k);
         EXPECT_NEAR(rt::kDecoderCurrent[size_t(k)], expected, kHalf);
-        if (k < 15)
+        if (k < 15) {
             EXPECT_EQ(rt::kCurrent[size_t(k)], rt::kDecoderCurrent[size_t(k)]);
+        }
     }
     EXPECT_EQ(rt::kIrunTop, "800");
     EXPECT_EQ(rt::kIholdTop, "0/800");
@@ -36,8 +37,9 @@ TEST(RegisterTables, VmaxColumnsAreTheSixteenthStepColumnScaled) {
         EXPECT_NEAR(rt::kVmaxStepMode[1][code], sixteenth[code] / 4.0, kHalf);
         EXPECT_NEAR(rt::kVmaxStepMode[2][code], sixteenth[code] / 2.0, kHalf);
         EXPECT_NEAR(rt::kVmaxFullStep[code], sixteenth[code] / 16.0, kHalf);
-        if (code > 0)
+        if (code > 0) {
             EXPECT_GT(sixteenth[code], sixteenth[code - 1]);
+        }
     }
 }
 

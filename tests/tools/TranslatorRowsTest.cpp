@@ -121,10 +121,12 @@ TEST_F(TranslatorRowsTest, HandlerChains) {
         EXPECT_EQ(r.pos(B::Vmax), r.pos(B::VmaxHex));
         EXPECT_EQ(r.pos(B::Vmax1), r.pos(B::VmaxHex));
         EXPECT_EQ(r.pos(B::Vmin), r.pos(B::VminHex));
-        if (c.accColor)
+        if (c.accColor) {
             EXPECT_EQ(r.accColor(), *c.accColor);
-        if (c.vmaxUnit)
+        }
+        if (c.vmaxUnit) {
             EXPECT_EQ(r.vmaxUnit(), QString::fromUtf8(c.vmaxUnit));
+        }
     }
     EXPECT_TRUE(prompter.asked().isEmpty());
 }

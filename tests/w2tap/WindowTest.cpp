@@ -104,8 +104,9 @@ TEST_F(W2TapWindowTest, DataBoxAndLength) {
         leave(list("cboLength"));
         EXPECT_EQ(w().transferLength(), c.length) << c.typed;
         EXPECT_EQ(list("cboLength")->currentText(), QString::number(c.length)) << c.typed;
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(box("txtData")->text(), QLatin1String(c.text)) << c.typed;
+        }
     }
     // A write sends the first three of the five defined bytes and leaves three defined.
     target.setDataBytes(3);
