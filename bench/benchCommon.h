@@ -2,7 +2,7 @@
 // What the benchmark programs share: the CPU time of the process against the
 // wall time of a measured stretch, and a main that runs the registered
 // benchmarks inside a QApplication with a temporary application folder.
-#include "core/kxGlobals.h"
+#include "core/services/kxGlobals.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

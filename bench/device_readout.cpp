@@ -9,7 +9,7 @@
 #include "clsDevice.h"
 #include "clsGPIBCore.h"
 #include "colGPIBDevices.h"
-#include "core/frmWinQuillCC.h"
+#include "core/windows/frmWinQuillCC.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -2,8 +2,8 @@
 // processed between lines as during a replay, against a plain QListWidget that
 // selects its newest line after every append (10,000 lines are enough for it).
 #include "benchCommon.h"
-#include "core/GlobalLogEntry.h"
-#include "core/frmWinQuillCC.h"
+#include "core/services/GlobalLogEntry.h"
+#include "core/windows/frmWinQuillCC.h"
 #include "kxLineListModel.h"
 
 #include <QListWidget>

@@ -6,7 +6,7 @@
 #include "SimLogInterpretPanel.h"
 #include "benchCommon.h"
 #include "clsLogInterpret.h"
-#include "core/kxGlobals.h"
+#include "core/services/kxGlobals.h"
 #include "kxLineListModel.h"
 #include "w2tap/LogInterpreter.h"
 #include "w2tap/frmLogInterpret.h"

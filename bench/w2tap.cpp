@@ -6,7 +6,7 @@
 #include "SimW2TAPTarget.h"
 #include "benchCommon.h"
 #include "clsLPT.h"
-#include "core/kxGlobals.h"
+#include "core/services/kxGlobals.h"
 #include "w2tap/clsW2TAPhw.h"
 
 #include <QTemporaryDir>

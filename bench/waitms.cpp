@@ -1,7 +1,7 @@
 // CPU time spent by a 2 s wait that lets events run, over its wall time. The
 // wait sleeps in the event dispatcher, so the ratio should stay near 0.
 #include "benchCommon.h"
-#include "core/UtiLib.h"
+#include "core/runtime/UtiLib.h"
 
 #include <cstdio>
 

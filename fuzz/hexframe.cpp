@@ -4,7 +4,7 @@
 #include "kxFuzz.h"
 
 #include "buses/i2c/I2CHexFrame.h"
-#include "core/UtiLib.h"
+#include "core/runtime/UtiLib.h"
 
 #include <cstdlib>
 

@@ -11,7 +11,7 @@
 #include "buses/lin/frmLIN.h"
 #include "clsLIN.h"
 #include "clsSaveLoadSettings.h"
-#include "core/UtiLib.h"
+#include "core/runtime/UtiLib.h"
 #include "kxError.h"
 #include "kxTextFile.h"
 #include "ports/serial/kxSerialControl.h"

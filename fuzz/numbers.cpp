@@ -3,7 +3,7 @@
 // MaxLen: 65536
 #include "kxFuzz.h"
 
-#include "core/UtiLib.h"
+#include "core/runtime/UtiLib.h"
 #include "kxError.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "VirtualClock.h"
 
-#include "core/kxClockTimer.h"
+#include "core/runtime/kxClockTimer.h"
 
 #include <QCoreApplication>
 

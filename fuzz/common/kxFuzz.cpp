@@ -1,7 +1,7 @@
 #include "kxFuzz.h"
 
 #include "ScriptedPrompter.h"
-#include "core/kxGlobals.h"
+#include "core/services/kxGlobals.h"
 #include "kxTextFile.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "sweeper/clsDB.h"
 
-#include "core/kxGlobals.h"
+#include "core/services/kxGlobals.h"
 #include "kxPrompter.h"
 
 #include <QDir>

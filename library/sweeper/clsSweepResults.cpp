@@ -1,6 +1,6 @@
 #include "sweeper/clsSweepResults.h"
 
-#include "core/kxClockTimer.h"
+#include "core/runtime/kxClockTimer.h"
 #include "kxClock.h"
 #include "kxError.h"
 #include "kxPrompter.h"

@@ -1,8 +1,8 @@
 #include "sweeper/frmWaveGenControl.h"
 #include "sweeper/WaveGenWindow.h"
 
-#include "core/UtiLib.h"
-#include "core/kxVariant.h"
+#include "core/runtime/UtiLib.h"
+#include "core/runtime/kxVariant.h"
 #include "hTimerCls.h"
 #include "kxControls.h"
 #include "kxCtrlProps.h"

@@ -1,7 +1,7 @@
 #include "w2tap/LogFileFormat.h"
 #include "kxTextFile.h"
 
-#include "core/UtiLib.h"
+#include "core/runtime/UtiLib.h"
 
 namespace kx::logfile {
 

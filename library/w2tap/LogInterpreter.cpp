@@ -2,8 +2,8 @@
 // directive lines and hands every other line to the host.
 #include "w2tap/LogInterpreter.h"
 
-#include "core/GlobalLogEntry.h"
-#include "core/UtiLib.h"
+#include "core/services/GlobalLogEntry.h"
+#include "core/runtime/UtiLib.h"
 #include "kxClock.h"
 #include "kxError.h"
 #include "kxLineListModel.h"

@@ -1,7 +1,7 @@
 #include "w2tap/LogScript.h"
 
-#include "core/UtiLib.h"
-#include "core/kxVariant.h"
+#include "core/runtime/UtiLib.h"
+#include "core/runtime/kxVariant.h"
 
 namespace kx::logscript {
 

@@ -4,9 +4,9 @@
 
 #include "clsLPT.h"
 #include "clsW2TAP.h"
-#include "core/GlobalLogEntry.h"
-#include "core/UtiLib.h"
-#include "core/kxGlobals.h"
+#include "core/services/GlobalLogEntry.h"
+#include "core/runtime/UtiLib.h"
+#include "core/services/kxGlobals.h"
 #include "kxBusyPointer.h"
 #include "kxError.h"
 #include "kxPrompter.h"

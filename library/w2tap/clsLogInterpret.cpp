@@ -1,6 +1,6 @@
 #include "clsLogInterpret.h"
 
-#include "core/kxVariant.h"
+#include "core/runtime/kxVariant.h"
 #include "kxError.h"
 #include "kxTwips.h"
 #include "w2tap/LogInterpretWindow.h"

@@ -1,6 +1,6 @@
 #include "clsW2TAP.h"
 
-#include "core/kxVariant.h"
+#include "core/runtime/kxVariant.h"
 #include "kxError.h"
 #include "w2tap/W2TAPSession.h"
 #include "w2tap/W2TAPWindow.h"

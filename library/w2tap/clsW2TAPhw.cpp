@@ -1,7 +1,7 @@
 #include "w2tap/clsW2TAPhw.h"
 
 #include "FrameLog.h"
-#include "core/UtiLib.h"
+#include "core/runtime/UtiLib.h"
 #include "kxClock.h"
 #include "kxError.h"
 

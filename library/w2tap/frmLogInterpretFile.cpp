@@ -3,8 +3,8 @@
 #include "w2tap/frmLogInterpret.h"
 
 #include "clsXTimer.h"
-#include "core/UtiLib.h"
-#include "core/kxGlobals.h"
+#include "core/runtime/UtiLib.h"
+#include "core/services/kxGlobals.h"
 #include "kxBusyPointer.h"
 #include "kxLineListModel.h"
 #include "kxTextFile.h"

@@ -3,9 +3,9 @@
 // hiding, and the WGL recording command.
 #include "w2tap/frmW2TAP.h"
 
-#include "core/GlobalLogEntry.h"
-#include "core/UtiLib.h"
-#include "core/kxGlobals.h"
+#include "core/services/GlobalLogEntry.h"
+#include "core/runtime/UtiLib.h"
+#include "core/services/kxGlobals.h"
 #include "kxTextFile.h"
 #include "kxCtrlProps.h"
 #include "kxError.h"

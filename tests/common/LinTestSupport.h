@@ -10,7 +10,7 @@
 
 #include "buses/lin/frmLIN.h"
 #include "clsLIN.h"
-#include "core/kxGlobals.h"
+#include "core/services/kxGlobals.h"
 #include "kxClock.h"
 
 #include <QCheckBox>

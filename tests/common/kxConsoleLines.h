@@ -1,6 +1,6 @@
 #pragma once
 // The lines of the library's log console, for tests that compare what was logged.
-#include "core/frmWinQuillCC.h"
+#include "core/windows/frmWinQuillCC.h"
 #include "kxLineListModel.h"
 
 #include <QStringList>

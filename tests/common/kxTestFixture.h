@@ -3,7 +3,7 @@
 // can block), a temporary folder, and an optional virtual clock.
 #include "ScriptedPrompter.h"
 #include "VirtualClock.h"
-#include "core/kxGlobals.h"
+#include "core/services/kxGlobals.h"
 #include "kxError.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 // One QApplication for all tests of a binary, on the offscreen platform, with
 // settings and data folders redirected to test locations, a temporary
 // application folder and a screen larger than any form.
-#include "core/kxGlobals.h"
+#include "core/services/kxGlobals.h"
 #include "kxScreen.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "kxTestFixture.h"
 
 #include "kxControlDragDrop.h"
-#include "core/kxDragDropShared.h"
+#include "core/runtime/kxDragDropShared.h"
 #include "kxControls.h"
 
 #include <QApplication>

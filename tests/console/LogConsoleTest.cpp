@@ -1,7 +1,7 @@
 #include "kxTestFixture.h"
 
-#include "core/GlobalLogEntry.h"
-#include "core/frmWinQuillCC.h"
+#include "core/services/GlobalLogEntry.h"
+#include "core/windows/frmWinQuillCC.h"
 #include "kxGPIBResetter.h"
 #include "kxLineListModel.h"
 

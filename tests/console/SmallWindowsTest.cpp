@@ -1,10 +1,10 @@
 #include "kxTestFixture.h"
 
-#include "core/frmAbout.h"
-#include "core/frmDisplay.h"
-#include "core/frmFind.h"
-#include "core/frmOptions.h"
-#include "core/frmSelector.h"
+#include "core/windows/frmAbout.h"
+#include "core/windows/frmDisplay.h"
+#include "core/windows/frmFind.h"
+#include "core/windows/frmOptions.h"
+#include "core/windows/frmSelector.h"
 #include "kxTwips.h"
 
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "kxTestFixture.h"
 
 #include "clskxUtiLib.h"
-#include "core/frmAbout.h"
-#include "core/frmDisplay.h"
-#include "core/frmWinQuillCC.h"
+#include "core/windows/frmAbout.h"
+#include "core/windows/frmDisplay.h"
+#include "core/windows/frmWinQuillCC.h"
 #include "kxLineListModel.h"
 
 #include <QApplication>

@@ -5,9 +5,9 @@
 #include "kxTestFixture.h"
 
 #include "clskxUtiLib.h"
-#include "core/ListBoxHScroll.h"
-#include "core/UtiLib.h"
-#include "core/kxGlobals.h"
+#include "core/runtime/ListBoxHScroll.h"
+#include "core/runtime/UtiLib.h"
+#include "core/services/kxGlobals.h"
 #include "kxControls.h"
 #include "kxError.h"
 

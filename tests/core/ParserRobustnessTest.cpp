@@ -3,7 +3,7 @@
 // do not document.
 #include "kxTestFixture.h"
 
-#include "core/UtiLib.h"
+#include "core/runtime/UtiLib.h"
 #include "kxError.h"
 
 #include <QRandomGenerator>

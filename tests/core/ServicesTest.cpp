@@ -2,7 +2,7 @@
 
 #include "kxCtrlProps.h"
 #include "kxTextFile.h"
-#include "core/kxVariant.h"
+#include "core/runtime/kxVariant.h"
 #include "kxClock.h"
 #include "kxControls.h"
 #include "kxError.h"

@@ -2,7 +2,7 @@
 #include "QtPrinters.h"
 #include "kxTestFixture.h"
 
-#include "core/UtiLib.h"
+#include "core/runtime/UtiLib.h"
 #include "kxError.h"
 
 #include <QDate>

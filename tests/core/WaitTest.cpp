@@ -4,7 +4,7 @@
 
 #include "clsXTimer.h"
 #include "clskxUtiLib.h"
-#include "core/UtiLib.h"
+#include "core/runtime/UtiLib.h"
 #include "kxError.h"
 
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/kxClockTimer.h"
+#include "core/runtime/kxClockTimer.h"
 #include "kxClock.h"
 
 using namespace kx;

@@ -5,7 +5,7 @@
 #include "FormTable.h"
 #include "kxTestFixture.h"
 
-#include "core/kxGlobals.h"
+#include "core/services/kxGlobals.h"
 
 #include <QApplication>
 #include <QFont>

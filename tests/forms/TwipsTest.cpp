@@ -5,7 +5,7 @@
 #include "clsCOMport.h"
 #include "clsI2C.h"
 #include "clsLIN.h"
-#include "core/kxGlobals.h"
+#include "core/services/kxGlobals.h"
 #include "kxMdiPanel.h"
 #include "kxTwips.h"
 

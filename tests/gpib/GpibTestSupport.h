@@ -7,7 +7,7 @@
 
 #include "SimGpibBus.h"
 #include "clsGPIBCore.h"
-#include "core/frmWinQuillCC.h"
+#include "core/windows/frmWinQuillCC.h"
 
 #include <memory>
 

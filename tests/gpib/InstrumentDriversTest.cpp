@@ -6,8 +6,8 @@
 #include "gpib/drivers/NRVD.h"
 #include "gpib/drivers/SMT.h"
 #include "gpib/drivers/clsKeithley2400.h"
-#include "core/UtiLib.h"
-#include "core/kxVariant.h"
+#include "core/runtime/UtiLib.h"
+#include "core/runtime/kxVariant.h"
 
 using namespace kx;
 

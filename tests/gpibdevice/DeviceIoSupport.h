@@ -3,7 +3,7 @@
 #include "DeviceTestSupport.h"
 
 #include "SimGpibInstruments.h"
-#include "core/UtiLib.h"
+#include "core/runtime/UtiLib.h"
 #include "kxClock.h"
 
 namespace kx::test {

@@ -2,7 +2,7 @@
 // type and mode, repeats, ranges and colours, and readings that fail.
 #include "DeviceIoSupport.h"
 
-#include "core/UtiLib.h"
+#include "core/runtime/UtiLib.h"
 
 using namespace kx;
 using namespace kx::test;

@@ -3,12 +3,12 @@
 // with their list text.
 #include "DeviceTestSupport.h"
 
-#include "core/kxVariant.h"
+#include "core/runtime/kxVariant.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QScrollBar>
-#include "core/kxClockTimer.h"
+#include "core/runtime/kxClockTimer.h"
 
 using namespace kx;
 

@@ -8,7 +8,7 @@
 #include "SimGpibBus.h"
 #include "clsGPIBCore.h"
 #include "colGPIBDevices.h"
-#include "core/frmWinQuillCC.h"
+#include "core/windows/frmWinQuillCC.h"
 #include "gpib/panel/frmDevice.h"
 #include "kxControls.h"
 #include "kxCtrlProps.h"

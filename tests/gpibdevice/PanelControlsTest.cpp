@@ -3,11 +3,11 @@
 // boxes, the tolerance label; and the device's handling of the panel's events.
 #include "DeviceTestSupport.h"
 
-#include "core/UtiLib.h"
+#include "core/runtime/UtiLib.h"
 #include "kxControlDragDrop.h"
-#include "core/kxDragDropShared.h"
-#include "core/kxGlobals.h"
-#include "core/kxVariant.h"
+#include "core/runtime/kxDragDropShared.h"
+#include "core/services/kxGlobals.h"
+#include "core/runtime/kxVariant.h"
 #include "kxImageList.h"
 
 #include <QApplication>

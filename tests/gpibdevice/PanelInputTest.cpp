@@ -5,7 +5,7 @@
 #include "DeviceIoSupport.h"
 
 #include "colRanges.h"
-#include "core/kxVariant.h"
+#include "core/runtime/kxVariant.h"
 #include "gpib/rack/frmDevices.h"
 #include "kxTwips.h"
 

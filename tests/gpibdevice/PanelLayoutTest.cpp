@@ -2,7 +2,7 @@
 // handling of the panel's mode, unit and type requests.
 #include "DeviceTestSupport.h"
 
-#include "core/kxGlobals.h"
+#include "core/services/kxGlobals.h"
 #include "kxImageList.h"
 
 #include <QComboBox>

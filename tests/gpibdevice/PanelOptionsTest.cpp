@@ -3,9 +3,9 @@
 #include "DeviceTestSupport.h"
 
 #include "clsRange.h"
-#include "core/UtiLib.h"
-#include "core/kxClockTimer.h"
-#include "core/kxVariant.h"
+#include "core/runtime/UtiLib.h"
+#include "core/runtime/kxClockTimer.h"
+#include "core/runtime/kxVariant.h"
 
 #include <QApplication>
 #include <QCheckBox>

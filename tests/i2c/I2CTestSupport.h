@@ -3,7 +3,7 @@
 // and log line recorded.
 #include "SimI2CSlave.h"
 #include "clsI2C.h"
-#include "core/kxGlobals.h"
+#include "core/services/kxGlobals.h"
 #include "kxError.h"
 #include "kxTestFixture.h"
 

@@ -5,7 +5,7 @@
 
 #include "buses/cmdlist/CommandListModel.h"
 #include "buses/i2c/frmI2C.h"
-#include "core/kxDragDropShared.h"
+#include "core/runtime/kxDragDropShared.h"
 #include "clsCOMport.h"
 #include "kxControls.h"
 

@@ -3,7 +3,7 @@
 // and the reads answer with the layouts the status decoder reads.
 #include "Sim5180xChip.h"
 #include "clsI2C.h"
-#include "core/kxGlobals.h"
+#include "core/services/kxGlobals.h"
 #include "kxTestFixture.h"
 
 #include <functional>

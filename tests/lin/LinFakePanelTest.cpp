@@ -9,7 +9,7 @@
 #include "buses/lin/LinMasterPanel.h"
 #include "buses/lin/LinTiming.h"
 #include "clsLIN.h"
-#include "core/kxGlobals.h"
+#include "core/services/kxGlobals.h"
 #include "kxClock.h"
 #include "ports/rizira/RizIraShared.h"
 

@@ -7,7 +7,7 @@
 #include "buses/cmdlist/CommandListModel.h"
 #include "buses/lin/frmLIN.h"
 #include "clsLIN.h"
-#include "core/kxGlobals.h"
+#include "core/services/kxGlobals.h"
 
 #include <QCheckBox>
 #include <QComboBox>

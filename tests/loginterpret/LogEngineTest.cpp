@@ -2,7 +2,7 @@
 #include "LogTestSupport.h"
 
 #include "RunHaltCtrl.h"
-#include "core/frmWinQuillCC.h"
+#include "core/windows/frmWinQuillCC.h"
 #include "kxLineListModel.h"
 
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 // handed, answers Continue from a script, can change a command and can throw;
 // and a fixture with one initialised log on the virtual clock.
 #include "clsLogInterpret.h"
-#include "core/kxGlobals.h"
+#include "core/services/kxGlobals.h"
 #include "kxTestFixture.h"
 #include "QtPrinters.h"
 #include "kxTestFiles.h"

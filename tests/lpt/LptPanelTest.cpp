@@ -1,7 +1,7 @@
 // The parallel-port panel on its own, offscreen, with an owner that records the
 // panel's requests and answers them the way the port object does.
 #include "LptTestSupport.h"
-#include "core/kxDragDropShared.h"
+#include "core/runtime/kxDragDropShared.h"
 #include "kxControls.h"
 #include "kxError.h"
 

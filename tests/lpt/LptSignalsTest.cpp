@@ -1,7 +1,7 @@
 // Single signals, pulses, edges and the panel's requests as the port object
 // serves them, on the simulated register file.
 #include "LptTestSupport.h"
-#include "core/kxVariant.h"
+#include "core/runtime/kxVariant.h"
 #include "kxControls.h"
 #include "kxError.h"
 #include "kxHostWindow.h"

@@ -5,9 +5,9 @@
 #include "FpgaAdapterSim.h"
 #include "LptRegisterFile.h"
 #include "clsLPT.h"
-#include "core/frmWinQuillCC.h"
+#include "core/windows/frmWinQuillCC.h"
 #include "kxLineListModel.h"
-#include "core/kxGlobals.h"
+#include "core/services/kxGlobals.h"
 #include "kxTestFixture.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "RunHaltCtrl.h"
 #include "Sim5180xChip.h"
 #include "clsI2C.h"
-#include "core/kxGlobals.h"
+#include "core/services/kxGlobals.h"
 #include "frmM801Commands.h"
 #include "kxCommandFields.h"
 #include "kxControls.h"

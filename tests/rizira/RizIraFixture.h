@@ -6,7 +6,7 @@
 #include "SimRizIraBox.h"
 #include "SimVoradIradiriServer.h"
 #include "clsRizIra.h"
-#include "core/frmWinQuillCC.h"
+#include "core/windows/frmWinQuillCC.h"
 #include "kxLineListModel.h"
 #include "ports/hid/UsbHid.h"
 #include "ports/rizira/RizIraShared.h"

@@ -4,7 +4,7 @@
 #include "PtyPeer.h"
 #include "clsCOMport.h"
 #include "kxCtrlProps.h"
-#include "core/kxDragDropShared.h"
+#include "core/runtime/kxDragDropShared.h"
 #include "kxError.h"
 #include "kxHostWindow.h"
 #include "ports/serial/frmCOMPort.h"

@@ -1,8 +1,8 @@
 #include "kxTestFixture.h"
 
 #include "clsSaveLoadSettings.h"
-#include "core/frmWinQuillCC.h"
-#include "core/kxGlobals.h"
+#include "core/windows/frmWinQuillCC.h"
+#include "core/services/kxGlobals.h"
 #include "kxLineListModel.h"
 #include "kxTextFile.h"
 #include "kxControls.h"

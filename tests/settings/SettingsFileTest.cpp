@@ -3,9 +3,9 @@
 #include "kxTestFixture.h"
 
 #include "clsSaveLoadSettings.h"
-#include "core/frmWinQuillCC.h"
+#include "core/windows/frmWinQuillCC.h"
 #include "kxLineListModel.h"
-#include "core/kxSettingsIO.h"
+#include "core/services/kxSettingsIO.h"
 #include "kxTextFile.h"
 #include "kxControls.h"
 #include "kxTwips.h"

@@ -4,7 +4,7 @@
 #include "SweepTestSupport.h"
 #include "kxTestFiles.h"
 
-#include "core/kxGlobals.h"
+#include "core/services/kxGlobals.h"
 #include "kxError.h"
 #include "kxTwips.h"
 

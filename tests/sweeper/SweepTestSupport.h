@@ -11,8 +11,8 @@
 #include "colGPIBDevices.h"
 #include "colRanges.h"
 
-#include "core/UtiLib.h"
-#include "core/kxClockTimer.h"
+#include "core/runtime/UtiLib.h"
+#include "core/runtime/kxClockTimer.h"
 #include "kxClock.h"
 #include "sweeper/SweepInstruments.h"
 #include "sweeper/clsDB.h"

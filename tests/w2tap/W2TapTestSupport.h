@@ -6,7 +6,7 @@
 #include "SimW2TAPTarget.h"
 #include "clsLPT.h"
 #include "clsW2TAP.h"
-#include "core/kxGlobals.h"
+#include "core/services/kxGlobals.h"
 #include "kxTestFiles.h"
 #include "kxTestFixture.h"
 #include "w2tap/clsW2TAPhw.h"

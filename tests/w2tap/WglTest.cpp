@@ -2,7 +2,7 @@
 // that ends with its window, and one whose writes fail.
 #include "QtPrinters.h"
 #include "W2TapTestSupport.h"
-#include "core/frmWinQuillCC.h"
+#include "core/windows/frmWinQuillCC.h"
 #include "kxFullDisk.h"
 #include "kxLineListModel.h"
 

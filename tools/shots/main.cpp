@@ -6,7 +6,7 @@
 #include "FormTable.h"
 
 #include "ScriptedPrompter.h"
-#include "core/kxGlobals.h"
+#include "core/services/kxGlobals.h"
 #include "kxScreen.h"
 
 #include <QApplication>

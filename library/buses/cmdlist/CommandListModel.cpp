@@ -2,11 +2,11 @@
 
 #include "buses/cmdlist/FrameLogFile.h"
 
-#include "core/UtiLib.h"
-#include "core/kxGlobals.h"
+#include "core/runtime/UtiLib.h"
+#include "core/services/kxGlobals.h"
 #include "kxBusyPointer.h"
 #include "kxTextFile.h"
-#include "core/kxVariant.h"
+#include "core/runtime/kxVariant.h"
 #include "kxClock.h"
 #include "kxError.h"
 #include "kxPrompter.h"

@@ -2,8 +2,8 @@
 
 #include "kxBusyPointer.h"
 #include "buses/cmdlist/CommandListModel.h"
-#include "core/UtiLib.h"
-#include "core/kxVariant.h"
+#include "core/runtime/UtiLib.h"
+#include "core/runtime/kxVariant.h"
 #include "kxClock.h"
 #include "kxError.h"
 #include "kxPrompter.h"

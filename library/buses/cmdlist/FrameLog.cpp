@@ -1,9 +1,9 @@
 #include "FrameLog.h"
 #include "FrameLogFile.h"
 
-#include "core/UtiLib.h"
+#include "core/runtime/UtiLib.h"
 #include "kxTextFile.h"
-#include "core/kxVariant.h"
+#include "core/runtime/kxVariant.h"
 
 #include <QLocale>
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "buses/i2c/I2CErrors.h"
 #include "buses/i2c/I2CHexFrame.h"
 #include "buses/i2c/I2CPanel.h"
-#include "core/kxVariant.h"
+#include "core/runtime/kxVariant.h"
 #include "kxClock.h"
 #include "kxError.h"
 #include "kxPrompter.h"

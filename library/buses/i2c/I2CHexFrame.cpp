@@ -1,6 +1,6 @@
 #include "buses/i2c/I2CHexFrame.h"
 
-#include "core/UtiLib.h"
+#include "core/runtime/UtiLib.h"
 
 #include <QStringList>
 

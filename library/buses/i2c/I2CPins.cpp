@@ -1,7 +1,7 @@
 #include "buses/i2c/I2CPins.h"
 
 #include "kxCtrlProps.h"
-#include "core/kxVariant.h"
+#include "core/runtime/kxVariant.h"
 #include "kxError.h"
 
 namespace kx::i2c {

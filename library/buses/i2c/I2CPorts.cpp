@@ -7,7 +7,7 @@
 #include "buses/i2c/I2CPanel.h"
 #include "FrameLog.h"
 #include "clsCOMport.h"
-#include "core/kxVariant.h"
+#include "core/runtime/kxVariant.h"
 #include "kxClock.h"
 #include "kxControls.h"
 #include "kxError.h"

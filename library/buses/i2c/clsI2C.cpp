@@ -5,7 +5,7 @@
 
 #include "buses/i2c/I2CErrors.h"
 #include "buses/i2c/I2CPanel.h"
-#include "core/kxVariant.h"
+#include "core/runtime/kxVariant.h"
 #include "kxControls.h"
 #include "kxError.h"
 #include "kxMdiPanel.h"

@@ -1,8 +1,8 @@
 #include "buses/lin/LinNumbers.h"
 
-#include "core/UtiLib.h"
+#include "core/runtime/UtiLib.h"
 #include "kxError.h"
-#include "core/kxVariant.h"
+#include "core/runtime/kxVariant.h"
 
 #include <climits>
 #include <cmath>

@@ -4,7 +4,7 @@
 // holds the break and the intercharacter pauses (window timers are far too
 // coarse for 15 bit times). It takes numbers; what they come from, and what a
 // dummy frame sends, is its master's business.
-#include "core/kxClockTimer.h"
+#include "core/runtime/kxClockTimer.h"
 
 #include <QObject>
 

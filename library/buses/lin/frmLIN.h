@@ -7,7 +7,7 @@
 #include "buses/cmdlist/CommandListSequencer.h"
 #include "buses/lin/LinMasterPanel.h"
 #include "clsSaveLoadSettings.h"
-#include "core/kxClockTimer.h"
+#include "core/runtime/kxClockTimer.h"
 #include "kxTwips.h"
 
 #include <QByteArray>

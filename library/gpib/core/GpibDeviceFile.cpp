@@ -1,6 +1,6 @@
 // The GPIB device file "GPIB0" belongs to a Windows 9x driver: there is none on
 // this system, so the platform check fails and the file cannot be opened.
-#include "core/UtiLib.h"
+#include "core/runtime/UtiLib.h"
 #include "gpib/core/GpibBackEnds.h"
 #include "kxError.h"
 

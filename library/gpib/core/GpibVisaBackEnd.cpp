@@ -3,8 +3,8 @@
 // opens, commands through one fixed format and replies read until VISA ends them.
 #include "gpib/core/GpibBackEnd.h"
 
-#include "core/UtiLib.h"
-#include "core/kxVariant.h"
+#include "core/runtime/UtiLib.h"
+#include "core/runtime/kxVariant.h"
 #include "gpib/core/GPIBCoreText.h"
 #include "gpib/core/GpibBackEnds.h"
 #include "kxError.h"

@@ -3,10 +3,10 @@
 // GPIBCoreBus.cpp, each back end in a file of its own.
 #include "clsGPIBCore.h"
 
-#include "core/UtiLib.h"
-#include "core/frmWinQuillCC.h"
+#include "core/runtime/UtiLib.h"
+#include "core/windows/frmWinQuillCC.h"
 #include "kxTextFile.h"
-#include "core/kxVariant.h"
+#include "core/runtime/kxVariant.h"
 #include "gpib/core/GPIBCoreText.h"
 #include "gpib/core/GpibBackEnd.h"
 #include "kxError.h"

@@ -1,8 +1,8 @@
 // The device's numbered options and their list text.
 #include "clsDevice.h"
 
-#include "core/UtiLib.h"
-#include "core/kxVariant.h"
+#include "core/runtime/UtiLib.h"
+#include "core/runtime/kxVariant.h"
 #include "gpib/device/DevicePanel.h"
 #include "kxControls.h"
 #include "kxCtrlProps.h"

@@ -1,6 +1,6 @@
 #include "gpib/drivers/GenericInstrument.h"
 
-#include "core/UtiLib.h"
+#include "core/runtime/UtiLib.h"
 #include "gpib/drivers/InstrumentValues.h"
 
 using namespace kx::instrument;

@@ -1,8 +1,8 @@
 #include "gpib/drivers/InstrumentValues.h"
 
 #include "clsGPIBCore.h"
-#include "core/UtiLib.h"
-#include "core/kxVariant.h"
+#include "core/runtime/UtiLib.h"
+#include "core/runtime/kxVariant.h"
 #include "gpib/drivers/InstrumentDriver.h"
 
 #include <QRegularExpression>

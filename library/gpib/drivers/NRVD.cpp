@@ -1,9 +1,9 @@
 #include "gpib/drivers/NRVD.h"
 
-#include "core/GlobalLogEntry.h"
+#include "core/services/GlobalLogEntry.h"
 #include "clsGPIBCore.h"
-#include "core/UtiLib.h"
-#include "core/kxVariant.h"
+#include "core/runtime/UtiLib.h"
+#include "core/runtime/kxVariant.h"
 
 namespace NRVD {
 

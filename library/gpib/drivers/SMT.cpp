@@ -1,7 +1,7 @@
 #include "gpib/drivers/SMT.h"
 
 #include "clsGPIBCore.h"
-#include "core/kxVariant.h"
+#include "core/runtime/kxVariant.h"
 
 #include <algorithm>
 #include <cmath>

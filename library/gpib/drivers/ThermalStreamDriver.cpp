@@ -1,9 +1,9 @@
 #include "ThermalStreamDriver.h"
 
 #include "clsDevice.h"
-#include "core/GlobalLogEntry.h"
-#include "core/UtiLib.h"
-#include "core/kxGlobals.h"
+#include "core/services/GlobalLogEntry.h"
+#include "core/runtime/UtiLib.h"
+#include "core/services/kxGlobals.h"
 #include "kxClock.h"
 #include "kxCtrlProps.h"
 #include "kxError.h"

@@ -3,7 +3,7 @@
 #include "clsDevice.h"
 #include "clsGPIBCore.h"
 #include "colGPIBDevices.h"
-#include "core/UtiLib.h"
+#include "core/runtime/UtiLib.h"
 #include "gpib/drivers/NRVD.h"
 #include "gpib/drivers/SMT.h"
 #include "kxError.h"

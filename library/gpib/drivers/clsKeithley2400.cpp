@@ -1,10 +1,10 @@
 #include "gpib/drivers/clsKeithley2400.h"
 
 #include "clsGPIBCore.h"
-#include "core/UtiLib.h"
+#include "core/runtime/UtiLib.h"
 #include "gpib/drivers/InstrumentValues.h"
 #include "kxClock.h"
-#include "core/frmWinQuillCC.h"
+#include "core/windows/frmWinQuillCC.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "clsTP04310A.h"
 
 #include "clsGPIBCore.h"
-#include "core/UtiLib.h"
-#include "core/kxVariant.h"
+#include "core/runtime/UtiLib.h"
+#include "core/runtime/kxVariant.h"
 #include "kxError.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "kxTextFile.h"
 
 #include "clsGPIBCore.h"
-#include "core/UtiLib.h"
+#include "core/runtime/UtiLib.h"
 
 namespace {
 

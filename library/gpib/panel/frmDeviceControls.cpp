@@ -5,17 +5,17 @@
 #include "gpib/panel/frmDevice.h"
 #include "gpib/panel/frmDeviceProps.h"
 
-#include "core/UtiLib.h"
-#include "core/kxClockTimer.h"
-#include "core/kxDragDropShared.h"
-#include "core/kxGlobals.h"
+#include "core/runtime/UtiLib.h"
+#include "core/runtime/kxClockTimer.h"
+#include "core/runtime/kxDragDropShared.h"
+#include "core/services/kxGlobals.h"
 #include "kxBusyPointer.h"
 #include "kxControls.h"
 #include "kxCtrlProps.h"
 #include "kxError.h"
 #include "kxImageList.h"
 #include "kxPrompter.h"
-#include "core/kxVariant.h"
+#include "core/runtime/kxVariant.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,7 +6,7 @@
 
 #include "clsRange.h"
 #include "colRanges.h"
-#include "core/UtiLib.h"
+#include "core/runtime/UtiLib.h"
 #include "kxControls.h"
 #include "kxCtrlProps.h"
 #include "kxError.h"

@@ -1,6 +1,6 @@
 #include "DeviceArrangement.h"
 
-#include "core/kxVariant.h"
+#include "core/runtime/kxVariant.h"
 #include "kxError.h"
 
 #include <QVariant>

@@ -1,7 +1,7 @@
 #include "clsRange.h"
 
 #include "colRanges.h"
-#include "core/UtiLib.h"
+#include "core/runtime/UtiLib.h"
 
 namespace {
 

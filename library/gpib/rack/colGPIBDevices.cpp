@@ -1,8 +1,8 @@
 #include "colGPIBDevices.h"
 
 #include "clsGPIBCore.h"
-#include "core/UtiLib.h"
-#include "core/kxVariant.h"
+#include "core/runtime/UtiLib.h"
+#include "core/runtime/kxVariant.h"
 #include "gpib/panel/frmDevice.h"
 #include "gpib/rack/frmDevices.h"
 #include "kxError.h"

@@ -1,6 +1,6 @@
 #include "frmDevices.h"
 
-#include "core/kxGlobals.h"
+#include "core/services/kxGlobals.h"
 #include "kxControls.h"
 #include "kxError.h"
 #include "kxImageList.h"

@@ -1,8 +1,8 @@
 #include "clsUSBFTDI2XX.h"
 
-#include "core/GlobalLogEntry.h"
-#include "core/UtiLib.h"
-#include "core/kxVariant.h"
+#include "core/services/GlobalLogEntry.h"
+#include "core/runtime/UtiLib.h"
+#include "core/runtime/kxVariant.h"
 #include "kxClock.h"
 #include "kxError.h"
 #include "ports/ftdi/FtdiDevice.h"

@@ -1,7 +1,7 @@
 #include "ports/hid/UsbHid.h"
 
 #include "clsRizIra.h"
-#include "core/GlobalLogEntry.h"
+#include "core/services/GlobalLogEntry.h"
 #include "kxLineListModel.h"
 #include "kxClock.h"
 #include "kxControls.h"

@@ -2,7 +2,7 @@
 // permission of the addresses (root) and exists on x86 only. Only the addresses
 // of the kernel's parallel ports are ever touched: a typed address such as 64h
 // or 70h would otherwise reach the keyboard controller or the CMOS.
-#include "core/GlobalLogEntry.h"
+#include "core/services/GlobalLogEntry.h"
 #include "ports/lpt/KernelParports.h"
 #include "ports/lpt/PortIo.h"
 

@@ -1,12 +1,13 @@
 #include "clsRizIra.h"
+#include "clskxUtiLib.h"
 #include "kxTextFile.h"
 
-#include "core/GlobalLogEntry.h"
-#include "core/UtiLib.h"
+#include "core/services/GlobalLogEntry.h"
+#include "core/runtime/UtiLib.h"
 #include "kxError.h"
 #include "kxTwips.h"
 #include "kxPrompter.h"
-#include "core/kxVariant.h"
+#include "core/runtime/kxVariant.h"
 #include "ports/hid/UsbHid.h"
 #include "ports/rizira/RizIraShared.h"
 #include "ports/rizira/VoradIradiriServer.h"
@@ -678,3 +679,6 @@ void resetSharedRizIra() {
     box = nullptr;
 }
 } // namespace kx::internal
+
+// The utility object hands out the library-wide box.
+clsRizIra *clskxUtiLib::RizIra() const { return GetSharedRizIra(); }

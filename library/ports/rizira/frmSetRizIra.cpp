@@ -2,11 +2,11 @@
 #include "clsRizIra.h"
 #include "ports/rizira/RizIraSetupWindow.h"
 
-#include "core/UtiLib.h"
+#include "core/runtime/UtiLib.h"
 #include "kxCtrlProps.h"
 #include "kxControls.h"
 #include "kxPrompter.h"
-#include "core/kxVariant.h"
+#include "core/runtime/kxVariant.h"
 #include "ports/hid/UsbHid.h"
 
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #include "clsCOMport.h"
 
 #include "kxCtrlProps.h"
-#include "core/kxGlobals.h"
-#include "core/kxVariant.h"
+#include "core/services/kxGlobals.h"
+#include "core/runtime/kxVariant.h"
 #include "kxControls.h"
 #include "kxError.h"
 #include "kxMdiPanel.h"

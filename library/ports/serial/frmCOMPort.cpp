@@ -1,6 +1,6 @@
 #include "ports/serial/frmCOMPort.h"
 
-#include "core/UtiLib.h"
+#include "core/runtime/UtiLib.h"
 #include "kxCtrlProps.h"
 #include "kxTextFile.h"
 #include "kxClock.h"

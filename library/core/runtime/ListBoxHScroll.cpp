@@ -1,4 +1,4 @@
-#include "core/ListBoxHScroll.h"
+#include "core/runtime/ListBoxHScroll.h"
 
 #include <QFontMetrics>
 #include <QListWidget>

@@ -1,13 +1,12 @@
 #include "clskxUtiLib.h"
 
 #include "clsXTimer.h"
-#include "core/kxDragDropShared.h"
-#include "ports/rizira/RizIraShared.h"
-#include "core/GlobalLogEntry.h"
-#include "core/UtiLib.h"
-#include "core/kxTextViewer.h"
+#include "core/runtime/kxDragDropShared.h"
+#include "core/services/GlobalLogEntry.h"
+#include "core/runtime/UtiLib.h"
+#include "core/windows/kxTextViewer.h"
 #include "kxCtrlProps.h"
-#include "core/kxGlobals.h"
+#include "core/services/kxGlobals.h"
 #include "kxControls.h"
 #include "kxClock.h"
 #include "kxError.h"
@@ -24,7 +23,6 @@ clskxUtiLib::~clskxUtiLib() {
 
 kx::ImageList &clskxUtiLib::ImageList() const { return kxGlobals::GetIconImageList(); }
 
-clsRizIra *clskxUtiLib::RizIra() const { return GetSharedRizIra(); }
 clsDragDrop *clskxUtiLib::DragDrop() const { return &kxGlobals::SharedDragDrop(); }
 
 QString clskxUtiLib::GetkxLibVersion(bool) const { return UtiLib::GetLibVersionText() + QStringLiteral("_RJN"); }

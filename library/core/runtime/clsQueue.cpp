@@ -1,6 +1,6 @@
 #include "clsQueue.h"
 
-#include "core/kxItemText.h"
+#include "core/services/kxItemText.h"
 #include "kxError.h"
 
 void clsQueue::QueueIn(const QVariant &Value) { m_items.append(Value); }

@@ -1,6 +1,6 @@
 #include "GlobalLogEntry.h"
 
-#include "core/frmWinQuillCC.h"
+#include "core/windows/frmWinQuillCC.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,3 +1,3 @@
 #pragma once
 // The public header; this path stays for the library's own includes.
-#include "../typelib/kxVariant.h"
+#include "../../typelib/kxVariant.h"

@@ -1,6 +1,6 @@
 #include "clsStack.h"
 
-#include "core/kxItemText.h"
+#include "core/services/kxItemText.h"
 #include "kxError.h"
 
 

@@ -1,7 +1,7 @@
 #include "kxControlDragDrop.h"
 
-#include "core/kxDragDropShared.h"
-#include "core/kxGlobals.h"
+#include "core/runtime/kxDragDropShared.h"
+#include "core/services/kxGlobals.h"
 #include "kxError.h"
 #include "kxImageList.h"
 

@@ -1,9 +1,9 @@
 #include "frmDisplay.h"
 
-#include "core/kxTextViewer.h"
+#include "core/windows/kxTextViewer.h"
 #include "kxClock.h"
 
-#include "core/frmFind.h"
+#include "core/windows/frmFind.h"
 #include "kxControls.h"
 #include "kxPrompter.h"
 #include "kxTwips.h"

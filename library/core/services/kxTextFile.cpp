@@ -1,6 +1,6 @@
 #include "kxTextFile.h"
 
-#include "core/kxSaveFile.h"
+#include "core/services/kxSaveFile.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,6 +1,6 @@
 #include "hTimerCls.h"
 
-#include "core/hTimerBas.h"
+#include "core/runtime/hTimerBas.h"
 
 hTimerCls::hTimerCls(QObject *parent) : QObject(parent) {}
 

@@ -2,7 +2,7 @@
 // The library's about box: title, version, a help text per topic on a tab strip,
 // and a button that starts the system information tool. One box serves the
 // library; a close by the user only hides it, "OK" destroys it.
-#include "core/kxTextViewer.h"
+#include "core/windows/kxTextViewer.h"
 #include "enumkxLibAbouts.h"
 
 #include <QString>

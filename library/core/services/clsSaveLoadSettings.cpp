@@ -1,8 +1,8 @@
 #include "clsSaveLoadSettings.h"
 
-#include "core/GlobalLogEntry.h"
-#include "core/kxGlobals.h"
-#include "core/kxSettingsIO.h"
+#include "core/services/GlobalLogEntry.h"
+#include "core/services/kxGlobals.h"
+#include "core/services/kxSettingsIO.h"
 #include "kxError.h"
 #include "kxPrompter.h"
 

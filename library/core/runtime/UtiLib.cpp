@@ -1,9 +1,9 @@
 // Text fields, filling, hexadecimal and engineering-number parsing, hex byte
 // streams. The results of the edge cases (empty texts, missing separators,
 // out-of-range values) are the ones the callers' files and frames rely on.
-#include "core/UtiLib.h"
+#include "core/runtime/UtiLib.h"
 
-#include "core/kxVariant.h"
+#include "core/runtime/kxVariant.h"
 #include "kxError.h"
 #include "kxPrompter.h"
 

@@ -1,8 +1,8 @@
 #include "clsIntelHex.h"
 
-#include "core/UtiLib.h"
-#include "core/kxSaveFile.h"
-#include "core/kxVariant.h"
+#include "core/runtime/UtiLib.h"
+#include "core/services/kxSaveFile.h"
+#include "core/runtime/kxVariant.h"
 #include "kxError.h"
 
 #include <QFile>

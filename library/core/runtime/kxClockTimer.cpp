@@ -1,4 +1,4 @@
-#include "core/kxClockTimer.h"
+#include "core/runtime/kxClockTimer.h"
 
 #include "kxClock.h"
 

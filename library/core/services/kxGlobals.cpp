@@ -1,6 +1,6 @@
-#include "core/kxGlobals.h"
+#include "core/services/kxGlobals.h"
 
-#include "core/frmIcons.h"
+#include "core/windows/frmIcons.h"
 #include "kxControls.h"
 #include "kxError.h"
 #include "kxHostWindow.h"

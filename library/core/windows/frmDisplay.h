@@ -5,7 +5,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include "core/frmFind.h"
+#include "core/windows/frmFind.h"
 
 class QPlainTextEdit;
 

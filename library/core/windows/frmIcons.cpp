@@ -1,4 +1,4 @@
-#include "core/frmIcons.h"
+#include "core/windows/frmIcons.h"
 
 #include "kxControls.h"
 

@@ -1,7 +1,7 @@
 #include "clsTString.h"
 
-#include "core/UtiLib.h"
-#include "core/kxVariant.h"
+#include "core/runtime/UtiLib.h"
+#include "core/runtime/kxVariant.h"
 #include "kxError.h"
 
 clsTString::clsTString(QObject *parent) : QObject(parent) { SetBuffer(); }

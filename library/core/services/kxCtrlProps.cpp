@@ -1,6 +1,6 @@
 #include "kxCtrlProps.h"
 
-#include "core/UtiLib.h"
+#include "core/runtime/UtiLib.h"
 #include "kxControls.h"
 #include "kxError.h"
 #include "kxVariant.h"

@@ -1,8 +1,8 @@
 #include "frmWinQuillCC.h"
 
-#include "core/UtiLib.h"
+#include "core/runtime/UtiLib.h"
 #include "kxGPIBResetter.h"
-#include "core/kxGlobals.h"
+#include "core/services/kxGlobals.h"
 #include "kxLineListModel.h"
 #include "kxControls.h"
 #include "kxImageList.h"

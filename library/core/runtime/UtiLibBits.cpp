@@ -1,8 +1,8 @@
 // Bit fields, masks and check-box bit arrays.
-#include "core/UtiLib.h"
+#include "core/runtime/UtiLib.h"
 
 #include "kxCtrlProps.h"
-#include "core/kxVariant.h"
+#include "core/runtime/kxVariant.h"
 #include "kxControls.h"
 #include "kxError.h"
 #include "kxPrompter.h"

@@ -1,11 +1,11 @@
 // The wait routine, files, version text and platform queries of UtiLib.
-#include "core/UtiLib.h"
+#include "core/runtime/UtiLib.h"
 
 #include "clsXTimer.h"
 #include "kxCtrlProps.h"
-#include "core/kxGlobals.h"
+#include "core/services/kxGlobals.h"
 #include "kxTextFile.h"
-#include "core/kxVariant.h"
+#include "core/runtime/kxVariant.h"
 #include "kxClock.h"
 #include "kxControls.h"
 #include "kxError.h"

@@ -1,6 +1,6 @@
 #include "clsDragDrop.h"
 
-#include "core/kxDragDropShared.h"
+#include "core/runtime/kxDragDropShared.h"
 #include "kxClock.h"
 #include "kxControls.h"
 #include "kxError.h"

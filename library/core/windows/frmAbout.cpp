@@ -1,8 +1,8 @@
 #include "frmAbout.h"
-#include "core/kxTextViewer.h"
+#include "core/windows/kxTextViewer.h"
 #include "kxTextFile.h"
 
-#include "core/kxGlobals.h"
+#include "core/services/kxGlobals.h"
 #include "kxControls.h"
 #include "kxImageList.h"
 #include "kxPrompter.h"
