@@ -15,6 +15,7 @@
 #include "kxGuiForms.h"
 #include "kxTwips.h"
 
+#include <QScopedValueRollback>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -654,9 +655,8 @@ void frmM801LiNCommands::applyResizeRules() {
     // The minimum size is the window's own (Qt keeps it); the busy flag keeps
     // the resizes this placing causes from placing again.
     if (!m_resizeBusy) {
-        m_resizeBusy = true;
+        const QScopedValueRollback<bool> busy(m_resizeBusy, true);
         placeLog(l);
-        m_resizeBusy = false;
     }
     kx::setGeometryTwips(VScroll1, l.scrollLeft, 0, 255, l.scrollHeight);
     // The chip setup places the panel's area.
@@ -816,7 +816,7 @@ void frmM801LiNCommands::FillAssignIdCombos() {
 void frmM801LiNCommands::cmbAssignId_Change(int Index) {
     if (m_inAssignIdChange || Index < 1 || Index > 4)
         return;
-    m_inAssignIdChange = true;
+    const QScopedValueRollback<bool> busy(m_inAssignIdChange, true);
     QComboBox *list = cmbAssignId[Index];
     const QString typed = list->currentText();
     const int entry = list->findText(typed, Qt::MatchFixedString);
@@ -830,7 +830,6 @@ void frmM801LiNCommands::cmbAssignId_Change(int Index) {
         if (list->lineEdit())
             list->lineEdit()->setCursorPosition(cursor);
     }
-    m_inAssignIdChange = false;
 }
 
 void frmM801LiNCommands::cmdQryAssignId_Click(int Index) {

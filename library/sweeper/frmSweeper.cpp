@@ -24,6 +24,7 @@
 #include "sweeper/clsSweepEngine.h"
 #include "sweeper/clsSweepResults.h"
 
+#include <QScopedValueRollback>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -465,7 +466,7 @@ void frmSweeper::cmdSweeper_Click(int Index) {
         m_engine->CancelRequest = true;
         return;
     }
-    m_buttonBusy = true;
+    const QScopedValueRollback<bool> busy(m_buttonBusy, true);
     QPushButton *button = cmdSweeper[Index];
     const QString caption = button->text();
     const QVariant colour = kx::getCtrlProperty(button, QStringLiteral("BackColor"));
@@ -489,7 +490,6 @@ void frmSweeper::cmdSweeper_Click(int Index) {
     m_engine->CancelRequest = false;
     button->setText(caption);
     kx::setCtrlProperty(button, QStringLiteral("BackColor"), colour);
-    m_buttonBusy = false;
 }
 
 void frmSweeper::mnuOptions_Click(int Index) { optionClicked(Index, false); }
@@ -497,7 +497,7 @@ void frmSweeper::mnuOptions_Click(int Index) { optionClicked(Index, false); }
 void frmSweeper::optionClicked(int Index, bool toggled) {
     if (m_optionBusy || Index < 0 || Index > 2)
         return;
-    m_optionBusy = true;
+    const QScopedValueRollback<bool> busy(m_optionBusy, true);
     // The menu has toggled its entry already; a call by code toggles it here.
     if (!toggled)
         mnuOptions[Index]->setChecked(!mnuOptions[Index]->isChecked());
@@ -513,7 +513,6 @@ void frmSweeper::optionClicked(int Index, bool toggled) {
     }
     if (!mnuOptions[0]->isChecked() && !mnuOptions[1]->isChecked() && m_results)
         m_results->DropRangeColumns();
-    m_optionBusy = false;
 }
 
 QString frmSweeper::presetFile(bool save) {

@@ -9,6 +9,7 @@
 #include "kxError.h"
 #include "kxPrompter.h"
 
+#include <QScopedValueRollback>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -337,15 +338,14 @@ void frmWaveGenControl::onTimeWindowChange() {
 void frmWaveGenControl::onCounterChange() {
     if (m_inCounterChange)
         return;
-    m_inCounterChange = true;
+    const QScopedValueRollback<bool> busy(m_inCounterChange, true);
     m_txtStartingPattern->setText(QString::number(m_scrlCounter->value()));
-    m_inCounterChange = false;
 }
 
 void frmWaveGenControl::onStartingPatternChange() {
     if (m_inStartChange)
         return;
-    m_inStartChange = true;
+    const QScopedValueRollback<bool> busy(m_inStartChange, true);
     int p = -1;
     try {
         p = kx::toInteger(QVariant(m_txtStartingPattern->text().trimmed()));
@@ -356,7 +356,6 @@ void frmWaveGenControl::onStartingPatternChange() {
         m_txtStartingPattern->setText(QString::number(kLastPosition));
     else
         setPosition(p);
-    m_inStartChange = false;
 }
 
 namespace kx::wavegenwindow {

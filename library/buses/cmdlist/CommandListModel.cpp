@@ -11,6 +11,7 @@
 #include "kxError.h"
 #include "kxPrompter.h"
 
+#include <QScopedValueRollback>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
@@ -491,7 +492,7 @@ void CommandListView::applySelection() {
     if (!m_list)
         return;
     m_list->flush();
-    m_applying = true;
+    const QScopedValueRollback<bool> busy(m_applying, true);
     QItemSelection sel;
     const int rows = m_list->rowCount();
     const int caret = m_list->selectedLine();
@@ -517,7 +518,6 @@ void CommandListView::applySelection() {
     } else {
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
-    m_applying = false;
 }
 
 void CommandListView::keyPressEvent(QKeyEvent *event) {
