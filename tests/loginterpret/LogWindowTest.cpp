@@ -368,3 +368,32 @@ TEST_F(LogFacade, BeforeAndAfterInit) {
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(frmLogInterpret::of(log)->commentMarker(), QStringLiteral(";"));
 }
+
+// Whatever runs inside a wait of a run: the run survives it or ends, and the
+// window it shows its state on is never used after it went.
+TEST_F(LogWindowTest, ClicksClosesAndClearsInsideAWait) {
+    struct Case {
+        const char *name;
+        std::function<void()> inside;
+    };
+    const QList<Case> cases = {
+        {"close box", [this] { w().close(); }},
+        {"hide", [this] { log.Hide(); }},
+        {"stop", [this] { log.StopExecution(); }},
+        {"second run", [this] { log.RunExecution(); }},
+        {"clear", [this] { log.ClearLog(); }},
+        {"delete a line", [this] { log.Delete(); }},
+    };
+    for (const Case &c : cases) {
+        RecordingHost host(log);
+        log.Show();
+        setLines({"a", "!WAIT=001000", "b"});
+        vclock->at(vclock->nowMs() + 250, c.inside);
+        log.RunExecution();
+        QApplication::processEvents();
+        ASSERT_FALSE(host.commands.isEmpty()) << c.name;
+        EXPECT_EQ(host.commands.first(), "@RUN") << c.name;
+        EXPECT_TRUE(host.commands.last().startsWith("@DONE")) << c.name << ": " << host.commands.join('|').toStdString();
+        EXPECT_EQ(host.count("@RUN"), 1) << c.name;
+    }
+}

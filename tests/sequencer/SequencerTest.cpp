@@ -396,3 +396,43 @@ TEST_F(SequencerTest, EmptyListRunsAndStops) {
     EXPECT_EQ(list.currentLine(), 0);
     EXPECT_EQ(list.selectedLine(), -1);
 }
+
+// Whatever runs inside a wait line's wait: the run survives it or ends, and
+// nothing it held is used after it went (the sanitizer build checks that).
+TEST_F(SequencerTest, ClicksStopsAndRemovalsInsideAWait) {
+    struct Case {
+        const char *name;
+        std::function<void(CommandListModel *&, CommandListSequencer *&)> inside;
+        QStringList frames;   // sent over the whole run
+    };
+    const QList<Case> cases = {
+        {"stop", [](CommandListModel *&, CommandListSequencer *&s) { s->stopEvent(); }, {"C0 81"}},
+        {"second run", [](CommandListModel *&, CommandListSequencer *&s) { s->runEvent(); }, {"C0 81", "C0 82"}},
+        {"list deleted",
+         [](CommandListModel *&l, CommandListSequencer *&) {
+             delete l;
+             l = nullptr;
+         },
+         {"C0 81"}},
+        {"sequencer deleted",
+         [](CommandListModel *&, CommandListSequencer *&s) {
+             delete s;
+             s = nullptr;
+         },
+         {"C0 81"}},
+    };
+    for (const Case &c : cases) {
+        auto *list = new CommandListModel(Dialect::I2C);
+        list->setLines({"T<:000000:C0 81:0 'first", "W=:000500:*** WAIT ***", "T<:000000:C0 82:0 'second"});
+        FakeMaster master(*list);
+        auto *seq = new CommandListSequencer(list, &master);
+        vclock->at(now() + 100, [&] { c.inside(list, seq); });
+        CommandListSequencer *running = seq;
+        running->runCommandList();
+        EXPECT_EQ(master.frames(), c.frames) << c.name;
+        // Dummy frames held for the wait are given back, whatever went meanwhile.
+        EXPECT_EQ(master.holds, QList<bool>({true, false})) << c.name;
+        delete seq;
+        delete list;
+    }
+}

@@ -71,8 +71,11 @@ void CommandListSequencer::stopEvent() {
 bool CommandListSequencer::waitMs(qint64 ms) {
     if (ms <= 0)
         return runState() == 1;
-    waitUntil([this] { return runState() != 1; }, int(std::min<qint64>(ms, std::numeric_limits<int>::max())));
-    return runState() == 1;
+    // Events run in the wait: whoever owns the sequencer may delete it meanwhile.
+    QPointer<CommandListSequencer> self(this);
+    waitUntil([&self] { return !self || self->runState() != 1; },
+              int(std::min<qint64>(ms, std::numeric_limits<int>::max())));
+    return self && runState() == 1;
 }
 
 int CommandListSequencer::linChecksumMode(const QString &frame, bool sendChecksum) {
@@ -128,9 +131,14 @@ CommandListSequencer::Outcome CommandListSequencer::executeLine(const QString &r
     case LineKind::Wait: {
         const qint32 waitTime = msFromField(FrameLog::field(fields, 2));
         if (!m_master->singleStep() && waitTime >= 1) {
-            m_master->holdDummyFrames(true);
+            // The master outlives a sequencer deleted during the wait: it gets its frames back.
+            SequencerMaster *master = m_master;
+            QPointer<CommandListSequencer> self(this);
+            master->holdDummyFrames(true);
             waitMs(waitTime);
-            m_master->holdDummyFrames(false);
+            master->holdDummyFrames(false);
+            if (!self)
+                return Outcome::Stop;
         }
         m_master->recordWait(FrameLog::kTagWait, FrameLog::waitText(waitTime));
         return Outcome::Next;
