@@ -60,6 +60,7 @@ protected:
         host = std::make_unique<HostForm>(events);
         showPanel();
     }
+    QPointer<clsDevice> slowMeter(sim::SimDmm &dmm);
     // Shows a panel in the host; its unload is recorded in events.
     void showPanel() {
         host->show();
@@ -375,16 +376,24 @@ TEST_F(KxMainTest, EveryWayOfUnloadingEndsTheSame) {
     }
 }
 
+// A voltmeter of the panel's rack at address 5 whose instrument answers 1.5
+// after 300 ms, read once so that its set-up is done.
+QPointer<clsDevice> KxMainTest::slowMeter(sim::SimDmm &dmm) {
+    dmm.setReadings({"1.5\n"});
+    dmm.setResponseMs(300);
+    QPointer<clsDevice> meter = panel->GPIBDevices()->Add(panel->GPIBCore(), mod_Voltmeter, QStringLiteral("M"), 5);
+    if (meter)
+        meter->ReadValue();
+    return meter;
+}
+
 // Closed while a device of its rack waits for a slow instrument, the panel
 // unloads once the reading has returned: the core and the rack never go under it.
 TEST_F(KxMainTest, ACloseDuringAGpibReadingUnloadsAfterIt) {
     useVirtualClock();
     sim::SimDmm dmm{bus, 5};
-    dmm.setReadings({"1.5\n"});
-    dmm.setResponseMs(300);
-    QPointer<clsDevice> meter = panel->GPIBDevices()->Add(panel->GPIBCore(), mod_Voltmeter, QStringLiteral("M"), 5);
+    QPointer<clsDevice> meter = slowMeter(dmm);
     ASSERT_TRUE(meter);
-    meter->ReadValue();
     QPointer<clsGPIBCore> core = panel->GPIBCore();
     events.clear();
     vclock->at(vclock->nowMs() + 100, [this] {
@@ -408,11 +417,8 @@ TEST_F(KxMainTest, ACloseDuringAGpibReadingUnloadsAfterIt) {
 TEST_F(KxMainTest, AHostDeletedDuringAGpibReadingLeavesTheCoreUntilItReturns) {
     useVirtualClock();
     sim::SimDmm dmm{bus, 5};
-    dmm.setReadings({"1.5\n"});
-    dmm.setResponseMs(300);
-    QPointer<clsDevice> meter = panel->GPIBDevices()->Add(panel->GPIBCore(), mod_Voltmeter, QStringLiteral("M"), 5);
+    QPointer<clsDevice> meter = slowMeter(dmm);
     ASSERT_TRUE(meter);
-    meter->ReadValue();
     QPointer<clsGPIBCore> core = panel->GPIBCore();
     QPointer<colGPIBDevices> rack = panel->GPIBDevices();
     vclock->at(vclock->nowMs() + 100, [this] {

@@ -9,6 +9,12 @@
 
 namespace kx::gpib {
 
+Failure failureOf(const std::exception &e) {
+    if (auto *k = dynamic_cast<const kx::Error *>(&e))
+        return {k->number(), k->description()};
+    return {0, QString::fromLocal8Bit(e.what())};
+}
+
 void GpibBackEnd::askDeferred(const QString &text, int buttons, const QString &title, int continueAnswer) {
     if (kx::prompter().msgBox(text, buttons, title) == continueAnswer)
         m_core.setDefferedMode(true);

@@ -7,6 +7,7 @@
 #include "clsGPIBCore.h"
 
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -48,6 +49,14 @@ protected:
 
     clsGPIBCore &m_core;
 };
+
+// The number and text of an error caught as a standard exception (number 0
+// for one that is not the library's own).
+struct Failure {
+    long number;
+    QString description;
+};
+Failure failureOf(const std::exception &e);
 
 // A failing step of a read is reported and the read goes on with the next step.
 class ReadSteps {

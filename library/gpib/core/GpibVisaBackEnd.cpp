@@ -19,17 +19,6 @@ namespace {
 constexpr long kErrVISA = 1002;
 constexpr int kChunk = 1024;
 
-struct Failure {
-    long number;
-    QString description;
-};
-
-Failure failureOf(const std::exception &e) {
-    if (auto *k = dynamic_cast<const kx::Error *>(&e))
-        return {k->number(), k->description()};
-    return {0, QString::fromLocal8Bit(e.what())};
-}
-
 class VisaBackEnd final : public GpibBackEnd {
 public:
     VisaBackEnd(clsGPIBCore &core, std::function<void()> closeCoreFile)

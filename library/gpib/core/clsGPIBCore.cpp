@@ -26,17 +26,6 @@ constexpr long kErrNI = 1001;
 constexpr long kErrVISA = 1002;
 constexpr long kErrBusy = 1003;
 
-struct Failure {
-    long number;
-    QString description;
-};
-
-Failure failureOf(const std::exception &e) {
-    if (auto *k = dynamic_cast<const kx::Error *>(&e))
-        return {k->number(), k->description()};
-    return {0, QString::fromLocal8Bit(e.what())};
-}
-
 } // namespace
 
 clsGPIBCore::clsGPIBCore(QObject *parent) : QObject(parent) {}
