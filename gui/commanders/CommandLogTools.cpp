@@ -2,6 +2,7 @@
 
 #include "RunHaltCtrl.h"
 #include "clskxUtiLib.h"
+#include "kxCtrlProps.h"
 #include "kxError.h"
 #include "kxGuiForms.h"
 #include "kxImageList.h"
@@ -130,7 +131,7 @@ void CommandLogTools::build(QGroupBox *frame) {
     }
 
     cmbFileSpec = named<QComboBox>(frame, "cmbFileSpec");
-    cmbFileSpec->setEditable(true);
+    kx::makeEditable(cmbFileSpec);
     cmbFileSpec->setInsertPolicy(QComboBox::NoInsert);
     cmbFileSpec->setToolTip(QStringLiteral("Reloads one of recently handled files"));
 

@@ -28,12 +28,32 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <algorithm>
 
 namespace kxgui {
 
 namespace {
+
+// Appends the items with their numbers as addItem(text, number) does one by
+// one, in a single insertion: the list and its drop-down hear of them once.
+void appendNumbered(QComboBox *list, const QList<std::pair<QString, int>> &items) {
+    auto *model = qobject_cast<QStandardItemModel *>(list->model());
+    if (!model) {
+        for (const auto &[text, number] : items)
+            list->addItem(text, number);
+        return;
+    }
+    QList<QStandardItem *> rows;
+    rows.reserve(items.size());
+    for (const auto &[text, number] : items) {
+        auto *item = new QStandardItem(text);
+        item->setData(number, Qt::UserRole);
+        rows << item;
+    }
+    model->invisibleRootItem()->appendRows(rows);
+}
 
 // Design sizes in twips.
 constexpr int kDesignWidth = 15240;
@@ -344,7 +364,7 @@ void frmM801LiNCommands::buildAssignIdFrame() {
     QGridLayout *grid = gridOf(box);
     for (int k = 1; k <= 4; ++k) {
         cmbAssignId[k] = named<QComboBox>(box, "cmbAssignId", k);
-        cmbAssignId[k]->setEditable(true);
+        kx::makeEditable(cmbAssignId[k]);
         cmbAssignId[k]->setInsertPolicy(QComboBox::NoInsert);
         // What the user types is matched by cmbAssignId_Change alone.
         cmbAssignId[k]->setCompleter(nullptr);
@@ -586,13 +606,13 @@ void frmM801LiNCommands::placeFrames() {
 void frmM801LiNCommands::fillLists() {
     for (QComboBox *list : {cmbLiNAdr, cmbLiNAdrSec[2], cmbLiNAdrSec[3], cmbLiNAdrSec[4]})
         list->clear();
-    for (int i = 0; i <= 127; ++i) {
-        const QString text = m801lin::hex2(i);
-        cmbLiNAdr->addItem(text, i);
-        for (int j = 2; j <= 4; ++j) {
-            cmbLiNAdrSec[j]->addItem(text, i);
-            cmbLiNAdrSec[j]->setCurrentIndex(0);
-        }
+    QList<std::pair<QString, int>> addresses;
+    for (int i = 0; i <= 127; ++i)
+        addresses.append({m801lin::hex2(i), i});
+    appendNumbered(cmbLiNAdr, addresses);
+    for (int j = 2; j <= 4; ++j) {
+        appendNumbered(cmbLiNAdrSec[j], addresses);
+        cmbLiNAdrSec[j]->setCurrentIndex(0);
     }
     cmbLiNAdr->setCurrentIndex(0);
     FillAssignIdCombos();
@@ -797,12 +817,13 @@ QString frmM801LiNCommands::BuildAssignIdText() const {
 }
 
 void frmM801LiNCommands::FillAssignIdCombos() {
+    QList<std::pair<QString, int>> ids;
+    for (int v = 0; v <= 63; ++v)
+        if (v != m801lin::kMasterRequestId && v != m801lin::kSlaveResponseId)
+            ids.append({m801lin::hex2(v), v});
     for (int k = 1; k <= 4; ++k) {
-        QComboBox *list = cmbAssignId[k];
-        list->clear();
-        for (int v = 0; v <= 63; ++v)
-            if (v != m801lin::kMasterRequestId && v != m801lin::kSlaveResponseId)
-                list->addItem(m801lin::hex2(v), v);
+        cmbAssignId[k]->clear();
+        appendNumbered(cmbAssignId[k], ids);
     }
     const struct {
         int idPosition, romPosition;

@@ -100,7 +100,7 @@ CommandFields::OtpBoxes CommandFields::addOtp(int index, QWidget *parent) {
     OtpBoxes b;
     b.address = named<QLineEdit>(parent, "txtOTPAdr", index);
     b.list = named<QComboBox>(parent, "cmbOTPAdr", index);
-    b.list->setEditable(true);
+    kx::makeEditable(b.list);
     b.list->setInsertPolicy(QComboBox::NoInsert);
     for (int a = 0; a <= 7; ++a)
         b.list->addItem(QString::number(a));

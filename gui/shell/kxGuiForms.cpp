@@ -3,6 +3,8 @@
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void initGuiResources() { Q_INIT_RESOURCE(kxgui); }
 
+#include <QImageReader>
+
 namespace kxgui {
 namespace {
 
@@ -26,6 +28,11 @@ QPixmap picture(Picture which, QSize size) {
                        .arg(QLatin1String(names[i]))
                        .arg(size.width())
                        .arg(size.height()));
+}
+
+void readOnePicture() {
+    ensureResources();
+    QImageReader(QStringLiteral(":/kxgui/images/commander_14x12.png")).read();
 }
 
 QPixmap programPicture() { return picture(Picture::ChipCommander, QSize(44, 44)); }

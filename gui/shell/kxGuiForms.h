@@ -37,5 +37,8 @@ QPixmap picture(Picture which, QSize size);
 QPixmap programPicture();
 // The program's window icon, in every size the pictures come in.
 QIcon programIcon();
+// Reads one picture as an image, from any thread: the first picture read
+// loads the image format plugins, which every later read shares.
+void readOnePicture();
 
 } // namespace kxgui

@@ -9,10 +9,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
+#include <thread>
 
 namespace kxgui {
 namespace {
@@ -25,6 +27,26 @@ QString lockPath(const QString &lockFolder) {
         folder = QDir::tempPath();
     return QDir(folder).filePath(QStringLiteral("ZEPH-5180x_EvalKit_GUI.lock"));
 }
+
+// What the first windows would otherwise wait for, prepared beside them: the
+// image format plugins that reading the first picture loads, and the font
+// database that measuring the first text fills. Both are shared by all threads
+// under Qt's own locks, so the main thread that needs one first just waits for
+// the helper to finish it.
+class StartUpWarmer {
+public:
+    StartUpWarmer()
+        : m_thread([] {
+              readOnePicture();
+              QFontDatabase::families();
+          }) {}
+    ~StartUpWarmer() { m_thread.join(); }
+    StartUpWarmer(const StartUpWarmer &) = delete;
+    StartUpWarmer &operator=(const StartUpWarmer &) = delete;
+
+private:
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -70,6 +92,7 @@ int runProgram(int argc, char **argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();
     QApplication app(argc, argv);
+    const StartUpWarmer warmer;  // done before the application goes
     QApplication::setOrganizationName(QStringLiteral("ZEPH"));
     QApplication::setApplicationName(QStringLiteral("ZEPH-5180x_EvalKit_GUI"));
 

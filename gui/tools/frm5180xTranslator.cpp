@@ -42,7 +42,7 @@ QComboBox *frm5180xTranslator::makeBox(B::Box b, QWidget *parent) {
         kx::setCtrlIndex(c, B::boxIndex(b));
     // A drop-down box whose edit field is never read: typed text neither
     // completes nor, on Enter, selects a matching entry.
-    c->setEditable(true);
+    kx::makeEditable(c);
     c->setInsertPolicy(QComboBox::NoInsert);
     c->setCompleter(nullptr);
     c->installEventFilter(this);

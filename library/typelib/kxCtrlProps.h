@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <functional>
 
+class QComboBox;
 class QObject;
 class QMetaObject;
 class QWidget;
@@ -79,5 +80,12 @@ QVariant setDefaultCtrlValue(QObject *ctl, const QVariant &value);
 // A value box whose text was changed but not yet confirmed shows it in red;
 // a confirmed one in the system's window-text colour.
 void showUnconfirmed(QWidget *box, bool unconfirmed);
+
+// Makes a list box editable as QComboBox::setEditable(true) does, with the
+// same edit box, completer, delegate and size, but leaves the drop-down list
+// to be built when it first opens, as for a list that was never editable:
+// building it up front is most of what making a list editable costs, and a
+// window with many such lists pays it at start-up.
+void makeEditable(QComboBox *box);
 
 } // namespace kx

@@ -171,7 +171,7 @@ void frmLogInterpret::build() {
     m_cmdCtrlRun->setToolTip(QStringLiteral("Run [F5], Step [F8], Pause [SPACE], Stop [ESC](GoTo 0)"));
     m_cmdCtrlRun->setMinimumSize(kx::twipsSize(765, 345).expandedTo(m_cmdCtrlRun->minimumSizeHint()));
     m_cmbSteps = kx::named(new QComboBox(fraCmds), "cmbSteps");
-    m_cmbSteps->setEditable(true);
+    kx::makeEditable(m_cmbSteps);
     m_cmbSteps->setInsertPolicy(QComboBox::NoInsert);
     m_cmbSteps->addItem(QStringLiteral("Run"), -1);
     m_cmbSteps->addItem(QStringLiteral("Single step"), 1);
@@ -240,14 +240,14 @@ void frmLogInterpret::build() {
 
     m_lblConsolePrompt = kx::named(new QLabel(QStringLiteral(">"), this), "lblConsolePrompt");
     m_cmbConsole = kx::named(new QComboBox(this), "cmbConsole");
-    m_cmbConsole->setEditable(true);
+    kx::makeEditable(m_cmbConsole);
     m_cmbConsole->setInsertPolicy(QComboBox::NoInsert);
     m_cmbConsole->setEditText(QStringLiteral("Command console"));
 
     auto *fraFiles = kx::named(new QGroupBox(QStringLiteral("File Save and Load"), this), "fraFiles");
     m_fraFiles = fraFiles;
     m_cmbFileSpec = kx::named(new QComboBox(fraFiles), "cmbFileSpec");
-    m_cmbFileSpec->setEditable(true);
+    kx::makeEditable(m_cmbFileSpec);
     m_cmbFileSpec->setInsertPolicy(QComboBox::NoInsert);
     m_cmbFileSpec->setToolTip(QStringLiteral("Reloads one of recently handled files"));
     m_lblFileChanged = kx::named(new QLabel(QStringLiteral("!"), fraFiles), "lblFileChanged");

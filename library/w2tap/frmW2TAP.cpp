@@ -167,7 +167,7 @@ void frmW2TAP::build() {
     auto *fraData = kx::named(new QGroupBox(QStringLiteral("&Data Transfer"), central), "fraData");
     auto *dataLayout = new QGridLayout(fraData);
     m_cboLength = kx::named(new QComboBox(fraData), "cboLength");
-    m_cboLength->setEditable(true);
+    kx::makeEditable(m_cboLength);
     m_cboLength->setInsertPolicy(QComboBox::NoInsert);
     m_cboLength->addItems({"1", "2", "3", "4", "35", "8192"});
     m_cboLength->setToolTip(QStringLiteral("Number of data bytes to read/write"));

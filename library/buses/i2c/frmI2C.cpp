@@ -206,7 +206,7 @@ void frmI2C::buildControls() {
                          << new QLabel(QStringLiteral("Bytes received"), m_frTransfer);
         g->addWidget(m_transferLabels[0], 0, 0);
         m_cmbPatternToSend = kx::named(new QComboBox(m_frTransfer), "cmbPatternToSend");
-        m_cmbPatternToSend->setEditable(true);
+        kx::makeEditable(m_cmbPatternToSend);
         m_cmbPatternToSend->setInsertPolicy(QComboBox::NoInsert);
         m_cmbPatternToSend->setEditText(QStringLiteral("C0 81"));
         m_cmbPatternToSend->lineEdit()->installEventFilter(this);
@@ -260,7 +260,7 @@ void frmI2C::buildControls() {
         l->addWidget(m_lstCmd, 0, 0, 1, 8);
         l->setRowStretch(0, 1);  // the list takes the height, the button row keeps its own
         m_cmbFileSpec = kx::named(new QComboBox(m_frCmd), "cmbFileSpec");
-        m_cmbFileSpec->setEditable(true);
+        kx::makeEditable(m_cmbFileSpec);
         m_cmbFileSpec->setInsertPolicy(QComboBox::NoInsert);
         m_cmbFileSpec->setToolTip(QStringLiteral("Reloads one of recently handled files"));
         l->addWidget(m_cmbFileSpec, 1, 0, 1, 7);

@@ -331,7 +331,7 @@ void frmLIN::buildUi() {
         pro->addWidget(new QLabel(QStringLiteral("Bytes to send")), 1, 0, 1, 4);
         cmbPatternToSend = new QComboBox;
         cmbPatternToSend->setObjectName(QStringLiteral("cmbPatternToSend"));
-        cmbPatternToSend->setEditable(true);
+        kx::makeEditable(cmbPatternToSend);
         cmbPatternToSend->setInsertPolicy(QComboBox::NoInsert);
         cmbPatternToSend->addItem(QStringLiteral("3C 80 81 80 FF FF FF FF FF"));
         cmbPatternToSend->setEditText(QStringLiteral("3C 80 81 80 FF FF FF FF FF"));

@@ -503,4 +503,16 @@ void showUnconfirmed(QWidget *box, bool unconfirmed) {
     setCtrlProperty(box, QStringLiteral("ForeColor"), unconfirmed ? vbRed : vbWindowText);
 }
 
+void makeEditable(QComboBox *box) {
+    if (box->isEditable())
+        return;
+    // What setEditable(true) does but for the drop-down list: the list, built
+    // later, takes the editable list's delegate and scroll bars itself.
+    auto *edit = new QLineEdit(box);
+    edit->setPalette(box->palette());
+    box->setLineEdit(edit);
+    if (!box->testAttribute(Qt::WA_Resized))
+        box->adjustSize();
+}
+
 } // namespace kx

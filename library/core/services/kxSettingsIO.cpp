@@ -79,10 +79,27 @@ void addRestoredItem(QObject *ctl, const QString &text) {
         combo->setEditText(shown);
 }
 
+// UtiLib::TrimBlanks of a part of a line, copied once.
+QString trimBlanks(QStringView s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && s.at(b) == QLatin1Char(' '))
+        ++b;
+    while (e > b && s.at(e - 1) == QLatin1Char(' '))
+        --e;
+    return s.sliced(b, e - b).toString();
+}
+
 // Everything after the first "=", so a caption or text holding "=" reads back whole.
 QString valueOf(const QString &line) {
     const qsizetype eq = line.indexOf(QLatin1Char('='));
-    return eq < 0 ? QString() : UtiLib::TrimBlanks(line.mid(eq + 1));
+    return eq < 0 ? QString() : trimBlanks(QStringView(line).sliced(eq + 1));
+}
+
+// Whether key.toUpper() is `word`, a word in upper-case ASCII. A key in ASCII
+// is compared in place; any other goes through toUpper, which may change its
+// length.
+bool upperIs(const QString &key, bool asciiKey, QLatin1StringView word) {
+    return asciiKey ? key.compare(word, Qt::CaseInsensitive) == 0 : key.toUpper() == word;
 }
 
 // The text between the value's first two quotes, trimmed of blanks, as
@@ -485,7 +502,7 @@ void Reader::applyLine(const std::function<void(QString &)> &progress) {
     const QString line = m_held;
     // The text before the first "=" (all of it without one), trimmed of blanks.
     const qsizetype eq = line.indexOf(QLatin1Char('='));
-    const QString key = UtiLib::TrimBlanks(eq < 0 ? line : line.left(eq));
+    const QString key = trimBlanks(eq < 0 ? QStringView(line) : QStringView(line).first(eq));
     QString value = valueOf(line);
     if (progress) {
         QString msg = QStringLiteral("Loading ") + m_ctl->objectName() + QLatin1Char('.') + key + QLatin1Char('=') + value;
@@ -500,16 +517,16 @@ void Reader::applyLine(const std::function<void(QString &)> &progress) {
                 break;
         }
     }
-    const QString k = key.toUpper();
-    if (k == QLatin1String("CAPTION") || k == QLatin1String("TOOLTIPTEXT") || k == QLatin1String("TEXT")) {
+    const bool asciiKey = std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    const auto keyIs = [&](const char *word) { return upperIs(key, asciiKey, QLatin1StringView(word)); };
+    if (keyIs("CAPTION") || keyIs("TOOLTIPTEXT") || keyIs("TEXT")) {
         const QString inner = value.size() >= 2 ? value.mid(1, value.size() - 2) : QString();
         // A text that lost characters to the code page: the control keeps its own.
         if (!inner.contains(QChar(kSubstitute)))
             kx::setCtrlProperty(m_ctl, key, inner);
-    } else if (k == QLatin1String("VALUE") || k == QLatin1String("ENABLED") || k == QLatin1String("CHECKED")
-               || k == QLatin1String("VISIBLE")) {
+    } else if (keyIs("VALUE") || keyIs("ENABLED") || keyIs("CHECKED") || keyIs("VISIBLE")) {
         kx::setCtrlProperty(m_ctl, key, fileValue(value));
-    } else if (k == QLatin1String("LISTINDEX")) {
+    } else if (keyIs("LISTINDEX")) {
         kx::setCtrlProperty(m_ctl, key, UtiLib::LeadingNumberReading(value));
     } else {
         const QString prop = UtiLib::TrimBlanks(key.left(key.indexOf(QLatin1Char('('))));

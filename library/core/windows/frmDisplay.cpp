@@ -5,6 +5,7 @@
 
 #include "core/windows/frmFind.h"
 #include "kxControls.h"
+#include "kxCtrlProps.h"
 #include "kxPrompter.h"
 #include "kxTwips.h"
 
@@ -48,7 +49,7 @@ frmFind::frmFind(QWidget *parent) : QDialog(parent) {
     setGeometryTwips(label, 120, 180, 855, 255);
     m_what = new QComboBox(this);
     m_what->setObjectName(QStringLiteral("cboFindWhat"));
-    m_what->setEditable(true);
+    kx::makeEditable(m_what);
     m_what->setInsertPolicy(QComboBox::NoInsert);
     setGeometryTwips(m_what, 1080, 120, 2895, 315);
     m_what->clear();

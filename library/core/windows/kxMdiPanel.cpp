@@ -14,9 +14,15 @@ namespace {
 // rule), and the panel decides whether that only hides it.
 class PanelSubWindow final : public QMdiSubWindow {
 public:
-    explicit PanelSubWindow(QWidget *panel) : m_panel(panel) {
+    PanelSubWindow() {
         // The owner hides the panel on a close and unloads it only at the end.
         setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    // Takes the panel in once the sub-window sits in its area: moved into the
+    // area with the panel in it, the sub-window would work its title out again
+    // for every control the panel has.
+    void hold(QWidget *panel) {
+        m_panel = panel;
         setWidget(panel);
         setWindowTitle(panel->windowTitle());
         setWindowIcon(panel->windowIcon());
@@ -79,8 +85,9 @@ QMdiSubWindow *attachPanel(QWidget *panel, QWidget *parent) {
 
     if (current)
         panel->removeEventFilter(current);
-    auto *sub = new PanelSubWindow(panel);
+    auto *sub = new PanelSubWindow;
     area->addSubWindow(sub);
+    sub->hold(panel);
     if (current)
         current->deleteLater();
     panel->setVisible(wasShown);

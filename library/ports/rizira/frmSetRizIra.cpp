@@ -44,7 +44,7 @@ frmSetRizIra::frmSetRizIra(QWidget *parent) : QWidget(parent) {
     m_port = new QComboBox(frmPort);
     m_port->setObjectName(QStringLiteral("cmbSetRizIraPort"));
     // The box object writes "NONE", which is no item, so the box takes free text.
-    m_port->setEditable(true);
+    kx::makeEditable(m_port);
     m_port->addItems({QStringLiteral("None"), QStringLiteral("USB")});
     m_port->setCurrentIndex(0);
     portLay->addWidget(m_port);
