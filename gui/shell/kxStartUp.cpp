@@ -58,13 +58,16 @@ CommanderFactories productCommanders() {
 }
 
 std::unique_ptr<kxMainMDI> startUp(StartUpOptions options) {
-    // Every window of the program, the library's panels and boxes included.
-    QApplication::setWindowIcon(programIcon());
     auto lock = std::make_unique<QLockFile>(lockPath(options.lockFolder));
     // A running instance's lock never ages into a stale one; a lock left by a
     // dead process is still taken over by tryLock.
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
+    const bool first = lock->tryLock(0);
+    // Every window of the program, the library's panels and boxes included,
+    // and the box that refuses a second start. Taken after the lock, which
+    // needs no picture, so the pictures' plugins have a moment more to load.
+    QApplication::setWindowIcon(programIcon());
+    if (!first) {
         kx::prompter().msgBox(QStringLiteral("Application already running!"), kx::vbOKOnly, kxMainMDI::kTitle);
         return nullptr;
     }
