@@ -364,10 +364,9 @@ void frmM801LiNCommands::buildAssignIdFrame() {
     QGridLayout *grid = gridOf(box);
     for (int k = 1; k <= 4; ++k) {
         cmbAssignId[k] = named<QComboBox>(box, "cmbAssignId", k);
-        kx::makeEditable(cmbAssignId[k]);
-        cmbAssignId[k]->setInsertPolicy(QComboBox::NoInsert);
         // What the user types is matched by cmbAssignId_Change alone.
-        cmbAssignId[k]->setCompleter(nullptr);
+        kx::makeEditable(cmbAssignId[k], false);
+        cmbAssignId[k]->setInsertPolicy(QComboBox::NoInsert);
         cmbAssignId[k]->setToolTip(QStringLiteral("Id selector"));
         cmbROMPointer[k] = named<QComboBox>(box, "cmbROMPointer", k);
         cmbROMPointer[k]->setToolTip(QStringLiteral("ROM pointer selector"));

@@ -100,7 +100,8 @@ CommandFields::OtpBoxes CommandFields::addOtp(int index, QWidget *parent) {
     OtpBoxes b;
     b.address = named<QLineEdit>(parent, "txtOTPAdr", index);
     b.list = named<QComboBox>(parent, "cmbOTPAdr", index);
-    kx::makeEditable(b.list);
+    // Single digits: completing them would add nothing to what is typed.
+    kx::makeEditable(b.list, false);
     b.list->setInsertPolicy(QComboBox::NoInsert);
     for (int a = 0; a <= 7; ++a)
         b.list->addItem(QString::number(a));

@@ -85,7 +85,8 @@ void showUnconfirmed(QWidget *box, bool unconfirmed);
 // same edit box, completer, delegate and size, but leaves the drop-down list
 // to be built when it first opens, as for a list that was never editable:
 // building it up front is most of what making a list editable costs, and a
-// window with many such lists pays it at start-up.
-void makeEditable(QComboBox *box);
+// window with many such lists pays it at start-up. With `complete` false the
+// list has no completer, as after setCompleter(nullptr), and none is built.
+void makeEditable(QComboBox *box, bool complete = true);
 
 } // namespace kx

@@ -90,20 +90,27 @@ TEST(EditableListTest, QuickWayMatchesQtsOwnForEveryStartingList) {
         QWidget window;
         window.resize(400, 300);
         window.show();
-        ListState got[2];
-        for (int way = 0; way < 2; ++way) {
+        // Qt's way and the quick way, with their completer and without.
+        ListState got[4];
+        for (int way = 0; way < 4; ++way) {
             auto *list = new QComboBox(&window);
             list->addItems(c.items);
             if (c.resizedFirst)
                 list->resize(150, 30);
-            if (way == 0)
+            const bool complete = way < 2;
+            if (way % 2 == 0) {
                 list->setEditable(true);
-            else
-                kx::makeEditable(list);
+                if (!complete)
+                    list->setCompleter(nullptr);
+            } else {
+                kx::makeEditable(list, complete);
+            }
             got[way] = stateOf(list);
         }
         EXPECT_EQ(got[1], got[0]);
-        EXPECT_TRUE(got[1].editable);
+        EXPECT_EQ(got[3], got[2]);
+        EXPECT_TRUE(got[1].editable && got[1].completer);
+        EXPECT_TRUE(got[3].editable && !got[3].completer);
     }
 }
 

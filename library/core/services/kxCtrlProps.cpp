@@ -10,11 +10,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPalette>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -503,14 +505,32 @@ void showUnconfirmed(QWidget *box, bool unconfirmed) {
     setCtrlProperty(box, QStringLiteral("ForeColor"), unconfirmed ? vbRed : vbWindowText);
 }
 
-void makeEditable(QComboBox *box) {
+namespace {
+
+// A completer lent to a new edit box for a moment: a list given an edit box
+// that has one builds none of its own.
+QCompleter *lentCompleter() {
+    static QPointer<QCompleter> lent;
+    if (!lent && QCoreApplication::instance())
+        lent = new QCompleter(QCoreApplication::instance());
+    return lent;
+}
+
+} // namespace
+
+void makeEditable(QComboBox *box, bool complete) {
     if (box->isEditable())
         return;
     // What setEditable(true) does but for the drop-down list: the list, built
     // later, takes the editable list's delegate and scroll bars itself.
     auto *edit = new QLineEdit(box);
     edit->setPalette(box->palette());
+    QCompleter *lent = complete ? nullptr : lentCompleter();
+    if (lent)
+        edit->setCompleter(lent);
     box->setLineEdit(edit);
+    if (!complete)
+        box->setCompleter(nullptr);
     if (!box->testAttribute(Qt::WA_Resized))
         box->adjustSize();
 }

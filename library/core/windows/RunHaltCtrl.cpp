@@ -1,16 +1,30 @@
 #include "RunHaltCtrl.h"
 
 #include <QHBoxLayout>
+#include <QHash>
+#include <QIcon>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QToolButton>
 
 namespace {
 
+// A style's standard icon, read from its files once per style and shared by
+// every control after that.
+QIcon standardIcon(const QStyle *style, QStyle::StandardPixmap which) {
+    static QHash<std::pair<QString, int>, QIcon> icons;
+    const QString kind = QLatin1String(style->metaObject()->className()) + QLatin1Char('/') + style->name();
+    const std::pair<QString, int> key(kind, int(which));
+    const auto found = icons.constFind(key);
+    if (found != icons.cend())
+        return *found;
+    return icons.insert(key, style->standardIcon(which)).value();
+}
+
 QToolButton *makeButton(QWidget *parent, const char *name, QStyle::StandardPixmap icon, const QString &tip) {
     auto *b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
-    b->setIcon(parent->style()->standardIcon(icon));
+    b->setIcon(standardIcon(parent->style(), icon));
     b->setToolTip(tip);
     b->setAutoRaise(false);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
