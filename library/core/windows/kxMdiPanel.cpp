@@ -18,9 +18,9 @@ public:
         // The owner hides the panel on a close and unloads it only at the end.
         setAttribute(Qt::WA_DeleteOnClose, false);
     }
-    // Takes the panel in once the sub-window sits in its area: moved into the
-    // area with the panel in it, the sub-window would work its title out again
-    // for every control the panel has.
+    // Takes the panel in. Moved into a hidden area with the panel already in
+    // it, the sub-window would work its title out again for every control the
+    // panel has, so there the panel comes in after the sub-window.
     void hold(QWidget *panel) {
         m_panel = panel;
         setWidget(panel);
@@ -86,8 +86,15 @@ QMdiSubWindow *attachPanel(QWidget *panel, QWidget *parent) {
     if (current)
         panel->removeEventFilter(current);
     auto *sub = new PanelSubWindow;
-    area->addSubWindow(sub);
-    sub->hold(panel);
+    if (area->isVisible()) {
+        // A shown area places the sub-window by its size as it arrives.
+        sub->hold(panel);
+        area->addSubWindow(sub);
+    } else {
+        // A hidden one places it when it shows, by then holding the panel.
+        area->addSubWindow(sub);
+        sub->hold(panel);
+    }
     if (current)
         current->deleteLater();
     panel->setVisible(wasShown);
