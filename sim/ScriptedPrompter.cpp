@@ -1,6 +1,7 @@
 #include "ScriptedPrompter.h"
 
 #include <QPrinter>
+#include <utility>
 
 namespace kx::sim {
 
@@ -37,6 +38,8 @@ int ScriptedPrompter::defaultAnswer(int style) {
 
 int ScriptedPrompter::msgBox(const QString &prompt, int style, const QString &title) {
     m_asked.append({Asked::MsgBox, prompt, title, style});
+    if (m_whileOpen)
+        std::exchange(m_whileOpen, {})();
     if (m_msg.empty())
         return defaultAnswer(style);
     const int r = m_msg.front();

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 namespace kx::sim {
 
@@ -25,6 +26,9 @@ public:
     // default button, an input box is cancelled, a file dialog is cancelled and a
     // print dialog is cancelled.
     void answerMsgBox(int result) { m_msg.push_back(result); }
+    // A real box runs a modal loop in which clicks, timers and closes arrive:
+    // fn runs inside the next message box, before it answers.
+    void whileNextBoxIsOpen(std::function<void()> fn) { m_whileOpen = std::move(fn); }
     void answerInput(const QString &text) { m_input.push_back({text, false}); }
     void cancelInput() { m_input.push_back({QString(), true}); }
     void answerFile(const QString &path) { m_files.push_back(path); }
@@ -52,6 +56,7 @@ public:
 
 private:
     std::deque<int> m_msg;
+    std::function<void()> m_whileOpen;
     std::deque<std::pair<QString, bool>> m_input;
     std::deque<QString> m_files;
     struct PrintAnswer {

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
+#include <functional>
 
 using namespace kx;
 using kx::test::fileBytes;
@@ -56,6 +58,27 @@ QStringList record(clsDevice *d) {
 
 // The file without its first line, which carries the time of writing.
 QByteArray withoutStamp(const QByteArray &file) { return file.mid(file.indexOf("\r\n")); }
+
+// The host's window "frmHost" with a box txtIn and the array txtOut(0..2),
+// the host's only window while it lives.
+struct HostForm {
+    HostForm() {
+        kx::markForm(&form, "frmHost");
+        in = new QLineEdit(&form);
+        in->setObjectName("txtIn");
+        for (int i = 0; i < 3; ++i) {
+            auto *e = new QLineEdit(&form);
+            e->setObjectName("txtOut");
+            kx::setCtrlIndex(e, i);
+        }
+        kx::setHostForms([this] { return QList<QWidget *>{&form}; });
+    }
+    ~HostForm() { kx::setHostForms({}); }
+    QObject *out(int i) { return kx::ctrlArrayElement(&form, "txtOut", i); }
+
+    QWidget form;
+    QLineEdit *in = nullptr;
+};
 
 struct DeviceFileTest : test::DeviceTest {
     void SetUp() override {
@@ -230,21 +253,12 @@ TEST_F(DeviceFileTest, TheGoldenFileReadsAndWritesByteForByte) {
 }
 
 TEST_F(DeviceFileTest, ControlsAreBoundByWindowNameAndIndex) {
-    QWidget form;
-    kx::markForm(&form, "frmHost");
-    auto *plain = new QLineEdit(&form);
-    plain->setObjectName("txtIn");
-    for (int i = 0; i < 3; ++i) {
-        auto *e = new QLineEdit(&form);
-        e->setObjectName("txtOut");
-        kx::setCtrlIndex(e, i);
-    }
-    kx::setHostForms([&form] { return QList<QWidget *>{&form}; });
-    const std::unique_ptr<void, void (*)(void *)> forget(&form, [](void *) { kx::setHostForms({}); });
+    HostForm window;
+    QLineEdit *plain = window.in;
     clsDevice *m = rack.Add(&core, mod_GenericMeter, "S1", 1);
     m->setGenericSourceControl(plain);
     clsDevice *g = rack.Add(&core, mod_GeneratorV, "T1", 2);
-    g->setGenericTargetControl(kx::ctrlArrayElement(&form, "txtOut", 2));
+    g->setGenericTargetControl(window.out(2));
     const QString path = save("bound.kxD");
     EXPECT_TRUE(fileBytes(path).contains("\"frmHost\",\"txtIn\",\"Nothing\",\"Nothing\""));
     EXPECT_TRUE(fileBytes(path).contains("\"Nothing\",\"Nothing\",\"frmHost\",\"txtOut(2)\""));
@@ -253,7 +267,7 @@ TEST_F(DeviceFileTest, ControlsAreBoundByWindowNameAndIndex) {
     rack.LoadDevices(path);
     EXPECT_EQ(prompter.asked().size(), 0);
     EXPECT_EQ(rack.Item("S1")->GenericSourceControl(), plain);
-    EXPECT_EQ(rack.Item("T1")->GenericTargetControl(), kx::ctrlArrayElement(&form, "txtOut", 2));
+    EXPECT_EQ(rack.Item("T1")->GenericTargetControl(), window.out(2));
     emptyRack();
 
     // A window the program no longer has: the device comes unbound, once told.
@@ -271,16 +285,52 @@ TEST_F(DeviceFileTest, ControlsAreBoundByWindowNameAndIndex) {
     EXPECT_EQ(host.listChanged, 1);
 }
 
-TEST_F(DeviceFileTest, AControlIndexBeyondAnIntegerIsASyntaxError) {
-    QWidget form;
-    kx::markForm(&form, "frmHost");
-    for (int i = 0; i < 3; ++i) {
-        auto *e = new QLineEdit(&form);
-        e->setObjectName("txtOut");
-        kx::setCtrlIndex(e, i);
+// The unbound-control box shows in the middle of a load; its modal loop lets
+// the user act on the device being loaded or on the rack. The load goes on with
+// what is left, and whatever was closed or removed ends once it has returned.
+TEST_F(DeviceFileTest, ActionsWhileTheUnboundControlBoxIsOpen) {
+    QString path;
+    {
+        HostForm window;
+        rack.Add(&core, mod_GenericMeter, "S1", 1)->setGenericSourceControl(window.in);
+        rack.Add(&core, mod_GeneratorV, "T1", 2);
+        path = save("bound.kxD");
+        emptyRack();
     }
-    kx::setHostForms([&form] { return QList<QWidget *>{&form}; });
-    const std::unique_ptr<void, void (*)(void *)> forget(&form, [](void *) { kx::setHostForms({}); });
+    const struct {
+        const char *name;
+        std::function<void(colGPIBDevices &)> act;
+    } cases[] = {
+        {"its panel closed", [](colGPIBDevices &r) { r.Item("S1")->Form()->close(); }},
+        {"it is removed", [](colGPIBDevices &r) { r.Remove("S1"); }},
+        {"the rack emptied", [](colGPIBDevices &r) {
+             while (r.Count() > 0)
+                 r.Remove(1);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyRack();
+        QPointer<clsDevice> loading;
+        prompter.whileNextBoxIsOpen([&] {
+            ASSERT_TRUE(rack.Exists("S1"));
+            loading = rack.Item("S1");
+            c.act(rack);
+            endDeferred();
+            EXPECT_FALSE(loading.isNull()) << "the device ended inside its own set-up";
+        });
+        rack.LoadDevices(path);
+        EXPECT_EQ(prompter.count(sim::ScriptedPrompter::Asked::MsgBox), 1);
+        endDeferred();
+        EXPECT_TRUE(loading.isNull());
+        EXPECT_FALSE(rack.Exists("S1"));
+        ASSERT_TRUE(rack.Exists("T1"));
+        EXPECT_EQ(rack.Item("T1")->GPIBAdr(), 2);
+    }
+}
+
+TEST_F(DeviceFileTest, AControlIndexBeyondAnIntegerIsASyntaxError) {
+    HostForm window;
     const QString syntax = QStringLiteral("Syntax error in %1\r\nFile was probably saved with older version of \r\n"
                                           "Check all options after devices are loaded and resave the file");
     const struct {
@@ -306,7 +356,7 @@ TEST_F(DeviceFileTest, AControlIndexBeyondAnIntegerIsASyntaxError) {
         ASSERT_EQ(ids(), QStringList{"T"});
         clsDevice *t = rack.Item("T");
         if (c.boundIndex >= 0) {
-            EXPECT_EQ(t->GenericTargetControl(), kx::ctrlArrayElement(&form, "txtOut", c.boundIndex));
+            EXPECT_EQ(t->GenericTargetControl(), window.out(c.boundIndex));
             EXPECT_EQ(prompter.asked().size(), 0);
         } else {
             EXPECT_EQ(t->GenericTargetControl(), nullptr);
