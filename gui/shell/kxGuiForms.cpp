@@ -18,22 +18,26 @@ void ensureResources() {
 
 bool isCloseKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape; }
 
-QPixmap picture(Picture which, QSize size) {
+namespace {
+
+// The resource of one picture at one size; empty for no picture.
+QString picturePath(Picture which, QSize size) {
     ensureResources();
     static const char *const names[] = {"stop", "i2c", "lin", "serial", "commander"};
     const int i = int(which) - 1;
     if (i < 0 || i > 4)
-        return QPixmap();
-    return QPixmap(QStringLiteral(":/kxgui/images/%1_%2x%3.png")
-                       .arg(QLatin1String(names[i]))
-                       .arg(size.width())
-                       .arg(size.height()));
+        return QString();
+    return QStringLiteral(":/kxgui/images/%1_%2x%3.png").arg(QLatin1String(names[i])).arg(size.width()).arg(size.height());
 }
 
-void readOnePicture() {
-    ensureResources();
-    QImageReader(QStringLiteral(":/kxgui/images/commander_14x12.png")).read();
+} // namespace
+
+QPixmap picture(Picture which, QSize size) {
+    const QString path = picturePath(which, size);
+    return path.isEmpty() ? QPixmap() : QPixmap(path);
 }
+
+void readOnePicture() { QImageReader(picturePath(Picture::ChipCommander, QSize(14, 12))).read(); }
 
 QPixmap programPicture() { return picture(Picture::ChipCommander, QSize(44, 44)); }
 

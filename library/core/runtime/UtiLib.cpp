@@ -81,13 +81,18 @@ QString numberText(double d, int precision, const QLocale &loc) {
 
 } // namespace
 
-QString TrimBlanks(const QString &s) {
+QStringView BlanksTrimmed(QStringView s) {
     qsizetype b = 0, e = s.size();
     while (b < e && s.at(b) == kBlank)
         ++b;
     while (e > b && s.at(e - 1) == kBlank)
         --e;
-    return s.mid(b, e - b);
+    return s.sliced(b, e - b);
+}
+
+QString TrimBlanks(const QString &s) {
+    const QStringView t = BlanksTrimmed(s);
+    return t.size() == s.size() ? s : t.toString();
 }
 
 // ---- Fields -----------------------------------------------------------------

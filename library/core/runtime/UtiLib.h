@@ -22,6 +22,8 @@ namespace UtiLib {
 
 // text without leading and trailing blanks (U+0020 only; tabs and line ends stay).
 QString TrimBlanks(const QString &text);
+// The same as a view into the text, for a part of a line read in place.
+QStringView BlanksTrimmed(QStringView text);
 // The kolikaty-th Sep-separated field of text, trimmed; "" when there is none.
 QString TextParser(const QString &text, const QString &Sep, qint32 kolikaty);
 // Position of the intV-th occurrence of strCo in strVcem; 0 when there is none.

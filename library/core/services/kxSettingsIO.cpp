@@ -79,20 +79,10 @@ void addRestoredItem(QObject *ctl, const QString &text) {
         combo->setEditText(shown);
 }
 
-// UtiLib::TrimBlanks of a part of a line, copied once.
-QString trimBlanks(QStringView s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b) == QLatin1Char(' '))
-        ++b;
-    while (e > b && s.at(e - 1) == QLatin1Char(' '))
-        --e;
-    return s.sliced(b, e - b).toString();
-}
-
 // Everything after the first "=", so a caption or text holding "=" reads back whole.
 QString valueOf(const QString &line) {
     const qsizetype eq = line.indexOf(QLatin1Char('='));
-    return eq < 0 ? QString() : trimBlanks(QStringView(line).sliced(eq + 1));
+    return eq < 0 ? QString() : UtiLib::BlanksTrimmed(QStringView(line).sliced(eq + 1)).toString();
 }
 
 // Whether key.toUpper() is `word`, a word in upper-case ASCII. A key in ASCII
@@ -126,7 +116,7 @@ QString formatValue(const QVariant &v) {
 // Whether a text survives the trip through the file's code page. Texts that do
 // not are left out of the file, and the window keeps its own.
 bool ansiCanHold(const QString &text) {
-    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    const bool ascii = QtPrivate::isAscii(QStringView(text));
     return ascii || kx::fromAnsi(kx::toAnsi(text)) == text;
 }
 
@@ -502,7 +492,7 @@ void Reader::applyLine(const std::function<void(QString &)> &progress) {
     const QString line = m_held;
     // The text before the first "=" (all of it without one), trimmed of blanks.
     const qsizetype eq = line.indexOf(QLatin1Char('='));
-    const QString key = trimBlanks(eq < 0 ? QStringView(line) : QStringView(line).first(eq));
+    const QString key = UtiLib::BlanksTrimmed(eq < 0 ? QStringView(line) : QStringView(line).first(eq)).toString();
     QString value = valueOf(line);
     if (progress) {
         QString msg = QStringLiteral("Loading ") + m_ctl->objectName() + QLatin1Char('.') + key + QLatin1Char('=') + value;
@@ -517,7 +507,7 @@ void Reader::applyLine(const std::function<void(QString &)> &progress) {
                 break;
         }
     }
-    const bool asciiKey = std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    const bool asciiKey = QtPrivate::isAscii(QStringView(key));
     const auto keyIs = [&](const char *word) { return upperIs(key, asciiKey, QLatin1StringView(word)); };
     if (keyIs("CAPTION") || keyIs("TOOLTIPTEXT") || keyIs("TEXT")) {
         const QString inner = value.size() >= 2 ? value.mid(1, value.size() - 2) : QString();
