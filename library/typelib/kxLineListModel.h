@@ -3,7 +3,9 @@
 // command logs, log interpreter): lines live in a deque and are current at once;
 // the views hear of appends at most about every 16 ms, so a burst of 100,000
 // lines costs one layout and one "select the newest line" per flush instead of
-// one per line. Rules such as caps or executable lines live in subclasses or in
+// one per line. A list view lays out all its rows again on each insert, so a
+// long list is flushed less often (flushInterval()): each flush costs time in
+// proportion to the rows, and their share of a burst stays small. Rules such as caps or executable lines live in subclasses or in
 // the owner, not in the views.
 #include <QAbstractListModel>
 #include <QListView>
@@ -45,6 +47,10 @@ public:
     // Hands pending changes to the views now.
     void flush();
     bool hasPending() const;
+    // How long appends wait for the next flush at the present length: 16 ms
+    // (60 updates a second) up to 8,000 lines, then 1 ms more for each 500
+    // lines, up to 50 ms (20 a second) from 25,000 lines on.
+    int flushInterval() const;
 
     // QAbstractListModel
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -54,3 +54,31 @@ TEST_F(LineListModelTest, EditsInTheMiddleFlushFirst) {
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_TRUE(model.isEmpty());
 }
+
+TEST_F(LineListModelTest, LongListsReachTheViewsLessOften) {
+    // A view lays out every row again on each flush: the longer the list, the
+    // longer appends wait, from 60 flushes a second down to 20.
+    const struct {
+        int lines;
+        int intervalMs;
+    } cases[] = {{0, 16}, {8000, 16}, {8999, 17}, {16000, 32}, {25000, 50}, {100000, 50}};
+    for (const auto &c : cases) {
+        LineListModel model;
+        QStringList lines;
+        for (int i = 0; i < c.lines; ++i)
+            lines << QString::number(i);
+        model.setLines(lines);
+        EXPECT_EQ(model.flushInterval(), c.intervalMs) << c.lines << " lines";
+    }
+    // However long the list, appends still reach its view.
+    LineListModel model;
+    LineListView view;
+    view.setLineModel(&model);
+    QStringList lines;
+    for (int i = 0; i < 30000; ++i)
+        lines << QString::number(i);
+    model.setLines(lines);
+    model.append("last");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 30001; }, 2000));
+    EXPECT_EQ(view.currentRow(), 30000);
+}

@@ -319,6 +319,8 @@ TEST_F(CommandListModelTest, ViewCatchesUpWithEverySelectionChange) {
         {"the user's extended selection", [&] { m.clickLine(2, {0, 2}); }, {0, 2}, 2},
         {"a line after it", [&] { logLines(1); }, {7}, 7},
         {"lines logged while the view is hidden", [&] { view.hide(); logLines(3); view.show(); }, {10}, 10},
+        // The wait line goes in while the new lines have not reached the view.
+        {"a wait line under lines still pending", [&] { logLines(2); m.waitCommand("5"); }, {12}, 12},
         {"the list cleared", [&] { m.clearList(); }, {}, -1},
         {"a line into the empty list", [&] { logLines(1); }, {0}, 0},
     };
@@ -328,4 +330,33 @@ TEST_F(CommandListModelTest, ViewCatchesUpWithEverySelectionChange) {
             << s.what << ": rows " << viewRows().size() << ", current " << view.currentRow();
         EXPECT_EQ(m.selectedLines(), s.selected) << s.what;
     }
+}
+
+TEST_F(CommandListModelTest, ViewShowsTheSelectionWithTheRowsThatBringIt) {
+    CommandListModel m(Dialect::I2C);
+    CommandListView view;
+    view.setCommandList(&m);
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (int i = 0; i < 40; ++i)
+        m.logEntry(i % 2 ? "R>:" : "T<:", QStringLiteral("000000:C0 %1:1 'x").arg(i));
+    // The rows reach the view; by the next pass it shows the newest line with
+    // them, without another wait.
+    m.flush();
+    EXPECT_EQ(view.model()->rowCount(), 40);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(view.currentRow(), 39);
+    ASSERT_EQ(view.selectionModel()->selectedIndexes().size(), 1);
+    EXPECT_EQ(view.selectionModel()->selectedIndexes().first().row(), 39);
+    // Gone before its turn: nothing is left to run.
+    m.logEntry("T<:", "000000:C0 80:1 'x");
+    m.flush();
+    auto *second = new CommandListView;
+    second->setCommandList(&m);
+    m.logEntry("T<:", "000000:C0 81:1 'x");
+    m.flush();
+    delete second;
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(view.currentRow(), 41);
 }

@@ -476,7 +476,7 @@ void CommandListView::setCommandList(CommandListModel *model) {
     if (!model)
         return;
     connect(model, &CommandListModel::selectionChanged, this, &CommandListView::scheduleApply);
-    connect(model, &LineListModel::flushed, this, &CommandListView::scheduleApply);
+    connect(model, &LineListModel::flushed, this, &CommandListView::onRowsArrived);
     connect(model, &QAbstractItemModel::modelReset, this, &CommandListView::scheduleApply);
     // Only user input runs the click rule; rows moving under the view do not.
     connect(this, &QAbstractItemView::clicked, this, &CommandListView::onUserSelection);
@@ -488,11 +488,23 @@ void CommandListView::scheduleApply() {
         m_applyTimer.start();
 }
 
+void CommandListView::onRowsArrived() {
+    // Rows handed over by the selection's own catching up need nothing more.
+    if (m_applying || m_applyQueued)
+        return;
+    // Show the selection as soon as the model's present step is over, so the
+    // new rows are laid out and painted once with it, not again a moment later.
+    m_applyQueued = true;
+    m_applyTimer.stop();
+    QMetaObject::invokeMethod(this, &CommandListView::applySelection, Qt::QueuedConnection);
+}
+
 void CommandListView::applySelection() {
+    m_applyQueued = false;
     if (!m_list)
         return;
-    m_list->flush();
     const QScopedValueRollback<bool> busy(m_applying, true);
+    m_list->flush();
     QItemSelection sel;
     const int rows = m_list->rowCount();
     const int caret = m_list->selectedLine();

@@ -175,12 +175,14 @@ protected:
 
 private:
     void scheduleApply();
+    void onRowsArrived();
     void applySelection();
     void onUserSelection();
 
     QPointer<CommandListModel> m_list;
     QTimer m_applyTimer;
     bool m_applying = false;
+    bool m_applyQueued = false;
 };
 
 } // namespace kx

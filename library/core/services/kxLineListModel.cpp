@@ -4,11 +4,12 @@ namespace kx {
 
 namespace {
 constexpr int kFlushIntervalMs = 16;
-}
+constexpr int kMaxFlushIntervalMs = 50;
+constexpr int kLinesPerFlushMs = 500;
+} // namespace
 
 LineListModel::LineListModel(QObject *parent) : QAbstractListModel(parent) {
     m_flushTimer.setSingleShot(true);
-    m_flushTimer.setInterval(kFlushIntervalMs);
     connect(&m_flushTimer, &QTimer::timeout, this, &LineListModel::flush);
 }
 
@@ -20,9 +21,13 @@ QStringList LineListModel::lines() const {
     return out;
 }
 
+int LineListModel::flushInterval() const {
+    return qBound(kFlushIntervalMs, count() / kLinesPerFlushMs, kMaxFlushIntervalMs);
+}
+
 void LineListModel::schedule() {
     if (!m_flushTimer.isActive())
-        m_flushTimer.start();
+        m_flushTimer.start(flushInterval());
 }
 
 bool LineListModel::hasPending() const {
