@@ -313,7 +313,7 @@ bool InstrumentLink::eventFilter(QObject *watched, QEvent *event) {
         return true;
     }
     auto *w = qobject_cast<QWidget *>(watched);
-    if (!w)
+    if (!w || !kx::ControlDragDrop::handles(t))
         return false;
     if (w->property(kDragCheck).toBool()) {
         static const kx::ControlDragDrop check =

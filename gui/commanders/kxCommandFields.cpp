@@ -518,12 +518,15 @@ bool CommandFields::wholeTextKey(QLineEdit *box, QEvent *event) {
 }
 
 bool CommandFields::eventFilter(QObject *watched, QEvent *event) {
-    if (m_wholeTextKeys) {
+    const QEvent::Type t = event->type();
+    // Every event of every field passes here: the index is looked up only for
+    // the few that are handled.
+    if (m_wholeTextKeys && (t == QEvent::MouseButtonDblClick || t == QEvent::KeyPress || t == QEvent::ShortcutOverride)) {
         auto *box = qobject_cast<QLineEdit *>(watched);
         if (box && text(kx::ctrlIndex(box)) == box && wholeTextKey(box, event))
             return true;
     }
-    if (event->type() == QEvent::MouseButtonRelease) {
+    if (t == QEvent::MouseButtonRelease) {
         auto *me = static_cast<QMouseEvent *>(event);
         auto *box = qobject_cast<QLineEdit *>(watched);
         if (box && me->button() == Qt::LeftButton && box->rect().contains(me->position().toPoint()))

@@ -3,10 +3,10 @@
 // window dragged over a panel goes to the library-wide holder, a panel's own
 // controls take drops and can be dragged themselves (with the "drag" picture)
 // onto other windows, such as an instrument panel or the I2C master's pin boxes.
+#include <QEvent>
 #include <functional>
 
 class QDragMoveEvent;
-class QEvent;
 class QObject;
 class QWidget;
 
@@ -32,6 +32,9 @@ public:
     // event was consumed. With draggable, a press and a move past the drag
     // distance starts dragging the control.
     bool handle(QWidget *ctl, QEvent *event, bool draggable = true) const;
+    // Whether handle() does anything with an event of this type: a filter of
+    // many controls can pass over the rest without looking at the control.
+    static bool handles(QEvent::Type type);
 
     // Drags the control (its name as text) and puts it into the holder first;
     // returns when the drag has ended.

@@ -25,6 +25,8 @@ T *named(T *control, const QString &name, int index = -1) {
 bool isCtrlArray(const QObject *control);
 // The element's index; -1 when the control is not part of an array.
 int ctrlIndex(const QObject *control);
+// The same, telling apart an array element whose index reads -1.
+int ctrlIndex(const QObject *control, bool *inArray);
 // The elements of the array named `name` on `form`, ordered by index.
 QList<QObject *> ctrlArray(const QWidget *form, const QString &name);
 // The element with this index, or nullptr.

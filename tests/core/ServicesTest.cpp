@@ -17,10 +17,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QLocale>
 #include <QRadioButton>
 #include <QTimer>
 #include <QWidget>
+#include <cmath>
 #include <ctime>
+#include <limits>
 
 using namespace kx;
 
@@ -35,6 +38,30 @@ TEST_F(ServicesTest, EmptyValueCountsAsZeroAndTextMustBeNumeric) {
     EXPECT_EQ(toLong(QVariant(2.5)), 2);
     EXPECT_EQ(toLong(QVariant(3.5)), 4);
     EXPECT_THROW(toLong(QVariant(1e12)), Error);
+}
+
+TEST_F(ServicesTest, TextsReadAsNumbersAsTheCLocaleReadsThem) {
+    // Whole numbers take a short way; every text must still read as the C
+    // locale reads it, or fail where it fails.
+    const QString texts[] = {"0", "-0", "7", "007", "-42", " 12 ", "123456789012345", "-999999999999999",
+                             "1234567890123456", "99999999999999999999", "+5", "1e3", "2.5", "-", "--1", "1-",
+                             "١٢", "12a", "&H1F", "&hff", "1,000"};
+    for (const QString &t : texts) {
+        bool ok = false;
+        const double expected = QLocale::c().toDouble(t.trimmed(), &ok);
+        if (ok || t.trimmed().startsWith("&H", Qt::CaseInsensitive)) {
+            const double got = toNumber(QVariant(t));
+            if (ok) {
+                EXPECT_EQ(got, expected) << t.toStdString();
+                EXPECT_EQ(std::signbit(got), std::signbit(expected)) << t.toStdString();
+            }
+        } else {
+            EXPECT_EQ(test::errorOf([&] { toNumber(QVariant(t)); }), 13) << t.toStdString();
+        }
+    }
+    EXPECT_EQ(toNumber(QVariant(QStringLiteral("&H1F"))), 31.0);
+    EXPECT_EQ(toLong(QVariant(QStringLiteral("-2147483648"))), std::numeric_limits<qint32>::min());
+    EXPECT_THROW(toLong(QVariant(QStringLiteral("2147483648"))), Error);
 }
 
 TEST_F(ServicesTest, AnsiFilesKeepBytesAndSaveAtomically) {

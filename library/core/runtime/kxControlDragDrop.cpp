@@ -30,6 +30,20 @@ QObject *ControlDragDrop::sourceOf(QEvent *event) const {
     return source;
 }
 
+bool ControlDragDrop::handles(QEvent::Type type) {
+    switch (type) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool ControlDragDrop::handle(QWidget *ctl, QEvent *event, bool draggable) const {
     switch (event->type()) {
     case QEvent::DragEnter:

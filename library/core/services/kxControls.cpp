@@ -41,10 +41,14 @@ bool isCtrlArray(const QObject *control) {
 }
 
 int ctrlIndex(const QObject *control) {
-    if (!control)
-        return -1;
-    const QVariant index = control->property(kIndexProp);
-    return index.isValid() ? index.toInt() : -1;
+    bool inArray = false;
+    return ctrlIndex(control, &inArray);
+}
+
+int ctrlIndex(const QObject *control, bool *inArray) {
+    const QVariant index = control ? control->property(kIndexProp) : QVariant();
+    *inArray = index.isValid();
+    return *inArray ? index.toInt() : -1;
 }
 
 QList<QObject *> ctrlArray(const QWidget *form, const QString &name) {

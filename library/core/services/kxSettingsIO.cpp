@@ -383,8 +383,11 @@ private:
 
 void Reader::walkForm() {
     m_byName.clear();
-    for (QObject *c : kx::formControls(m_form))
-        m_byName[c->objectName().toCaseFolded()].append({c, kx::isCtrlArray(c), kx::ctrlIndex(c)});
+    for (QObject *c : kx::formControls(m_form)) {
+        bool inArray = false;
+        const int index = kx::ctrlIndex(c, &inArray);
+        m_byName[c->objectName().toCaseFolded()].append({c, inArray, index});
+    }
     m_walked = true;
     m_childWatch.childAdded = false;
 }
