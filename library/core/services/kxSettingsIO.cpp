@@ -89,7 +89,9 @@ QString valueOf(const QString &line) {
 // is compared in place; any other goes through toUpper, which may change its
 // length.
 bool upperIs(const QString &key, bool asciiKey, QLatin1StringView word) {
-    return asciiKey ? key.compare(word, Qt::CaseInsensitive) == 0 : key.toUpper() == word;
+    if (asciiKey)
+        return key.size() == word.size() && key.compare(word, Qt::CaseInsensitive) == 0;
+    return key.toUpper() == word;
 }
 
 // The text between the value's first two quotes, trimmed of blanks, as
