@@ -490,13 +490,17 @@ void CommandFields::txtCmdData_KeyPress(int index, int keyAscii) {
         kx::showUnconfirmed(d, false);
 }
 
+bool CommandFields::isWholeTextKeyEvent(QEvent::Type type) {
+    return type == QEvent::MouseButtonDblClick || type == QEvent::KeyPress || type == QEvent::ShortcutOverride;
+}
+
 bool CommandFields::wholeTextKey(QLineEdit *box, QEvent *event) {
+    if (!isWholeTextKeyEvent(event->type()))
+        return false;
     if (event->type() == QEvent::MouseButtonDblClick) {
         box->selectAll();
         return true;
     }
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
-        return false;
     auto *key = static_cast<QKeyEvent *>(event);
     const bool copy = key->matches(QKeySequence::Copy);
     const bool paste = key->matches(QKeySequence::Paste);
@@ -521,7 +525,7 @@ bool CommandFields::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type t = event->type();
     // Every event of every field passes here: the index is looked up only for
     // the few that are handled.
-    if (m_wholeTextKeys && (t == QEvent::MouseButtonDblClick || t == QEvent::KeyPress || t == QEvent::ShortcutOverride)) {
+    if (m_wholeTextKeys && isWholeTextKeyEvent(t)) {
         auto *box = qobject_cast<QLineEdit *>(watched);
         if (box && text(kx::ctrlIndex(box)) == box && wholeTextKey(box, event))
             return true;

@@ -8,6 +8,7 @@
 // each commander supplies. Handlers hang on signals that also fire on writes
 // made by code, so a value restored from a settings file or written by the
 // instrument link runs the same rules as the user's.
+#include <QEvent>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -151,6 +152,8 @@ private:
     void reportCommitError(const kx::Error &e, const QString &handler);
     void connectMark(QLineEdit *box);
     bool wholeTextKey(QLineEdit *box, QEvent *event);
+    // The events wholeTextKey may take.
+    static bool isWholeTextKeyEvent(QEvent::Type type);
     void addressListClick(QLineEdit *box);
 
     struct AddressList {

@@ -20,6 +20,17 @@ using FrameLog::Dialect;
 
 class CommandListModelTest : public test::KxTest {
 protected:
+    // Shows the view over the list, as a panel has it.
+    static bool showOver(CommandListView &view, CommandListModel &m) {
+        view.setCommandList(&m);
+        view.resize(400, 300);
+        view.show();
+        return QTest::qWaitForWindowExposed(&view);
+    }
+    // A master's line: transmit lines at even numbers, answers at odd ones.
+    static void logLine(CommandListModel &m, int i) {
+        m.logEntry(i % 2 ? "R>:" : "T<:", QStringLiteral("000000:C0 %1:1 'x").arg(i));
+    }
     static void fill(CommandListModel &m, int n) {
         QStringList lines;
         lines.reserve(n);
@@ -272,12 +283,9 @@ TEST_F(CommandListModelTest, MenuCommandsUseTheirDialogs) {
 TEST_F(CommandListModelTest, ViewShowsTheModelSelectionAndReportsClicks) {
     CommandListModel m(Dialect::I2C);
     CommandListView view;
-    view.setCommandList(&m);
-    view.resize(400, 300);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(showOver(view, m));
     for (int i = 0; i < 50; ++i)
-        m.logEntry(i % 2 ? "R>:" : "T<:", QStringLiteral("000000:C0 %1:1 'x").arg(i));
+        logLine(m, i);
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.currentRow() == 49; }, 2000));
     // A user click on an answer line moves to the next transmit line.
     const QRect r = view.visualRect(m.index(49));
@@ -291,14 +299,11 @@ TEST_F(CommandListModelTest, ViewShowsTheModelSelectionAndReportsClicks) {
 TEST_F(CommandListModelTest, ViewCatchesUpWithEverySelectionChange) {
     CommandListModel m(Dialect::I2C);
     CommandListView view;
-    view.setCommandList(&m);
-    view.resize(400, 300);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(showOver(view, m));
     int logged = 0;
     const auto logLines = [&](int n) {
         for (int k = 0; k < n; ++k, ++logged)
-            m.logEntry(logged % 2 ? "R>:" : "T<:", QStringLiteral("000000:C0 %1:1 'x").arg(logged));
+            logLine(m, logged);
     };
     const auto viewRows = [&] {
         QList<int> rows;
@@ -335,12 +340,9 @@ TEST_F(CommandListModelTest, ViewCatchesUpWithEverySelectionChange) {
 TEST_F(CommandListModelTest, ViewShowsTheSelectionWithTheRowsThatBringIt) {
     CommandListModel m(Dialect::I2C);
     CommandListView view;
-    view.setCommandList(&m);
-    view.resize(400, 300);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(showOver(view, m));
     for (int i = 0; i < 40; ++i)
-        m.logEntry(i % 2 ? "R>:" : "T<:", QStringLiteral("000000:C0 %1:1 'x").arg(i));
+        logLine(m, i);
     // The rows reach the view; by the next pass it shows the newest line with
     // them, without another wait.
     m.flush();

@@ -37,7 +37,9 @@ std::function<QList<QWidget *>()> &hostProvider() {
 void setCtrlIndex(QObject *control, int index) { control->setProperty(kIndexProp, index); }
 
 bool isCtrlArray(const QObject *control) {
-    return control && control->property(kIndexProp).isValid();
+    bool inArray = false;
+    ctrlIndex(control, &inArray);
+    return inArray;
 }
 
 int ctrlIndex(const QObject *control) {
@@ -57,9 +59,10 @@ QList<QObject *> ctrlArray(const QWidget *form, const QString &name) {
     for (QObject *o : formControls(form)) {
         if (o->objectName() != name)
             continue;
-        const QVariant index = o->property(kIndexProp);
-        if (index.isValid())
-            members.append({index.toInt(), o});
+        bool inArray = false;
+        const int index = ctrlIndex(o, &inArray);
+        if (inArray)
+            members.append({index, o});
     }
     std::stable_sort(members.begin(), members.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
