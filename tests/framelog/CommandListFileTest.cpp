@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTimer>
+#include <functional>
 #include <random>
 
 using namespace kx;
@@ -308,4 +310,47 @@ TEST_F(CommandListFileTest, FilesOfAnyContentLoad) {
     ASSERT_TRUE(m.loadFile(tempPath("long2.log")));
     ASSERT_EQ(m.count(), 1);
     EXPECT_EQ(FrameLog::field(m.line(0), 3).size(), 5000);
+}
+
+// A long file loads with the panel usable: a click, a timer or a removal may
+// run between any two of its lines.
+TEST_F(CommandListFileTest, ActionsWhileAFileLoads) {
+    const QString path = tempPath("long.log");
+    constexpr int kBody = 20;
+    {
+        CommandListModel source(Dialect::I2C);
+        QStringList lines;
+        for (int i = 0; i < kBody; ++i)
+            lines << QStringLiteral("T<:000001:C0 %1:0 'line").arg(i);
+        source.setLines(lines);
+        ASSERT_TRUE(source.saveFile(path, false));
+    }
+    const QStringList body = loadBody(Dialect::I2C, path);
+    ASSERT_EQ(body.size(), kBody);
+    const int loaded = int(body.size()) + 3;
+    const struct {
+        const char *what;
+        std::function<void(CommandListModel *&)> action;
+        bool completes;
+        int lines;
+    } cases[] = {
+        {"the list deleted", [](CommandListModel *&m) { delete m; m = nullptr; }, false, 0},
+        {"the list cleared", [](CommandListModel *&m) { m->clearList(); }, true, -1},
+        {"a line logged", [](CommandListModel *&m) { m->logEntry("T<:", "000000:C0 99:1 'x"); }, true, loaded + 1},
+        {"the same file loaded again", [&](CommandListModel *&m) { EXPECT_TRUE(m->loadFile(path)); }, true, 2 * loaded},
+    };
+    for (const auto &c : cases) {
+        auto *m = new CommandListModel(Dialect::I2C);
+        QObject guard;
+        QTimer::singleShot(0, &guard, [&] { c.action(m); });
+        EXPECT_EQ(m ? m->loadFile(path) : false, c.completes) << c.what;
+        if (!m)
+            continue;
+        if (c.lines >= 0)
+            EXPECT_EQ(m->count(), c.lines) << c.what;
+        else
+            EXPECT_LT(m->count(), loaded) << c.what;
+        EXPECT_EQ(m->line(m->count() - 1), body.last()) << c.what;
+        delete m;
+    }
 }
