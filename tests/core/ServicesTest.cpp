@@ -19,6 +19,8 @@
 #include <QPlainTextEdit>
 #include <QLocale>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
@@ -175,6 +177,35 @@ struct PropCase {
     const char *prop;
     bool has;
 };
+
+// A control's kind comes from its class, and from whether it is a window
+// at the moment it is asked: the same class answers both ways in turn.
+TEST_F(ServicesTest, ControlKindFollowsTheControlNotOnlyItsClass) {
+    QWidget form;
+    auto *child = new QLineEdit(&form);
+    QLineEdit alone;
+    auto *spin = new QSpinBox(&form);
+    auto *dspin = new QDoubleSpinBox(&form);
+    auto *bar = new QScrollBar(&form);
+    QTimer timer;
+    QObject plain;
+
+    const QList<std::pair<const QObject *, const char *>> table = {
+        {child, "TextBox"},  {&alone, "Form"},    {child, "TextBox"},   {spin, "ScrollBar"},
+        {bar, "ScrollBar"},  {dspin, "Unknown"},  {&timer, "Timer"},    {&plain, "Unknown"},
+        {nullptr, "Unknown"}, {&form, "Form"},    {child, "TextBox"},   {&alone, "Form"},
+    };
+    for (const auto &[ctl, kind] : table)
+        EXPECT_EQ(ctrlKindName(ctrlKind(ctl)), QString::fromLatin1(kind)) << kind;
+
+    child->setParent(nullptr);
+    EXPECT_EQ(ctrlKind(child), CtrlKind::Form) << "a control taken out of its window is a window";
+    child->setParent(&form);
+    EXPECT_EQ(ctrlKind(child), CtrlKind::TextBox);
+    markForm(child, "frmInside");
+    EXPECT_EQ(ctrlKind(child), CtrlKind::Form) << "a control marked as a form";
+    EXPECT_EQ(ctrlKind(spin), CtrlKind::ScrollBar);
+}
 
 TEST_F(ServicesTest, PropertyAdapterMapsEachControlKind) {
     QWidget form;

@@ -290,6 +290,9 @@ TEST_F(SettingsFileTest, StripLineCommentCases) {
         {"Caption=\"it's here\"", "Caption=\"it's here\""},
         {"Text=\"v\" ' trailing", "Text=\"v\" ' trailing"},
         {"  Value=1  ", "Value=1"},
+        {"", ""},
+        {"\tText=a b\t", "\tText=a b\t"},
+        {"  [frmSample]", "[frmSample]"},
     };
     for (const Case &c : cases) {
         QString line = c.in;
@@ -393,6 +396,12 @@ TEST_F(SettingsFileTest, ReaderCases) {
          kHeader + "[chkBit]\r\nCaption=\"no\"\r\n\r\n",
          0, "", {"does not exist: chkBit)"},
          [](SampleForm &f) { EXPECT_EQ(f.bit0->text(), "Bit 0"); }},
+        {"a member's number with a leading zero or blanks",
+         kHeader + "[chkBit(01)]\r\nCaption=\"one\"\r\n\r\n[chkBit( 0 )]\r\nCaption=\"zero\"\r\n\r\n",
+         0, "", {}, [](SampleForm &f) {
+             EXPECT_EQ(f.bit1->text(), "one");
+             EXPECT_EQ(f.bit0->text(), "zero");
+         }},
         {"a section with index matches a control outside an array",
          kHeader + "[txtName(3)]\r\nText=\"idx\"\r\n\r\n",
          0, "", {}, [](SampleForm &f) { EXPECT_EQ(f.txtName->text(), "idx"); }},
@@ -407,6 +416,26 @@ TEST_F(SettingsFileTest, ReaderCases) {
              EXPECT_EQ(f.lst->item(0)->data(Qt::UserRole).toInt(), 42);
              EXPECT_EQ(f.lst->currentRow(), 1);
          }},
+        {"keys and flag words in any case",
+         kHeader + "[lstItems]\r\n.LIST(0) = \"one\"\r\n.list(1) = \"two\"\r\n.itemdata(0) = \"7\"\r\n"
+                   ".ItemDATA(01) = \"8\"\r\nlistindex=1\r\n\r\n"
+                   "[txtName]\r\ntext=\"t\"\r\nENABLED=false\r\n\r\n[chkBit(0)]\r\nvalue=1\r\nEnabled=FALSE\r\n\r\n",
+         0, "", {}, [](SampleForm &f) {
+             ASSERT_EQ(f.lst->count(), 2);
+             EXPECT_EQ(f.lst->item(1)->text(), "two");
+             EXPECT_EQ(f.lst->item(0)->data(Qt::UserRole).toInt(), 7);
+             EXPECT_EQ(f.lst->item(1)->data(Qt::UserRole).toInt(), 8) << "a leading zero in the item number";
+             EXPECT_EQ(f.lst->currentRow(), 1);
+             EXPECT_EQ(f.txtName->text(), "t");
+             EXPECT_FALSE(f.txtName->isEnabled());
+             EXPECT_TRUE(f.bit0->isChecked());
+             EXPECT_FALSE(f.bit0->isEnabled());
+         }},
+        {"a look-alike of a list key is an unknown key",
+         kHeader + "[lstItems]\r\n.Lists(0) = \"one\"\r\n\x0eList(0) = \"x\"\r\nListIndex=-1\r\n\r\n",
+         0, "", {"Load Settings: WARNING: Unsupported property/syntax - in file %1on line 7",
+                 "Load Settings: WARNING: Unsupported property/syntax - in file %1on line 8"},
+         [](SampleForm &f) { EXPECT_EQ(f.lst->count(), 0); }},
         {"a value the control cannot take is a type-mismatch warning",
          kHeader + "[chkBit(0)]\r\nEnabled=maybe\r\nCaption=\"after\"\r\n\r\n",
          0, "", {"Load Settings: WARNING: Type mismatch - in file %1on line 7"},

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -112,17 +113,10 @@ int checkIndex(const QObject *ctl, int i) {
 
 } // namespace
 
-CtrlKind ctrlKind(const QObject *ctl) {
-    if (!ctl)
-        return CtrlKind::Unknown;
-    if (qobject_cast<const QAction *>(ctl))
-        return CtrlKind::MenuItem;
-    if (qobject_cast<const QTimer *>(ctl))
-        return CtrlKind::Timer;
-    if (!ctl->isWidgetType())
-        return CtrlKind::Unknown;
-    if (isForm(ctl) || static_cast<const QWidget *>(ctl)->isWindow())
-        return CtrlKind::Form;
+namespace {
+
+// The kind a control's class makes it.
+CtrlKind classKind(const QWidget *ctl) {
     if (qobject_cast<const QLineEdit *>(ctl))
         return CtrlKind::TextBox;
     if (qobject_cast<const QPlainTextEdit *>(ctl) || qobject_cast<const QTextEdit *>(ctl))
@@ -146,6 +140,31 @@ CtrlKind ctrlKind(const QObject *ctl) {
     if (qobject_cast<const QProgressBar *>(ctl))
         return CtrlKind::ProgressBar;
     return CtrlKind::Unknown;
+}
+
+} // namespace
+
+CtrlKind ctrlKind(const QObject *ctl) {
+    if (!ctl)
+        return CtrlKind::Unknown;
+    if (!ctl->isWidgetType()) {
+        if (qobject_cast<const QAction *>(ctl))
+            return CtrlKind::MenuItem;
+        if (qobject_cast<const QTimer *>(ctl))
+            return CtrlKind::Timer;
+        return CtrlKind::Unknown;
+    }
+    const auto *w = static_cast<const QWidget *>(ctl);
+    if (isForm(w) || w->isWindow())
+        return CtrlKind::Form;
+    // A class's kind is worked out once: a settings file asks it of every
+    // control it names, line by line.
+    thread_local QHash<const QMetaObject *, CtrlKind> byClass;
+    const QMetaObject *cls = w->metaObject();
+    auto known = byClass.constFind(cls);
+    if (known == byClass.cend())
+        known = byClass.insert(cls, classKind(w));
+    return *known;
 }
 
 QString ctrlKindName(CtrlKind kind) {

@@ -80,9 +80,28 @@ void addRestoredItem(QObject *ctl, const QString &text) {
 }
 
 // Everything after the first "=", so a caption or text holding "=" reads back whole.
-QString valueOf(const QString &line) {
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
+// `eq` is where the line's first "=" is, -1 without one.
+QString valueOf(const QString &line, qsizetype eq) {
     return eq < 0 ? QString() : UtiLib::BlanksTrimmed(QStringView(line).sliced(eq + 1)).toString();
+}
+QString valueOf(const QString &line) { return valueOf(line, line.indexOf(QLatin1Char('='))); }
+
+// Whether text is word, an ASCII word, in any case, as a comparison with
+// Qt::CaseInsensitive tells it. Folding keeps the length; ASCII letters are
+// compared in place, and a text holding other characters takes Qt's own
+// comparison, whose folding knows those as well.
+bool sameWord(QStringView text, QLatin1StringView word) {
+    if (text.size() != word.size())
+        return false;
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return text.compare(word, Qt::CaseInsensitive) == 0;
+        if (lower(c) != lower(char16_t(uchar(word[i].toLatin1()))))
+            return false;
+    }
+    return true;
 }
 
 // Whether key.toUpper() is `word`, a word in upper-case ASCII. A key in ASCII
@@ -90,7 +109,7 @@ QString valueOf(const QString &line) {
 // length.
 bool upperIs(const QString &key, bool asciiKey, QLatin1StringView word) {
     if (asciiKey)
-        return key.size() == word.size() && key.compare(word, Qt::CaseInsensitive) == 0;
+        return sameWord(key, word);
     return key.toUpper() == word;
 }
 
@@ -143,11 +162,32 @@ constexpr char16_t kSubstitute = 0x1A;
 // A text from the file as the control would take it: "True"/"False" become flags,
 // anything else stays text for the control to convert.
 QVariant fileValue(const QString &text) {
-    if (same(text, QStringLiteral("True")))
+    if (sameWord(text, QLatin1StringView("True")))
         return true;
-    if (same(text, QStringLiteral("False")))
+    if (sameWord(text, QLatin1StringView("False")))
         return false;
     return text;
+}
+
+// A list item's or array member's number as every writer puts it: up to
+// seven decimal digits, which any of the general number readers reads as
+// the same whole number. -1 for any other text.
+long plainIndex(QStringView text) {
+    if (text.isEmpty() || text.size() > 7)
+        return -1;
+    long n = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n;
+}
+
+// The number of an ".ItemData(n)" key, as XValEng reads it.
+long itemIndex(QStringView idx) {
+    const long n = plainIndex(idx);
+    return n >= 0 ? n : kx::toLong(UtiLib::XValEng(idx.toString()));
 }
 
 } // namespace
@@ -158,6 +198,13 @@ const QString &kxSettingsIO::fileId() {
 }
 
 QVariant kxSettingsIO::StripLineComment(QString &line) {
+    // Without an apostrophe nothing is cut off: the line is only trimmed, as
+    // the field parser below would trim it.
+    if (!line.contains(QLatin1Char('\''))) {
+        const QString trimmed = UtiLib::TrimBlanks(line);
+        line = trimmed.isEmpty() ? QString() : trimmed;
+        return line;
+    }
     const qsizetype q = line.indexOf(QLatin1Char('"')) + 1;
     const qsizetype a = line.indexOf(QLatin1Char('\'')) + 1;
     if (!(q > 0 && a > q))
@@ -498,12 +545,12 @@ void Reader::applyLine(const std::function<void(QString &)> &progress) {
     // The text before the first "=" (all of it without one), trimmed of blanks.
     const qsizetype eq = line.indexOf(QLatin1Char('='));
     const QString key = UtiLib::BlanksTrimmed(eq < 0 ? QStringView(line) : QStringView(line).first(eq)).toString();
-    QString value = valueOf(line);
+    QString value = valueOf(line, eq);
     if (progress) {
         QString msg = QStringLiteral("Loading ") + m_ctl->objectName() + QLatin1Char('.') + key + QLatin1Char('=') + value;
         progress(msg);
     }
-    if (value.startsWith(kQuote) && !value.mid(1).contains(kQuote)) {
+    if (value.startsWith(u'"') && !QStringView(value).sliced(1).contains(u'"')) {
         // A text with line breaks goes on up to the line that closes its quote.
         for (;;) {
             const QString more = next();
@@ -524,16 +571,16 @@ void Reader::applyLine(const std::function<void(QString &)> &progress) {
     } else if (keyIs("LISTINDEX")) {
         kx::setCtrlProperty(m_ctl, key, UtiLib::LeadingNumberReading(value));
     } else {
-        const QString prop = UtiLib::TrimBlanks(key.left(key.indexOf(QLatin1Char('('))));
-        const QString quotedText = quotedField(value);
-        if (same(prop, QStringLiteral(".List"))) {
+        const qsizetype open = key.indexOf(QLatin1Char('('));
+        const QStringView prop = UtiLib::BlanksTrimmed(open < 0 ? QStringView(key) : QStringView(key).first(open));
+        if (sameWord(prop, QLatin1StringView(".List"))) {
             // Items are appended in file order; the index in the key is not used.
-            addRestoredItem(m_ctl, quotedText);
-        } else if (same(prop, QStringLiteral(".ItemData"))) {
-            const qsizetype open = key.indexOf(QLatin1Char('('));
+            addRestoredItem(m_ctl, quotedField(value));
+        } else if (sameWord(prop, QLatin1StringView(".ItemData"))) {
             const qsizetype close = key.indexOf(QLatin1Char(')'), open + 1);
-            const QString idx = open < 0 ? QString() : key.mid(open + 1, close < 0 ? -1 : close - open - 1);
-            kx::setCtrlProperty(m_ctl, QStringLiteral("ItemData"), quotedText, kx::toLong(UtiLib::XValEng(idx)));
+            const QStringView idx = open < 0 ? QStringView()
+                                             : QStringView(key).sliced(open + 1, (close < 0 ? key.size() : close) - open - 1);
+            kx::setCtrlProperty(m_ctl, QStringLiteral("ItemData"), quotedField(value), itemIndex(idx));
         } else {
             // An unknown key only warns: its value is not forced into the control.
             raise(line.contains(QLatin1Char('=')) ? errUnsupported : errSyntax);
@@ -596,7 +643,10 @@ long Reader::run(bool restorePos, const std::function<void(kxSettingsFile &, QVa
             int index = -1;
             const qsizetype open = inner.indexOf(QLatin1Char('('));
             if (inner.endsWith(QLatin1Char(')')) && open >= 0) {
-                index = kx::toLong(UtiLib::LeadingNumberReading(inner.mid(open + 1, inner.size() - open - 2)));
+                const QStringView number = QStringView(inner).sliced(open + 1, inner.size() - open - 2);
+                index = plainIndex(number);
+                if (index < 0)
+                    index = kx::toLong(UtiLib::LeadingNumberReading(number.toString()));
                 name = UtiLib::TrimBlanks(inner.left(open));
             }
 

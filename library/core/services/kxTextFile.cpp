@@ -48,16 +48,17 @@ QByteArray toAnsi(const QString &text) {
 
 QStringList splitLines(const QString &text) {
     QStringList lines;
-    qsizetype start = 0;
+    const char16_t *const data = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
+    qsizetype start = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            lines << text.mid(start, i - start);
-            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            start = i + 1;
-        }
+        const char16_t c = data[i];
+        if (c > u'\r' || (c != u'\r' && c != u'\n'))
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == u'\r' && i + 1 < n && data[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
     }
     if (start < n)
         lines << text.mid(start);
