@@ -117,12 +117,7 @@ QModelIndex CommandListModel::index(int row, int column, const QModelIndex &pare
 
 // ---- Current line and selection ---------------------------------------------------
 
-void CommandListModel::setCurrentLine(int lineIndex) {
-    if (m_current == lineIndex)
-        return;
-    m_current = lineIndex;
-    emit currentLineChanged(m_current);
-}
+void CommandListModel::setCurrentLine(int lineIndex) { m_current = lineIndex; }
 
 void CommandListModel::setSel(int row, bool on) {
     if (row < 0 || row >= count())

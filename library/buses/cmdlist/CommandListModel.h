@@ -126,7 +126,6 @@ signals:
     // Selection or caret changed; views re-apply it. A line that logEntry
     // appends and selects is reported by flushed alone, with the new rows.
     void selectionChanged();
-    void currentLineChanged(int line);
 
 private:
     void makeRoom();
