@@ -288,12 +288,10 @@ TEST_F(CommandListModelTest, ViewShowsTheModelSelectionAndReportsClicks) {
         logLine(m, i);
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.currentRow() == 49; }, 2000));
     // A user click on an answer line moves to the next transmit line.
-    const QRect r = view.visualRect(m.index(49));
     view.scrollTo(m.index(1));
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(m.index(1)).center());
     EXPECT_EQ(m.currentLine(), 2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.currentRow() == 2; }, 2000));
-    Q_UNUSED(r)
 }
 
 TEST_F(CommandListModelTest, ViewCatchesUpWithEverySelectionChange) {

@@ -95,6 +95,34 @@ QString TrimBlanks(const QString &s) {
     return t.size() == s.size() ? s : t.toString();
 }
 
+bool SameWord(QStringView text, QLatin1StringView word) {
+    // Folding keeps the length. A text holding other characters than ASCII
+    // takes Qt's own comparison, whose folding knows those as well.
+    if (text.size() != word.size())
+        return false;
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return text.compare(word, Qt::CaseInsensitive) == 0;
+        if (lower(c) != lower(char16_t(uchar(word[i].toLatin1()))))
+            return false;
+    }
+    return true;
+}
+
+std::optional<qint64> PlainDigits(QStringView text, int maxDigits) {
+    if (text.isEmpty() || text.size() > maxDigits)
+        return std::nullopt;
+    qint64 n = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n;
+}
+
 // ---- Fields -----------------------------------------------------------------
 
 qint32 Occurs(const QString &what, const QString &text) {

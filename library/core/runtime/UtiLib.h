@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 class QIODevice;
 class QObject;
@@ -24,6 +25,12 @@ namespace UtiLib {
 QString TrimBlanks(const QString &text);
 // The same as a view into the text, for a part of a line read in place.
 QStringView BlanksTrimmed(QStringView text);
+// Whether text is word, an ASCII word, in any case, as a comparison with
+// Qt::CaseInsensitive tells it; ASCII letters are compared in place.
+bool SameWord(QStringView text, QLatin1StringView word);
+// The value of text made of 1 to maxDigits decimal digits and nothing else
+// (no sign, no blank), as every number reader reads it; nullopt for any other.
+std::optional<qint64> PlainDigits(QStringView text, int maxDigits);
 // The kolikaty-th Sep-separated field of text, trimmed; "" when there is none.
 QString TextParser(const QString &text, const QString &Sep, qint32 kolikaty);
 // Position of the intV-th occurrence of strCo in strVcem; 0 when there is none.

@@ -1,34 +1,13 @@
 #include "kxVariant.h"
 
 #include "kxError.h"
+#include "UtiLib.h"
 
 #include <QLocale>
 #include <cmath>
 #include <limits>
-#include <optional>
 
 namespace kx {
-
-namespace {
-
-// A whole number of up to 15 digits, with or without a minus sign: by far the
-// most common text read as a number (settings files are full of them), read
-// exactly without the locale's general parser.
-std::optional<double> plainWholeNumber(QStringView s) {
-    const bool negative = s.startsWith(u'-');
-    const QStringView digits = negative ? s.mid(1) : s;
-    if (digits.isEmpty() || digits.size() > 15)
-        return std::nullopt;
-    qint64 n = 0;
-    for (const QChar c : digits) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        n = n * 10 + (c.unicode() - u'0');
-    }
-    return negative ? -double(n) : double(n);
-}
-
-} // namespace
 
 bool isNullValue(const QVariant &v) {
     return v.isValid() && v.metaType() == QMetaType::fromType<std::nullptr_t>();
@@ -66,8 +45,12 @@ double toNumber(const QVariant &v) {
     if (v.metaType().id() == QMetaType::QString || v.metaType().id() == QMetaType::QByteArray) {
         bool ok = false;
         const QString s = v.toString().trimmed();
-        if (const auto whole = plainWholeNumber(s))
-            return *whole;
+        // A whole number of up to 15 digits, by far the most common text read
+        // as a number (settings files are full of them), is read exactly
+        // without the locale's general parser.
+        const bool negative = s.startsWith(u'-');
+        if (const auto whole = UtiLib::PlainDigits(QStringView(s).sliced(negative ? 1 : 0), 15))
+            return negative ? -double(*whole) : double(*whole);
         double d = QLocale::c().toDouble(s, &ok);
         if (!ok && (s.startsWith(QLatin1String("&H"), Qt::CaseInsensitive))) {
             const qlonglong x = s.mid(2).toLongLong(&ok, 16);

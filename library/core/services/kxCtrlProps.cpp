@@ -32,30 +32,12 @@
 namespace kx {
 namespace {
 
-bool is(const QString &a, const char *b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
-
 // The properties the controls answer to. A name is told once per call, not
 // compared again against each name in turn along the way.
 enum class Prop {
     Other, Name, Tag, Index, Enabled, Visible, ToolTipText, Caption, Text, Value,
     ListIndex, List, ListCount, ItemData, Checked, Interval, BackColor, ForeColor,
 };
-
-// Whether p is the (ASCII) name, in any case. Case folding keeps the length,
-// so a name of another length never matches; one holding other characters
-// than ASCII takes Qt's own comparison, whose folding knows those as well.
-bool isName(const QString &p, QLatin1String name) {
-    if (p.size() != name.size())
-        return false;
-    for (qsizetype i = 0; i < p.size(); ++i) {
-        const char16_t c = p.at(i).unicode();
-        if (c >= 0x80)
-            return is(p, name.data());
-        if ((c | 0x20) != (char16_t(uchar(name.data()[i])) | 0x20))
-            return false;
-    }
-    return true;
-}
 
 Prop propOf(const QString &p) {
     struct Known {
@@ -82,7 +64,7 @@ Prop propOf(const QString &p) {
         {QLatin1String("ForeColor"), Prop::ForeColor},
     };
     for (const Known &k : known)
-        if (isName(p, k.name))
+        if (UtiLib::SameWord(p, k.name))
             return k.prop;
     return Prop::Other;
 }
@@ -110,10 +92,6 @@ int checkIndex(const QObject *ctl, int i) {
         Error::raise(errSubscriptOutOfRange, QStringLiteral("List"));
     return i;
 }
-
-} // namespace
-
-namespace {
 
 // The kind a control's class makes it.
 CtrlKind classKind(const QWidget *ctl) {

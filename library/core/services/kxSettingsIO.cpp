@@ -86,30 +86,12 @@ QString valueOf(const QString &line, qsizetype eq) {
 }
 QString valueOf(const QString &line) { return valueOf(line, line.indexOf(QLatin1Char('='))); }
 
-// Whether text is word, an ASCII word, in any case, as a comparison with
-// Qt::CaseInsensitive tells it. Folding keeps the length; ASCII letters are
-// compared in place, and a text holding other characters takes Qt's own
-// comparison, whose folding knows those as well.
-bool sameWord(QStringView text, QLatin1StringView word) {
-    if (text.size() != word.size())
-        return false;
-    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c >= 0x80)
-            return text.compare(word, Qt::CaseInsensitive) == 0;
-        if (lower(c) != lower(char16_t(uchar(word[i].toLatin1()))))
-            return false;
-    }
-    return true;
-}
-
 // Whether key.toUpper() is `word`, a word in upper-case ASCII. A key in ASCII
 // is compared in place; any other goes through toUpper, which may change its
 // length.
 bool upperIs(const QString &key, bool asciiKey, QLatin1StringView word) {
     if (asciiKey)
-        return sameWord(key, word);
+        return UtiLib::SameWord(key, word);
     return key.toUpper() == word;
 }
 
@@ -162,9 +144,9 @@ constexpr char16_t kSubstitute = 0x1A;
 // A text from the file as the control would take it: "True"/"False" become flags,
 // anything else stays text for the control to convert.
 QVariant fileValue(const QString &text) {
-    if (sameWord(text, QLatin1StringView("True")))
+    if (UtiLib::SameWord(text, QLatin1StringView("True")))
         return true;
-    if (sameWord(text, QLatin1StringView("False")))
+    if (UtiLib::SameWord(text, QLatin1StringView("False")))
         return false;
     return text;
 }
@@ -172,17 +154,7 @@ QVariant fileValue(const QString &text) {
 // A list item's or array member's number as every writer puts it: up to
 // seven decimal digits, which any of the general number readers reads as
 // the same whole number. -1 for any other text.
-long plainIndex(QStringView text) {
-    if (text.isEmpty() || text.size() > 7)
-        return -1;
-    long n = 0;
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return -1;
-        n = n * 10 + (c.unicode() - u'0');
-    }
-    return n;
-}
+long plainIndex(QStringView text) { return long(UtiLib::PlainDigits(text, 7).value_or(-1)); }
 
 // The number of an ".ItemData(n)" key, as XValEng reads it.
 long itemIndex(QStringView idx) {
@@ -573,10 +545,10 @@ void Reader::applyLine(const std::function<void(QString &)> &progress) {
     } else {
         const qsizetype open = key.indexOf(QLatin1Char('('));
         const QStringView prop = UtiLib::BlanksTrimmed(open < 0 ? QStringView(key) : QStringView(key).first(open));
-        if (sameWord(prop, QLatin1StringView(".List"))) {
+        if (UtiLib::SameWord(prop, QLatin1StringView(".List"))) {
             // Items are appended in file order; the index in the key is not used.
             addRestoredItem(m_ctl, quotedField(value));
-        } else if (sameWord(prop, QLatin1StringView(".ItemData"))) {
+        } else if (UtiLib::SameWord(prop, QLatin1StringView(".ItemData"))) {
             const qsizetype close = key.indexOf(QLatin1Char(')'), open + 1);
             const QStringView idx = open < 0 ? QStringView()
                                              : QStringView(key).sliced(open + 1, (close < 0 ? key.size() : close) - open - 1);
