@@ -4,6 +4,7 @@
 #include "frmM801LiNCommands.h"
 #include "kxError.h"
 #include "kxGuiForms.h"
+#include "kxHeap.h"
 #include "kxPrompter.h"
 
 #include <QApplication>
@@ -94,6 +95,7 @@ int startUpOrExplain(StartUpOptions options, std::unique_ptr<kxMainMDI> &main) {
 int runProgram(int argc, char **argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    keepHeapInLargePages();
     QApplication app(argc, argv);
     const StartUpWarmer warmer;  // done before the application goes
     QApplication::setOrganizationName(QStringLiteral("ZEPH"));
