@@ -5,7 +5,9 @@
 // lines costs one layout and one "select the newest line" per flush instead of
 // one per line. A list view lays out all its rows again on each insert, so a
 // long list is flushed less often (flushInterval()): each flush costs time in
-// proportion to the rows, and their share of a burst stays small. Rules such
+// proportion to the rows, and their share of a burst stays small. So is a
+// burst: while lines arrive faster than anyone reads them, the views hear of
+// them 20 times a second. Rules such
 // as caps or executable lines live in subclasses or in the owner, not in the
 // views.
 #include <QAbstractListModel>
@@ -50,7 +52,8 @@ public:
     bool hasPending() const;
     // How long appends wait for the next flush at the present length: 16 ms
     // (60 updates a second) up to 8,000 lines, then 1 ms more for each 500
-    // lines, up to 50 ms (20 a second) from 25,000 lines on.
+    // lines, up to 50 ms (20 a second) from 25,000 lines on. 50 ms also while
+    // lines come in a burst: the last flush handed over 100 rows or more.
     int flushInterval() const;
 
     // QAbstractListModel
@@ -69,6 +72,7 @@ private:
     int m_viewRows = 0;        // rows the views know about
     int m_viewFrontTrim = 0;   // of those, dropped from the front since the last flush
     int m_cap = 0;
+    bool m_burst = false;      // the last flush handed over a burst of rows
     QTimer m_flushTimer;
 };
 

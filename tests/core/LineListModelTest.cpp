@@ -82,3 +82,30 @@ TEST_F(LineListModelTest, LongListsReachTheViewsLessOften) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 30001; }, 2000));
     EXPECT_EQ(view.currentRow(), 30000);
 }
+
+TEST_F(LineListModelTest, ABurstReachesTheViewsLessOftenUntilItEnds) {
+    LineListModel model;
+    LineListView view;
+    view.setLineModel(&model);
+    const auto appendBurst = [&model](int lines) {
+        for (int i = 0; i < lines; ++i)
+            model.append(QString::number(model.count()));
+    };
+    // Lines that come a few at a time reach the views 60 times a second.
+    appendBurst(99);
+    model.flush();
+    EXPECT_EQ(model.flushInterval(), 16);
+    // A flush that finds a hundred new rows or more slows the next ones down.
+    appendBurst(100);
+    model.flush();
+    EXPECT_EQ(model.flushInterval(), 50);
+    // The burst still reaches the view, and the newest line is shown.
+    appendBurst(500);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 699; }, 2000));
+    EXPECT_EQ(view.currentRow(), 698);
+    // Once the lines come a few at a time again, so do the flushes.
+    appendBurst(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 700; }, 2000));
+    EXPECT_EQ(model.flushInterval(), 16);
+    EXPECT_EQ(view.currentRow(), 699);
+}

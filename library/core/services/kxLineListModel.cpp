@@ -6,6 +6,9 @@ namespace {
 constexpr int kFlushIntervalMs = 16;
 constexpr int kMaxFlushIntervalMs = 50;
 constexpr int kLinesPerFlushMs = 500;
+// A flush that hands over this many new rows or more finds lines arriving
+// faster than anyone reads them (6,000 a second and up at 60 flushes a second).
+constexpr int kBurstRows = 100;
 } // namespace
 
 LineListModel::LineListModel(QObject *parent) : QAbstractListModel(parent) {
@@ -22,6 +25,8 @@ QStringList LineListModel::lines() const {
 }
 
 int LineListModel::flushInterval() const {
+    if (m_burst)
+        return kMaxFlushIntervalMs;
     return qBound(kFlushIntervalMs, count() / kLinesPerFlushMs, kMaxFlushIntervalMs);
 }
 
@@ -77,6 +82,7 @@ void LineListModel::flush() {
         changed = true;
     }
     const int total = int(m_lines.size());
+    m_burst = total - m_viewRows >= kBurstRows;
     if (total > m_viewRows) {
         beginInsertRows(QModelIndex(), m_viewRows, total - 1);
         m_viewRows = total;
