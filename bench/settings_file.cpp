@@ -5,7 +5,11 @@
 // size and the largest over the smallest; the goal is linear time, a ratio of 2
 // at most, for the reader and the writer alike. The files live in memory
 // (/dev/shm where there is one): the flush to disk that ends every save costs
-// the same for any size and would hide the writer's own time.
+// the same for any size and would hide the writer's own time. So would the
+// rest of a save's fixed cost (the temporary file, its link and rename, some
+// twenty system calls) in a file of 10 sections: the writer's ratio is taken
+// over the time per section beyond that of saving a window without controls,
+// timed beside each size; the plain figures are printed too.
 #include "benchCommon.h"
 #include "clsSaveLoadSettings.h"
 #include "kxControls.h"
@@ -82,6 +86,7 @@ std::unique_ptr<QWidget> makeForm(int n) {
 struct Figures {
     double loadUsPerSection = 0;
     double saveUsPerSection = 0;
+    double saveFixedUs = 0;  // a save of the window without controls
 };
 std::map<int, Figures> g_figures;
 
@@ -90,15 +95,25 @@ void BM_SettingsFile(benchmark::State &state) {
     QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/kxbench-XXXXXX")
                                                                : QDir::tempPath() + QStringLiteral("/kxbench-XXXXXX"));
     const QString path = QDir(dir.path()).filePath(QStringLiteral("frmBench.kxC"));
+    const QString emptyPath = QDir(dir.path()).filePath(QStringLiteral("frmEmpty.kxC"));
     auto form = makeForm(sections);
     clsSaveLoadSettings settings;
     settings.Init(form.get());
+    auto emptyForm = makeForm(0);
+    clsSaveLoadSettings emptySettings;
+    emptySettings.Init(emptyForm.get());
     // Enough rounds that the small files are timed over as many sections as the large.
     const int rounds = std::max(3, 3000 / sections);
-    double bestLoad = 1e300, bestSave = 1e300;
+    double bestLoad = 1e300, bestSave = 1e300, bestFixed = 1e300;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
+        const int emptyRounds = std::max(rounds, 100);
+        for (int r = 0; r < emptyRounds; ++r)
+            if (emptySettings.SaveItems(emptyPath) != 0)
+                state.SkipWithError("the file was not saved");
+        bestFixed = std::min(bestFixed, double(t.nsecsElapsed()) / 1e3 / emptyRounds);
+        t.restart();
         for (int r = 0; r < rounds; ++r)
             if (settings.SaveItems(path) != 0)
                 state.SkipWithError("the file was not saved");
@@ -109,9 +124,10 @@ void BM_SettingsFile(benchmark::State &state) {
                 state.SkipWithError("the file was not loaded");
         bestLoad = std::min(bestLoad, double(t.nsecsElapsed()) / 1e3 / rounds / sections);
     }
-    g_figures[sections] = {bestLoad, bestSave};
+    g_figures[sections] = {bestLoad, bestSave, bestFixed};
     state.counters["load_us_per_section"] = bestLoad;
     state.counters["save_us_per_section"] = bestSave;
+    state.counters["save_fixed_us"] = bestFixed;
 }
 BENCHMARK(BM_SettingsFile)->Arg(10)->Arg(100)->Arg(1000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -121,16 +137,21 @@ int main(int argc, char **argv) {
     return kx::bench::runBenchmarks(argc, argv, kx::bench::Display::OffscreenUnlessSet, [] {
         if (g_figures.empty())
             return;
-        double loadMin = 1e300, loadMax = 0, saveMin = 1e300, saveMax = 0;
+        double loadMin = 1e300, loadMax = 0, saveMin = 1e300, saveMax = 0, netMin = 1e300, netMax = 0;
         for (const auto &[sections, f] : g_figures) {
-            std::printf("%5d sections: read %.2f us per section, write %.2f us per section\n", sections,
-                        f.loadUsPerSection, f.saveUsPerSection);
+            const double net = f.saveUsPerSection - f.saveFixedUs / sections;
+            std::printf("%5d sections: read %.2f us per section, write %.2f us per section (%.2f beyond the "
+                        "%.1f us of a save without controls)\n",
+                        sections, f.loadUsPerSection, f.saveUsPerSection, net, f.saveFixedUs);
             loadMin = std::min(loadMin, f.loadUsPerSection);
             loadMax = std::max(loadMax, f.loadUsPerSection);
             saveMin = std::min(saveMin, f.saveUsPerSection);
             saveMax = std::max(saveMax, f.saveUsPerSection);
+            netMin = std::min(netMin, net);
+            netMax = std::max(netMax, net);
         }
-        std::printf("time per section, largest over smallest: read %.2f, write %.2f (goal <= 2)\n",
-                    loadMax / loadMin, saveMax / saveMin);
+        std::printf("time per section, largest over smallest: read %.2f, write beyond a save's fixed cost %.2f "
+                    "(goal <= 2 for both); write with it %.2f\n",
+                    loadMax / loadMin, netMax / netMin, saveMax / saveMin);
     });
 }
