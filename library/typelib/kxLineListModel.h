@@ -7,9 +7,8 @@
 // long list is flushed less often (flushInterval()): each flush costs time in
 // proportion to the rows, and their share of a burst stays small. So is a
 // burst: while lines arrive faster than anyone reads them, the views hear of
-// them 20 times a second. Rules such
-// as caps or executable lines live in subclasses or in the owner, not in the
-// views.
+// them 20 times a second. Rules such as caps or executable lines live in
+// subclasses or in the owner, not in the views.
 #include <QAbstractListModel>
 #include <QListView>
 #include <QPointer>
