@@ -45,6 +45,7 @@ bool ControlDragDrop::handles(QEvent::Type type) {
 }
 
 bool ControlDragDrop::handle(QWidget *ctl, QEvent *event, bool draggable) const {
+    // The types taken here are the ones handles() names: a type added here goes there too.
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
