@@ -3,6 +3,7 @@
 // wall time of a measured stretch, and a main that runs the registered
 // benchmarks inside a QApplication with a temporary application folder.
 #include "core/services/kxGlobals.h"
+#include "kxEventPoll.h"
 #include "kxHeap.h"
 
 #include <QApplication>
@@ -56,6 +57,8 @@ inline int runBenchmarks(int argc, char **argv, Display display = Display::Offsc
     kxgui::keepHeapInLargePages();
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
+    // The event loop too.
+    kx::pollDescriptorsAtMostEveryRecheck();
     // The panels' default files go here, not into the folder the program runs in.
     QTemporaryDir appFolder;
     kxGlobals::SetAppPath(appFolder.path());
