@@ -28,6 +28,8 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -84,52 +86,75 @@ std::unique_ptr<QWidget> makeForm(int n) {
 }
 
 struct Figures {
-    double loadUsPerSection = 0;
-    double saveUsPerSection = 0;
-    double saveFixedUs = 0;  // a save of the window without controls
+    double loadUsPerSection = 1e300;
+    double saveUsPerSection = 1e300;
+    double saveFixedUs = 1e300;  // a save of the window without controls
 };
+constexpr int kSizes[] = {10, 100, 1000};
 std::map<int, Figures> g_figures;
 
-void BM_SettingsFile(benchmark::State &state) {
-    const int sections = int(state.range(0));
-    QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/kxbench-XXXXXX")
-                                                               : QDir::tempPath() + QStringLiteral("/kxbench-XXXXXX"));
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("frmBench.kxC"));
-    const QString emptyPath = QDir(dir.path()).filePath(QStringLiteral("frmEmpty.kxC"));
-    auto form = makeForm(sections);
-    clsSaveLoadSettings settings;
-    settings.Init(form.get());
-    auto emptyForm = makeForm(0);
-    clsSaveLoadSettings emptySettings;
-    emptySettings.Init(emptyForm.get());
-    // Enough rounds that the small files are timed over as many sections as the large.
-    const int rounds = std::max(3, 3000 / sections);
-    double bestLoad = 1e300, bestSave = 1e300, bestFixed = 1e300;
-    for (auto _ : state) {
+// One file size: its window, its settings and where its files go.
+class Case {
+public:
+    Case(int sections, const QString &folder)
+        : m_sections(sections), m_path(QDir(folder).filePath(QStringLiteral("frmBench%1.kxC").arg(sections))),
+          m_emptyPath(QDir(folder).filePath(QStringLiteral("frmEmpty%1.kxC").arg(sections))),
+          m_form(makeForm(sections)), m_emptyForm(makeForm(0)) {
+        m_settings.Init(m_form.get());
+        m_emptySettings.Init(m_emptyForm.get());
+    }
+
+    // One round of saves and loads; the best time of each kind is kept.
+    bool measure(Figures &best) {
+        // Enough rounds that the small files are timed over as many sections as the large.
+        const int rounds = std::max(3, 3000 / m_sections);
+        const int emptyRounds = std::max(rounds, 100);
+        bool ok = true;
         QElapsedTimer t;
         t.start();
-        const int emptyRounds = std::max(rounds, 100);
         for (int r = 0; r < emptyRounds; ++r)
-            if (emptySettings.SaveItems(emptyPath) != 0)
-                state.SkipWithError("the file was not saved");
-        bestFixed = std::min(bestFixed, double(t.nsecsElapsed()) / 1e3 / emptyRounds);
+            ok &= m_emptySettings.SaveItems(m_emptyPath) == 0;
+        best.saveFixedUs = std::min(best.saveFixedUs, double(t.nsecsElapsed()) / 1e3 / emptyRounds);
         t.restart();
         for (int r = 0; r < rounds; ++r)
-            if (settings.SaveItems(path) != 0)
-                state.SkipWithError("the file was not saved");
-        bestSave = std::min(bestSave, double(t.nsecsElapsed()) / 1e3 / rounds / sections);
+            ok &= m_settings.SaveItems(m_path) == 0;
+        best.saveUsPerSection = std::min(best.saveUsPerSection, double(t.nsecsElapsed()) / 1e3 / rounds / m_sections);
         t.restart();
         for (int r = 0; r < rounds; ++r)
-            if (settings.LoadItems(path, false) != 0)
-                state.SkipWithError("the file was not loaded");
-        bestLoad = std::min(bestLoad, double(t.nsecsElapsed()) / 1e3 / rounds / sections);
+            ok &= m_settings.LoadItems(m_path, false) == 0;
+        best.loadUsPerSection = std::min(best.loadUsPerSection, double(t.nsecsElapsed()) / 1e3 / rounds / m_sections);
+        return ok;
     }
-    g_figures[sections] = {bestLoad, bestSave, bestFixed};
-    state.counters["load_us_per_section"] = bestLoad;
-    state.counters["save_us_per_section"] = bestSave;
-    state.counters["save_fixed_us"] = bestFixed;
+
+private:
+    int m_sections;
+    QString m_path, m_emptyPath;
+    std::unique_ptr<QWidget> m_form, m_emptyForm;
+    clsSaveLoadSettings m_settings, m_emptySettings;
+};
+
+// The sizes take turns, round after round, so a stretch in which the whole
+// machine runs slower falls on all of them alike instead of on one size.
+void BM_SettingsFile(benchmark::State &state) {
+    QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/kxbench-XXXXXX")
+                                                               : QDir::tempPath() + QStringLiteral("/kxbench-XXXXXX"));
+    std::vector<std::unique_ptr<Case>> cases;
+    for (const int sections : kSizes)
+        cases.push_back(std::make_unique<Case>(sections, dir.path()));
+    for (auto _ : state) {
+        for (int round = 0; round < 5; ++round)
+            for (std::size_t i = 0; i < cases.size(); ++i)
+                if (!cases[i]->measure(g_figures[kSizes[i]]))
+                    state.SkipWithError("a file was not saved or not loaded");
+    }
+    for (const auto &[sections, f] : g_figures) {
+        const std::string n = std::to_string(sections);
+        state.counters["load_us_per_section_" + n] = f.loadUsPerSection;
+        state.counters["save_us_per_section_" + n] = f.saveUsPerSection;
+        state.counters["save_fixed_us_" + n] = f.saveFixedUs;
+    }
 }
-BENCHMARK(BM_SettingsFile)->Arg(10)->Arg(100)->Arg(1000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SettingsFile)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
