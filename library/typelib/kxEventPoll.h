@@ -8,8 +8,8 @@
 // Once this is called, a pass that must not wait asks again only when the last
 // answer is more than kPollRecheckUs old; until then it finds no descriptor
 // ready, and what became ready meanwhile is seen at most that much later. Every
-// pass that may wait still asks the system, as do timers and posted events,
-// which never needed the question. Call it on the main thread once the
+// pass that may wait still asks the system. Timers and posted events never
+// needed the question and run as they did. Call it on the main thread once the
 // application exists. Where the event loop is not GLib's, nothing changes.
 
 namespace kx {

@@ -20,8 +20,8 @@ using GetPollFunc = PollFunc (*)(void *context);
 using SetPollFunc = void (*)(void *context, PollFunc func);
 
 PollFunc systemPoll = nullptr;
-// When the last answer came; only the thread that runs the main loop reads it,
-// but a GTK dialog's loop may run the same context, so it stays an atomic.
+// When the last answer came. Whichever thread holds the default context polls
+// it, one at a time.
 std::atomic<qint64> lastAnswerNs{0};
 
 qint64 monotonicNs() {
