@@ -5,9 +5,9 @@
 // lines costs one layout and one "select the newest line" per flush instead of
 // one per line. A list view lays out all its rows again on each insert, so a
 // long list is flushed less often (flushInterval()): each flush costs time in
-// proportion to the rows, and their share of a burst stays small. So is a
-// burst: while lines arrive faster than anyone reads them, the views hear of
-// them 20 times a second. Rules such as caps or executable lines live in
+// proportion to the rows, and their share of a burst stays small. While lines
+// arrive faster than anyone reads them (a burst), the views hear of them 20
+// times a second whatever the length. Rules such as caps or executable lines live in
 // subclasses or in the owner, not in the views.
 #include <QAbstractListModel>
 #include <QListView>

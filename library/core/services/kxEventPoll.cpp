@@ -5,7 +5,7 @@
 #include <QThread>
 
 #include <atomic>
-#include <ctime>
+#include <chrono>
 #include <dlfcn.h>
 #include <poll.h>
 
@@ -22,22 +22,18 @@ using SetPollFunc = void (*)(void *context, PollFunc func);
 PollFunc systemPoll = nullptr;
 // When the last answer came. Whichever thread holds the default context polls
 // it, one at a time.
-std::atomic<qint64> lastAnswerNs{0};
-
-qint64 monotonicNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
+std::atomic<std::chrono::steady_clock::time_point> lastAnswer{};
 
 int pollAtMostEveryRecheck(pollfd *fds, unsigned nfds, int timeout) {
-    if (timeout == 0 && monotonicNs() - lastAnswerNs.load(std::memory_order_relaxed) < kPollRecheckUs * 1000) {
+    using std::chrono::steady_clock;
+    if (timeout == 0 &&
+        steady_clock::now() - lastAnswer.load(std::memory_order_relaxed) < std::chrono::microseconds(kPollRecheckUs)) {
         for (unsigned i = 0; i < nfds; ++i)
             fds[i].revents = 0;
         return 0;
     }
     const int ready = systemPoll(fds, nfds, timeout);
-    lastAnswerNs.store(monotonicNs(), std::memory_order_relaxed);
+    lastAnswer.store(steady_clock::now(), std::memory_order_relaxed);
     return ready;
 }
 
