@@ -31,7 +31,8 @@ struct TextFileResult {
 QString readAnsiFile(const QString &path, TextFileResult *result = nullptr);
 // Writes the text (already carrying its line ends) atomically.
 TextFileResult writeAnsiFileAtomic(const QString &path, const QString &text);
-// Writes raw bytes atomically.
+// Writes raw bytes atomically. A link is followed to its target; a target that
+// is not a regular file (a FIFO, a device, a folder) is refused, not replaced.
 TextFileResult writeFileAtomic(const QString &path, const QByteArray &bytes);
 
 } // namespace kx

@@ -3,6 +3,7 @@
 #include "core/services/kxSaveFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kx {
@@ -99,7 +101,27 @@ QString readAnsiFile(const QString &path, TextFileResult *result) {
     return fromAnsi(bytes);
 }
 
+bool saveTarget(const QString &path, QString *target, QString *error) {
+    // The chain is followed by hand, as QSaveFile follows it, so that a link
+    // to a file yet to be made still leads to that file.
+    QFileInfo info(path);
+    for (int depth = 0; depth < 128 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    *target = info.isSymLink() ? path : info.filePath();
+    struct stat st {};
+    if (::stat(QFile::encodeName(*target).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        *error = QStringLiteral("Not a regular file");
+        return false;
+    }
+    return true;
+}
+
 bool openSave(QSaveFile &file, QString *error) {
+    // Renaming over a FIFO or a device (as root: /dev/null) would replace it
+    // with a plain file and call that a save.
+    QString target;
+    if (!saveTarget(file.fileName(), &target, error))
+        return false;
     if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return true;
     *error = file.errorString();
