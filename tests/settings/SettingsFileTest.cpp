@@ -248,11 +248,13 @@ TEST_F(SettingsFileTest, OwnerBlocksTravelThroughTheSameStream) {
 }
 
 TEST_F(SettingsFileTest, AFailedSaveReportsAndKeepsThePreviousFile) {
-    const QString bad = tempPath("no/such/folder/x.kxC");
+    // A file where a folder of the path should be.
+    ASSERT_NO_FATAL_FAILURE(writeBytes(tempPath("no"), "a file"));
+    const QString bad = tempPath("no/folder/x.kxC");
     EXPECT_EQ(settings.SaveItems(bad), 75);
-    EXPECT_EQ(settings.LastError(), "Path/File access error");
+    EXPECT_EQ(settings.LastError(), "Path/File access error (Not a directory)");
     ASSERT_FALSE(log().isEmpty());
-    EXPECT_EQ(log().first(), "Save Settings: ERROR (75:Path/File access error) - file name: " + bad);
+    EXPECT_EQ(log().first(), "Save Settings: ERROR (75:Path/File access error (Not a directory)) - file name: " + bad);
     EXPECT_TRUE(settings.LastFileSpecSaved().isEmpty());
 
     // A file that exists stays whole when the save cannot complete: a folder in
@@ -265,6 +267,20 @@ TEST_F(SettingsFileTest, AFailedSaveReportsAndKeepsThePreviousFile) {
     EXPECT_EQ(fileBytes(path), before);
     EXPECT_EQ(settings.SaveItems(path), 0);
     EXPECT_TRUE(settings.LastError().isEmpty());
+
+    // A FIFO, or a link to one, is no file to save over: it stays as it was.
+    const QString fifo = tempPath("pipe.kxC");
+    ASSERT_NO_FATAL_FAILURE(test::makeFifo(fifo));
+    ASSERT_TRUE(QFile::link(fifo, tempPath("to-pipe.kxC")));
+    for (const QString &target : {fifo, tempPath("to-pipe.kxC")}) {
+        clearLog();
+        EXPECT_EQ(settings.SaveItems(target), 75);
+        EXPECT_EQ(settings.LastError(), "Path/File access error (Not a regular file)");
+        EXPECT_EQ(log(), QStringList{"Save Settings: ERROR (75:Path/File access error (Not a regular file)) - file name: " +
+                                     target});
+    }
+    EXPECT_EQ(test::kindAt(fifo), "fifo");
+    EXPECT_EQ(test::kindAt(tempPath("to-pipe.kxC")), "link");
 }
 
 TEST_F(SettingsFileTest, ASaveOnAFullDiskReportsAndKeepsThePreviousFile) {
@@ -277,8 +293,9 @@ TEST_F(SettingsFileTest, ASaveOnAFullDiskReportsAndKeepsThePreviousFile) {
     qint16 result = 0;
     disk.whileFull([&] { result = settings.SaveItems(path); });
     EXPECT_EQ(result, 75);
-    EXPECT_EQ(settings.LastError(), "Path/File access error");
-    EXPECT_EQ(log(), QStringList{"Save Settings: ERROR (75:Path/File access error) - file name: " + path});
+    EXPECT_EQ(settings.LastError(), "Path/File access error (" + disk.reason() + ")");
+    EXPECT_EQ(log(), QStringList{"Save Settings: ERROR (75:Path/File access error (" + disk.reason() + ")) - file name: " +
+                                 path});
     EXPECT_EQ(fileBytes(path), before);
 }
 

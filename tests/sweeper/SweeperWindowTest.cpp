@@ -347,7 +347,7 @@ TEST_F(SweeperWindow, APresetSavedOnAFullDiskKeepsTheOldFiles) {
     prompter.answerFile(disk.path("bench.kxC"));
     disk.whileFull([&] { ctl<QAction>(w, "mnuSweeper_Save")->trigger(); });
     ASSERT_EQ(prompter.count(Asked::MsgBox), 1) << prompter.msgBoxTexts().join('|').toStdString();
-    EXPECT_EQ(prompter.last()->prompt, "ERROR (75) \r\nPath/File access error");
+    EXPECT_EQ(prompter.last()->prompt, "ERROR (75) \r\nPath/File access error (" + disk.reason() + ")");
     EXPECT_EQ(prompter.last()->style, kx::vbOKOnly | kx::vbCritical);
     EXPECT_EQ(kx::test::fileBytes(disk.path("bench.kxC")), settingsBefore);
     EXPECT_EQ(kx::test::fileBytes(disk.path("bench.kxD")), devicesBefore);

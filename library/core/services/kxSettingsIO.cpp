@@ -299,7 +299,7 @@ qint16 kxSettingsIO::save(clsSaveLoadSettings &s, const QString &path, const QVa
     const kx::TextFileResult r = kx::writeAnsiFileAtomic(path, kx::joinLines(fh.lines(), true));
     if (!r.ok) {
         // Nothing was written and the previous file, if any, is untouched.
-        logError(errPathFileAccess, describe(errPathFileAccess));
+        logError(errPathFileAccess, describe(errPathFileAccess) + QStringLiteral(" (") + r.error + QLatin1Char(')'));
         return qint16(errPathFileAccess);
     }
     s.m_lastSaved = path;
