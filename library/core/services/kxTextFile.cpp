@@ -48,6 +48,26 @@ QByteArray toAnsi(const QString &text) {
     return enc.encode(text);
 }
 
+namespace {
+const QByteArray kUtf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+} // namespace
+
+QByteArray encodeTextFile(const QString &text) {
+    QByteArray ansi = toAnsi(text);
+    // The code page's five unassigned bytes come back as the control characters
+    // they stand for, so a text read from such a file still fits. A code-page
+    // file that would begin like the mark could not be read back as written.
+    if ((isLatin1Alike(text) || fromAnsi(ansi) == text) && !ansi.startsWith(kUtf8Bom))
+        return ansi;
+    return kUtf8Bom + text.toUtf8();
+}
+
+QString decodeTextFile(const QByteArray &bytes) {
+    if (bytes.startsWith(kUtf8Bom))
+        return QString::fromUtf8(QByteArrayView(bytes).sliced(kUtf8Bom.size()));
+    return fromAnsi(bytes);
+}
+
 QStringList splitLines(const QString &text) {
     QStringList lines;
     const char16_t *const data = reinterpret_cast<const char16_t *>(text.constData());
@@ -98,7 +118,7 @@ QString readAnsiFile(const QString &path, TextFileResult *result) {
     const QByteArray bytes = f.readAll();
     if (result)
         *result = {true, QString()};
-    return fromAnsi(bytes);
+    return decodeTextFile(bytes);
 }
 
 bool saveTarget(const QString &path, QString *target, QString *error) {
@@ -168,7 +188,7 @@ TextFileResult writeFileAtomic(const QString &path, const QByteArray &bytes) {
 }
 
 TextFileResult writeAnsiFileAtomic(const QString &path, const QString &text) {
-    return writeFileAtomic(path, toAnsi(text));
+    return writeFileAtomic(path, encodeTextFile(text));
 }
 
 } // namespace kx
