@@ -72,7 +72,9 @@ void clsDB::Init(const QString &Path) {
     close();
     const QString folder = Path.isEmpty() ? kxGlobals::GetDataFolder() : Path;
     m_fileSpec = QDir(folder).filePath(FileName);
-    const QSqlError e = withSystemReason(Conn(), open(m_fileSpec));
+    // The connection that open() makes is asked once open() has returned.
+    const QSqlError opened = open(m_fileSpec);
+    const QSqlError e = withSystemReason(Conn(), opened);
     if (e.type() == QSqlError::NoError)
         return;
     if (QSqlDatabase::contains(m_connection))

@@ -100,11 +100,8 @@ TEST_F(ServicesTest, AnsiFilesKeepBytesAndSaveAtomically) {
 
 TEST_F(ServicesTest, TextFilesAreTheCodePageWhereItFitsElseUtf8BehindTheMark) {
     const QByteArray mark("\xEF\xBB\xBF");
-    const struct {
-        const char *what;
-        QString text;
-        QByteArray bytes;
-    } cases[] = {
+    // What each text is written as, and read back from.
+    const struct { const char *what; QString text; QByteArray bytes; } cases[] = {
         {"plain ASCII", "Name=frmI2C\r\n", "Name=frmI2C\r\n"},
         {"the code page's letters and signs", QStringLiteral("caf\u00e9 \u20ac \u0152 \u2122 \u00b5"),
          "caf\xe9 \x80 \x8c \x99 \xb5"},
