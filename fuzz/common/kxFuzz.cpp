@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 namespace kx::fuzz {
 
 QString text(const uint8_t *data, size_t size) {
-    return kx::fromAnsi(bytes(data, size));
+    return kx::decodeTextFile(bytes(data, size));
 }
 
 QString inputFile(const uint8_t *data, size_t size, const QString &name) {

@@ -14,7 +14,8 @@ inline QByteArray bytes(const uint8_t *data, size_t size) {
     return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
 }
 
-// The input as text, each byte one Windows-1252 character as the files on disk.
+// The input as text, decoded as the files on disk are: UTF-8 after the
+// byte-order mark, else each byte one Windows-1252 character.
 QString text(const uint8_t *data, size_t size);
 
 // Writes the input to a file with this name in the target's temporary folder

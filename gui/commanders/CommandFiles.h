@@ -4,7 +4,8 @@
 // and the reader that turns the lines of a file (a commander's, a bus-master
 // panel's or a LabVIEW log) into command-log lines.
 //
-// On disk: Windows-1252, CR LF, every line between double quotes. Lines 1 to 3
+// On disk: Windows-1252 (UTF-8 with its byte-order mark when a line needs
+// more), CR LF, every line between double quotes. Lines 1 to 3
 // are comments (apostrophe first). An I2C file holds the log lines unchanged; a
 // LIN file holds field 1, TAB, field 2, TAB, the rest of the line and an
 // apostrophe (comments and "Lid" lines whole, with the apostrophe).

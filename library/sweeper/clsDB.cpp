@@ -4,15 +4,37 @@
 #include "kxPrompter.h"
 
 #include <QDir>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <atomic>
+#include <cstring>
+#include <sqlite3.h>
 
 const QString clsDB::FileName = QStringLiteral("Sweeper.db");
 
 namespace {
 QSqlError failure(const QString &text, const QString &code) {
     return QSqlError(text, text, QSqlError::ConnectionError, code);
+}
+
+// SQLite's "disk I/O error" hides what the system answered (a full disk); the
+// open connection still holds the system's error of its last failed call.
+QSqlError withSystemReason(const QSqlDatabase &db, const QSqlError &e) {
+    const int primary = e.nativeErrorCode().toInt() & 0xFF;
+    if (primary != SQLITE_IOERR && primary != SQLITE_FULL && primary != SQLITE_CANTOPEN)
+        return e;
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return e;
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    const int error = connection ? sqlite3_system_errno(connection) : 0;
+    if (error == 0)
+        return e;
+    return QSqlError(e.driverText(),
+                     e.databaseText() + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(error)) +
+                         QLatin1Char(')'),
+                     e.type(), e.nativeErrorCode());
 }
 } // namespace
 
@@ -50,7 +72,9 @@ void clsDB::Init(const QString &Path) {
     close();
     const QString folder = Path.isEmpty() ? kxGlobals::GetDataFolder() : Path;
     m_fileSpec = QDir(folder).filePath(FileName);
-    const QSqlError e = open(m_fileSpec);
+    // The connection that open() makes is asked once open() has returned.
+    const QSqlError opened = open(m_fileSpec);
+    const QSqlError e = withSystemReason(Conn(), opened);
     if (e.type() == QSqlError::NoError)
         return;
     if (QSqlDatabase::contains(m_connection))

@@ -1,7 +1,9 @@
 #pragma once
 // Text files as the bench PCs keep them: Windows-1252, one byte per character,
-// CR LF line ends. Saves go to a temporary file in the same folder and are
-// renamed over the old file, so a failed save never destroys it.
+// CR LF line ends; a text with characters beyond that code page (a path or a
+// typed text on Linux) is kept as UTF-8 behind its byte-order mark. Saves go to
+// a temporary file in the same folder and are renamed over the old file, so a
+// failed save never destroys it.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -11,8 +13,16 @@ namespace kx {
 // The line end of every file and box text the bench PCs share.
 inline const QString kCrLf = QStringLiteral("\r\n");
 
+// The code page alone, for bytes that go to and come from instruments and ports.
 QString fromAnsi(const QByteArray &bytes);
 QByteArray toAnsi(const QString &text);
+
+// The program's own text files: Windows-1252 when every character fits, so
+// such a file stays as the bench PCs read it; else the UTF-8 byte-order mark
+// and UTF-8.
+QByteArray encodeTextFile(const QString &text);
+// Either form: UTF-8 after the byte-order mark, Windows-1252 without it.
+QString decodeTextFile(const QByteArray &bytes);
 
 // Splits at CR LF, bare LF or bare CR; a trailing line end does not add an empty line.
 QStringList splitLines(const QString &text);
@@ -27,11 +37,13 @@ struct TextFileResult {
     QString error;  // the reason, for a failed read or write
 };
 
-// Reads the whole file; *result tells whether it could be read.
+// Reads the whole file as decodeTextFile reads it; *result tells whether it
+// could be read.
 QString readAnsiFile(const QString &path, TextFileResult *result = nullptr);
-// Writes the text (already carrying its line ends) atomically.
+// Writes the text (already carrying its line ends) as encodeTextFile gives it, atomically.
 TextFileResult writeAnsiFileAtomic(const QString &path, const QString &text);
-// Writes raw bytes atomically.
+// Writes raw bytes atomically. A link is followed to its target; a target that
+// is not a regular file (a FIFO, a device, a folder) is refused, not replaced.
 TextFileResult writeFileAtomic(const QString &path, const QByteArray &bytes);
 
 } // namespace kx

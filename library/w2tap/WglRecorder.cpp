@@ -1,5 +1,6 @@
 #include "w2tap/WglRecorder.h"
 
+#include "core/services/kxSaveFile.h"
 #include "kxTextFile.h"
 
 #include <QDir>
@@ -75,12 +76,16 @@ bool WglRecorder::open(const QString &fileName, const QString &header, const QSt
         QString ignored;
         close(&ignored);
     }
-    m_fd = createBeside(fileName, &m_temporary);
+    // Through a link the recording goes to its target, which the link keeps naming.
+    QString target;
+    if (!saveTarget(fileName, &target, error))
+        return false;
+    m_fd = createBeside(target, &m_temporary);
     if (m_fd < 0) {
         *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    m_target = fileName;
+    m_target = target;
     m_partial.clear();
     m_error.clear();
     m_failed = false;

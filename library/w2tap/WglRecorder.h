@@ -1,10 +1,12 @@
 #pragma once
 // A WGL recording of the W2TAP traffic: a header, one comment line per frame,
 // one vector line per clock pulse and per reset, and the closing lines. The
-// recording goes to a temporary file beside the chosen one, which replaces it
-// when the recording is closed complete. A recording cut by a write error (a
-// full disk) never replaces the chosen file: it is kept beside it under a name
-// that says it is partial. A crash leaves the old file and the temporary one.
+// recording goes to a temporary file beside the chosen one (beside its target
+// when the chosen file is a link), which replaces it when the recording is
+// closed complete; a chosen file that is no regular file is refused. A
+// recording cut by a write error (a full disk) never replaces the chosen file:
+// it is kept beside it under a name that says it is partial. A crash leaves the
+// old file and the temporary one.
 #include <QByteArray>
 #include <QString>
 

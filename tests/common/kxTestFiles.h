@@ -8,6 +8,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 #include <source_location>
+#include <sys/stat.h>
 
 namespace kx::test {
 
@@ -24,6 +25,28 @@ inline void writeBytes(const QString &path, const QByteArray &bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
     ASSERT_EQ(f.write(bytes), bytes.size()) << path.toStdString();
+}
+
+// What stands at path itself, a link not followed: "file", "link", "fifo",
+// "folder", "device" or "missing"; a save must not turn one kind into another.
+inline QString kindAt(const QString &path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("missing");
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("link");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("fifo");
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("folder");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return QStringLiteral("device");
+    return QStringLiteral("file");
+}
+
+// Makes a FIFO at path; failing to is a fatal failure.
+inline void makeFifo(const QString &path) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0) << path.toStdString();
 }
 
 // A file of the folder "golden" beside the source file of the calling test.

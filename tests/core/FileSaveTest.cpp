@@ -1,6 +1,7 @@
 // Saves through the temporary file renamed over the old one: on a disk that
 // runs full they fail, say why and keep the old file byte for byte; the saved
-// file gets the mode an ordinary save gives.
+// file gets the mode an ordinary save gives; a link is saved through, and
+// nothing but a regular file is replaced.
 #include "QtPrinters.h"
 #include "kxFullDisk.h"
 #include "kxTestFiles.h"
@@ -10,6 +11,8 @@
 
 #include <QDir>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <vector>
 
 using namespace kx;
 using namespace kx::test;
@@ -90,5 +93,57 @@ TEST_F(FileSaveTest, ASavedFileHasTheModeOfAnOrdinarySave) {
         ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), mode), 0);
         ASSERT_TRUE(writeFileAtomic(kept, "new").ok);
         EXPECT_EQ(modeOf(kept), octal(mode));
+    }
+}
+
+TEST_F(FileSaveTest, ALinkIsSavedThroughAndOnlyARegularFileIsReplaced) {
+    const auto link = [&](const char *name, const QString &to) {
+        EXPECT_TRUE(QFile::link(to, tempPath(name))) << name;
+        return tempPath(name);
+    };
+    const QString fifo = tempPath("pipe");
+    ASSERT_NO_FATAL_FAILURE(makeFifo(fifo));
+    ASSERT_TRUE(QDir(tempDir.path()).mkdir("folder"));
+    struct Refused {
+        const char *what;
+        QString path;
+        QString kind;
+    };
+    std::vector<Refused> refused = {
+        {"a FIFO", fifo, "fifo"},
+        {"a link to a FIFO", link("to-pipe", fifo), "link"},
+        {"a link to that link", link("to-to-pipe", tempPath("to-pipe")), "link"},
+        {"a folder", tempPath("folder"), "folder"},
+    };
+    // A device node of its own (the null device's numbers) where this user may
+    // make one, as root may: /dev/null itself is never put at risk.
+    const QString device = tempPath("null");
+    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        refused.push_back({"a character device", device, "device"});
+    const QStringList before = QDir(tempDir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const Refused &c : refused) {
+        const TextFileResult r = writeFileAtomic(c.path, "new");
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_EQ(r.error, "Not a regular file") << c.what;
+        EXPECT_EQ(kindAt(c.path), c.kind) << c.what;
+    }
+    EXPECT_EQ(kindAt(fifo), "fifo");
+    EXPECT_EQ(QDir(tempDir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before)
+        << "nothing replaced, no temporary file left";
+
+    // Through a link to a file, and to one yet to be made, the link stays.
+    const QString file = tempPath("kept.txt");
+    ASSERT_NO_FATAL_FAILURE(writeBytes(file, "old"));
+    const struct {
+        const char *what;
+        QString link, target;
+    } followed[] = {
+        {"a link to a file", link("to-file", file), file},
+        {"a link to a file yet to be made", link("to-new", tempPath("new.txt")), tempPath("new.txt")},
+    };
+    for (const auto &c : followed) {
+        EXPECT_TRUE(writeAnsiFileAtomic(c.link, "saved").ok) << c.what;
+        EXPECT_EQ(kindAt(c.link), "link") << c.what;
+        EXPECT_EQ(fileBytes(c.target), "saved") << c.what;
     }
 }

@@ -1,3 +1,4 @@
+#include "kxTestFiles.h"
 #include "kxTestFixture.h"
 
 #include "kxCtrlProps.h"
@@ -95,6 +96,44 @@ TEST_F(ServicesTest, AnsiFilesKeepBytesAndSaveAtomically) {
     const auto r = writeAnsiFileAtomic(tempPath("nofolder/x.txt"), text);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.isEmpty());
+}
+
+TEST_F(ServicesTest, TextFilesAreTheCodePageWhereItFitsElseUtf8BehindTheMark) {
+    const QByteArray mark("\xEF\xBB\xBF");
+    // What each text is written as, and read back from.
+    const struct { const char *what; QString text; QByteArray bytes; } cases[] = {
+        {"plain ASCII", "Name=frmI2C\r\n", "Name=frmI2C\r\n"},
+        {"the code page's letters and signs", QStringLiteral("caf\u00e9 \u20ac \u0152 \u2122 \u00b5"),
+         "caf\xe9 \x80 \x8c \x99 \xb5"},
+        {"its five unassigned bytes as they read", QStringLiteral("\u0081\u008d\u008f\u0090\u009d"),
+         "\x81\x8d\x8f\x90\x9d"},
+        {"a Cyrillic folder", QStringLiteral("/home/u/Документы/probe1.log"),
+         mark + QStringLiteral("/home/u/Документы/probe1.log").toUtf8()},
+        {"one Greek letter among code-page text", QStringLiteral("\u00e9 \u03a9"), mark + "\xc3\xa9 \xce\xa9"},
+        {"Japanese and a character beyond 16 bits", QStringLiteral("測定 \U0001F600"),
+         mark + QStringLiteral("測定 \U0001F600").toUtf8()},
+        {"code-page text that begins like the mark", QStringLiteral("\u00ef\u00bb\u00bfx"),
+         mark + "\xc3\xaf\xc2\xbb\xc2\xbfx"},
+        {"nothing", QString(), QByteArray()},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(encodeTextFile(c.text), c.bytes) << c.what;
+        EXPECT_EQ(decodeTextFile(c.bytes), c.text) << c.what;
+    }
+    // Files written before read as they always did: without the mark every
+    // byte is its code-page character.
+    QByteArray everyByte;
+    for (int b = 1; b < 256; ++b)
+        everyByte += char(b);
+    EXPECT_EQ(decodeTextFile(everyByte), fromAnsi(everyByte));
+    EXPECT_EQ(decodeTextFile(mark + "a\xff" "b"), QStringLiteral("a\ufffdb")) << "damaged UTF-8 still reads";
+
+    // The file helpers go the same way.
+    const QString path = tempPath("utf8.txt");
+    const QString text = QStringLiteral("\"/home/u/Документы/probe1.log\"\r\n");
+    ASSERT_TRUE(writeAnsiFileAtomic(path, text).ok);
+    EXPECT_EQ(test::fileBytes(path), mark + text.toUtf8());
+    EXPECT_EQ(readAnsiFile(path), text);
 }
 
 TEST_F(ServicesTest, ScriptedPrompterAnswersAndRecords) {

@@ -115,6 +115,28 @@ TEST_F(CommandListFileTest, TheModelSavesTheWritersBytes) {
     }
 }
 
+TEST_F(CommandListFileTest, LinesBeyondTheCodePageSaveAsUtf8AndLoadBack) {
+    const QString folder = tempPath(QStringLiteral("Документы"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        Dialect d;
+        QString line, back;
+    } cases[] = {
+        {Dialect::I2C, QStringLiteral("T<:000001:C0 20:0 '\u03a9\u03bc\u03ad\u03b3\u03b1 測定"),
+         QStringLiteral("T<:000001:C0 20:0 '\u03a9\u03bc\u03ad\u03b3\u03b1 測定")},
+        {Dialect::LIN, QStringLiteral("T<:000040:3C 80'Привет"), QStringLiteral("T<:000040:3C 80'Привет'")},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        CommandListModel m(c.d);
+        m.addToLog(c.line);
+        const QString path = folder + QStringLiteral("/probe%1.log").arg(++n);
+        ASSERT_TRUE(m.saveFile(path, false)) << n;
+        EXPECT_TRUE(fileBytes(path).startsWith("\xEF\xBB\xBF\"'kxLib ")) << n;
+        EXPECT_EQ(loadBody(c.d, path), QStringList{c.back}) << n;
+    }
+}
+
 TEST_F(CommandListFileTest, GoldenFilesLoadBack) {
     // Zero delays read back as blanks, I2C wait lines get a trailing colon, LIN
     // lines keep the writer's apostrophe; descriptions with ":" stay whole.

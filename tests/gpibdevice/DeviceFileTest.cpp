@@ -192,6 +192,27 @@ TEST_F(DeviceFileTest, ABenchComesBackAsItWasSaved) {
     EXPECT_EQ(withoutStamp(fileBytes(again)).toStdString(), withoutStamp(written).toStdString());
 }
 
+TEST_F(DeviceFileTest, NamesBeyondTheCodePageComeBack) {
+    rack.Add(&core, mod_Voltmeter, "V1", 22, acc_Medium, QStringLiteral("Вольтметр \u03a9"), dev_Generic, units_AC);
+    clsDevice *m = rack.Add(&core, mod_GPIBDirectMeter, "M1", 9, acc_Fast, QStringLiteral("測定器"), dev_Auxiliary);
+    m->setGPIBDirectMeterCommand("MEAS:VOLT?");
+    for (clsDevice *d : rack.NewEnum()) {
+        qint16 once = 1;
+        d->setRepeatCount(once);
+    }
+    prompter.answerInput(QStringLiteral("Стенд 1"));
+    static_cast<frmDevices *>(rack.Container())->mnuDevices_Description->trigger();
+    const QList<QStringList> saved = records();
+    const QString path = save("bench.kxD");
+    EXPECT_TRUE(fileBytes(path).startsWith("\xEF\xBB\xBF\"[kxLib Device Configuration]:"));
+    emptyRack();
+
+    rack.LoadDevices(path);
+    EXPECT_EQ(prompter.asked().size(), 0) << prompter.msgBoxTexts().join('|').toStdString();
+    EXPECT_EQ(records(), saved);
+    EXPECT_EQ(rack.Container()->windowTitle(), QStringLiteral("2 Стенд 1"));
+}
+
 // A power meter reads the channel it read before it was saved: one whose
 // channel was never chosen reads A, then and after a load, and is not taken for
 // one that toggles (both are written as 0).

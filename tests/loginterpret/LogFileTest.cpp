@@ -165,6 +165,20 @@ TEST_F(LogFileTest, SavedLogReadsBackExactly) {
     EXPECT_TRUE(w().status().endsWith(QStringLiteral("[ms]")));
 }
 
+TEST_F(LogFileTest, LinesBeyondTheCodePageComeBack) {
+    const QStringList body = {"RESET", QStringLiteral("'Проверка \u03a9 測定"), "ADWR: 05"};
+    setLines(body);
+    const QString folder = tempPath(QStringLiteral("Документы"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/probe1.log";
+    ASSERT_TRUE(save(path));
+    EXPECT_TRUE(fileBytes(path).startsWith("\xEF\xBB\xBF[kxLib Log File]\r\n"));
+    w().ClearLog();
+    ASSERT_TRUE(w().LoadLogFile(path));
+    EXPECT_EQ(lines(), body);
+    EXPECT_EQ(prompter.count(sim::ScriptedPrompter::Asked::MsgBox), 0);
+}
+
 TEST_F(LogFileTest, FileLayoutByteForByte) {
     setLines({"RESET", "ADRD: 3F", "ab_"});
     const QString path = tempPath("golden.log");

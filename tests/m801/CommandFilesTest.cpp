@@ -263,6 +263,25 @@ TEST_F(M801Test, SaveLogAddsTheExtensionAndListsThePath) {
     EXPECT_EQ(logTools().recentFiles()->count(), 2);
 }
 
+TEST_F(M801Test, ALogBeyondTheCodePageReloadsFromTheRecentFiles) {
+    const QString folder = tempPath(QStringLiteral("Документы"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString line = QStringLiteral("T<:000012:C0 81:8 '\u03a9\u03bc\u03ad\u03b3\u03b1 測定");
+    setLog({line});
+    prompter.answerFile(folder + "/probe1");
+    trigger(*this, "mnuM801I2C_Save");
+    const QString saved = folder + "/probe1.log";
+    EXPECT_TRUE(fileBytes(saved).startsWith("\xEF\xBB\xBF\"'kxLib I2C master log file "));
+    ASSERT_EQ(logTools().recentFiles()->itemText(0), saved);
+
+    setLog({});
+    QComboBox *list = logTools().recentFiles();
+    list->setCurrentIndex(0);
+    emit list->activated(0);
+    EXPECT_EQ(prompter.count(ScriptedPrompter::Asked::MsgBox), 0) << prompter.msgBoxTexts().join('|').toStdString();
+    EXPECT_TRUE(logModel().lines().contains(line)) << logModel().lines().join('|').toStdString();
+}
+
 // The dialogs open where this window's files were last used: the examples
 // for Load where they are installed, else the folder of the last file, also
 // one of the recent list restored from the settings file.

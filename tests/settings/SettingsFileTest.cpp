@@ -164,47 +164,48 @@ TEST_F(SettingsFileTest, RoundTripRestoresEveryControl) {
     EXPECT_TRUE(log().isEmpty()) << log().join("\n").toStdString();
 }
 
-TEST_F(SettingsFileTest, TextsTheCodePageCannotHoldStayWithTheWindow) {
-    // Captions as a window is built with them: U+02DB is in no code page of
-    // the file, nor are a Greek letter and a character beyond 16 bits.
-    auto design = [](SampleForm &f) {
+TEST_F(SettingsFileTest, TextsBeyondTheCodePageComeBackFromAUtf8File) {
+    // As a Linux user leaves them: a recent file in a folder named in
+    // Cyrillic, a Greek tool tip, Japanese texts, a character beyond 16 bits
+    // and a caption that the window is built with (U+02DB).
+    auto leave = [](SampleForm &f) {
+        f.lst->addItem(QStringLiteral("/home/u/Документы/probe1.log"));
+        f.lst->item(2)->setData(Qt::UserRole, 3);
         f.bit0->setText(QStringLiteral("I\u02DBC log"));
         f.bit1->setToolTip(QStringLiteral("\u03A9 range"));
-        f.txtName->setText(QStringLiteral("run \U0001F600"));
-        f.mnuAuto->setText(QStringLiteral("&Auto"));
+        f.notes->setPlainText(QStringLiteral("測定\nライン 2"));
+        f.txtName->setText(QStringLiteral("試験 \U0001F600"));
     };
-    design(sample);
-    sample.form->setWindowTitle(QStringLiteral("I\u02DBC \U0001F600 master"));
-    sample.mnuAuto->setText(QStringLiteral("5 \u00B5s"));  // the code page has the micro sign
-    sample.bit0->setChecked(false);
-    const QString path = tempPath("codepage.kxC");
+    leave(sample);
+    sample.form->setWindowTitle(QStringLiteral("I\u02DBC sample"));
+    const QString path = tempPath("utf8.kxC");
     ASSERT_EQ(settings.SaveItems(path), 0);
-    const QByteArray bytes = fileBytes(path);
-    EXPECT_FALSE(bytes.contains('\x1a')) << bytes.toStdString();
-    EXPECT_FALSE(bytes.contains("[chkBit(0)]\r\nCaption=")) << "the caption is left out, not garbled";
-    EXPECT_TRUE(bytes.contains("[chkBit(0)]\r\nToolTipText=\"Lowest bit\"\r\nValue=0\r\n"));
-    EXPECT_TRUE(bytes.contains("Caption=\"5 \xb5s\"\r\n"));
-    EXPECT_TRUE(bytes.contains("\r\nName=frmSample\r\nCaption=\"I?C ? master\"\r\n"))
-        << "the header's caption, never applied, keeps its place";
+    const QByteArray golden = fileBytes(goldenPath("frmSample_utf8.kxC"));
+    EXPECT_EQ(maskWrittenLine(fileBytes(path)).toStdString(), maskWrittenLine(golden).toStdString());
+    EXPECT_TRUE(golden.startsWith("\xEF\xBB\xBF[kxLib Form Settings Configuration File]\r\n"));
 
     SampleForm fresh;
-    design(fresh);
     clsSaveLoadSettings s;
     s.Init(fresh.form.get());
     ASSERT_EQ(s.LoadItems(path, false), 0) << s.LastError().toStdString();
+    ASSERT_EQ(fresh.lst->count(), 3);
+    EXPECT_EQ(fresh.lst->item(2)->text(), QStringLiteral("/home/u/Документы/probe1.log"));
+    EXPECT_EQ(fresh.lst->item(2)->data(Qt::UserRole).toInt(), 3);
     EXPECT_EQ(fresh.bit0->text(), QStringLiteral("I\u02DBC log"));
     EXPECT_EQ(fresh.bit1->toolTip(), QStringLiteral("\u03A9 range"));
-    EXPECT_EQ(fresh.txtName->text(), QStringLiteral("run \U0001F600"));
-    EXPECT_EQ(fresh.mnuAuto->text(), QStringLiteral("5 \u00B5s"));
-    EXPECT_FALSE(fresh.bit0->isChecked()) << "the rest of the block is applied";
+    EXPECT_EQ(fresh.notes->toPlainText(), QStringLiteral("測定\nライン 2"));
+    EXPECT_EQ(fresh.txtName->text(), QStringLiteral("試験 \U0001F600"));
+    EXPECT_TRUE(log().isEmpty()) << log().join("\n").toStdString();
 
-    // A file from a writer that put the code page's substitute in their place.
+    // A file from a writer that put the code page's substitute in their place:
+    // such a text is not applied, the control keeps its own.
     writeBytes(path, "[kxLib Form Settings Configuration File]\r\nName=frmSample\r\nCaption=\"x\"\r\n\r\n"
                      "[chkBit(0)]\r\nCaption=\"I\x1a" "C log\"\r\nToolTipText=\"\x1a\"\r\nValue=1\r\n\r\n");
+    fresh.bit0->setChecked(false);
     ASSERT_EQ(s.LoadItems(path, false), 0) << s.LastError().toStdString();
     EXPECT_EQ(fresh.bit0->text(), QStringLiteral("I\u02DBC log"));
     EXPECT_EQ(fresh.bit0->toolTip(), QStringLiteral("Lowest bit"));
-    EXPECT_TRUE(fresh.bit0->isChecked());
+    EXPECT_TRUE(fresh.bit0->isChecked()) << "the rest of the block is applied";
 }
 
 TEST_F(SettingsFileTest, SavesOnlyTheGivenItemsAndArrays) {
@@ -248,11 +249,13 @@ TEST_F(SettingsFileTest, OwnerBlocksTravelThroughTheSameStream) {
 }
 
 TEST_F(SettingsFileTest, AFailedSaveReportsAndKeepsThePreviousFile) {
-    const QString bad = tempPath("no/such/folder/x.kxC");
+    // A file where a folder of the path should be.
+    ASSERT_NO_FATAL_FAILURE(writeBytes(tempPath("no"), "a file"));
+    const QString bad = tempPath("no/folder/x.kxC");
     EXPECT_EQ(settings.SaveItems(bad), 75);
-    EXPECT_EQ(settings.LastError(), "Path/File access error");
+    EXPECT_EQ(settings.LastError(), "Path/File access error (Not a directory)");
     ASSERT_FALSE(log().isEmpty());
-    EXPECT_EQ(log().first(), "Save Settings: ERROR (75:Path/File access error) - file name: " + bad);
+    EXPECT_EQ(log().first(), "Save Settings: ERROR (75:Path/File access error (Not a directory)) - file name: " + bad);
     EXPECT_TRUE(settings.LastFileSpecSaved().isEmpty());
 
     // A file that exists stays whole when the save cannot complete: a folder in
@@ -265,6 +268,20 @@ TEST_F(SettingsFileTest, AFailedSaveReportsAndKeepsThePreviousFile) {
     EXPECT_EQ(fileBytes(path), before);
     EXPECT_EQ(settings.SaveItems(path), 0);
     EXPECT_TRUE(settings.LastError().isEmpty());
+
+    // A FIFO, or a link to one, is no file to save over: it stays as it was.
+    const QString fifo = tempPath("pipe.kxC");
+    ASSERT_NO_FATAL_FAILURE(test::makeFifo(fifo));
+    ASSERT_TRUE(QFile::link(fifo, tempPath("to-pipe.kxC")));
+    for (const QString &target : {fifo, tempPath("to-pipe.kxC")}) {
+        clearLog();
+        EXPECT_EQ(settings.SaveItems(target), 75);
+        EXPECT_EQ(settings.LastError(), "Path/File access error (Not a regular file)");
+        EXPECT_EQ(log(), QStringList{"Save Settings: ERROR (75:Path/File access error (Not a regular file)) - file name: " +
+                                     target});
+    }
+    EXPECT_EQ(test::kindAt(fifo), "fifo");
+    EXPECT_EQ(test::kindAt(tempPath("to-pipe.kxC")), "link");
 }
 
 TEST_F(SettingsFileTest, ASaveOnAFullDiskReportsAndKeepsThePreviousFile) {
@@ -277,8 +294,9 @@ TEST_F(SettingsFileTest, ASaveOnAFullDiskReportsAndKeepsThePreviousFile) {
     qint16 result = 0;
     disk.whileFull([&] { result = settings.SaveItems(path); });
     EXPECT_EQ(result, 75);
-    EXPECT_EQ(settings.LastError(), "Path/File access error");
-    EXPECT_EQ(log(), QStringList{"Save Settings: ERROR (75:Path/File access error) - file name: " + path});
+    EXPECT_EQ(settings.LastError(), "Path/File access error (" + disk.reason() + ")");
+    EXPECT_EQ(log(), QStringList{"Save Settings: ERROR (75:Path/File access error (" + disk.reason() + ")) - file name: " +
+                                 path});
     EXPECT_EQ(fileBytes(path), before);
 }
 

@@ -2,6 +2,7 @@
 // files, columns of any device id, clearing and recreating, rows filled by
 // column name, the text for the clipboard and the grid's column layout.
 #include "SweepTestSupport.h"
+#include "kxFullDisk.h"
 #include "kxTestFiles.h"
 
 #include "core/services/kxGlobals.h"
@@ -97,6 +98,22 @@ TEST_F(ResultsDatabase, BadFilesGiveOneBoxAndNoConnection) {
     db.Init("/proc/no-such-folder");
     EXPECT_FALSE(db.IsOpen());
     EXPECT_EQ(prompter.count(Asked::MsgBox), 1);
+}
+
+TEST_F(ResultsDatabase, AFileThatCannotBeMadeOnAFullDiskSaysWhy) {
+    kx::test::FullDisk disk(tempPath("disk"));
+    clsDB db;
+    // Room for the file's first pages but not for its shared-memory index,
+    // whose failure SQLite itself only calls "disk I/O error".
+    disk.whileFull([&] { db.Init(disk.folder()); }, 8192);
+    EXPECT_FALSE(db.IsOpen());
+    ASSERT_EQ(prompter.count(Asked::MsgBox), 1);
+    EXPECT_EQ(prompter.last()->prompt, "4874\ndisk I/O error (" + disk.reason() + ")");
+    // With room again the file opens.
+    prompter.clear();
+    db.Init(disk.folder());
+    EXPECT_TRUE(db.IsOpen());
+    EXPECT_EQ(prompter.count(Asked::MsgBox), 0);
 }
 
 // Child of ReadOnlyFileGivesOneBox: opens the file as a user who may not write it.

@@ -330,6 +330,35 @@ TEST_F(SweeperWindow, PresetsAreFilePairsAndCancelledDialogsChangeNothing) {
     EXPECT_EQ(prompter.last()->title, "colGPIBDevices/LoadDevices\r\n" + tempPath("bench.kxD"));
 }
 
+TEST_F(SweeperWindow, APresetWithADeviceNamedBeyondTheCodePageComesBack) {
+    const QString meter = QStringLiteral("Напряжение \u03a9");
+    rack.Add(&core, mod_Voltmeter, meter, 5);
+    frmSweeper *w = init();
+    choose(ctl<QComboBox>(w, "cmbY"), meter);
+    const QString folder = tempPath(QStringLiteral("Измерения"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    prompter.clear();
+    prompter.answerFile(folder + "/bench");
+    ctl<QAction>(w, "mnuSweeper_Save")->trigger();
+    EXPECT_EQ(prompter.count(Asked::MsgBox), 0) << prompter.msgBoxTexts().join('|').toStdString();
+    EXPECT_TRUE(kx::test::fileBytes(folder + "/bench.kxC").startsWith("\xEF\xBB\xBF[kxLib Form Settings"));
+    EXPECT_TRUE(kx::test::fileBytes(folder + "/bench.kxD").startsWith("\xEF\xBB\xBF\"[kxLib Device Configuration]"));
+
+    // Into a bench without the device (its column dropped as asked): the
+    // rack's file brings it back, the window's file its column.
+    prompter.answerMsgBox(kx::vbOK);
+    rack.Remove(1);
+    endDeferred();
+    ASSERT_EQ(fields(w), QStringList{"id"});
+    prompter.clear();
+    prompter.answerFile(folder + "/bench.kxC");
+    ctl<QAction>(w, "mnuSweeper_Load")->trigger();
+    EXPECT_EQ(prompter.count(Asked::MsgBox), 0) << prompter.msgBoxTexts().join('|').toStdString();
+    ASSERT_EQ(rack.Count(), 1);
+    EXPECT_EQ(rack.Item(1)->DeviceId(), meter);
+    EXPECT_EQ(fields(w), (QStringList{"id", meter}));
+}
+
 TEST_F(SweeperWindow, APresetSavedOnAFullDiskKeepsTheOldFiles) {
     rack.Add(&core, mod_Voltmeter, "M", 5);
     frmSweeper *w = init();
@@ -347,7 +376,7 @@ TEST_F(SweeperWindow, APresetSavedOnAFullDiskKeepsTheOldFiles) {
     prompter.answerFile(disk.path("bench.kxC"));
     disk.whileFull([&] { ctl<QAction>(w, "mnuSweeper_Save")->trigger(); });
     ASSERT_EQ(prompter.count(Asked::MsgBox), 1) << prompter.msgBoxTexts().join('|').toStdString();
-    EXPECT_EQ(prompter.last()->prompt, "ERROR (75) \r\nPath/File access error");
+    EXPECT_EQ(prompter.last()->prompt, "ERROR (75) \r\nPath/File access error (" + disk.reason() + ")");
     EXPECT_EQ(prompter.last()->style, kx::vbOKOnly | kx::vbCritical);
     EXPECT_EQ(kx::test::fileBytes(disk.path("bench.kxC")), settingsBefore);
     EXPECT_EQ(kx::test::fileBytes(disk.path("bench.kxD")), devicesBefore);

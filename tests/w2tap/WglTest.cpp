@@ -120,6 +120,32 @@ TEST_F(WglTest, AFileThatCannotBeCreatedRaises) {
     EXPECT_FALSE(hw.recording());
 }
 
+TEST_F(WglTest, ARecordingGoesThroughALinkAndReplacesNoOtherKindOfFile) {
+    const QString recording = tempPath("bench.wgl");
+    ASSERT_NO_FATAL_FAILURE(writeBytes(recording, "old recording"));
+    const QString latest = tempPath("latest.wgl");
+    ASSERT_TRUE(QFile::link(recording, latest));
+    hw.OpenWGLFile(latest, QString());
+    hw.AddrWrite(0x5A);
+    hw.CloseWGLFile();
+    EXPECT_EQ(kindAt(latest), "link");
+    EXPECT_TRUE(fileLines(recording).contains("# ADWR: 5A")) << "the link's target holds the new recording";
+
+    const QString fifo = tempPath("pipe.wgl");
+    ASSERT_NO_FATAL_FAILURE(makeFifo(fifo));
+    ASSERT_TRUE(QFile::link(fifo, tempPath("to-pipe.wgl")));
+    const QStringList before = QDir(tempDir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &path : {fifo, tempPath("to-pipe.wgl")}) {
+        QString description;
+        EXPECT_EQ(errorOf([&] { hw.OpenWGLFile(path, QString()); }, &description), 75);
+        EXPECT_EQ(description, "Not a regular file");
+        EXPECT_FALSE(hw.recording());
+    }
+    EXPECT_EQ(kindAt(fifo), "fifo");
+    EXPECT_EQ(kindAt(tempPath("to-pipe.wgl")), "link");
+    EXPECT_EQ(QDir(tempDir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
+}
+
 TEST_F(WglTest, AFailingWriteStopsTheRecordingNotTheFrameAndKeepsTheOldFile) {
     FullDisk disk(tempPath("disk"));
     const QString path = disk.path("full.wgl");

@@ -18,8 +18,9 @@
 //     saveTxCommand(), editLine(row) (LIN);
 //   - connect fileSpecUsed to the recent-files box (AddFileSpec); choosing a
 //     recent file calls loadFile(path).
-// Dialogs and questions go through kx::prompter(); files are Windows-1252 with
-// CR LF, saved by temporary file and rename.
+// Dialogs and questions go through kx::prompter(); files are Windows-1252 (UTF-8
+// with its byte-order mark when a line needs more) with CR LF, saved by
+// temporary file and rename.
 #include "FrameLog.h"
 #include "kxLineListModel.h"
 

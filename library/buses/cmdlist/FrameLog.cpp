@@ -376,7 +376,7 @@ QByteArray fileBytes(Dialect dialect, qsizetype count, const std::function<const
         lines.reserve(count);
         for (qsizetype i = 0; i < count; ++i)
             lines << lineAt(i);
-        return kx::toAnsi(fileText(dialect, lines, txOnly, dateText));
+        return kx::encodeTextFile(fileText(dialect, lines, txOnly, dateText));
     }
     // Plain ASCII: the bytes are written straight from the lines.
     QByteArray out(maxFileSize(header, count, lineAt), Qt::Uninitialized);

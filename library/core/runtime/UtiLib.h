@@ -151,7 +151,7 @@ QString GetLibVersionText();
 qint16 FindItemByCaption(const QList<QObject *> &group, const QString &caption);
 enumOSVersion GetOSVersion();
 bool IsOsVersionNT();
-// The whole file as Windows-1252 text; a missing file raises 52.
+// The whole file as kx::readAnsiFile reads it; a missing file raises 52.
 QString ReadFile(const QString &filename);
 // Writes Data to FileSpec (or at the current position of the caller's open
 // device FH), asking before overwriting unless suppressed. Returns "".

@@ -9,7 +9,12 @@
 
 namespace kx {
 
-// Opens the temporary file; false with the reason.
+// Where a save to path puts its file: the end of path's chain of links (a file
+// that need not exist yet). False with the reason when something other than a
+// regular file is there, which a save must never replace.
+bool saveTarget(const QString &path, QString *target, QString *error);
+// Opens the temporary file; false with the reason, also for a target that
+// saveTarget refuses.
 bool openSave(QSaveFile &file, QString *error);
 // Writes every byte to the disk (no buffer of Qt's in between, so the reason
 // of a failure is the system's own); false with the reason.

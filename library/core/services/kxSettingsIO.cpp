@@ -116,28 +116,6 @@ QString formatValue(const QVariant &v) {
     }
 }
 
-// Whether a text survives the trip through the file's code page. Texts that do
-// not are left out of the file, and the window keeps its own.
-bool ansiCanHold(const QString &text) {
-    const bool ascii = QtPrivate::isAscii(QStringView(text));
-    return ascii || kx::fromAnsi(kx::toAnsi(text)) == text;
-}
-
-// The header's caption, which the reader never applies but needs present: a
-// character the code page lacks becomes "?" rather than its substitute.
-QString headerCaption(const QString &title) {
-    if (ansiCanHold(title))
-        return title;
-    QString out;
-    for (qsizetype i = 0; i < title.size(); ++i) {
-        const qsizetype n = title.at(i).isHighSurrogate() && i + 1 < title.size() ? 2 : 1;
-        const QString ch = title.mid(i, n);
-        out += ansiCanHold(ch) ? ch : QStringLiteral("?");
-        i += n - 1;
-    }
-    return out;
-}
-
 // The character that an older writer put in place of one the code page lacks.
 constexpr char16_t kSubstitute = 0x1A;
 
@@ -204,7 +182,7 @@ qint16 kxSettingsIO::save(clsSaveLoadSettings &s, const QString &path, const QVa
     fh.writeLine(QStringLiteral("'This file stores configuration/settings of most Conrol objects of a Form in a file'"));
     fh.writeLine(QStringLiteral("'It can be reloaded by the appopriate Form to reproduce the state of the Controls'"));
     fh.writeLine(QStringLiteral("Name=") + form->objectName());
-    fh.writeLine(QStringLiteral("Caption=") + kQuote + headerCaption(form->windowTitle()) + kQuote);
+    fh.writeLine(QStringLiteral("Caption=") + kQuote + form->windowTitle() + kQuote);
     fh.writeLine(QString());
 
     QList<QObject *> controls;
@@ -222,12 +200,10 @@ qint16 kxSettingsIO::save(clsSaveLoadSettings &s, const QString &path, const QVa
     }
 
     // A line is written only when its property can be read; a control that lacks
-    // it is no error worth a log line. A null line is left out.
+    // it is no error worth a log line.
     auto tryLine = [&](const std::function<QString()> &make) {
         try {
-            const QString line = make();
-            if (!line.isNull())
-                fh.writeLine(line);
+            fh.writeLine(make());
         } catch (const kx::Error &e) {
             static const long silent[] = {92, kx::errNotAnArray, 381, 393, kx::errNoSuchMember, 6160};
             if (std::find(std::begin(silent), std::end(silent), e.number()) == std::end(silent))
@@ -271,10 +247,8 @@ qint16 kxSettingsIO::save(clsSaveLoadSettings &s, const QString &path, const QVa
             if (!kx::hasCtrlProperty(ctl, QLatin1String(prop)))
                 return;
             tryLine([&] {
-                const QString text = kx::getCtrlProperty(ctl, QLatin1String(prop)).toString();
-                if (!ansiCanHold(text))
-                    return QString();
-                return QLatin1String(prop) + QLatin1Char('=') + kQuote + text + kQuote;
+                return QLatin1String(prop) + QLatin1Char('=') + kQuote
+                       + kx::getCtrlProperty(ctl, QLatin1String(prop)).toString() + kQuote;
             });
         };
         auto plain = [&](const char *prop) {
@@ -299,7 +273,7 @@ qint16 kxSettingsIO::save(clsSaveLoadSettings &s, const QString &path, const QVa
     const kx::TextFileResult r = kx::writeAnsiFileAtomic(path, kx::joinLines(fh.lines(), true));
     if (!r.ok) {
         // Nothing was written and the previous file, if any, is untouched.
-        logError(errPathFileAccess, describe(errPathFileAccess));
+        logError(errPathFileAccess, describe(errPathFileAccess) + QStringLiteral(" (") + r.error + QLatin1Char(')'));
         return qint16(errPathFileAccess);
     }
     s.m_lastSaved = path;

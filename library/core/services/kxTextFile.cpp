@@ -3,6 +3,7 @@
 #include "core/services/kxSaveFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kx {
@@ -44,6 +46,26 @@ QByteArray toAnsi(const QString &text) {
     if (!enc.isValid())
         return text.toLatin1();
     return enc.encode(text);
+}
+
+namespace {
+const QByteArray kUtf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+} // namespace
+
+QByteArray encodeTextFile(const QString &text) {
+    QByteArray ansi = toAnsi(text);
+    // The code page's five unassigned bytes come back as the control characters
+    // they stand for, so a text read from such a file still fits. A code-page
+    // file that would begin like the mark could not be read back as written.
+    if ((isLatin1Alike(text) || fromAnsi(ansi) == text) && !ansi.startsWith(kUtf8Bom))
+        return ansi;
+    return kUtf8Bom + text.toUtf8();
+}
+
+QString decodeTextFile(const QByteArray &bytes) {
+    if (bytes.startsWith(kUtf8Bom))
+        return QString::fromUtf8(QByteArrayView(bytes).sliced(kUtf8Bom.size()));
+    return fromAnsi(bytes);
 }
 
 QStringList splitLines(const QString &text) {
@@ -96,10 +118,30 @@ QString readAnsiFile(const QString &path, TextFileResult *result) {
     const QByteArray bytes = f.readAll();
     if (result)
         *result = {true, QString()};
-    return fromAnsi(bytes);
+    return decodeTextFile(bytes);
+}
+
+bool saveTarget(const QString &path, QString *target, QString *error) {
+    // The chain is followed by hand, as QSaveFile follows it, so that a link
+    // to a file yet to be made still leads to that file.
+    QFileInfo info(path);
+    for (int depth = 0; depth < 128 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    *target = info.isSymLink() ? path : info.filePath();
+    struct stat st {};
+    if (::stat(QFile::encodeName(*target).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        *error = QStringLiteral("Not a regular file");
+        return false;
+    }
+    return true;
 }
 
 bool openSave(QSaveFile &file, QString *error) {
+    // Renaming over a FIFO or a device (as root: /dev/null) would replace it
+    // with a plain file and call that a save.
+    QString target;
+    if (!saveTarget(file.fileName(), &target, error))
+        return false;
     if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return true;
     *error = file.errorString();
@@ -146,7 +188,7 @@ TextFileResult writeFileAtomic(const QString &path, const QByteArray &bytes) {
 }
 
 TextFileResult writeAnsiFileAtomic(const QString &path, const QString &text) {
-    return writeFileAtomic(path, toAnsi(text));
+    return writeFileAtomic(path, encodeTextFile(text));
 }
 
 } // namespace kx
