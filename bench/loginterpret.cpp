@@ -1,7 +1,8 @@
 // The log interpreter over 100,000 lines: a run with a host that does nothing
 // (microseconds per line), a run with wait lines (process CPU over wall time,
 // which stays low when the waits sleep instead of spinning), and a save and a
-// load of the same log; and a run through blocks nested 10,000 deep.
+// load of the same log; a run through blocks nested 10,000 deep; and a run
+// through 100,000 lines of blocks in other spellings of their keywords.
 #include "ScriptedPrompter.h"
 #include "SimLogInterpretPanel.h"
 #include "benchCommon.h"
@@ -107,37 +108,63 @@ BENCHMARK(BM_SaveAndLoad)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillis
 const int kDepth =
     qEnvironmentVariableIsSet("KX_BENCH_DEPTH") ? qEnvironmentVariableIntValue("KX_BENCH_DEPTH") : 10000;
 
-// Blocks nested 10,000 deep, each run once: every REPEAT and END REPEAT finds
-// the other end of its block. The engine alone, then with its window shown,
-// whose list also redraws each rewritten END REPEAT line.
-void BM_NestedRepeatEngine(benchmark::State &state) {
+// One run of a script on the engine alone, with a host that does nothing.
+struct EngineRun {
+    double ms = 0;
+    qint64 scanned = 0;  // lines looked at for block ends
+    int commands = 0;    // texts handed to the host
+};
+
+EngineRun runEngineAlone(benchmark::State &state, const QStringList &script) {
     kx::sim::ScriptedPrompter prompter;
     kx::sim::SimLogInterpretPanel panel;
     LogInterpreter engine;
     engine.setPanel(&panel);
+    EngineRun r;
+    QObject::connect(&engine, &LogInterpreter::RunCommandRequest, [&r](QString &, enumRunStatus &) { ++r.commands; });
+    for (auto _ : state) {
+        engine.model().setLines(script);
+        r.commands = 0;
+        const qint64 before = engine.repeatLinesScanned();
+        QElapsedTimer t;
+        t.start();
+        engine.ExecuteLog(0, -1);
+        r.ms = double(t.nsecsElapsed()) / 1e6;
+        r.scanned = engine.repeatLinesScanned() - before;
+    }
+    state.counters["run_ms"] = r.ms;
+    state.counters["lines_scanned"] = double(r.scanned);
+    return r;
+}
+
+// Blocks nested 10,000 deep, each run once: every REPEAT and END REPEAT finds
+// the other end of its block. The engine alone, then with its window shown,
+// whose list also redraws each rewritten END REPEAT line.
+void BM_NestedRepeatEngine(benchmark::State &state) {
     QStringList script;
     for (int i = 0; i < kDepth; ++i)
         script << QStringLiteral("!REPEAT: 000001");
     script << QStringLiteral("CMD");
     for (int i = 0; i < kDepth; ++i)
         script << QStringLiteral("!END REPEAT");
-    double ms = 0;
-    qint64 scanned = 0;
-    for (auto _ : state) {
-        engine.model().setLines(script);
-        const qint64 before = engine.repeatLinesScanned();
-        QElapsedTimer t;
-        t.start();
-        engine.ExecuteLog(0, -1);
-        ms = double(t.nsecsElapsed()) / 1e6;
-        scanned = engine.repeatLinesScanned() - before;
-    }
-    state.counters["run_ms"] = ms;
-    state.counters["lines_scanned"] = double(scanned);
-    std::printf("engine alone, blocks nested %d deep: run %.1f ms, %lld lines looked at for block ends\n", kDepth, ms,
-                static_cast<long long>(scanned));
+    const EngineRun r = runEngineAlone(state, script);
+    std::printf("engine alone, blocks nested %d deep: run %.1f ms, %lld lines looked at for block ends\n", kDepth, r.ms,
+                static_cast<long long>(r.scanned));
 }
 BENCHMARK(BM_NestedRepeatEngine)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Blocks written "!REPEA" and "!END R", each run twice, over kLines lines: the
+// block ends are found in one pass like those of the canonical spelling.
+void BM_RepeatSpellings(benchmark::State &state) {
+    QStringList script;
+    while (script.size() + 3 <= kLines)
+        script << QStringLiteral("!REPEA 000002") << QStringLiteral("CMD") << QStringLiteral("!END R");
+    const EngineRun r = runEngineAlone(state, script);
+    std::printf("%lld lines of blocks spelled !REPEA / !END R: run %.1f ms, %d commands, %lld lines looked at for "
+                "block ends\n",
+                static_cast<long long>(script.size()), r.ms, r.commands, static_cast<long long>(r.scanned));
+}
+BENCHMARK(BM_RepeatSpellings)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_NestedRepeat(benchmark::State &state) {
     const int depth = kDepth;

@@ -248,7 +248,8 @@ CommandLogPlayer::Outcome CommandLogPlayer::malformedLine(kx::BusyPointer &point
                               .arg(m_log.cursor()),
                           kx::vbOKOnly, kxMainMDI::kTitle);
     pointer.on();
-    // The player carries on with the next line at once.
+    // The player carries on with the next line at once; stepping, this line
+    // was the step.
     return Outcome::Pass;
 }
 

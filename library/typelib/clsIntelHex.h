@@ -55,6 +55,7 @@ public:
 
 private:
     void ResetState();
+    void finishOutput();
     bool nextLine(qsizetype &begin, qsizetype &end);
     void parseRecord(int &callSpace, bool &isData, bool &isStart);
     int hexField(int chars);

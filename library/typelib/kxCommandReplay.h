@@ -5,8 +5,9 @@
 // on until the run state drops to 0 (pause, stop), the lines end, a line ends
 // the run (a breakpoint), or one line was played in single-step mode.
 // A line whose numbers cannot be read (type mismatch) is reported as a syntax
-// error and the run goes on; an input-past-end error ends the run quietly; any
-// other error ends it with a message.
+// error and the run goes on (in single-step mode that line was the step); an
+// input-past-end error ends the run quietly; any other error ends it with a
+// message.
 //
 // A subclass is the script: which lines it plays, what playing one does, how
 // its list shows the run and where the next run starts. It drives the run with
@@ -55,7 +56,8 @@ protected:
         Next,  // played: the walk goes on after it, or at the line the text now holds
         Stop,  // the run ends on this line (a breakpoint)
         Cut,   // not played: the wait before it was cut short
-        Pass,  // passed over unplayed: the walk goes on at once, events not let run
+        Pass,  // passed over unplayed: the walk goes on at once, events not let
+               // run; in single-step mode the run ends after it
     };
 
     // Connects the control's three events and drives its buttons; nullptr

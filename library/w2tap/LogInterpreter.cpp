@@ -212,18 +212,11 @@ void LogInterpreter::executeSteps(qint32 firstLine, qint32 lastLine) {
             if (lastLine - firstLine > 0 && !firstStep)
                 UtiLib::WAITMS(ls::waitDelayMs(line), true, &m_waitStatus);
             break;
-        case ls::LineKind::Repeat: {
-            qint32 from = m_ip, to = lastIndex();
-            ProcessRepeat(from, to);
+        case ls::LineKind::Repeat:
+        case ls::LineKind::EndRepeat:
+            ProcessRepeat(m_ip);
             processEvents();
             break;
-        }
-        case ls::LineKind::EndRepeat: {
-            qint32 from = m_ip, to = 0;
-            ProcessRepeat(from, to);
-            processEvents();
-            break;
-        }
         case ls::LineKind::UnknownDirective: {
             GlobalLogEntry(QStringLiteral("WARNING: LogInterpret:Unknown directive") + kCrLf + line + kCrLf +
                            QStringLiteral("Passed to application's command parser"));
@@ -289,11 +282,15 @@ void LogInterpreter::executeSteps(qint32 firstLine, qint32 lastLine) {
 // ---- Repeat blocks -------------------------------------------------------------------------
 
 LogInterpreter::BlockEnds::Kind LogInterpreter::blockKindOf(const QString &line) {
-    if (ls::isRepeatLine(line))
+    // The lines that a run takes for block lines are the ones paired here.
+    switch (ls::kindOf(line)) {
+    case ls::LineKind::Repeat:
         return BlockEnds::Repeat;
-    if (ls::isEndRepeatLine(line))
+    case ls::LineKind::EndRepeat:
         return BlockEnds::EndRepeat;
-    return BlockEnds::None;
+    default:
+        return BlockEnds::None;
+    }
 }
 
 void LogInterpreter::linesChanged(int first, int last) {
@@ -335,94 +332,45 @@ const LogInterpreter::BlockEnds &LogInterpreter::blockEnds() {
     return m_blocks;
 }
 
-void LogInterpreter::ProcessRepeat(qint32 &StartLine, qint32 &EndLine) {
-    // A REPEAT line looks forward to the end of the log, an END REPEAT line back
-    // to its start; a line that only begins like one scans as it always did.
-    const bool forward = StartLine <= EndLine;
+void LogInterpreter::ProcessRepeat(qint32 line) {
+    const QString text = lineText(line);
     const BlockEnds &blocks = blockEnds();
-    const bool fromBlockLine =
-        validIndex(StartLine) && (forward ? EndLine == lastIndex() && blocks.kind[size_t(StartLine)] == BlockEnds::Repeat
-                                          : EndLine == 0 && blocks.kind[size_t(StartLine)] == BlockEnds::EndRepeat);
-    if (!fromBlockLine) {
-        scanForCounterpart(StartLine, EndLine);
-        return;
-    }
-    const qint32 other = blocks.partner[size_t(StartLine)];
-    const QString line = lineText(StartLine);
-    if (forward) {
+    const BlockEnds::Kind kind = blocks.kind[size_t(line)];
+    const qint32 other = blocks.partner[size_t(line)];
+    auto noCounterpart = [this] {
+        return kx::Error(kErrNoCounterpart, QStringLiteral("The end of cycle not found"), m_sourceName);
+    };
+    if (kind == BlockEnds::None)
+        throw noCounterpart();
+    if (kind == BlockEnds::Repeat) {
         // The REPEAT loads its count into its END REPEAT.
-        const qint64 count = ls::wholeNumber(ls::countOf(line).value_or(0));
+        const qint64 count = ls::wholeNumber(ls::countOf(text).value_or(0));
         if (other < 0)
-            throw kx::Error(kErrNoCounterpart, QStringLiteral("The end of cycle not found"), m_sourceName);
+            throw noCounterpart();
         rewriteCount(other, count > 0 ? count : -1);
         processEvents();
         return;
     }
     // The END REPEAT counts down and jumps back while its count is not used up.
     qint64 count = 0;
-    const auto own = ls::countOf(line);
+    const auto own = ls::countOf(text);
     if (own) {
         count = ls::wholeNumber(*own - 1);
-        rewriteCount(StartLine, count);
+        rewriteCount(line, count);
     }
     if (other < 0)
-        throw kx::Error(kErrNoCounterpart, QStringLiteral("The end of cycle not found"), m_sourceName);
+        throw noCounterpart();
     if (!own) {
         // An END REPEAT without a count (as its button writes it) starts
         // from the count of its REPEAT line.
         count = ls::wholeNumber(ls::countOf(lineText(other)).value_or(0) - 1);
-        rewriteCount(StartLine, count);
+        rewriteCount(line, count);
     }
     if (count != 0) {
         qint32 target = other;
         Jump(target);
     }
     processEvents();
-}
-
-void LogInterpreter::scanForCounterpart(qint32 StartLine, qint32 EndLine) {
-    const int direction = StartLine <= EndLine ? 1 : -1;
-    int depth = 0;
-    qint64 count = 0;
-    bool countOfRepeatLine = false;
-    for (qint32 i = StartLine; direction > 0 ? i <= EndLine : i >= EndLine; i += direction) {
-        ++m_repeatLinesScanned;
-        const QString line = lineText(i);
-        if (ls::isRepeatLine(line)) {
-            ++depth;
-            if (depth == 1)
-                count = ls::wholeNumber(ls::countOf(line).value_or(0));
-            if (depth == 0) {
-                // An END REPEAT without a count (as its button writes it) starts
-                // from the count of its REPEAT line.
-                if (countOfRepeatLine) {
-                    count = ls::wholeNumber(ls::countOf(line).value_or(0) - 1);
-                    rewriteCount(StartLine, count);
-                }
-                if (count != 0) {
-                    qint32 target = i;
-                    Jump(target);
-                }
-                processEvents();
-                return;
-            }
-        } else if (ls::isEndRepeatLine(line)) {
-            --depth;
-            if (depth == -1) {
-                if (const auto c = ls::countOf(line)) {
-                    count = ls::wholeNumber(*c - 1);
-                    rewriteCount(i, count);
-                } else {
-                    countOfRepeatLine = true;
-                }
-            } else if (depth == 0) {
-                rewriteCount(i, count > 0 ? count : -1);
-                processEvents();
-                return;
-            }
-        }
-    }
-    throw kx::Error(kErrNoCounterpart, QStringLiteral("The end of cycle not found"), m_sourceName);
 }
 
 void LogInterpreter::rewriteCount(qint32 index, qint64 count) {

@@ -87,8 +87,8 @@ signals:
 private:
     void setRunState(enumRunStatus state);
     void executeSteps(qint32 firstLine, qint32 lastLine);
-    void ProcessRepeat(qint32 &StartLine, qint32 &EndLine);
-    void scanForCounterpart(qint32 StartLine, qint32 EndLine);
+    // The repeat bookkeeping of the REPEAT or END REPEAT line at `line`.
+    void ProcessRepeat(qint32 line);
     void rewriteCount(qint32 index, qint64 count);
 
     // The other end of every repeat block, found in one pass over the log and

@@ -7,10 +7,6 @@ namespace kx::logscript {
 
 namespace {
 
-bool startsWithCI(const QString &line, QLatin1StringView prefix) {
-    return line.startsWith(prefix, Qt::CaseInsensitive);
-}
-
 bool startsNumber(const QString &s, qsizetype i) {
     if (i >= s.size())
         return false;
@@ -40,9 +36,6 @@ LineKind kindOf(const QString &line) {
         return LineKind::EndRepeat;
     return LineKind::UnknownDirective;
 }
-
-bool isRepeatLine(const QString &line) { return startsWithCI(line, QLatin1StringView("!REPEAT")); }
-bool isEndRepeatLine(const QString &line) { return startsWithCI(line, QLatin1StringView("!END RE")); }
 
 qint32 waitDelayMs(const QString &line) {
     const QString body = line.mid(1);

@@ -11,11 +11,8 @@ namespace kx::logscript {
 
 enum class LineKind { Empty, Breakpoint, Wait, Repeat, EndRepeat, UnknownDirective, Command };
 
+// The one rule for every line, the pairing of repeat blocks included.
 LineKind kindOf(const QString &line);
-
-// The first seven characters, for the repeat bookkeeping ("!REPEAT", "!END RE").
-bool isRepeatLine(const QString &line);
-bool isEndRepeatLine(const QString &line);
 
 // Milliseconds of a wait line: the text between its first and second "=",
 // read in engineering notation and rounded; 0 without "=". Error 6 when the

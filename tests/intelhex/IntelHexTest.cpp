@@ -215,6 +215,59 @@ TEST_F(IntelHexTest, AFullDiskKeepsTheOldFileAndSaysWhy) {
     EXPECT_EQ(fileBytes(tempPath("released.hex")), QByteArray(":03010000010203F6\r\n"));
 }
 
+TEST_F(IntelHexTest, AnotherFileFinishesTheOneBeingWritten) {
+    const QByteArray written = ":03010000010203F6\r\n:00000001FF\r\n";
+    const QString readable = tempPath("readable.hex");
+    ASSERT_NO_FATAL_FAILURE(writeBytes(readable, written));
+    const struct {
+        const char *name;
+        void (clsIntelHex::*start)(const QString &);
+    } calls[] = {{"OpenFile", &clsIntelHex::OpenFile}, {"CreateFile", &clsIntelHex::CreateFile}};
+    for (const auto &c : calls) {
+        SCOPED_TRACE(c.name);
+        const bool opens = c.start == &clsIntelHex::OpenFile;
+        const QString next = opens ? readable : tempPath("next.hex");
+        // The records reach their file ended as CloseFile ends it.
+        const QString first = tempPath("first.hex");
+        {
+            clsIntelHex h;
+            h.CreateFile(first);
+            h.LinWriteData(0x100, QByteArray("\x01\x02\x03", 3));
+            (h.*c.start)(next);
+            EXPECT_EQ(fileBytes(first), written);
+            if (opens) {
+                EXPECT_EQ(h.ReadData(), 3);
+            }
+            h.CloseFile();
+        }
+        EXPECT_EQ(fileBytes(first), written);
+        QFile::remove(first);
+        if (!opens)
+            QFile::remove(next);
+
+        // A folder gone meanwhile (a file in its place): the call fails with the
+        // reason and starts nothing; the object is free for the next call.
+        const QString folder = tempPath("gone");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        clsIntelHex h;
+        h.CreateFile(folder + "/first.hex");
+        h.LinWriteData(0x100, QByteArray("\x01\x02\x03", 3));
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        ASSERT_NO_FATAL_FAILURE(writeBytes(folder, "a file"));
+        QString description;
+        EXPECT_EQ(errorOf([&] { (h.*c.start)(next); }, &description), errPathFileAccess);
+        EXPECT_TRUE(description.startsWith("Path/File access error: ")) << description.toStdString();
+        EXPECT_EQ(fileBytes(folder), QByteArray("a file"));
+        if (!opens) {
+            EXPECT_FALSE(QFile::exists(next));
+        }
+        (h.*c.start)(next);
+        h.CloseFile();
+        QFile::remove(folder);
+    }
+    EXPECT_EQ(fileBytes(tempPath("next.hex")), QByteArray(":00000001FF\r\n"));
+}
+
 // srec_cat is the reference peer: it writes what we must read, and checks what we write.
 class IntelHexPeerTest : public IntelHexTest {
 protected:

@@ -158,29 +158,58 @@ TEST_F(LogInterpreterTest, BlockEndsFollowEditsBetweenAndDuringRuns) {
     EXPECT_EQ(engine.lines().at(4), QStringLiteral("!END REPEAT 000000"));
 }
 
-TEST_F(LogInterpreterTest, DirectivesThatOnlyLookLikeBlockLines) {
-    // The interpreter takes "!REPEA..." and "!END R..." for block lines, while
-    // a block is bounded by "!REPEAT..." and "!END RE..." lines only.
+TEST_F(LogInterpreterTest, DirectivesThatLookLikeBlockLinesAreBlockLines) {
+    // Every line the interpreter takes for a block line ("!REPEA..." and
+    // "!END R...", in any letters) also bounds a block.
+    const QString noCounterpart =
+        "@DONE ERROR: The end of cycle not found\r\n(REPEAT or END REPEAT without its counterpart)";
     struct Case {
         const char *name;
         QStringList script;
         QStringList commands;
     } cases[] = {
-        {"a repeat keyword cut short starts from the next block",
+        {"a repeat keyword cut short is a repeat without its end",
          {"!REPEAX 5", "a", "!REPEAT: 2", "b", "!END REPEAT", "c"},
-         {"@RUN", "a", "b", "b", "c", "@DONE"}},
-        {"an end keyword cut short looks back for a block it cannot close",
+         {"@RUN", noCounterpart}},
+        {"an end keyword cut short closes the block, the next end has none",
          {"!REPEAT: 2", "a", "!END RX", "b", "!END REPEAT", "c"},
-         {"@RUN", "a",
-          "@DONE ERROR: The end of cycle not found\r\n(REPEAT or END REPEAT without its counterpart)"}},
+         {"@RUN", "a", "a", "b", noCounterpart}},
         {"an end of repeat in other letters", {"!repeat: 2", "a", "!end repeat", "b"},
          {"@RUN", "a", "a", "b", "@DONE"}},
         {"an end before its block", {"a", "!END REPEAT", "!REPEAT: 2", "b", "!END REPEAT"},
-         {"@RUN", "a",
-          "@DONE ERROR: The end of cycle not found\r\n(REPEAT or END REPEAT without its counterpart)"}},
+         {"@RUN", "a", noCounterpart}},
     };
     for (const Case &c : cases) {
         prompter.clear();
         EXPECT_EQ(run(c.script), c.commands) << c.name;
+    }
+}
+
+TEST_F(LogInterpreterTest, BlockLinesInEverySpellingPairInOnePass) {
+    // Two nested blocks as the editing commands write them, then in the other
+    // spellings a run takes for block lines: the same replay, and the block
+    // ends found in one pass over the log.
+    const auto script = [](const QString &repeat, const QString &end) {
+        return QStringList{repeat, "a", repeat, "b", end, end, "c"};
+    };
+    const QStringList commands = {"@RUN", "a", "b", "b", "a", "b", "b", "c", "@DONE"};
+    const struct {
+        const char *repeat, *end;
+    } spellings[] = {
+        {"!REPEAT: 000002", "!END REPEAT"},
+        {"!REPEA 2", "!END R"},
+        {"!repea: 000002", "!end r"},
+        {"!RepeatIt 2", "!End Rx"},
+        {"!REPEA=2", "!END REPEAT"},
+        {"!REPEAT: 2", "!END R"},
+    };
+    for (const auto &s : spellings) {
+        SCOPED_TRACE(std::string(s.repeat) + " / " + s.end);
+        const QStringList lines = script(QLatin1String(s.repeat), QLatin1String(s.end));
+        const qint64 before = engine.repeatLinesScanned();
+        EXPECT_EQ(run(lines), commands);
+        EXPECT_EQ(engine.lines().at(4), QStringLiteral("!END REPEAT 000000"));
+        EXPECT_EQ(engine.lines().at(5), QStringLiteral("!END REPEAT 000000"));
+        EXPECT_EQ(engine.repeatLinesScanned() - before, lines.size());
     }
 }

@@ -426,6 +426,33 @@ TEST_F(M801LinCommandsTest, LidLinesEnterTheirEntryAndAMalformedOneNothing) {
     EXPECT_EQ(slave->frames()[0].pid & 0x3F, 0x05);
 }
 
+TEST_F(M801LinCommandsTest, SteppingAMalformedLineIsTheStep) {
+    const QStringList log = {"Lid:Id=zz; Adr=0Ah; Broad=0h; Cmd=00h; ROMptr=00h 'General purp. 2bytes",
+                             "T<:000000:3C 80 89 85 C1 C4 06 00 E3'Move"};
+    const QStringList moveFrame = {"3c: 80 89 85 C1 C4 06 00 E3"};
+    // Stepping: the run reports the line and ends on it; the next run sends the frame.
+    ctl<QCheckBox>("chkSingleStep")->setChecked(true);
+    setLog(log);
+    slave->clearRecords();
+    run();
+    ASSERT_EQ(prompter.msgBoxTexts().size(), 1);
+    EXPECT_TRUE(prompter.msgBoxTexts()[0].startsWith("Syntax error in Log @0")) << prompter.msgBoxTexts()[0].toStdString();
+    EXPECT_TRUE(busFrames().isEmpty());
+    EXPECT_EQ(win().logModel().cursor(), 1);
+    run();
+    EXPECT_EQ(busFrames(), moveFrame);
+    EXPECT_EQ(prompter.msgBoxTexts().size(), 1);
+
+    // Not stepping: one run reports the line and goes on to the frame.
+    ctl<QCheckBox>("chkSingleStep")->setChecked(false);
+    prompter.clear();
+    setLog(log);
+    slave->clearRecords();
+    run();
+    EXPECT_EQ(prompter.msgBoxTexts().size(), 1);
+    EXPECT_EQ(busFrames(), moveFrame);
+}
+
 TEST_F(M801LinCommandsTest, NoDummyFramesDuringAWaitLine) {
     panel().chkSendDummyFrames->setChecked(true);
     ASSERT_TRUE(lin->SendDummyFrames());

@@ -195,6 +195,20 @@ TEST_F(SequencerTest, SingleStepExecutesOneLinePerRun) {
     EXPECT_EQ(master.waits, QStringList({"W=:000100:*** WAIT ***"}));
 }
 
+TEST_F(SequencerTest, SteppingALineThatCannotBeReadIsTheStep) {
+    CommandListModel list(Dialect::I2C);
+    list.setLines({"T<:000000:C0 01:xyz 'a", "T<:000000:C0 02:0 'b"});
+    FakeMaster master(list);
+    master.step = true;
+    CommandListSequencer seq(&list, &master);
+    seq.runCommandList();
+    EXPECT_TRUE(master.sent.isEmpty());
+    EXPECT_EQ(prompter.msgBoxTexts().size(), 1);
+    EXPECT_EQ(list.currentLine(), 1);
+    seq.runCommandList();
+    EXPECT_EQ(master.frames(), QStringList{"C0 02"});
+}
+
 TEST_F(SequencerTest, ARunCoversOnlyTheLinesPresentWhenItStarted) {
     CommandListModel list(Dialect::I2C);
     list.setLines({"T<:000000:C0 01:1 'a", "W=:000010:*** WAIT ***", "T<:000020:C0 02:1 'b"});

@@ -100,8 +100,13 @@ void CommandReplay::replay(bool resume) {
                 if (outcome == Outcome::Stop || outcome == Outcome::Cut)
                     break;
                 firstLine = false;
-                if (outcome == Outcome::Pass)
+                if (outcome == Outcome::Pass) {
+                    // Stepping, a line passed over is the step: the next line
+                    // waits for the next run.
+                    if (singleStep())
+                        break;
                     continue;
+                }
                 executedLast = at;
                 lineIndex = at;
             }

@@ -104,7 +104,15 @@ void clsIntelHex::ResetState() {
     m_pendingBegin = m_pendingEnd = 0;
 }
 
+void clsIntelHex::finishOutput() {
+    // Another file replaces the one being written: that one is ended and put in
+    // place as CloseFile does, or its failure reported, never dropped.
+    if (m_out)
+        CloseFile();
+}
+
 void clsIntelHex::OpenFile(const QString &FName) {
+    finishOutput();
     ResetState();
     QFile f(FName);
     if (!f.exists())
@@ -114,11 +122,11 @@ void clsIntelHex::OpenFile(const QString &FName) {
     m_text = f.readAll();
     m_textPos = 0;
     m_reading = true;
-    m_out.reset();
     m_fileName = FName;
 }
 
 void clsIntelHex::CreateFile(const QString &FName) {
+    finishOutput();
     ResetState();
     m_lastLinHiWritten = 0;
     m_lastSegWritten = 0;
