@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 class QWidget;
 class clsGPIBCore;
@@ -126,6 +127,9 @@ private:
     void onContainerUnload();
     // The number of devices, a separator and the description.
     void showCaption(const QString &separator);
+    // fn on each device in the rack's order; fn may let events run, and a
+    // device that leaves the rack meanwhile is passed over.
+    void forEachDevice(const std::function<void(clsDevice &)> &fn);
 
     kx::KeyedCollection<clsDevice> m_devices;
     QPointer<clsGPIBCore> m_core;

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QRegularExpression>
 #include <functional>
 
 using namespace kx;
@@ -478,6 +479,87 @@ TEST_F(DeviceFileTest, ADeviceIdAlreadyInTheRack) {
                                 "Do you want to reload it/load with different Id?");
         EXPECT_EQ(asked.title, "colGPIBDevices/LoadDevices");
         EXPECT_EQ(host.listChanged, 1);
+    }
+}
+
+// The question about a duplicate id lets events run: the device it is about
+// may leave the rack meanwhile, and the one of the file then takes its place.
+TEST_F(DeviceFileTest, ADeviceThatLeavesWhileItsDuplicateIdIsAsked) {
+    const QString path = file("dup.kxD", device("A") + device("B"));
+    const struct {
+        const char *name;
+        std::function<void(colGPIBDevices &)> act;
+    } cases[] = {
+        {"its panel closed", [](colGPIBDevices &r) { r.Item("A")->Form()->close(); }},
+        {"it is removed", [](colGPIBDevices &r) { r.Remove("A"); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyRack();
+        add("A")->setDeviceName("old");
+        host.listChanged = 0;
+        prompter.answerMsgBox(kx::vbYes);
+        prompter.answerInput("A");
+        // The first box is "Preserve existing devices?"; the next one asks for the id.
+        prompter.whileNextBoxIsOpen([&] {
+            prompter.whileNextBoxIsOpen([&] {
+                c.act(rack);
+                endDeferred();
+            });
+        });
+        rack.LoadDevices(path);
+        EXPECT_EQ(prompter.msgBoxTexts(), QStringList{"Current device list is not empty.\r\nPreserve existing devices?"});
+        EXPECT_EQ(prompter.count(sim::ScriptedPrompter::Asked::InputBox), 1);
+        EXPECT_EQ(ids(), QStringList({"A", "B"}));
+        ASSERT_TRUE(rack.Exists("A"));
+        EXPECT_NE(rack.Item("A")->DeviceName(), "old");
+        EXPECT_EQ(host.listChanged, 1);
+    }
+}
+
+// Committing a device's range editor while the rack saves raises the host's
+// RangeChanged, whose handler lets events run: devices leave the rack there.
+// The save goes on with those that are left, and the file holds only them.
+TEST_F(DeviceFileTest, DevicesThatLeaveWhileTheSaveCommitsARangeEditor) {
+    const struct {
+        const char *name;
+        std::function<void(colGPIBDevices &)> act;  // while B's editor is committed
+        QStringList saved;
+    } cases[] = {
+        {"its own panel closed", [](colGPIBDevices &r) { r.Item("B")->Form()->close(); }, {"A", "C"}},
+        {"the next one removed", [](colGPIBDevices &r) { r.Remove("C"); }, {"A", "B"}},
+        {"the next one's panel closed", [](colGPIBDevices &r) { r.Item("C")->Form()->close(); }, {"A", "B"}},
+        {"one already flushed removed", [](colGPIBDevices &r) { r.Remove("A"); }, {"B", "C"}},
+        {"the rack emptied", [](colGPIBDevices &r) {
+             while (r.Count() > 0)
+                 r.Remove(1);
+         }, {}},
+    };
+    const QRegularExpression deviceId(QStringLiteral("\"\\[BEGIN DEVICE\\]\"\r\n\"([^\"]*)\""));
+    int files = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyRack();
+        for (const char *id : {"A", "B", "C"})
+            add(id);
+        clsDevice *b = rack.Item("B");
+        b->Ranges()->Add("2", "Too high", rangeseverity_RegisterAndContinue, 0, 5, false);
+        ctl<QAction>(b, "mnuRanges", 2)->trigger();
+        ctl<QLineEdit>(b, "txtRangeHighLimit")->setText("7");
+        bool acted = false;
+        QObject::connect(b->Ranges(), &colRanges::RangeChanged, &rack, [&] {
+            if (std::exchange(acted, true))
+                return;
+            c.act(rack);
+            endDeferred();
+        });
+        const QString path = save(QStringLiteral("left%1.kxD").arg(++files));
+        EXPECT_TRUE(acted);
+        QStringList saved;
+        for (const auto &m : deviceId.globalMatch(QString::fromLatin1(fileBytes(path))))
+            saved << m.captured(1);
+        EXPECT_EQ(saved, c.saved);
+        EXPECT_EQ(ids(), c.saved);
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QScrollBar>
+#include <QTimer>
+#include <functional>
 
 using namespace kx;
 
@@ -111,6 +113,41 @@ TEST_F(RackContainerTest, ResizeKeepsTheScrollBarAtTheRightEdge) {
     EXPECT_TRUE(scroll->isVisible());
     EXPECT_EQ(scroll->geometry().right() + 1, container()->panelArea()->width());
     EXPECT_EQ(scroll->height(), container()->panelArea()->height());
+}
+
+// The arrangement lets events run before it places the panels: a device that
+// leaves the rack then is not placed, and those left stand one under the other.
+TEST_F(RackContainerTest, DevicesThatLeaveWhileThePanelsAreArranged) {
+    const struct {
+        const char *name;
+        std::function<void(colGPIBDevices &)> act;
+        int left;
+    } cases[] = {
+        {"one removed", [](colGPIBDevices &r) { r.Remove("B"); }, 2},
+        {"a panel closed", [](colGPIBDevices &r) { r.Item("A")->Form()->close(); }, 2},
+        {"the rack emptied", [](colGPIBDevices &r) {
+             while (r.Count() > 0)
+                 r.Remove(1);
+         }, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        while (rack.Count() > 0)
+            rack.Remove(1);
+        endDeferred();
+        for (const char *id : {"A", "B", "C"})
+            add(id);
+        QTimer::singleShot(0, &rack, [&] {
+            c.act(rack);
+            endDeferred();
+        });
+        rack.DisplayDevices();
+        ASSERT_EQ(rack.Count(), c.left);
+        for (int i = 1; i <= c.left; ++i) {
+            EXPECT_TRUE(panelShown(i));
+            EXPECT_EQ(panelTop(i), (i - 1) * rack.Item(1)->Form()->height()) << i;
+        }
+    }
 }
 
 TEST_F(RackContainerTest, AnEmptyRackKeepsTheUsersSize) {

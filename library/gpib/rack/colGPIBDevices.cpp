@@ -322,15 +322,18 @@ void colGPIBDevices::RemoveDeviceManually() {
     }
 }
 
-void colGPIBDevices::SweeperStatusReport(enumSweepStatus SweeperStatus) {
-    const kx::RunningCalls::Call running(m_calls);
-    // A device removed while another one switches is not told any more.
+void colGPIBDevices::forEachDevice(const std::function<void(clsDevice &)> &fn) {
     QList<QPointer<clsDevice>> devices;
     for (clsDevice *d : m_devices.items())
         devices << d;
     for (const QPointer<clsDevice> &d : std::as_const(devices))
         if (d && m_devices.items().contains(d.data()))
-            d->SweeperStatusReport(SweeperStatus);
+            fn(*d);
+}
+
+void colGPIBDevices::SweeperStatusReport(enumSweepStatus SweeperStatus) {
+    const kx::RunningCalls::Call running(m_calls);
+    forEachDevice([&](clsDevice &d) { d.SweeperStatusReport(SweeperStatus); });
 }
 
 // ---- What the devices report --------------------------------------------------------------------
