@@ -234,6 +234,48 @@ TEST_F(DeviceFileTest, APowerMeterReadsTheSameChannelsAfterASaveAndLoad) {
     }
 }
 
+// A new power meter shows the channel it reads, as a loaded one does, so a
+// save, a load and a save give the same file.
+TEST_F(DeviceFileTest, ANewPowerMeterShowsItsChannelAndSavesAsItLoads) {
+    const struct {
+        const char *name;
+        std::function<clsDevice *()> create;
+    } cases[] = {
+        {"added as a power meter",
+         [this] { return rack.Add(&core, mod_Pmeter, "P", 2, acc_Slow, QString(), dev_NRVD, units_PowerW); }},
+        {"a meter given the NRVD type", [this] {
+             clsDevice *d = add("P");
+             d->setDeviceType(dev_NRVD);
+             return d;
+         }},
+    };
+    const auto channelShown = [](clsDevice *d) {
+        QString shown = caption(ctl(d, "lblChannelNRVD"));
+        for (int i = devopt_EMCchannel_A_Forward; i <= devopt_EMCchannel_Toggle; ++i)
+            shown += checked(option(d, i)) ? QStringLiteral(" %1").arg(i) : QString();
+        return shown;
+    };
+    int files = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyRack();
+        clsDevice *d = c.create();
+        ASSERT_EQ(d->mode(), mod_Pmeter);
+        EXPECT_TRUE(visible(ctl(d, "lblChannelNRVD")));
+        EXPECT_EQ(channelShown(d), "A 8");
+        // A new device has no repeat count yet; loaded, it has one.
+        qint16 once = 1;
+        d->setRepeatCount(once);
+        const QString first = save(QStringLiteral("new%1.kxD").arg(++files));
+        emptyRack();
+        rack.LoadDevices(first);
+        ASSERT_EQ(rack.Count(), 1);
+        EXPECT_EQ(channelShown(rack.Item(1)), "A 8");
+        const QString again = save(QStringLiteral("again%1.kxD").arg(files));
+        EXPECT_EQ(withoutStamp(fileBytes(again)).toStdString(), withoutStamp(fileBytes(first)).toStdString());
+    }
+}
+
 TEST_F(DeviceFileTest, TheGoldenFileReadsAndWritesByteForByte) {
     const QString golden = goldenPath("bench.kxD");
     rack.LoadDevices(golden);
