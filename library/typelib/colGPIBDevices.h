@@ -19,7 +19,7 @@
 
 class QWidget;
 class clsGPIBCore;
-class frmDevices;
+class DevicesWindow;
 
 class colGPIBDevices : public QObject {
     Q_OBJECT
@@ -140,7 +140,7 @@ private:
     bool m_loading = false;
     bool m_removing = false;
     bool m_resizing = false;
-    QPointer<frmDevices> m_container;
+    QPointer<DevicesWindow> m_container;
     // Item asks with a message box, a const member that lets events run too.
     mutable kx::RunningCalls m_calls{this};
 };

@@ -10,7 +10,6 @@
 #include "colGPIBDevices.h"
 #include "colRanges.h"
 #include "core/runtime/UtiLib.h"
-#include "core/windows/frmWinQuillCC.h"
 #include "core/services/kxGlobals.h"
 #include "core/runtime/kxVariant.h"
 #include "gpib/device/DevicePanel.h"
@@ -25,6 +24,7 @@
 
 #include <QRegularExpression>
 #include <QScopedValueRollback>
+#include <QWidget>
 #include <cfloat>
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include "colGPIBDevices.h"
 #include "colRanges.h"
 #include "core/runtime/UtiLib.h"
-#include "core/windows/frmWinQuillCC.h"
+#include "core/services/kxLogConsole.h"
 #include "core/runtime/kxVariant.h"
 #include "clsEMCrackHP34970.h"
 #include "gpib/drivers/InstrumentDriver.h"

@@ -10,7 +10,7 @@
 #include "kxTextFile.h"
 #include "core/runtime/kxVariant.h"
 #include "gpib/rack/DeviceFileFormat.h"
-#include "gpib/rack/frmDevices.h"
+#include "gpib/rack/DevicesWindow.h"
 #include "kxBusyPointer.h"
 #include "kxCtrlProps.h"
 #include "kxError.h"
