@@ -340,18 +340,7 @@ TEST_F(DeviceFileTest, ActionsWhileTheUnboundControlBoxIsOpen) {
         path = save("bound.kxD");
         emptyRack();
     }
-    const struct {
-        const char *name;
-        std::function<void(colGPIBDevices &)> act;
-    } cases[] = {
-        {"its panel closed", [](colGPIBDevices &r) { r.Item("S1")->Form()->close(); }},
-        {"it is removed", [](colGPIBDevices &r) { r.Remove("S1"); }},
-        {"the rack emptied", [](colGPIBDevices &r) {
-             while (r.Count() > 0)
-                 r.Remove(1);
-         }},
-    };
-    for (const auto &c : cases) {
+    for (const test::Leaving &c : test::waysToLeave("S1")) {
         SCOPED_TRACE(c.name);
         emptyRack();
         QPointer<clsDevice> loading;
@@ -528,14 +517,7 @@ TEST_F(DeviceFileTest, ADeviceIdAlreadyInTheRack) {
 // may leave the rack meanwhile, and the one of the file then takes its place.
 TEST_F(DeviceFileTest, ADeviceThatLeavesWhileItsDuplicateIdIsAsked) {
     const QString path = file("dup.kxD", device("A") + device("B"));
-    const struct {
-        const char *name;
-        std::function<void(colGPIBDevices &)> act;
-    } cases[] = {
-        {"its panel closed", [](colGPIBDevices &r) { r.Item("A")->Form()->close(); }},
-        {"it is removed", [](colGPIBDevices &r) { r.Remove("A"); }},
-    };
-    for (const auto &c : cases) {
+    for (const test::Leaving &c : test::waysToLeave("A")) {
         SCOPED_TRACE(c.name);
         emptyRack();
         add("A")->setDeviceName("old");

@@ -35,13 +35,17 @@ public:
     virtual void placeScrollBar(int heightTwips, int leftTwips, bool visible) = 0;
 
 signals:
-    void ScrollDevices(qint32 ScrollPos);
-    void UnloadRequest();
-    void LoadDevices(const QString &FileSpec);
-    void SaveDevices(const QString &FileSpec);
+    // The menu's requests.
     void AddDeviceManually();
     void RemoveDeviceManually();
+    void LoadDevices(const QString &FileSpec);
+    void SaveDevices(const QString &FileSpec);
     void DescriptionChanged(const QString &NewDescription);
+    // "Line-up" (0) and the scroll bar.
+    void ScrollDevices(qint32 ScrollPos);
+    // The close box, which only hides the window.
+    void UnloadRequest();
+    // The user's resize.
     void DevicesResized();
 };
 
