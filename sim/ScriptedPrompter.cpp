@@ -50,6 +50,8 @@ int ScriptedPrompter::msgBox(const QString &prompt, int style, const QString &ti
 QString ScriptedPrompter::inputBox(const QString &prompt, const QString &title, const QString &,
                                    bool *cancelled) {
     m_asked.append({Asked::InputBox, prompt, title, 0});
+    if (m_whileOpen)
+        std::exchange(m_whileOpen, {})();
     std::pair<QString, bool> a{QString(), true};
     if (!m_input.empty()) {
         a = m_input.front();

@@ -27,7 +27,7 @@ public:
     // print dialog is cancelled.
     void answerMsgBox(int result) { m_msg.push_back(result); }
     // A real box runs a modal loop in which clicks, timers and closes arrive:
-    // fn runs inside the next message box, before it answers.
+    // fn runs inside the next message or input box, before it answers.
     void whileNextBoxIsOpen(std::function<void()> fn) { m_whileOpen = std::move(fn); }
     void answerInput(const QString &text) { m_input.push_back({text, false}); }
     void cancelInput() { m_input.push_back({QString(), true}); }

@@ -15,10 +15,11 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 class QWidget;
 class clsGPIBCore;
-class frmDevices;
+class DevicesWindow;
 
 class colGPIBDevices : public QObject {
     Q_OBJECT
@@ -126,6 +127,9 @@ private:
     void onContainerUnload();
     // The number of devices, a separator and the description.
     void showCaption(const QString &separator);
+    // fn on each device in the rack's order; fn may let events run, and a
+    // device that leaves the rack meanwhile is passed over.
+    void forEachDevice(const std::function<void(clsDevice &)> &fn);
 
     kx::KeyedCollection<clsDevice> m_devices;
     QPointer<clsGPIBCore> m_core;
@@ -136,7 +140,7 @@ private:
     bool m_loading = false;
     bool m_removing = false;
     bool m_resizing = false;
-    QPointer<frmDevices> m_container;
+    QPointer<DevicesWindow> m_container;
     // Item asks with a message box, a const member that lets events run too.
     mutable kx::RunningCalls m_calls{this};
 };

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QRegularExpression>
 #include <functional>
 
 using namespace kx;
@@ -254,6 +255,48 @@ TEST_F(DeviceFileTest, APowerMeterReadsTheSameChannelsAfterASaveAndLoad) {
     }
 }
 
+// A new power meter shows the channel it reads, as a loaded one does, so a
+// save, a load and a save give the same file.
+TEST_F(DeviceFileTest, ANewPowerMeterShowsItsChannelAndSavesAsItLoads) {
+    const struct {
+        const char *name;
+        std::function<clsDevice *()> create;
+    } cases[] = {
+        {"added as a power meter",
+         [this] { return rack.Add(&core, mod_Pmeter, "P", 2, acc_Slow, QString(), dev_NRVD, units_PowerW); }},
+        {"a meter given the NRVD type", [this] {
+             clsDevice *d = add("P");
+             d->setDeviceType(dev_NRVD);
+             return d;
+         }},
+    };
+    const auto channelShown = [](clsDevice *d) {
+        QString shown = caption(ctl(d, "lblChannelNRVD"));
+        for (int i = devopt_EMCchannel_A_Forward; i <= devopt_EMCchannel_Toggle; ++i)
+            shown += checked(option(d, i)) ? QStringLiteral(" %1").arg(i) : QString();
+        return shown;
+    };
+    int files = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyRack();
+        clsDevice *d = c.create();
+        ASSERT_EQ(d->mode(), mod_Pmeter);
+        EXPECT_TRUE(visible(ctl(d, "lblChannelNRVD")));
+        EXPECT_EQ(channelShown(d), "A 8");
+        // A new device has no repeat count yet; loaded, it has one.
+        qint16 once = 1;
+        d->setRepeatCount(once);
+        const QString first = save(QStringLiteral("new%1.kxD").arg(++files));
+        emptyRack();
+        rack.LoadDevices(first);
+        ASSERT_EQ(rack.Count(), 1);
+        EXPECT_EQ(channelShown(rack.Item(1)), "A 8");
+        const QString again = save(QStringLiteral("again%1.kxD").arg(files));
+        EXPECT_EQ(withoutStamp(fileBytes(again)).toStdString(), withoutStamp(fileBytes(first)).toStdString());
+    }
+}
+
 TEST_F(DeviceFileTest, TheGoldenFileReadsAndWritesByteForByte) {
     const QString golden = goldenPath("bench.kxD");
     rack.LoadDevices(golden);
@@ -318,18 +361,7 @@ TEST_F(DeviceFileTest, ActionsWhileTheUnboundControlBoxIsOpen) {
         path = save("bound.kxD");
         emptyRack();
     }
-    const struct {
-        const char *name;
-        std::function<void(colGPIBDevices &)> act;
-    } cases[] = {
-        {"its panel closed", [](colGPIBDevices &r) { r.Item("S1")->Form()->close(); }},
-        {"it is removed", [](colGPIBDevices &r) { r.Remove("S1"); }},
-        {"the rack emptied", [](colGPIBDevices &r) {
-             while (r.Count() > 0)
-                 r.Remove(1);
-         }},
-    };
-    for (const auto &c : cases) {
+    for (const test::Leaving &c : test::waysToLeave("S1")) {
         SCOPED_TRACE(c.name);
         emptyRack();
         QPointer<clsDevice> loading;
@@ -499,6 +531,80 @@ TEST_F(DeviceFileTest, ADeviceIdAlreadyInTheRack) {
                                 "Do you want to reload it/load with different Id?");
         EXPECT_EQ(asked.title, "colGPIBDevices/LoadDevices");
         EXPECT_EQ(host.listChanged, 1);
+    }
+}
+
+// The question about a duplicate id lets events run: the device it is about
+// may leave the rack meanwhile, and the one of the file then takes its place.
+TEST_F(DeviceFileTest, ADeviceThatLeavesWhileItsDuplicateIdIsAsked) {
+    const QString path = file("dup.kxD", device("A") + device("B"));
+    for (const test::Leaving &c : test::waysToLeave("A")) {
+        SCOPED_TRACE(c.name);
+        emptyRack();
+        add("A")->setDeviceName("old");
+        host.listChanged = 0;
+        prompter.answerMsgBox(kx::vbYes);
+        prompter.answerInput("A");
+        // The first box is "Preserve existing devices?"; the next one asks for the id.
+        prompter.whileNextBoxIsOpen([&] {
+            prompter.whileNextBoxIsOpen([&] {
+                c.act(rack);
+                endDeferred();
+            });
+        });
+        rack.LoadDevices(path);
+        EXPECT_EQ(prompter.msgBoxTexts(), QStringList{"Current device list is not empty.\r\nPreserve existing devices?"});
+        EXPECT_EQ(prompter.count(sim::ScriptedPrompter::Asked::InputBox), 1);
+        EXPECT_EQ(ids(), QStringList({"A", "B"}));
+        ASSERT_TRUE(rack.Exists("A"));
+        EXPECT_NE(rack.Item("A")->DeviceName(), "old");
+        EXPECT_EQ(host.listChanged, 1);
+    }
+}
+
+// Committing a device's range editor while the rack saves raises the host's
+// RangeChanged, whose handler lets events run: devices leave the rack there.
+// The save goes on with those that are left, and the file holds only them.
+TEST_F(DeviceFileTest, DevicesThatLeaveWhileTheSaveCommitsARangeEditor) {
+    const struct {
+        const char *name;
+        std::function<void(colGPIBDevices &)> act;  // while B's editor is committed
+        QStringList saved;
+    } cases[] = {
+        {"its own panel closed", [](colGPIBDevices &r) { r.Item("B")->Form()->close(); }, {"A", "C"}},
+        {"the next one removed", [](colGPIBDevices &r) { r.Remove("C"); }, {"A", "B"}},
+        {"the next one's panel closed", [](colGPIBDevices &r) { r.Item("C")->Form()->close(); }, {"A", "B"}},
+        {"one already flushed removed", [](colGPIBDevices &r) { r.Remove("A"); }, {"B", "C"}},
+        {"the rack emptied", [](colGPIBDevices &r) {
+             while (r.Count() > 0)
+                 r.Remove(1);
+         }, {}},
+    };
+    const QRegularExpression deviceId(QStringLiteral("\"\\[BEGIN DEVICE\\]\"\r\n\"([^\"]*)\""));
+    int files = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyRack();
+        for (const char *id : {"A", "B", "C"})
+            add(id);
+        clsDevice *b = rack.Item("B");
+        b->Ranges()->Add("2", "Too high", rangeseverity_RegisterAndContinue, 0, 5, false);
+        ctl<QAction>(b, "mnuRanges", 2)->trigger();
+        ctl<QLineEdit>(b, "txtRangeHighLimit")->setText("7");
+        bool acted = false;
+        QObject::connect(b->Ranges(), &colRanges::RangeChanged, &rack, [&] {
+            if (std::exchange(acted, true))
+                return;
+            c.act(rack);
+            endDeferred();
+        });
+        const QString path = save(QStringLiteral("left%1.kxD").arg(++files));
+        EXPECT_TRUE(acted);
+        QStringList saved;
+        for (const auto &m : deviceId.globalMatch(QString::fromLatin1(fileBytes(path))))
+            saved << m.captured(1);
+        EXPECT_EQ(saved, c.saved);
+        EXPECT_EQ(ids(), c.saved);
     }
 }
 

@@ -286,6 +286,45 @@ TEST_F(DeviceGenerationTest, HostWindowsMayReplaceTheLinkedControl) {
     EXPECT_EQ(m->GenericSourceControl(), window.second);
 }
 
+namespace {
+
+// A window whose calls let events run, in which the linked control ends; the
+// device gets the same control back.
+class ClosingHost : public QWidget, public HostWindow {
+public:
+    ClosingHost() { markForm(this, QStringLiteral("frmClosing")); }
+    void SetGeneratedValue(QObject *&control, const QVariant &) override { end(control); }
+    QVariant GenericMeterReadout(QObject *&control) override {
+        end(control);
+        return QVariant();
+    }
+    static void end(QObject *control) {
+        control->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+} // namespace
+
+TEST_F(DeviceGenerationTest, AControlThatEndsInsideTheHostWindowsCall) {
+    ClosingHost window;
+    clsDevice *g = add("B", mod_BinValueGenerator, dev_Auxiliary);
+    g->setGenericTargetControl(new QLineEdit(&window));
+    g->setExternalCallBackEnabled(true);
+    g->SetGeneratedValue(3);
+    EXPECT_EQ(g->GenericTargetControl(), nullptr);
+
+    clsDevice *m = add("S", mod_GenericMeter, dev_Auxiliary);
+    auto *box = new QLineEdit(&window);
+    box->setText("5");
+    m->setGenericSourceControl(box);
+    m->setExternalCallBackEnabled(true);
+    // With its source gone the meter has nothing to read.
+    EXPECT_FALSE(m->ReadValue().isValid());
+    EXPECT_EQ(m->GenericSourceControl(), nullptr);
+    EXPECT_TRUE(reportedBy("S").isEmpty());
+}
+
 TEST_F(DeviceGenerationTest, AWindowWithoutTheCallsSwitchesTheCallbackOff) {
     QWidget window;
     markForm(&window, QStringLiteral("frmPlain"));

@@ -180,6 +180,43 @@ TEST_F(DeviceReadOutTest, RangesColourTheValueAndReportOnce) {
     EXPECT_EQ(reported.size(), 4);
 }
 
+// The host's handler of the out-of-range message lets events run; the range it
+// is about may go meanwhile, and the reading ends without it.
+TEST_F(DeviceReadOutTest, ARangeRemovedWhileItsMessageIsHandled) {
+    sim::SimDmm dmm(bus, 5);
+    dmm.setReadings({"2"});
+    const struct {
+        const char *name;
+        std::function<void(clsDevice *)> act;
+    } cases[] = {
+        {"the range removed", [](clsDevice *d) { d->Ranges()->Remove("R1"); }},
+        {"the range removed and the panel closed", [](clsDevice *d) {
+             d->Ranges()->Remove("R1");
+             d->Form()->close();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<clsDevice> d = add("V1");
+        d->Ranges()->Add("R1", "Limit", rangeseverity_RegisterAndContinue, 0, 1, false);
+        d->setEnableOutOfRangeMessage(true);
+        d->setSingleOutOfRangeMessage(true);
+        const QMetaObject::Connection handler =
+            QObject::connect(&rack, &colGPIBDevices::OutOfRangeMessage, &rack, [&] {
+                c.act(d);
+                endDeferred();
+            });
+        EXPECT_EQ(d->ReadValue(), QVariant(2.0f));
+        QObject::disconnect(handler);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->Ranges()->Count(), 0);
+        if (rack.Exists("V1"))
+            rack.Remove("V1");
+        endDeferred();
+        EXPECT_TRUE(d.isNull());
+    }
+}
+
 TEST_F(DeviceReadOutTest, AFailedReadingIsNoValue) {
     sim::SimDmm dmm(bus, 5);
     dmm.setReadings({"1.5", "OVLD", "9"});

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 // The device's configured flag, for the tests of what clears it.
@@ -57,6 +58,25 @@ struct RackHost : QObject {
     QStringList events;
     int listChanged = 0;
 };
+
+// A way a device leaves the rack while something lets events run.
+struct Leaving {
+    const char *name;
+    std::function<void(colGPIBDevices &)> act;
+};
+
+// Its panel closed by the user, removed by the host, or the whole rack emptied.
+inline QList<Leaving> waysToLeave(const QString &id) {
+    return {
+        {"its panel closed", [id](colGPIBDevices &r) { r.Item(id)->Form()->close(); }},
+        {"it is removed", [id](colGPIBDevices &r) { r.Remove(id); }},
+        {"the rack emptied",
+         [](colGPIBDevices &r) {
+             while (r.Count() > 0)
+                 r.Remove(1);
+         }},
+    };
+}
 
 class DeviceTest : public KxTest {
 protected:

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QScrollBar>
+#include <QTimer>
 
 using namespace kx;
 
@@ -111,6 +112,29 @@ TEST_F(RackContainerTest, ResizeKeepsTheScrollBarAtTheRightEdge) {
     EXPECT_TRUE(scroll->isVisible());
     EXPECT_EQ(scroll->geometry().right() + 1, container()->panelArea()->width());
     EXPECT_EQ(scroll->height(), container()->panelArea()->height());
+}
+
+// The arrangement lets events run before it places the panels: a device that
+// leaves the rack then is not placed, and those left stand one under the other.
+TEST_F(RackContainerTest, DevicesThatLeaveWhileThePanelsAreArranged) {
+    for (const test::Leaving &c : test::waysToLeave("B")) {
+        SCOPED_TRACE(c.name);
+        while (rack.Count() > 0)
+            rack.Remove(1);
+        endDeferred();
+        for (const char *id : {"A", "B", "C"})
+            add(id);
+        QTimer::singleShot(0, &rack, [&] {
+            c.act(rack);
+            endDeferred();
+        });
+        rack.DisplayDevices();
+        EXPECT_FALSE(rack.Exists("B"));
+        for (int i = 1; i <= rack.Count(); ++i) {
+            EXPECT_TRUE(panelShown(i));
+            EXPECT_EQ(panelTop(i), (i - 1) * rack.Item(1)->Form()->height()) << i;
+        }
+    }
 }
 
 TEST_F(RackContainerTest, AnEmptyRackKeepsTheUsersSize) {

@@ -1,6 +1,6 @@
 #include "GlobalLogEntry.h"
 
-#include "core/windows/frmWinQuillCC.h"
+#include "core/services/kxLogConsole.h"
 
 #include <QCoreApplication>
 #include <QThread>

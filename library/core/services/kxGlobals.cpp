@@ -1,14 +1,13 @@
 #include "core/services/kxGlobals.h"
 
-#include "core/windows/frmIcons.h"
 #include "kxControls.h"
+#include "kxImageList.h"
 #include "kxError.h"
 #include "kxHostWindow.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -102,17 +101,6 @@ QWidget *GetFormByName(const QString &FormName, bool caseInsensitive) {
                 return w;
     return nullptr;
 }
-
-QWidget *GetIconWindow() {
-    static QPointer<frmIcons> window;
-    if (!window) {
-        window = new frmIcons;  // hidden, lives until the library is unloaded
-        kx::registerLibraryForm(window);
-    }
-    return window;
-}
-
-kx::ImageList &GetIconImageList() { return static_cast<frmIcons *>(GetIconWindow())->imlIcons; }
 
 const QList<QPixmap> &GetIconImages() { return GetIconImageList().pictures(); }
 

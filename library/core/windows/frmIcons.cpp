@@ -1,10 +1,12 @@
 #include "core/windows/frmIcons.h"
 
+#include "core/services/kxGlobals.h"
 #include "kxControls.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
 #include <cmath>
 
 namespace {
@@ -186,3 +188,20 @@ frmIcons::frmIcons(QWidget *parent) : QWidget(parent) {
     for (const QString &key : iconKeys())
         imlIcons.add(key, drawIcon(key));
 }
+
+// The window's accessors of kxGlobals.h live with the window, which no other
+// module sees.
+namespace kxGlobals {
+
+QWidget *GetIconWindow() {
+    static QPointer<frmIcons> window;
+    if (!window) {
+        window = new frmIcons;  // hidden, lives until the library is unloaded
+        kx::registerLibraryForm(window);
+    }
+    return window;
+}
+
+kx::ImageList &GetIconImageList() { return static_cast<frmIcons *>(GetIconWindow())->imlIcons; }
+
+} // namespace kxGlobals

@@ -12,9 +12,11 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 
 namespace kx {
 
@@ -229,6 +231,15 @@ void LogConsole::logentry(const QString &text) {
 void LogConsole::Init(GPIBResetter *core) {
     m_core = core;
     window(true)->show();
+}
+
+void LogConsole::showCentred() {
+    frmWinQuillCC *w = window(true);
+    w->showNormal();
+    if (QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen()) {
+        const QRect s = screen->geometry();
+        w->move(s.left() + s.width() / 2 - w->width() / 2, s.top() + s.height() / 2 - w->height() / 2);
+    }
 }
 
 void LogConsole::unloadWindow() {

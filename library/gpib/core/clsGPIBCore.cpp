@@ -4,7 +4,7 @@
 #include "clsGPIBCore.h"
 
 #include "core/runtime/UtiLib.h"
-#include "core/windows/frmWinQuillCC.h"
+#include "core/services/kxLogConsole.h"
 #include "kxTextFile.h"
 #include "core/runtime/kxVariant.h"
 #include "gpib/core/GPIBCoreText.h"
@@ -13,8 +13,6 @@
 #include "kxPrompter.h"
 
 #include <QScopedValueRollback>
-#include <QGuiApplication>
-#include <QScreen>
 #include <functional>
 
 using namespace kx::gpib;
@@ -81,12 +79,7 @@ void clsGPIBCore::logentry(const QString &entrytxt, bool IgnoreSuppressLog) {
 void clsGPIBCore::Quill() {
     if (!m_initialised)
         return;
-    kx::frmWinQuillCC *w = kx::logConsole().window(true);
-    w->showNormal();
-    if (QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen()) {
-        const QRect s = screen->geometry();
-        w->move(s.left() + s.width() / 2 - w->width() / 2, s.top() + s.height() / 2 - w->height() / 2);
-    }
+    kx::logConsole().showCentred();
 }
 
 // ---- Initialisation --------------------------------------------------------------------

@@ -10,7 +10,6 @@
 #include "colGPIBDevices.h"
 #include "colRanges.h"
 #include "core/runtime/UtiLib.h"
-#include "core/windows/frmWinQuillCC.h"
 #include "core/services/kxGlobals.h"
 #include "core/runtime/kxVariant.h"
 #include "gpib/device/DevicePanel.h"
@@ -25,6 +24,7 @@
 
 #include <QRegularExpression>
 #include <QScopedValueRollback>
+#include <QWidget>
 #include <cfloat>
 #include <cmath>
 
@@ -55,6 +55,19 @@ QString withLineEnds(QString command) {
 }
 
 bool isMeterMode(enumMode m) { return (m >= mod_Voltmeter && m <= mod_ThermoMeter) || m == mod_GPIBDirectMeter; }
+
+// A linked control handed to a host window's call, which may hand back another
+// one. The call may let events run, in which the control given can end: that
+// one is not linked again.
+class HandedControl {
+public:
+    explicit HandedControl(QObject *control) : m_given(control), m_alive(control) {}
+    bool linkable(const QObject *handedBack) const { return handedBack != m_given || m_alive; }
+
+private:
+    const QObject *m_given;
+    QPointer<QObject> m_alive;
+};
 
 } // namespace
 
@@ -192,6 +205,7 @@ bool clsDevice::WriteGenericTarget(QVariant &Value) {
         Value = kx::setDefaultCtrlValue(m_genericTarget, Value);
         if (m_externalCallBackEnabled) {
             QObject *target = m_genericTarget;
+            const HandedControl given(target);
             try {
                 kx::hostWindowOf(target).SetGeneratedValue(target, Value);
             } catch (const kx::Error &e) {
@@ -205,7 +219,8 @@ bool clsDevice::WriteGenericTarget(QVariant &Value) {
                 setExternalCallBackEnabled(false);
                 return true;
             }
-            setGenericTargetControl(target);
+            if (given.linkable(target))
+                setGenericTargetControl(target);
         }
         return true;
     } catch (const kx::Error &e) {
@@ -231,9 +246,11 @@ QVariant clsDevice::ReadGenericSource() {
         try {
             if (m_externalCallBackEnabled) {
                 QObject *source = m_genericSource;
+                const HandedControl given(source);
                 try {
                     kx::hostWindowOf(source).GenericMeterReadout(source);
-                    setGenericSourceControl(source);
+                    if (given.linkable(source))
+                        setGenericSourceControl(source);
                 } catch (const kx::Error &e) {
                     if (e.number() != kx::errNoSuchMember)
                         throw;
@@ -345,7 +362,8 @@ QVariant clsDevice::noReading() {
 }
 
 void clsDevice::reportOutOfRange(const QString &rangeId, const QString &firstLine, bool refused) {
-    clsRange *range = m_ranges ? m_ranges->Item(rangeId) : nullptr;
+    // The host's handler of the message may let events run, in which the range can go.
+    const QPointer<clsRange> range = m_ranges ? m_ranges->Item(rangeId) : nullptr;
     logentry(firstLine);
     logentry(QStringLiteral("    Range violated    : ")
              + (range ? range->ListRange(rangelistmode_Literal, false) : QString()));
@@ -354,7 +372,7 @@ void clsDevice::reportOutOfRange(const QString &rangeId, const QString &firstLin
     if (range && m_enableOutOfRangeMessage && !range->Triggered()) {
         if (m_rack)
             m_rack->Member_OutOfRangeMessage(m_deviceId, rangeId, range->RangeSeverity());
-        if (m_singleOutOfRangeMessage)
+        if (m_singleOutOfRangeMessage && range)
             range->setTriggered(true);
     }
 }

@@ -90,6 +90,8 @@ public:
     virtual qint16 widthTwips() const = 0;
     // Closes the panel for good without raising UnloadRequest.
     virtual void Unload() = 0;
+    // The panel's handlers that are running: its deleteLater waits for them.
+    virtual kx::RunningCalls &runningCalls() = 0;
 };
 
 // A new panel window, not yet shown.

@@ -7,7 +7,7 @@
 #include "colGPIBDevices.h"
 #include "colRanges.h"
 #include "core/runtime/UtiLib.h"
-#include "core/windows/frmWinQuillCC.h"
+#include "core/services/kxLogConsole.h"
 #include "core/runtime/kxVariant.h"
 #include "clsEMCrackHP34970.h"
 #include "gpib/drivers/InstrumentDriver.h"
@@ -40,6 +40,13 @@ void handled(const QString &deviceId, F &&f) {
 
 // The text of a value in a log line.
 QString valueText(const QVariant &v) { return UtiLib::XToCInvariant(v); }
+
+// The option whose menu entry shows the NRVD channel.
+enumDeviceOptions channelOption(bool toggle, int channel) {
+    return toggle                           ? devopt_EMCchannel_Toggle
+        : channel == channrvd_A_Forward     ? devopt_EMCchannel_A_Forward
+                                            : devopt_EMCchannel_B_Reverse;
+}
 
 } // namespace
 
@@ -183,6 +190,9 @@ void clsDevice::Init(colGPIBDevices *ptrCol, clsGPIBCore *ptrGPIBobj, enumMode m
         m_panel = newDevicePanel();
         m_panelWindow = m_panel->widget();
         connectPanel();
+        // The channel read is checked from the start, as a device file checks it;
+        // the set-up below decides whether the channel label shows.
+        mirrorOption(channelOption(m_nrvdToggle, m_nrvdChannel), true, m_nrvdChannel);
     }
     setUpPanel();
     panel()->SetRanges(m_ranges);
@@ -498,10 +508,7 @@ void clsDevice::setEMCChannelNRVD(enumNRVDchannels EMCChannelNRVD) {
     } else {
         return;
     }
-    const enumDeviceOptions chosen = m_nrvdToggle ? devopt_EMCchannel_Toggle
-        : m_nrvdChannel == channrvd_A_Forward     ? devopt_EMCchannel_A_Forward
-                                                  : devopt_EMCchannel_B_Reverse;
-    mirrorOption(chosen, true, m_nrvdChannel);
+    mirrorOption(channelOption(m_nrvdToggle, m_nrvdChannel), true, m_nrvdChannel);
 }
 
 colRanges *clsDevice::Ranges() {

@@ -4,7 +4,7 @@
 #include "core/runtime/UtiLib.h"
 #include "gpib/drivers/InstrumentValues.h"
 #include "kxClock.h"
-#include "core/windows/frmWinQuillCC.h"
+#include "core/services/kxLogConsole.h"
 
 #include <cmath>
 

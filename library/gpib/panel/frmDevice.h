@@ -110,7 +110,7 @@ public:
     void SetEvents(DevicePanelEvents *events, QObject *receiver) override;
     void ShowIdentity(const QString &identity) override;
     // The panel's handlers that are running: its deleteLater waits for them.
-    kx::RunningCalls &runningCalls() { return m_calls; }
+    kx::RunningCalls &runningCalls() override { return m_calls; }
 
     // ---- Layout ---------------------------------------------------------------------
 

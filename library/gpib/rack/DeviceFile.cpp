@@ -10,7 +10,7 @@
 #include "kxTextFile.h"
 #include "core/runtime/kxVariant.h"
 #include "gpib/rack/DeviceFileFormat.h"
-#include "gpib/rack/frmDevices.h"
+#include "gpib/rack/DevicesWindow.h"
 #include "kxBusyPointer.h"
 #include "kxCtrlProps.h"
 #include "kxError.h"
@@ -269,7 +269,8 @@ clsDevice *DeviceFileReader::createDevice(const QStringList &f) {
                 + QStringLiteral(" already exists.") + kCrLf
                 + QStringLiteral("Do you want to reload it/load with different Id?"),
             kLoadTitle, id, &cancelled);
-        if (answer == id) {
+        // The box lets events run: the device may have left the rack meanwhile.
+        if (answer == id && m_rack.Exists(id)) {
             m_rack.Remove(id);
             m_changed = true;
         }
@@ -473,11 +474,13 @@ void colGPIBDevices::SaveDevices(const QString &FileSpec) {
     }
     kx::BusyPointer pointer;
     try {
+        // A committed range editor may show a box or raise a host's RangeChanged,
+        // in which devices can leave the rack: the file holds those still in it
+        // once every editor is committed.
+        forEachDevice([](clsDevice &d) { d.Flush(); });
         QString out = fileHead(m_description);
-        for (clsDevice *d : m_devices.items()) {
-            d->Flush();
+        for (clsDevice *d : m_devices.items())
             out += deviceBlock(*d);
-        }
         // Written beside the old file and renamed over it: a failed save keeps it.
         const kx::TextFileResult r = kx::writeAnsiFileAtomic(path, out);
         if (!r.ok)

@@ -3,15 +3,15 @@
 #include "clsGPIBCore.h"
 #include "core/runtime/UtiLib.h"
 #include "core/runtime/kxVariant.h"
-#include "gpib/panel/frmDevice.h"
-#include "gpib/rack/frmDevices.h"
+#include "gpib/device/DevicePanel.h"
+#include "gpib/rack/DeviceArrangement.h"
+#include "gpib/rack/DevicesWindow.h"
 #include "kxError.h"
 #include "kxMdiPanel.h"
 #include "kxPrompter.h"
 #include "kxTwips.h"
 
 #include <QCoreApplication>
-#include <QScrollBar>
 #include <QScopedValueRollback>
 #include <QWidget>
 
@@ -22,7 +22,7 @@ colGPIBDevices::~colGPIBDevices() {
         clsDevice *d = m_devices.takeFirst();
         // A device or a panel inside one of its calls outlives the rack: the
         // panel leaves the container, which goes below.
-        auto *panel = static_cast<frmDevice *>(d->Form());
+        auto *panel = dynamic_cast<DevicePanel *>(d->Form());
         if (d->runningCalls().any() || (panel && panel->runningCalls().any())) {
             d->Hide();
             d->SetParentForm(nullptr);
@@ -70,15 +70,15 @@ void colGPIBDevices::SetPosition(const QVariant &Top, const QVariant &Leftt) {
 }
 
 void colGPIBDevices::createContainer() {
-    m_container = new frmDevices();
-    connect(m_container, &frmDevices::ScrollDevices, this, &colGPIBDevices::onScrollDevices);
-    connect(m_container, &frmDevices::UnloadRequest, this, &colGPIBDevices::onContainerUnload);
-    connect(m_container, &frmDevices::LoadDevices, this, &colGPIBDevices::LoadDevices);
-    connect(m_container, &frmDevices::SaveDevices, this, &colGPIBDevices::SaveDevices);
-    connect(m_container, &frmDevices::AddDeviceManually, this, &colGPIBDevices::AddDeviceManually);
-    connect(m_container, &frmDevices::RemoveDeviceManually, this, &colGPIBDevices::RemoveDeviceManually);
-    connect(m_container, &frmDevices::DescriptionChanged, this, &colGPIBDevices::onDescriptionChanged);
-    connect(m_container, &frmDevices::DevicesResized, this, &colGPIBDevices::onDevicesResized);
+    m_container = newDevicesWindow();
+    connect(m_container, &DevicesWindow::ScrollDevices, this, &colGPIBDevices::onScrollDevices);
+    connect(m_container, &DevicesWindow::UnloadRequest, this, &colGPIBDevices::onContainerUnload);
+    connect(m_container, &DevicesWindow::LoadDevices, this, &colGPIBDevices::LoadDevices);
+    connect(m_container, &DevicesWindow::SaveDevices, this, &colGPIBDevices::SaveDevices);
+    connect(m_container, &DevicesWindow::AddDeviceManually, this, &colGPIBDevices::AddDeviceManually);
+    connect(m_container, &DevicesWindow::RemoveDeviceManually, this, &colGPIBDevices::RemoveDeviceManually);
+    connect(m_container, &DevicesWindow::DescriptionChanged, this, &colGPIBDevices::onDescriptionChanged);
+    connect(m_container, &DevicesWindow::DevicesResized, this, &colGPIBDevices::onDevicesResized);
     kx::attachPanel(m_container, m_parent);
 }
 
@@ -115,9 +115,9 @@ void colGPIBDevices::ArrangeDevices(qint16 W, qint16 H) {
     if (!alive || !m_container)
         return;
     const int n = int(Count());
-    frmDevices *c = m_container;
+    DevicesWindow *c = m_container;
     c->setScrollMax(n);
-    const da::Arrangement a = da::arrange(n, W, H, c->VScrollPos->value(), c->scrollBarWidthTwips());
+    const da::Arrangement a = da::arrange(n, W, H, c->scrollValue(), c->scrollBarWidthTwips());
     c->setLeastPanelArea(a.containerWidth - da::kBorderTwips, a.containerHeight - da::kHeadTwips);
     c->setSizeTwips(a.containerWidth, a.containerHeight);
     for (int i = 0; i < n && i < a.panels.size(); ++i) {
@@ -145,7 +145,7 @@ void colGPIBDevices::onDevicesResized() {
     const QScopedValueRollback<bool> busy(m_resizing, true);
     try {
         clsDevice *first = m_devices.items().first();
-        frmDevices *c = m_container;
+        DevicesWindow *c = m_container;
         const da::Resized r =
             da::resize(int(Count()), first->W(), first->H(), c->widthTwips(), c->heightTwips(), c->scrollBarWidthTwips());
         c->setWidthTwips(r.containerWidth);
@@ -322,15 +322,18 @@ void colGPIBDevices::RemoveDeviceManually() {
     }
 }
 
-void colGPIBDevices::SweeperStatusReport(enumSweepStatus SweeperStatus) {
-    const kx::RunningCalls::Call running(m_calls);
-    // A device removed while another one switches is not told any more.
+void colGPIBDevices::forEachDevice(const std::function<void(clsDevice &)> &fn) {
     QList<QPointer<clsDevice>> devices;
     for (clsDevice *d : m_devices.items())
         devices << d;
     for (const QPointer<clsDevice> &d : std::as_const(devices))
         if (d && m_devices.items().contains(d.data()))
-            d->SweeperStatusReport(SweeperStatus);
+            fn(*d);
+}
+
+void colGPIBDevices::SweeperStatusReport(enumSweepStatus SweeperStatus) {
+    const kx::RunningCalls::Call running(m_calls);
+    forEachDevice([&](clsDevice &d) { d.SweeperStatusReport(SweeperStatus); });
 }
 
 // ---- What the devices report --------------------------------------------------------------------

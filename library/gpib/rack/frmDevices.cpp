@@ -20,7 +20,7 @@
 
 namespace da = kx::devicearrangement;
 
-frmDevices::frmDevices(QWidget *parent) : QWidget(parent) {
+frmDevices::frmDevices(QWidget *parent) : DevicesWindow(parent) {
     kx::markForm(this, QStringLiteral("frmDevices"));
     setWindowTitle(QStringLiteral("Devices"));
     setWindowIcon(kxGlobals::GetIconImageList().icon(QStringLiteral("devices")));
@@ -99,6 +99,8 @@ void frmDevices::chooseFile(bool save) {
 
 // ---- Geometry ----------------------------------------------------------------------------
 
+int frmDevices::scrollValue() const { return VScrollPos->value(); }
+
 int frmDevices::scrollBarWidthTwips() const {
     return kx::pixelsToTwips(VScrollPos->sizeHint().width());
 }
@@ -171,3 +173,5 @@ void frmDevices::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     emit DevicesResized();
 }
+
+DevicesWindow *newDevicesWindow() { return new frmDevices(); }

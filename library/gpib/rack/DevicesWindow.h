@@ -1,0 +1,53 @@
+#pragma once
+// The rack's container window as the rack sees it: the area the device panels
+// are docked into, its size and scroll bar as the arrangement sets them, and
+// what the user asks of the rack through its menu (the signals). frmDevices
+// implements it; the rack never sees the window's class.
+#include <QString>
+#include <QWidget>
+
+class DevicesWindow : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+    // The device file last chosen in a dialog or last loaded: the next dialog starts there.
+    QString LastFileSpec;
+
+    // The widget the device panels are docked into.
+    virtual QWidget *panelArea() const = 0;
+    // The scroll bar's value: the number of the first panel shown.
+    virtual int scrollValue() const = 0;
+    // The scroll bar's width in twips.
+    virtual int scrollBarWidthTwips() const = 0;
+    // The window's size as the arrangement counts it (twips): the panel area
+    // plus the head and borders.
+    virtual int widthTwips() const = 0;
+    virtual int heightTwips() const = 0;
+    // Sizes the window so that its panel area matches these sizes (twips).
+    virtual void setSizeTwips(int width, int height) = 0;
+    virtual void setWidthTwips(int width) = 0;
+    // The window never gets smaller than the panels it shows (twips).
+    virtual void setLeastPanelArea(int width, int height) = 0;
+    // The scroll bar's maximum; a value beyond it is clamped without a scroll event.
+    virtual void setScrollMax(int max) = 0;
+    // The scroll bar's place (twips in the window) and visibility.
+    virtual void placeScrollBar(int heightTwips, int leftTwips, bool visible) = 0;
+
+signals:
+    // The menu's requests.
+    void AddDeviceManually();
+    void RemoveDeviceManually();
+    void LoadDevices(const QString &FileSpec);
+    void SaveDevices(const QString &FileSpec);
+    void DescriptionChanged(const QString &NewDescription);
+    // "Line-up" (0) and the scroll bar.
+    void ScrollDevices(qint32 ScrollPos);
+    // The close box, which only hides the window.
+    void UnloadRequest();
+    // The user's resize.
+    void DevicesResized();
+};
+
+// A new container window, not yet shown.
+DevicesWindow *newDevicesWindow();
