@@ -555,6 +555,8 @@ void frmI2C::onBusButton(int index) {
             break;
         }
         case 7: {
+            // A read that fails leaves no byte behind that looks read.
+            m_txtReceivedByte->clear();
             const quint8 b = m_owner->ReadByte(m_chkAcknowledge->isChecked() ? bit_Set : bit_Reset);
             m_txtReceivedByte->setText(QString::number(b, 16).toUpper());
             break;
