@@ -55,8 +55,12 @@ void frmI2C::buildControls() {
     auto *menuBar = new QMenuBar(this);
     root->setMenuBar(menuBar);
     m_cmdList = new kx::CommandListModel(FrameLog::Dialect::I2C, this);
-    buildMenus(menuBar->addMenu(QStringLiteral("File")), menuBar->addMenu(QStringLiteral("Edit")),
-               menuBar->addMenu(QStringLiteral("Options")), menuBar->addMenu(QStringLiteral("Help")));
+    // One statement each: the menus appear in the order they are added.
+    QMenu *file = menuBar->addMenu(QStringLiteral("File"));
+    QMenu *edit = menuBar->addMenu(QStringLiteral("Edit"));
+    QMenu *options = menuBar->addMenu(QStringLiteral("Options"));
+    QMenu *help = menuBar->addMenu(QStringLiteral("Help"));
+    buildMenus(file, edit, options, help);
 
     auto *top = new QHBoxLayout;
     root->addLayout(top);
