@@ -18,4 +18,10 @@ QMdiSubWindow *attachPanel(QWidget *panel, QWidget *parent);
 // work on it.
 QWidget *panelWindow(QWidget *panel);
 
+// Shows a panel or window and brings it where the user looks, also when it
+// was shown already but lay behind others or minimised: inside an MDI frame
+// its sub-window becomes the active one, else the window is raised and
+// activated.
+void bringToFront(QWidget *window);
+
 } // namespace kx

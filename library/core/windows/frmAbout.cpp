@@ -5,6 +5,7 @@
 #include "core/services/kxGlobals.h"
 #include "kxControls.h"
 #include "kxImageList.h"
+#include "kxMdiPanel.h"
 #include "kxPrompter.h"
 #include "kxTwips.h"
 
@@ -227,7 +228,7 @@ void ShowAboutBox(enumkxLibAbouts topic) {
     if (!box)
         box = new kx::frmAbout;
     box->SelectTopic(qint16(topic));
-    box->show();
+    kx::bringToFront(box);
 }
 
 } // namespace UtiLib

@@ -63,6 +63,21 @@ QWidget *panelWindow(QWidget *panel) {
     return panel;
 }
 
+void bringToFront(QWidget *window) {
+    if (!window)
+        return;
+    QWidget *frame = panelWindow(window);
+    frame->setWindowState(frame->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    frame->show();
+    frame->raise();
+    auto *sub = qobject_cast<QMdiSubWindow *>(frame);
+    if (QMdiArea *area = sub ? sub->mdiArea() : nullptr)
+        area->setActiveSubWindow(sub);
+    // For a sub-window this activates the frame window around it.
+    frame->activateWindow();
+}
+
 QMdiSubWindow *attachPanel(QWidget *panel, QWidget *parent) {
     if (!panel)
         return nullptr;
