@@ -4,6 +4,7 @@
 
 #include "core/services/kxGlobals.h"
 #include "kxControls.h"
+#include "kxDialogKeys.h"
 #include "kxImageList.h"
 #include "kxMdiPanel.h"
 #include "kxPrompter.h"
@@ -17,7 +18,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
-#include <QShortcut>
 #include <QTabBar>
 
 namespace kx {
@@ -89,15 +89,14 @@ frmAbout::frmAbout() {
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("cmdOK"));
     setGeometryTwips(m_ok, 4380, 5040, 1260, 345);
-    m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, [this] {
         m_destroying = true;
         if (aboutBox() == this)
             aboutBox() = nullptr;  // the next use creates a new box
         close();
     });
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, m_ok, &QPushButton::click);
+    // OK is both the default and the cancel button.
+    setDialogButtons(this, m_ok, m_ok);
 
     // The design's client area is the least the window can be: smaller, the
     // resize rule would push the buttons over the text.
