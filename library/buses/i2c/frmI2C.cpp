@@ -11,6 +11,7 @@
 #include "buses/cmdlist/CommandListMenus.h"
 #include "buses/cmdlist/CommandListModel.h"
 #include "kxLineListModel.h"
+#include "kxMdiPanel.h"
 #include "core/runtime/kxVariant.h"
 #include "kxControls.h"
 #include "kxError.h"
@@ -32,6 +33,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -125,6 +127,9 @@ void frmI2C::buildControls() {
     m_frControls = kx::named(new QGroupBox(kI2C + QStringLiteral(" commands"), this), "frControls");
     auto *controls = new QVBoxLayout(m_frControls);
     left->addWidget(m_frControls);
+    // Created in Easy, as the caption says. Only the frame is hidden: a settings
+    // file keeps no button's Visible, so one saved in Pro shows them with it.
+    m_frControls->hide();
 
     m_frSettings = kx::named(new QGroupBox(QStringLiteral("Settings"), m_frControls), "frSettings");
     {
@@ -523,6 +528,7 @@ void frmI2C::setGuiMode(bool pro) {
         shown << l;
     for (QWidget *w : shown)
         w->setVisible(pro);
+    kx::resizeToLayout(this);
 }
 
 bool frmI2C::isProMode() const { return m_mnuGUIPro->isChecked(); }
@@ -662,6 +668,16 @@ bool frmI2C::eventFilter(QObject *watched, QEvent *event) {
             onPatternKey(key);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void frmI2C::showEvent(QShowEvent *event) {
+    I2CPanel::showEvent(event);
+    // The first show takes the size of the areas shown then; later ones keep
+    // the size the user gave.
+    if (!m_sized && !event->spontaneous()) {
+        m_sized = true;
+        kx::resizeToLayout(this);
+    }
 }
 
 bool frmI2C::event(QEvent *event) {
