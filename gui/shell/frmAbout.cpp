@@ -2,6 +2,7 @@
 
 #include "clskxUtiLib.h"
 #include "kxDesktop.h"
+#include "kxDialogKeys.h"
 #include "kxGuiForms.h"
 #include "kxPrompter.h"
 #include "kxTwips.h"
@@ -10,7 +11,6 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSettings>
@@ -120,6 +120,8 @@ void frmAbout::buildControls(const QString &version, const QString &versionDescr
     cmdOK->setText(QStringLiteral("OK"));
     kx::setGeometryTwips(cmdOK, 6000, 4860, 1455, 375);
     connect(cmdOK, &QPushButton::clicked, this, &QWidget::close);
+    // OK is both the default and the cancel button.
+    kx::setDialogButtons(this, cmdOK, cmdOK);
     cmdSysInfo = named<QPushButton>(this, "cmdSysInfo");
     cmdSysInfo->setText(QStringLiteral("&System Info..."));
     kx::setGeometryTwips(cmdSysInfo, 6000, 5340, 1455, 375);
@@ -142,13 +144,6 @@ bool frmAbout::eventFilter(QObject *watched, QEvent *event) {
     else
         return QWidget::eventFilter(watched, event);
     return true;
-}
-
-void frmAbout::keyPressEvent(QKeyEvent *event) {
-    if (isCloseKey(event->key()))
-        close();
-    else
-        QWidget::keyPressEvent(event);
 }
 
 bool frmAbout::GetKeyValue(quint32 KeyRoot, const QString &KeyName, const QString &SubKeyRef, QString &KeyVal) const {

@@ -40,8 +40,6 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // Enter and Escape close the box, as its OK button does.
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildControls(const QString &version, const QString &versionDescription);

@@ -5,6 +5,7 @@
 #include "kxCtrlProps.h"
 #include "kxUtiLib.h"
 #include "kxControls.h"
+#include "kxDialogKeys.h"
 #include "kxGuiForms.h"
 #include "kxError.h"
 #include "kxTwips.h"
@@ -136,6 +137,7 @@ void frmOptions::buildControls() {
             if (on)
                 onToolbarClick(i);
         });
+    kx::setDialogButtons(this, cmdOK, cmdCancel);
     connect(cmdOK, &QPushButton::clicked, this, &QWidget::hide);
     connect(cmdCancel, &QPushButton::clicked, this, [this] {
         hide();

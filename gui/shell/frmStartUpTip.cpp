@@ -1,10 +1,10 @@
 #include "frmStartUpTip.h"
 
+#include "kxDialogKeys.h"
 #include "kxGuiForms.h"
 #include "kxTwips.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QPushButton>
 
 namespace kxgui {
@@ -45,6 +45,8 @@ frmStartUpTip::frmStartUpTip(QWidget *parent) : QWidget(parent, Qt::Dialog) {
     OKButton->setText(QStringLiteral("OK"));
     kx::setGeometryTwips(OKButton, 5400, 3960, 1215, 375);
     connect(OKButton, &QPushButton::clicked, this, &QWidget::close);
+    // OK is both the default and the cancel button.
+    kx::setDialogButtons(this, OKButton, OKButton);
 
     resize(kx::twipsToPixels(6855), kx::twipsToPixels(4575));
     setFixedSize(kx::growToChildren(this, 240));
@@ -56,13 +58,6 @@ void frmStartUpTip::closeEvent(QCloseEvent *event) {
         emit Closed();
     }
     event->accept();
-}
-
-void frmStartUpTip::keyPressEvent(QKeyEvent *event) {
-    if (isCloseKey(event->key()))
-        close();
-    else
-        QWidget::keyPressEvent(event);
 }
 
 } // namespace kxgui

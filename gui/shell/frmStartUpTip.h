@@ -22,8 +22,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    // Enter and Escape close the tip, as its OK button does.
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     bool m_closed = false;

@@ -16,8 +16,6 @@ void ensureResources() {
 
 } // namespace
 
-bool isCloseKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape; }
-
 namespace {
 
 // The resource of one picture at one size; empty for no picture.

@@ -25,9 +25,6 @@ inline QLabel *namedLabel(QWidget *parent, const char *name, int index = -1) {
     return named<QLabel>(parent, name, index);
 }
 
-// Enter, Return and Escape: the keys that close a small window as its OK button does.
-bool isCloseKey(int key);
-
 // The five pictures of the toolbar and menu image lists, in their order.
 enum class Picture { Stop = 1, I2CMaster = 2, LINMaster = 3, SerialPort = 4, ChipCommander = 5 };
 

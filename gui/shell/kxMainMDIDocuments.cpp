@@ -3,6 +3,7 @@
 #include "frmAbout.h"
 #include "kxDesktop.h"
 #include "kxMainMDI.h"
+#include "kxMdiPanel.h"
 #include "kxPrompter.h"
 
 #include <QCoreApplication>
@@ -82,7 +83,7 @@ void kxMainMDI::mnuHelp_Click(int Index) {
     } else if (Index == 9) {
         if (!m_about)
             m_about = new frmAbout(strVersion, strVersionDescription, this);
-        m_about->show();
+        kx::bringToFront(m_about);
         placeChild(m_about);
     }
 }

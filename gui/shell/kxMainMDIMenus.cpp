@@ -5,6 +5,7 @@
 #include "frmOptions.h"
 #include "kxGuiForms.h"
 #include "kxMainMDI.h"
+#include "kxMdiPanel.h"
 #include "kxToolWindows.h"
 
 #include <QAction>
@@ -147,7 +148,7 @@ void kxMainMDI::buildMenus() {
         if (!Options())
             return;
         placeChild(Options());
-        Options()->show();
+        kx::bringToFront(Options());
     });
 
     QMenu *help = topMenu("mnuHELP_Main", QStringLiteral("&Help"));

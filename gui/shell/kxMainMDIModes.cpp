@@ -7,6 +7,7 @@
 #include "kxCommander.h"
 #include "kxCtrlProps.h"
 #include "kxMainMDI.h"
+#include "kxMdiPanel.h"
 #include "kxPrompter.h"
 #include "kxUtiLib.h"
 
@@ -115,29 +116,15 @@ void kxMainMDI::StartI2CCom() {
     findChild<QAction *>(QStringLiteral("mnuI2CComm_Stop"))->setEnabled(true);
 }
 
-namespace {
-
-// A commander already shown may lie behind the main window or be minimised:
-// showing it again must bring it where the user looks.
-void bringToFront(QWidget *window) {
-    if (!window)
-        return;
-    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
-} // namespace
-
+// A commander already shown may lie behind the main window or be minimised.
 void kxMainMDI::ShowI2CChipCommander() {
     Button(QStringLiteral("tbChipCommander"))->setChecked(false);
-    bringToFront(mvarCmdI2C);
+    kx::bringToFront(mvarCmdI2C);
 }
 
 void kxMainMDI::ShowLINChipCommander() {
     Button(QStringLiteral("tbChipCommander"))->setChecked(false);
-    bringToFront(mvarCmdLiN);
+    kx::bringToFront(mvarCmdLiN);
 }
 
 bool kxMainMDI::stayForStop(bool started) {

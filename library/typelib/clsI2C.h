@@ -193,6 +193,9 @@ private:
     // the bus without it: each is a line box of the serial panel, or has no
     // target while no host handles I2CEvent.
     bool pinsOnClosedSerialPort() const;
+    // A bus operation of its own (none that a frame or a byte makes) on such
+    // pins raises the closed port's error before it touches a pin.
+    void refuseOnClosedSerialPort(const QString &source) const;
 
     // Panel requests.
     void onSettingChangeRequest(int index, QVariant &value);

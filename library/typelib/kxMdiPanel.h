@@ -18,4 +18,16 @@ QMdiSubWindow *attachPanel(QWidget *panel, QWidget *parent);
 // work on it.
 QWidget *panelWindow(QWidget *panel);
 
+// Sizes the panel's window (see panelWindow) to what the panel's layout asks
+// for with the controls it shows now: a sub-window within its area's view, a
+// window of its own within its screen (kxScreen.h). A maximised or minimised
+// window is left as it is.
+void resizeToLayout(QWidget *panel);
+
+// Shows a panel or window and brings it where the user looks, also when it
+// was shown already but lay behind others or minimised: inside an MDI frame
+// its sub-window becomes the active one, else the window is raised and
+// activated.
+void bringToFront(QWidget *window);
+
 } // namespace kx

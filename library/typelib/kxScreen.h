@@ -38,6 +38,10 @@ QPoint placeOnScreen(QPoint topLeft, QSize frameSize, const QRect &area);
 // its contents moved into a scroll area that fills it (a main window: its
 // central widget), unless it scrolls them itself.
 void fitToScreen(QWidget *window);
+// The size the form asks for to show all its contents: its size hint, and
+// for a form whose contents fitToScreen moved into a scroll area, the size
+// that shows them without scrolling.
+QSize wholeSizeHint(const QWidget *form);
 // The form scrolls its contents itself when the screen holds it below its
 // minimum size: fitToScreen only caps it.
 void setScrollsOwnContents(QWidget *form);

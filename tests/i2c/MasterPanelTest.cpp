@@ -2,6 +2,7 @@
 // the frame box and its history, the bus buttons, close and activation, the
 // options and the default settings file.
 #include "I2CTestSupport.h"
+#include "QtPrinters.h"
 
 #include "buses/cmdlist/CommandListModel.h"
 #include "buses/i2c/frmI2C.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -201,6 +203,34 @@ TEST_F(I2CPanelTest, FrameLinesGoToTheCommandListAndTheEvent) {
     master->logentry("InitCond", "x");
     EXPECT_EQ(list->line(3), "Inix");
     EXPECT_EQ(log.last(), "InitCondx");
+}
+
+// The menus in the order they are made, Help hidden; the titles also name
+// the menus whose entries the panel builds.
+TEST_F(I2CPanelTest, MenuBarReadsFileEditOptionsHelp) {
+    panel()->show();
+    auto *bar = panel()->findChild<QMenuBar *>();
+    ASSERT_TRUE(bar);
+    QStringList titles, shown;
+    for (QAction *a : bar->actions()) {
+        titles << a->text();
+        if (a->isVisible())
+            shown << a->text();
+        ASSERT_TRUE(a->menu());
+    }
+    EXPECT_EQ(titles, (QStringList{"File", "Edit", "Options", "Help"}));
+    EXPECT_EQ(shown, (QStringList{"File", "Edit", "Options"}));
+    auto entries = [bar](int menu) {
+        QStringList texts;
+        for (QAction *a : bar->actions()[menu]->menu()->actions())
+            if (!a->isSeparator())
+                texts << a->text();
+        return texts;
+    };
+    EXPECT_EQ(entries(0).first(), "Query Listener");
+    EXPECT_EQ(entries(1), QStringList{"Copy"});
+    EXPECT_EQ(entries(2), (QStringList{QStringLiteral("I\u02DBC Target"), "GUI Mode"}));
+    EXPECT_EQ(entries(3), (QStringList{"About", "User's guide"}));
 }
 
 TEST_F(I2CPanelTest, CloseHidesThePanelAndAsksTheOwnerOnce) {

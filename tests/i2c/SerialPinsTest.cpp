@@ -5,9 +5,17 @@
 #include "I2CTestSupport.h"
 
 #include "PtyPeer.h"
+#include "QtPrinters.h"
 #include "clsCOMport.h"
+#include "kxControls.h"
 #include "kxCtrlProps.h"
 #include "ports/serial/kxSerialControl.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 using namespace kx::test;
 
@@ -137,4 +145,65 @@ TEST_F(I2CSerialPinsTest, ClosedPortFailsTheFrameOnceWithTheSerialReason) {
         kx::setCtrlProperty(com->GetCtrl("chkD", enumCommSignals(pin)).value<QObject *>(), "Value", 1);
     slave->registers()[0x30] = char(0xC3);
     EXPECT_EQ(master->FrameTransferStr("C0 30", 1, "serial"), "C3");
+}
+
+// The panel's bus operations with "None" chosen in its port selector: each says
+// once, in the serial port's words, that the port is not open, before any pin
+// moves; none blames a slave, and Read Byte shows no byte. A frame says it in
+// the log, as above.
+TEST_F(I2CSerialPinsTest, PanelOperationsWithoutAPortSayOnceThatThePortIsNotOpen) {
+    QWidget *panel = master->F();
+    panel->findChild<QAction *>(QStringLiteral("mnuGUI_Pro"))->trigger();
+    panel->show();
+    auto *port = panel->findChild<QComboBox *>(QStringLiteral("cmbPort"));
+    QTest::keyClick(port, Qt::Key_Down);  // COM1, open since set-up
+    QTest::keyClick(port, Qt::Key_Home);
+    ASSERT_EQ(port->currentText(), "None");
+    ASSERT_FALSE(com->MSComm().value<QObject *>()->property("PortOpen").toBool());
+    auto *received = panel->findChild<QLineEdit *>(QStringLiteral("txtReceivedByte"));
+    panel->findChild<QLineEdit *>(QStringLiteral("txtByteToSend"))->setText("A5");
+    const QString box = "8018:Operation valid only when the port is open";
+
+    struct Case {
+        const char *name;
+        int button;
+        bool frame;
+    };
+    const Case cases[] = {{"Send Byte", 6, false}, {"Read Byte", 7, false},     {"Init", 0, false},
+                          {"Start", 1, false},     {"Stop", 2, false},          {"Send 1", 3, false},
+                          {"Send 0", 4, false},    {"Receive bit", 5, false},   {"Data transfer", 8, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        received->setText("A7");
+        prompter.clear();
+        log.clear();
+        slave->clearTrace();
+        QTest::mouseClick(qobject_cast<QPushButton *>(kx::ctrlArrayElement(panel, "cmdI2C", c.button)),
+                          Qt::LeftButton);
+        const QStringList saidInLog = log.filter("Operation valid only when the port is open");
+        if (c.frame) {
+            EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
+            EXPECT_EQ(saidInLog.size(), 1) << log.join('|').toStdString();
+        } else {
+            EXPECT_EQ(prompter.msgBoxTexts(), QStringList{box});
+            EXPECT_TRUE(saidInLog.isEmpty()) << log.join('|').toStdString();
+        }
+        for (const QString &line : log)
+            for (const char *tag : {" ! ", "Er!", "Ini", "T<:", "R>:"})
+                EXPECT_FALSE(line.startsWith(QLatin1String(tag))) << line.toStdString();
+        EXPECT_TRUE(slave->trace().isEmpty()) << slave->trace().join(' ').toStdString();
+        if (c.button == 7) {
+            EXPECT_EQ(received->text(), "");
+        }
+    }
+
+    // Pins a host drives need no port: the same button sends its byte.
+    master->setOutputViaCom(false);
+    wireSlave();
+    prompter.clear();
+    master->StartCond();
+    panel->findChild<QLineEdit *>(QStringLiteral("txtByteToSend"))->setText("C0");
+    QTest::mouseClick(qobject_cast<QPushButton *>(kx::ctrlArrayElement(panel, "cmdI2C", 6)), Qt::LeftButton);
+    EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
+    EXPECT_EQ(slave->trace(), (QStringList{"S", "A:C0+"}));
 }

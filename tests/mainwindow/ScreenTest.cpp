@@ -30,6 +30,8 @@ TEST_F(ScreenTest, FrameFitsTheScreenAndItsPanelsScroll) {
     EXPECT_TRUE(area.contains(main->frameGeometry())) << main->frameGeometry().x() << "," << main->frameGeometry().y();
 
     main->ShowI2CMaster();
+    // Pro: the command areas make the panel taller than the area.
+    main->I2C()->F()->findChild<QAction *>(QStringLiteral("mnuGUI_Pro"))->trigger();
     QCoreApplication::processEvents();
     QMdiArea *mdi = main->mdiArea();
     auto *sub = qobject_cast<QMdiSubWindow *>(main->I2C()->F()->parentWidget());

@@ -137,6 +137,7 @@ int clsI2C::DriveTargetControl(int signal, int direction, int value) {
 // ---- Conditions and bits ----------------------------------------------------------
 
 void clsI2C::InitCond() {
+    refuseOnClosedSerialPort(QStringLiteral("InitCond"));
     QString lastError;
     for (int signal : {int(i2c_SDA), int(i2c_SCL)}) {
         try {
@@ -158,6 +159,7 @@ struct PinStep {
 } // namespace
 
 void clsI2C::StartCond() {
+    refuseOnClosedSerialPort(QStringLiteral("StartCond"));
     for (PinStep s : {PinStep{i2c_SDA, i2c_write, 1}, PinStep{i2c_SCL, i2c_write, 1}, PinStep{i2c_SDA, i2c_write, 0},
                       PinStep{i2c_SCL, i2c_write, 0}}) {
         try {
@@ -169,6 +171,7 @@ void clsI2C::StartCond() {
 }
 
 void clsI2C::StopCond() {
+    refuseOnClosedSerialPort(QStringLiteral("StopCond"));
     for (PinStep s : {PinStep{i2c_SCL, i2c_write, 0}, PinStep{i2c_SDA, i2c_write, 0}, PinStep{i2c_SCL, i2c_write, 1},
                       PinStep{i2c_SDA, i2c_write, 1}, PinStep{i2c_SCL, i2c_write, 1}}) {
         try {
@@ -203,6 +206,7 @@ int runBit(clsI2C *, Steps &&steps, const QString &source) {
 } // namespace
 
 void clsI2C::I2CBitWrite(enumBitValue Bit) {
+    refuseOnClosedSerialPort(QStringLiteral("I2CBitWrite"));
     std::function<int()> steps[] = {
         [&] { I2CSignal(i2c_SDA, i2c_write, Bit); return -1; },
         [&] { I2CSignal(i2c_SCL, i2c_write, 1); return -1; },
@@ -212,6 +216,7 @@ void clsI2C::I2CBitWrite(enumBitValue Bit) {
 }
 
 enumBitValue clsI2C::I2CBitRead() {
+    refuseOnClosedSerialPort(QStringLiteral("I2CBitRead"));
     std::function<int()> steps[] = {
         [&] { I2CSignal(i2c_SDA, i2c_write, 1); return -1; },
         [&] { I2CSignal(i2c_SCL, i2c_write, 1); return -1; },
@@ -222,6 +227,7 @@ enumBitValue clsI2C::I2CBitRead() {
 }
 
 enumBitValue clsI2C::Acknowledge(enumBitValue Value) {
+    refuseOnClosedSerialPort(QStringLiteral("Acknowledge"));
     std::function<int()> steps[] = {
         [&] { I2CSignal(i2c_SDA, i2c_write, Value); return -1; },
         [&] { I2CSignal(i2c_SCL, i2c_write, 1); return -1; },
@@ -236,6 +242,7 @@ enumBitValue clsI2C::Acknowledge(enumBitValue Value) {
 void clsI2C::WriteByte(quint8 &Data) {
     if (m_writeBusy)
         return;
+    refuseOnClosedSerialPort(QStringLiteral("I2C.WriteByte"));
     bool notAcknowledged = false;
     std::optional<kx::Error> failure;
     {
@@ -274,6 +281,7 @@ void clsI2C::WriteByte(quint8 &Data) {
 quint8 clsI2C::ReadByte(enumBitValue AcknowledgedBy) {
     if (m_readBusy)
         return 0;
+    refuseOnClosedSerialPort(QStringLiteral("I2C.ReadByte"));
     const QScopedValueRollback<bool> busy(m_readBusy, true);
     quint8 b = 0;
     try {

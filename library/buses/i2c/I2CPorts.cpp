@@ -66,6 +66,11 @@ bool clsI2C::pinsOnClosedSerialPort() const {
     return true;
 }
 
+void clsI2C::refuseOnClosedSerialPort(const QString &source) const {
+    if (!m_comBusy && !m_writeBusy && !m_readBusy && pinsOnClosedSerialPort())
+        raisePortNotOpen(source);
+}
+
 void clsI2C::serialTxD(int value) {
     try {
         if (!m_comPort)

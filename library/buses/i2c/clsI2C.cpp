@@ -79,7 +79,7 @@ void clsI2C::SetPosition(const QVariant &Top, const QVariant &Leftt) {
 
 void clsI2C::Show() {
     requirePanel();
-    m_panel->show();
+    kx::bringToFront(m_panel);
 }
 
 void clsI2C::Hide() {

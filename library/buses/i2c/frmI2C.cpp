@@ -11,6 +11,7 @@
 #include "buses/cmdlist/CommandListMenus.h"
 #include "buses/cmdlist/CommandListModel.h"
 #include "kxLineListModel.h"
+#include "kxMdiPanel.h"
 #include "core/runtime/kxVariant.h"
 #include "kxControls.h"
 #include "kxError.h"
@@ -32,6 +33,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -55,8 +57,12 @@ void frmI2C::buildControls() {
     auto *menuBar = new QMenuBar(this);
     root->setMenuBar(menuBar);
     m_cmdList = new kx::CommandListModel(FrameLog::Dialect::I2C, this);
-    buildMenus(menuBar->addMenu(QStringLiteral("File")), menuBar->addMenu(QStringLiteral("Edit")),
-               menuBar->addMenu(QStringLiteral("Options")), menuBar->addMenu(QStringLiteral("Help")));
+    // One statement each: the menus appear in the order they are added.
+    QMenu *file = menuBar->addMenu(QStringLiteral("File"));
+    QMenu *edit = menuBar->addMenu(QStringLiteral("Edit"));
+    QMenu *options = menuBar->addMenu(QStringLiteral("Options"));
+    QMenu *help = menuBar->addMenu(QStringLiteral("Help"));
+    buildMenus(file, edit, options, help);
 
     auto *top = new QHBoxLayout;
     root->addLayout(top);
@@ -121,6 +127,9 @@ void frmI2C::buildControls() {
     m_frControls = kx::named(new QGroupBox(kI2C + QStringLiteral(" commands"), this), "frControls");
     auto *controls = new QVBoxLayout(m_frControls);
     left->addWidget(m_frControls);
+    // Created in Easy, as the caption says. Only the frame is hidden: a settings
+    // file keeps no button's Visible, so one saved in Pro shows them with it.
+    m_frControls->hide();
 
     m_frSettings = kx::named(new QGroupBox(QStringLiteral("Settings"), m_frControls), "frSettings");
     {
@@ -519,6 +528,7 @@ void frmI2C::setGuiMode(bool pro) {
         shown << l;
     for (QWidget *w : shown)
         w->setVisible(pro);
+    kx::resizeToLayout(this);
 }
 
 bool frmI2C::isProMode() const { return m_mnuGUIPro->isChecked(); }
@@ -555,6 +565,8 @@ void frmI2C::onBusButton(int index) {
             break;
         }
         case 7: {
+            // A read that fails leaves no byte behind that looks read.
+            m_txtReceivedByte->clear();
             const quint8 b = m_owner->ReadByte(m_chkAcknowledge->isChecked() ? bit_Set : bit_Reset);
             m_txtReceivedByte->setText(QString::number(b, 16).toUpper());
             break;
@@ -656,6 +668,16 @@ bool frmI2C::eventFilter(QObject *watched, QEvent *event) {
             onPatternKey(key);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void frmI2C::showEvent(QShowEvent *event) {
+    I2CPanel::showEvent(event);
+    // The first show takes the size of the areas shown then; later ones keep
+    // the size the user gave.
+    if (!m_sized && !event->spontaneous()) {
+        m_sized = true;
+        kx::resizeToLayout(this);
+    }
 }
 
 bool frmI2C::event(QEvent *event) {

@@ -94,6 +94,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
 
@@ -109,6 +110,7 @@ private:
     QPointer<clsSaveLoadSettings> m_objSaveLoad;
     int m_panelTarget = 0;
     bool m_keyGuard = false;
+    bool m_sized = false;
 
     QGroupBox *m_frRizIra = nullptr, *m_frTargetControls = nullptr, *m_frCom = nullptr, *m_frControls = nullptr,
               *m_frSettings = nullptr, *m_frByteOperations = nullptr, *m_frBit = nullptr, *m_frCtrl = nullptr,

@@ -174,7 +174,7 @@ void clsLIN::setDummyFrameInterval(qint32 ms) {
     m_link->show(LinSetting::DummyInterval, QString::number(ms));
 }
 
-void clsLIN::Show() { panel().widget()->show(); }
+void clsLIN::Show() { kx::bringToFront(panel().widget()); }
 
 void clsLIN::Hide() {
     LinMasterPanel &p = panel();

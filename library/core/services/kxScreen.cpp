@@ -231,6 +231,19 @@ void fitToScreen(QWidget *window) {
         window->move(on);
 }
 
+QSize wholeSizeHint(const QWidget *form) {
+    if (!form)
+        return {};
+    const auto *area =
+        form->findChild<QScrollArea *>(QStringLiteral("kxScrolledContents"), Qt::FindDirectChildrenOnly);
+    if (!area || !area->widget())
+        return form->sizeHint();
+    // The scroll area's own hint stops at a few dozen lines; around it lie the
+    // menu bar and the margins as they are laid out now.
+    const int frame = 2 * area->frameWidth();
+    return area->widget()->sizeHint() + QSize(frame, frame) + (form->size() - area->size());
+}
+
 void setScrollsOwnContents(QWidget *form) { form->setProperty(kOwnScrolling, true); }
 
 void fitOnShow(QWidget *form) {

@@ -4,7 +4,9 @@
 
 #include "core/services/kxGlobals.h"
 #include "kxControls.h"
+#include "kxDialogKeys.h"
 #include "kxImageList.h"
+#include "kxMdiPanel.h"
 #include "kxPrompter.h"
 #include "kxTwips.h"
 
@@ -16,7 +18,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
-#include <QShortcut>
 #include <QTabBar>
 
 namespace kx {
@@ -88,15 +89,14 @@ frmAbout::frmAbout() {
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("cmdOK"));
     setGeometryTwips(m_ok, 4380, 5040, 1260, 345);
-    m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, [this] {
         m_destroying = true;
         if (aboutBox() == this)
             aboutBox() = nullptr;  // the next use creates a new box
         close();
     });
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, m_ok, &QPushButton::click);
+    // OK is both the default and the cancel button.
+    setDialogButtons(this, m_ok, m_ok);
 
     // The design's client area is the least the window can be: smaller, the
     // resize rule would push the buttons over the text.
@@ -227,7 +227,7 @@ void ShowAboutBox(enumkxLibAbouts topic) {
     if (!box)
         box = new kx::frmAbout;
     box->SelectTopic(qint16(topic));
-    box->show();
+    kx::bringToFront(box);
 }
 
 } // namespace UtiLib

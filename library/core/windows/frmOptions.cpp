@@ -1,6 +1,7 @@
 #include "frmOptions.h"
 
 #include "kxControls.h"
+#include "kxDialogKeys.h"
 #include "kxPrompter.h"
 #include "kxTwips.h"
 
@@ -54,6 +55,8 @@ frmOptions::frmOptions(QWidget *parent) : QDialog(parent) {
         deleteLater();
     });
     connect(cancel, &QPushButton::clicked, this, &QObject::deleteLater);
+    // No default button: Enter stays with the dialog's own rule.
+    setDialogButtons(this, nullptr, cancel);
     setFixedSize(growToChildren(this, 90));
 
     if (const QScreen *s = screen()) {
@@ -76,10 +79,6 @@ void frmOptions::showSelectedPanel() {
 void frmOptions::keyPressEvent(QKeyEvent *e) {
     if (e->key() == Qt::Key_Tab && (e->modifiers() & Qt::ControlModifier)) {
         m_tabs->setCurrentIndex((m_tabs->currentIndex() + 1) % m_tabs->count());
-        return;
-    }
-    if (e->key() == Qt::Key_Escape) {
-        deleteLater();
         return;
     }
     QDialog::keyPressEvent(e);

@@ -1,6 +1,9 @@
 #include "kxMdiPanel.h"
 
+#include "kxScreen.h"
+
 #include <QEvent>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -55,12 +58,60 @@ private:
     QPointer<QWidget> m_panel;
 };
 
+// A control shown or hidden reaches the layouts above it through posted
+// requests, one level per pass; until they have run, a size hint is stale.
+// Settled deepest first, each layout reads fresh hints from those below.
+void settleLayouts(QWidget *widget) {
+    for (QObject *child : widget->children()) {
+        auto *w = qobject_cast<QWidget *>(child);
+        if (w && !w->isWindow() && !w->isHidden())
+            settleLayouts(w);
+    }
+    if (QLayout *layout = widget->layout())
+        layout->activate();
+}
+
 } // namespace
 
 QWidget *panelWindow(QWidget *panel) {
     if (auto *sub = panel ? dynamic_cast<PanelSubWindow *>(panel->parentWidget()) : nullptr)
         return sub;
     return panel;
+}
+
+void resizeToLayout(QWidget *panel) {
+    if (!panel)
+        return;
+    QWidget *window = panelWindow(panel);
+    // A maximised or minimised window keeps the room its state gives it.
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        return;
+    settleLayouts(panel);
+    QSize size = wholeSizeHint(panel);
+    if (window != panel)
+        size += window->sizeHint() - panel->sizeHint();  // the sub-window's frame
+    // As the area places a new sub-window: no larger than its view.
+    auto *sub = qobject_cast<QMdiSubWindow *>(window);
+    if (QMdiArea *area = sub ? sub->mdiArea() : nullptr)
+        size = size.boundedTo(area->viewport()->size());
+    window->resize(QLayout::closestAcceptableSize(window, size));
+    if (window->isWindow())
+        fitToScreen(window);
+}
+
+void bringToFront(QWidget *window) {
+    if (!window)
+        return;
+    QWidget *frame = panelWindow(window);
+    frame->setWindowState(frame->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    frame->show();
+    frame->raise();
+    auto *sub = qobject_cast<QMdiSubWindow *>(frame);
+    if (QMdiArea *area = sub ? sub->mdiArea() : nullptr)
+        area->setActiveSubWindow(sub);
+    // For a sub-window this activates the frame window around it.
+    frame->activateWindow();
 }
 
 QMdiSubWindow *attachPanel(QWidget *panel, QWidget *parent) {
