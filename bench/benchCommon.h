@@ -3,8 +3,6 @@
 // wall time of a measured stretch, and a main that runs the registered
 // benchmarks inside a QApplication with a temporary application folder.
 #include "core/services/kxGlobals.h"
-#include "kxEventPoll.h"
-#include "kxHeap.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -53,12 +51,8 @@ inline int runBenchmarks(int argc, char **argv, Display display = Display::Offsc
                          const std::function<void()> &after = {}) {
     if (display == Display::OffscreenUnlessSet && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The heap as the program sets it up at its start.
-    kxgui::keepHeapInLargePages();
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
-    // The event loop too.
-    kx::pollDescriptorsAtMostEveryRecheck();
     // The panels' default files go here, not into the folder the program runs in.
     QTemporaryDir appFolder;
     kxGlobals::SetAppPath(appFolder.path());

@@ -1,10 +1,12 @@
 // 100,000 frame-log lines appended to a shown command list (the panel's list
 // and its view, offscreen) the way a master logs them, with events processed
-// between lines; prints the time per line. The goal is a few microseconds.
-// Processing events costs something of its own even when nothing happens, so
-// the same loop runs first over the same shown panel without logging; its time
-// per pass and the rest (the log's own work) are printed beside the figure,
-// and of the rest the share of the automatic saves.
+// between lines; prints the time per line. Processing events costs something
+// of its own even when nothing happens (on some virtual machines a microsecond
+// and more a pass, most of it the system call that asks for ready descriptors),
+// so the same loop runs first over the same shown panel without logging; its
+// time per pass and the rest (the log's own work) are printed beside the
+// figure, and of the rest the share of the automatic saves. The goal is the
+// log's own work: 1.5 us a line at most.
 #include "ScriptedPrompter.h"
 #include "benchCommon.h"
 #include "buses/cmdlist/CommandListModel.h"
@@ -67,8 +69,8 @@ void BM_FrameLogAppend(benchmark::State &state) {
     state.counters["bare_us_per_line"] = bareUs;
     state.counters["saves_us_per_line"] = savesUs;
     std::printf("%d frame-log lines (with automatic saves every 32000): %.2f us per line\n", kLines, perLineUs);
-    std::printf("event processing alone: %.2f us per line; the log's own work: %.2f us per line\n", bareUs,
-                perLineUs - bareUs);
+    std::printf("event processing alone: %.2f us per line; the log's own work: %.2f us per line (goal <= 1.5)\n",
+                bareUs, perLineUs - bareUs);
     // The automatic saves sync their files to the disk: their share depends on
     // what else the disk is doing.
     std::printf("of the log's own work, the automatic saves (written and synced to disk): %.2f us per line\n",

@@ -4,6 +4,7 @@
 // break, the intercharacter pause and the request count of "Data transfer".
 // A number may only end in overflow (6) or type mismatch (13), never in an
 // undefined conversion.
+// MaxLen: 65536
 #include "kxFuzz.h"
 
 #include "buses/cmdlist/CommandListModel.h"

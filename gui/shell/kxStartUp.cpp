@@ -3,9 +3,7 @@
 #include "frmM801Commands.h"
 #include "frmM801LiNCommands.h"
 #include "kxError.h"
-#include "kxEventPoll.h"
 #include "kxGuiForms.h"
-#include "kxHeap.h"
 #include "kxPrompter.h"
 
 #include <QApplication>
@@ -96,9 +94,7 @@ int startUpOrExplain(StartUpOptions options, std::unique_ptr<kxMainMDI> &main) {
 int runProgram(int argc, char **argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();
-    keepHeapInLargePages();
     QApplication app(argc, argv);
-    kx::pollDescriptorsAtMostEveryRecheck();
     const StartUpWarmer warmer;  // done before the application goes
     QApplication::setOrganizationName(QStringLiteral("ZEPH"));
     QApplication::setApplicationName(QStringLiteral("ZEPH-5180x_EvalKit_GUI"));

@@ -1,8 +1,7 @@
 // One QApplication for all tests of a binary, on the offscreen platform, with
 // settings and data folders redirected to test locations, a temporary
-// application folder, a screen larger than any form and the program's event loop.
+// application folder and a screen larger than any form.
 #include "core/services/kxGlobals.h"
-#include "kxEventPoll.h"
 #include "kxScreen.h"
 
 #include <QApplication>
@@ -15,8 +14,6 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
-    // The event loop as the program runs it.
-    kx::pollDescriptorsAtMostEveryRecheck();
     QApplication::setApplicationName(QStringLiteral("kxtests"));
     // Default files of tests outside the common fixture stay out of the source tree.
     QTemporaryDir appFolder;
