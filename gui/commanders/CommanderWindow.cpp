@@ -14,6 +14,7 @@
 #include "kxMainMDI.h"
 #include "kxPrompter.h"
 #include "kxScreen.h"
+#include "kxScrollWheel.h"
 #include "kxTwips.h"
 #include "kxUtiLib.h"
 
@@ -149,6 +150,8 @@ void CommanderWindow::runLoadSteps(int designWidthTwips, int designHeightTwips, 
     chkN1A->setChecked(true);
     chkN1A->setChecked(false);
     fillLists();
+    // The wheel over the panel moves VScroll1, which moves the panel.
+    kx::scrollOnWheel(m_panelArea, VScroll1);
     VScroll1->setMinimum(0);
     VScroll1->setSingleStep(100);
     VScroll1->setPageStep(500);

@@ -136,7 +136,8 @@ protected:
     void linkFields(std::initializer_list<const char *> textArrays, std::initializer_list<const char *> listArrays,
                     QLineEdit *address, QComboBox *addressList);
     // The load steps: N1A unticked (its click sets the SecPos range),
-    // fillLists, then the window at its design size with the resize rules run.
+    // fillLists, the panel's wheel, then the window at its design size with
+    // the resize rules run.
     void runLoadSteps(int designWidthTwips, int designHeightTwips, const std::function<void()> &fillLists);
 
     // ---- What a window adds -------------------------------------------------------------

@@ -1,26 +1,34 @@
 // Every form of the table on a 1280x800 screen, at the default font and at a
 // 12-point one: the window opens no larger than the screen's work area, no
 // control is clipped, and each edge of every control it shows can be
-// scrolled into view.
+// scrolled into view. The wheel over a scrolled form scrolls it.
 #include "FormTable.h"
 #include "kxTestFixture.h"
+#include "kxWheel.h"
 
 #include "core/services/kxGlobals.h"
 #include "kxControls.h"
 #include "kxScreen.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFont>
 #include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
 
 using namespace kx::forms;
+using kx::test::turnWheel;
 
 const QRect kWorkArea(0, 0, 1280, 800);
 
@@ -69,6 +77,62 @@ TEST_P(ScreenFit, EveryFormFitsTheScreenAndScrollsToEveryControl) {
         }
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// The wheel over a form that scrolls its contents scrolls them, also over a
+// list or a number box of the form unless it has the focus; a list that
+// scrolls itself keeps the wheel.
+TEST(ScreenFitRules, WheelScrollsAScrolledFormUnlessABoxHasTheFocus) {
+    const QRect testArea = kx::screenArea();
+    kx::setScreenArea(kWorkArea);
+    const auto restore = qScopeGuard([testArea] { kx::setScreenArea(testArea); });
+    QWidget form(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    auto *rows = new QVBoxLayout(&form);
+    auto *list = new QComboBox(&form);
+    list->addItems({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+    list->setCurrentIndex(1);
+    auto *number = new QSpinBox(&form);
+    number->setValue(5);
+    auto *log = new QListWidget(&form);
+    for (int i = 0; i < 200; ++i)
+        log->addItem(QString::number(i));
+    auto *tall = new QLabel(QStringLiteral("tall"), &form);
+    tall->setMinimumSize(600, 1200);
+    for (QWidget *w : {static_cast<QWidget *>(list), static_cast<QWidget *>(number), static_cast<QWidget *>(log),
+                       static_cast<QWidget *>(tall)})
+        rows->addWidget(w);
+    form.show();
+    kx::fitToScreen(&form);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QCoreApplication::processEvents();
+    auto *area = form.findChild<QScrollArea *>(QStringLiteral("kxScrolledContents"));
+    ASSERT_TRUE(area);
+    QScrollBar *down = area->verticalScrollBar();
+    ASSERT_GT(down->maximum(), 0);
+
+    for (QWidget *box : {static_cast<QWidget *>(list), static_cast<QWidget *>(number)}) {
+        SCOPED_TRACE(box->metaObject()->className());
+        down->setValue(0);
+        log->setFocus();
+        turnWheel(box, 1);
+        EXPECT_GT(down->value(), 0);
+        EXPECT_EQ(list->currentIndex(), 1);
+        EXPECT_EQ(number->value(), 5);
+        EXPECT_FALSE(box->hasFocus());
+    }
+    down->setValue(0);
+    list->setFocus();
+    turnWheel(list, 1);
+    EXPECT_EQ(list->currentIndex(), 2);
+    number->setFocus();
+    turnWheel(number, -1);
+    EXPECT_EQ(number->value(), 6);
+    EXPECT_EQ(down->value(), 0);
+
+    turnWheel(log->verticalScrollBar(), 1);
+    EXPECT_GT(log->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(down->value(), 0);
 }
 
 // The screen caps windows and keeps the ones the program placed on it; a

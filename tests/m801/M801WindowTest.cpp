@@ -139,6 +139,12 @@ TEST_F(M801Test, ScrollBarMovesThePanel) {
     EXPECT_GE(s->minimum(), 0);
 }
 
+TEST_F(M801Test, WheelScrollsThePanelAndChangesOnlyAFocusedBox) {
+    QComboBox *address = ctl<QComboBox>("cmbI2CAdr");
+    address->setCurrentIndex(4);
+    expectWheelScrollsThePanel(address);
+}
+
 TEST_F(M801Test, FirstActivationMovesTheWindowDownOnce) {
     window->move(40, 10);
     window->activateWindow();

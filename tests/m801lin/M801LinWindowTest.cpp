@@ -225,6 +225,12 @@ TEST_F(M801LinWindowTest, ResizeRulesAndScrolling) {
     EXPECT_EQ(window->commandPanel()->y(), 0);
 }
 
+TEST_F(M801LinWindowTest, WheelScrollsThePanelAndChangesOnlyAFocusedBox) {
+    QComboBox *command = ctl<QComboBox>("cmbROMPointer", 4);
+    ASSERT_EQ(command->currentText(), "SetPosShort 2 motors");
+    expectWheelScrollsThePanel(command);
+}
+
 TEST_F(M801LinWindowTest, CloseBoxAndExitOnlyHideAndTheFirstActivationPlacesTheWindow) {
     window = std::make_unique<kxgui::frmM801LiNCommands>();
     window->Init(nullptr, nullptr, nullptr, nullptr);
