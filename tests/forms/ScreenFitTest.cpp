@@ -1,11 +1,13 @@
 // Every form of the table on a 1280x800 screen, at the default font and at a
 // 12-point one: the window opens no larger than the screen's work area, no
 // control is clipped, and each edge of every control it shows can be
-// scrolled into view. The wheel over a scrolled form scrolls it.
+// scrolled into view. The commanders shrink far below the screen, and the
+// wheel over a scrolled form scrolls it.
 #include "FormTable.h"
 #include "kxTestFixture.h"
 #include "kxWheel.h"
 
+#include "CommanderWindow.h"
 #include "core/services/kxGlobals.h"
 #include "kxControls.h"
 #include "kxScreen.h"
@@ -13,14 +15,18 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFont>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -77,6 +83,78 @@ TEST_P(ScreenFit, EveryFormFitsTheScreenAndScrollsToEveryControl) {
         }
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// Drags a scroll bar's handle by dx pixels with the mouse.
+void dragHandle(QScrollBar *bar, int dx) {
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.upsideDown = bar->invertedAppearance();
+    const QPoint from = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar).center();
+    const QPoint to = from + QPoint(dx, 0);
+    QTest::mousePress(bar, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), bar->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(bar, &move);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
+}
+
+// The commanders open with their whole panel in view beside the log, so no
+// sideways bar with a handle filling nearly all of it; they shrink to what
+// their parts need with their scroll bars, at most half the screen, where
+// nothing is clipped, every control can be scrolled into view, and the
+// sideways bar starts at the panel's left edge and moves it the way it is dragged.
+TEST_P(ScreenFit, CommandersShrinkFarBelowTheScreenAndScrollTheirPanel) {
+    int commanders = 0;
+    for (const FormRow &row : formTable()) {
+        for (const QString &mode : modesOf(row)) {
+            OpenedForm form = row.open(mode);
+            auto *window = qobject_cast<kxgui::CommanderWindow *>(form.window);
+            if (!window)
+                break;
+            ++commanders;
+            SCOPED_TRACE(caseName(row, mode).toStdString());
+            showSettled(window);
+            QWidget *panel = window->commandPanel();
+            auto *view = qobject_cast<QScrollArea *>(panel->parentWidget()->parentWidget());
+            ASSERT_TRUE(view);
+            QScrollBar *sideways = view->horizontalScrollBar();
+            EXPECT_FALSE(sideways->isVisible()) << sideways->maximum() << " of " << panel->width();
+            EXPECT_GE(view->width(), panel->width());
+
+            const QSize least = window->minimumSize();
+            EXPECT_LE(least.width(), kWorkArea.width() / 2);
+            EXPECT_LE(least.height(), kWorkArea.height() / 2);
+            window->resize(least / 2);
+            showSettled(window);
+            EXPECT_EQ(window->size(), least);
+            EXPECT_EQ(clippedControls(window), QStringList());
+            EXPECT_EQ(unreachableControls(window), QStringList());
+            EXPECT_TRUE(window->scrollBar()->isVisible());
+            EXPECT_GT(window->scrollBar()->maximum(), 0);
+
+            ASSERT_TRUE(sideways->isVisible());
+            EXPECT_EQ(sideways->minimum(), 0);
+            EXPECT_EQ(sideways->value(), 0);
+            EXPECT_EQ(panel->x(), 0);
+            sideways->setValue(sideways->maximum() / 2);
+            EXPECT_EQ(panel->x(), -sideways->value());
+            sideways->setValue(0);
+            dragHandle(sideways, 10);
+            EXPECT_GT(sideways->value(), 0);
+            EXPECT_EQ(panel->x(), -sideways->value());
+            form.keep.reset();
+            processEvents();
+        }
+    }
+    EXPECT_EQ(commanders, 5);
 }
 
 // The wheel over a form that scrolls its contents scrolls them, also over a
