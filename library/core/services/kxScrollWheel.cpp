@@ -44,6 +44,8 @@ protected:
         if (event->type() != QEvent::Wheel)
             return false;
         auto *wheel = static_cast<QWheelEvent *>(event);
+        if (!m_viewport)
+            return false;
         if (watched == m_viewport) {
             if (!m_vertical || sideways(wheel))
                 return false;
@@ -62,7 +64,7 @@ private:
     static void forward(QObject *to, QWheelEvent *wheel) {
         const std::unique_ptr<QEvent> copy(wheel->clone());
         QCoreApplication::sendEvent(to, copy.get());
-        // Taken: the box under the pointer keeps its value whether or not the panel moved.
+        // Taken also where the panel is at its end: the wheel goes no further.
         wheel->accept();
     }
 
