@@ -156,6 +156,9 @@ void CommandLogTools::build(QGroupBox *frame) {
     const int h3 = std::max(px(kRowHeight), row3->minimumSizeHint().height());
     const int top3 = top2 + h2 + px(kGap);
     row3->setGeometry(px(kToolsLeft), top3, row3->sizeHint().width(), h3);
+    m_rows[0] = row1;
+    m_rows[1] = row2;
+    m_rows[2] = row3;
     const int comboHeight = cmbFileSpec->minimumSizeHint().height();
     const int comboTop = std::max(px(kFileSpecTop), top3 + h3 + px(kGap));
     cmbFileSpec->setGeometry(px(kToolsLeft), comboTop, cmbFileSpec->width(), comboHeight);
@@ -178,6 +181,22 @@ int CommandLogTools::binWidth() const {
     for (QToolButton *b : cmdUpDown)
         w = std::max(w, b->minimumSizeHint().width());
     return std::max(kSmallButtonWidth, kx::pixelsToTwips(w) + 1);
+}
+
+QSize CommandLogTools::leastSize() const {
+    const int bin = binWidth();
+    auto rightOf = [](const QWidget *w) { return kx::pixelsToTwips(w->geometry().right() + 1) + kGap; };
+    // The margins the resize rules leave: Bin and Dn 150 from the frame's
+    // right edge, Up its distance left of Dn, the list 250 narrower than the frame.
+    const int width = std::max({rightOf(m_rows[0]) + bin + 150,
+                                rightOf(m_rows[1]) + std::max(kUpDownStep, bin + kGap) + bin + 150,
+                                rightOf(m_rows[2]) + 130,
+                                kx::pixelsToTwips(lstLog->minimumSizeHint().width()) + 250,
+                                kx::pixelsToTwips(cmbFileSpec->minimumSizeHint().width()) + 250});
+    // The list reaches the frame's bottom edge, inside its border.
+    const int border = m_frame->height() - m_frame->contentsRect().bottom() - 1;
+    const int height = m_listTop + kx::pixelsToTwips(lstLog->minimumSizeHint().height() + border) + 1;
+    return {width, height};
 }
 
 void CommandLogTools::place(int listWidth, int listHeight, int binLeft, int upLeft, int dnLeft, int fileSpecWidth) {

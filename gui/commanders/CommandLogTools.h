@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +46,9 @@ public:
     // the widths of Bin and of Up/Dn in twips, for the resize rules.
     int listTop() const { return m_listTop; }
     int binWidth() const;
+    // The least size of the log frame, in twips, at which place() clips no
+    // control and overlaps none.
+    QSize leastSize() const;
     // Places what the resize rules move, in twips.
     void place(int listWidth, int listHeight, int binLeft, int upLeft, int dnLeft, int fileSpecWidth);
 
@@ -108,6 +112,7 @@ private:
     QString mstrLogFileSpec;
 
     QPointer<QGroupBox> m_frame;
+    QWidget *m_rows[3] = {nullptr, nullptr, nullptr};  // the tools' rows, top down
     CommandLogView *lstLog = nullptr;
     QComboBox *cmbFileSpec = nullptr;
     QToolButton *cmdBin = nullptr;

@@ -14,6 +14,7 @@
 #include "kxMainMDI.h"
 #include "kxPrompter.h"
 #include "kxScreen.h"
+#include "kxScrollWheel.h"
 #include "kxTwips.h"
 #include "kxUtiLib.h"
 
@@ -149,6 +150,9 @@ void CommanderWindow::runLoadSteps(int designWidthTwips, int designHeightTwips, 
     chkN1A->setChecked(true);
     chkN1A->setChecked(false);
     fillLists();
+    // The wheel over the panel moves VScroll1, which moves the panel.
+    kx::scrollOnWheel(m_panelArea, VScroll1);
+    setMinimumSize(leastSize());
     VScroll1->setMinimum(0);
     VScroll1->setSingleStep(100);
     VScroll1->setPageStep(500);
@@ -362,7 +366,18 @@ void CommanderWindow::showChip(const QString &chip, const QString &windowTitle, 
     m_frCmd->setToolTip(chip + QStringLiteral(" Motor Commands"));
 }
 
+QSize CommanderWindow::leastSize() const {
+    // The panel's view as little as its scroll area can be, VScroll1 with its arrows and handle.
+    const QSize log = m_log->leastSize();
+    const int viewWidth = kx::pixelsToTwips(m_panelArea->minimumSizeHint().width());
+    const int barHeight = kx::pixelsToTwips(VScroll1->sizeHint().height());
+    return kx::twipsSize(log.width() + 600 + viewWidth, std::max(log.height(), barHeight) + 700);
+}
+
 m801::WindowLayout CommanderWindow::layoutFor(int panelWidth, int panelHeight, m801::LayoutRules rules) const {
+    rules.logLeastWidth = m_log->leastSize().width();
+    rules.leastWidth = kx::pixelsToTwips(minimumWidth());
+    rules.leastHeight = kx::pixelsToTwips(minimumHeight());
     const QSize room = kx::roomOnScreen(kx::windowFrame(this), kx::screenArea(this));
     if (!room.isEmpty()) {
         rules.screenWidth = kx::pixelsToTwips(room.width());

@@ -136,7 +136,8 @@ protected:
     void linkFields(std::initializer_list<const char *> textArrays, std::initializer_list<const char *> listArrays,
                     QLineEdit *address, QComboBox *addressList);
     // The load steps: N1A unticked (its click sets the SecPos range),
-    // fillLists, then the window at its design size with the resize rules run.
+    // fillLists, the panel's wheel and the window's least size, then the
+    // window at its design size with the resize rules run.
     void runLoadSteps(int designWidthTwips, int designHeightTwips, const std::function<void()> &fillLists);
 
     // ---- What a window adds -------------------------------------------------------------
@@ -172,6 +173,8 @@ protected:
     // ---- Layout ------------------------------------------------------------------------
     // The chip's captions: the window's title, the log's title and tip, the panel's.
     void showChip(const QString &chip, const QString &windowTitle, const QString &logToolTip);
+    // What the log half and the panel's view need with their scroll bars, in pixels.
+    QSize leastSize() const;
     // The resize rules for the window's present size and a panel of that size
     // (twips), on the room its screen leaves.
     m801::WindowLayout layoutFor(int panelWidth, int panelHeight, m801::LayoutRules rules) const;

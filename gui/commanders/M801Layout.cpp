@@ -6,8 +6,6 @@ namespace kxgui::m801 {
 
 LayoutRules linLayoutRules() {
     LayoutRules r;
-    r.minWidth = 15300;
-    r.minHeight = 9600;
     r.scrollMargin = 900;
     r.hideShortScroll = false;
     return r;
@@ -29,11 +27,12 @@ WindowLayout windowLayout(int W, int H, int panelWidth, int panelHeight, int lis
 WindowLayout windowLayout(int W, int H, int panelWidth, int panelHeight, int listTop, int binWidth,
                           const LayoutRules &rules) {
     WindowLayout l;
-    l.width = std::max(W, std::min(rules.minWidth, rules.screenWidth));
-    l.height = std::max(H, std::min(rules.minHeight, rules.screenHeight));
-    // The halves are placed for at least the minimum width; what the screen
-    // takes off that comes off the panel's view at the right.
-    const int placedWidth = std::max(l.width, rules.minWidth);
+    l.width = std::max(W, std::min(rules.leastWidth, rules.screenWidth));
+    l.height = std::max(H, std::min(rules.leastHeight, rules.screenHeight));
+    // The halves are placed for at least the log half's least width beside the
+    // whole panel; what the window lacks of that comes off the panel's view at
+    // the right.
+    const int placedWidth = std::max(l.width, rules.logLeastWidth + panelWidth + 600);
     const int cut = placedWidth - l.width;
     l.panelLeft = placedWidth - panelWidth - 500;
     l.panelViewWidth = std::max(0, panelWidth - cut);

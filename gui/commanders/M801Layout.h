@@ -1,17 +1,18 @@
 #pragma once
 // The commanders' resize rules, in twips: the command panel keeps its width
 // at the right, the log half takes what is left, and the scroll bar reaches the
-// part of the panel below the window's bottom. The two windows differ in their
-// minimum size and the margin the scroll range leaves. A screen smaller than
-// the minimum size holds the window below it: lower, the log half and the
-// scroll bar get shorter; narrower, the log half keeps its width and the
-// panel's view gets narrower, scrolling the panel sideways.
+// part of the panel below the window's bottom. The two windows differ in the
+// margin the scroll range leaves and in whether a short panel hides the bar.
+// A window may be as small as its parts need with their scroll bars: below the
+// log half's least width the log half keeps it and the panel's view gets
+// narrower, scrolling the panel sideways; lower, the log half and the scroll
+// bar get shorter.
 #include <limits>
 
 namespace kxgui::m801 {
 
 struct WindowLayout {
-    int width = 0, height = 0;  // the window, enlarged to its minimum at least
+    int width = 0, height = 0;  // the window, enlarged to its least size at least
     int panelLeft = 0;          // frCmd(0)
     int panelViewWidth = 0;     // the part of the panel in view, beside the scroll bar
     bool panelScrollsSideways = false;  // the view is narrower than the panel
@@ -26,16 +27,18 @@ struct WindowLayout {
 };
 
 struct LayoutRules {
-    int minWidth = 15000, minHeight = 9500;
     int scrollMargin = 700;      // the scroll maximum is panel height - window height + this
     bool hideShortScroll = true; // the bar hides (maximum 0) when the panel fits
-    // The largest window the screen leaves room for; below the minimum size
-    // it is the least the window gets.
+    int logLeastWidth = 0;       // what the log half's controls need
+    // The window's least size; a smaller one is enlarged to it.
+    int leastWidth = 0, leastHeight = 0;
+    // The largest window the screen leaves room for; below the least size it
+    // is the least the window gets.
     int screenWidth = std::numeric_limits<int>::max();
     int screenHeight = std::numeric_limits<int>::max();
 };
-// The LIN commander's: at least 15300 x 9600, margin 900, the bar always shown
-// and its maximum never below 0 (a tall window leaves the panel at the top).
+// The LIN commander's: margin 900, the bar always shown and its maximum never
+// below 0 (a tall window leaves the panel at the top).
 LayoutRules linLayoutRules();
 
 // W and H: the window's size; panelWidth and panelHeight: frCmd(0)'s; listTop:

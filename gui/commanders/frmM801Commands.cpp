@@ -132,7 +132,6 @@ frmM801Commands::frmM801Commands(QWidget *parent)
     frCmdlog->setToolTip(QStringLiteral("History"));
     m_log->place(7935, 7620, 7680, 7200, 7680, 7935);
     buildCommandPanel(m_client);
-    setMinimumSize(kx::twipsToPixels(kDesignWidth), kx::twipsToPixels(9500));
     linkFields({"txtCmd", "txtCmdData", "txtOTPAdr"}, {"cmbOTPAdr"}, txtI2CAdr, cmbI2CAdr);
     runLoadSteps(kDesignWidth, kLoadHeight, [this] {
         for (int a = 0; a <= 31; ++a)

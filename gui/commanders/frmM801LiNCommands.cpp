@@ -56,7 +56,8 @@ void appendNumbered(QComboBox *list, const QList<std::pair<QString, int>> &items
 }
 
 // Design sizes in twips.
-constexpr int kDesignWidth = 15240;
+// The designed 15240, widened as the window's first resize always did.
+constexpr int kOpenWidth = 15300;
 constexpr int kLoadHeight = 9600;
 constexpr int kLogWidth = 7995;
 constexpr int kLogHeight = 10755;
@@ -224,10 +225,9 @@ frmM801LiNCommands::frmM801LiNCommands(QWidget *parent)
     buildLogFrame(kLogWidth, kLogHeight);
     m_log->place(7755, 9090, 7440, 6960, 7440, 7755);
     buildCommandPanel(m_client);
-    setMinimumSize(kx::twipsToPixels(15300), kx::twipsToPixels(kLoadHeight));
     linkFields({"txtCmd", "txtCmdData", "txtOTPAdr", "txtLiNAdrSec"}, {"cmbOTPAdr", "cmbLiNAdrSec"}, txtLiNAdr,
                cmbLiNAdr);
-    runLoadSteps(kDesignWidth, kLoadHeight, [this] { fillLists(); });
+    runLoadSteps(kOpenWidth, kLoadHeight, [this] { fillLists(); });
 }
 
 frmM801LiNCommands::~frmM801LiNCommands() = default;

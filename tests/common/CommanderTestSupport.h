@@ -6,9 +6,14 @@
 #include "CommanderWindow.h"
 #include "kxCommandFields.h"
 #include "kxControls.h"
+#include "kxTwips.h"
+#include "kxWheel.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -69,6 +74,59 @@ public:
         EXPECT_EQ(bar(9137)->value(), 0);
         EXPECT_EQ(bar(9137)->maximum(), 2047);
         EXPECT_EQ(txt(9137)->text(), "000");
+    }
+
+    // The wheel over the command panel moves VScroll1 and the panel with it,
+    // over a list or a field's scroll bar of the panel too: neither changes
+    // unless it has the focus, which the wheel never gives it. list needs an
+    // item after its current one.
+    void expectWheelScrollsThePanel(QComboBox *list) {
+        kxgui::CommanderWindow &w = win();
+        w.resize(w.width(), w.height() / 2);
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        QApplication::processEvents();
+        QScrollBar *s = w.scrollBar();
+        QWidget *panel = w.commandPanel();
+        QScrollBar *fieldBar = bar(9137);
+        ASSERT_GT(s->maximum(), 1000);
+        const int item = list->currentIndex();
+        const int fieldValue = fieldBar->value();
+        const struct {
+            const char *what;
+            QWidget *under;
+        } places[] = {{"the panel", panel->parentWidget()}, {"a list", list}, {"a field's bar", fieldBar}};
+        for (const auto &p : places) {
+            SCOPED_TRACE(p.what);
+            s->setValue(0);
+            w.logView()->setFocus();
+            turnWheel(p.under, 2);
+            EXPECT_GT(s->value(), 0);
+            EXPECT_EQ(panel->y(), -kx::twipsToPixels(s->value()));
+            EXPECT_EQ(list->currentIndex(), item);
+            EXPECT_EQ(fieldBar->value(), fieldValue);
+            turnWheel(p.under, -2);
+            EXPECT_EQ(s->value(), 0);
+            EXPECT_EQ(panel->y(), 0);
+            EXPECT_FALSE(list->hasFocus());
+        }
+        // A sideways turn is the panel's own sideways scrolling, never VScroll1's.
+        turnWheel(list, 1, true);
+        EXPECT_EQ(s->value(), 0);
+        EXPECT_EQ(list->currentIndex(), item);
+
+        list->setFocus();
+        ASSERT_TRUE(list->hasFocus());
+        turnWheel(list, 1);
+        EXPECT_EQ(list->currentIndex(), item + 1);
+        EXPECT_EQ(s->value(), 0);
+
+        for (QWidget *box : panel->findChildren<QWidget *>()) {
+            if (qobject_cast<QComboBox *>(box) || qobject_cast<QAbstractSpinBox *>(box) ||
+                qobject_cast<QAbstractSlider *>(box)) {
+                EXPECT_NE(box->focusPolicy() & Qt::WheelFocus, Qt::WheelFocus) << box->objectName().toStdString();
+            }
+        }
     }
 };
 

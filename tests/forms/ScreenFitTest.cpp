@@ -1,26 +1,40 @@
 // Every form of the table on a 1280x800 screen, at the default font and at a
 // 12-point one: the window opens no larger than the screen's work area, no
 // control is clipped, and each edge of every control it shows can be
-// scrolled into view.
+// scrolled into view. The commanders shrink far below the screen, and the
+// wheel over a scrolled form scrolls it.
 #include "FormTable.h"
 #include "kxTestFixture.h"
+#include "kxWheel.h"
 
+#include "CommanderWindow.h"
 #include "core/services/kxGlobals.h"
 #include "kxControls.h"
 #include "kxScreen.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFont>
+#include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
 
 using namespace kx::forms;
+using kx::test::turnWheel;
 
 const QRect kWorkArea(0, 0, 1280, 800);
 
@@ -69,6 +83,134 @@ TEST_P(ScreenFit, EveryFormFitsTheScreenAndScrollsToEveryControl) {
         }
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// Drags a scroll bar's handle by dx pixels with the mouse.
+void dragHandle(QScrollBar *bar, int dx) {
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.upsideDown = bar->invertedAppearance();
+    const QPoint from = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar).center();
+    const QPoint to = from + QPoint(dx, 0);
+    QTest::mousePress(bar, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), bar->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(bar, &move);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
+}
+
+// The commanders open with their whole panel in view beside the log, so no
+// sideways bar with a handle filling nearly all of it; they shrink to what
+// their parts need with their scroll bars, at most half the screen, where
+// nothing is clipped, every control can be scrolled into view, and the
+// sideways bar starts at the panel's left edge and moves it the way it is dragged.
+TEST_P(ScreenFit, CommandersShrinkFarBelowTheScreenAndScrollTheirPanel) {
+    int commanders = 0;
+    for (const FormRow &row : formTable()) {
+        for (const QString &mode : modesOf(row)) {
+            OpenedForm form = row.open(mode);
+            auto *window = qobject_cast<kxgui::CommanderWindow *>(form.window);
+            if (!window)
+                break;
+            ++commanders;
+            SCOPED_TRACE(caseName(row, mode).toStdString());
+            showSettled(window);
+            QWidget *panel = window->commandPanel();
+            auto *view = qobject_cast<QScrollArea *>(panel->parentWidget()->parentWidget());
+            ASSERT_TRUE(view);
+            QScrollBar *sideways = view->horizontalScrollBar();
+            EXPECT_FALSE(sideways->isVisible()) << sideways->maximum() << " of " << panel->width();
+            EXPECT_GE(view->width(), panel->width());
+
+            const QSize least = window->minimumSize();
+            EXPECT_LE(least.width(), kWorkArea.width() / 2);
+            EXPECT_LE(least.height(), kWorkArea.height() / 2);
+            window->resize(least / 2);
+            showSettled(window);
+            EXPECT_EQ(window->size(), least);
+            EXPECT_EQ(clippedControls(window), QStringList());
+            EXPECT_EQ(unreachableControls(window), QStringList());
+            EXPECT_TRUE(window->scrollBar()->isVisible());
+            EXPECT_GT(window->scrollBar()->maximum(), 0);
+
+            ASSERT_TRUE(sideways->isVisible());
+            EXPECT_EQ(sideways->minimum(), 0);
+            EXPECT_EQ(sideways->value(), 0);
+            EXPECT_EQ(panel->x(), 0);
+            sideways->setValue(sideways->maximum() / 2);
+            EXPECT_EQ(panel->x(), -sideways->value());
+            sideways->setValue(0);
+            dragHandle(sideways, 10);
+            EXPECT_GT(sideways->value(), 0);
+            EXPECT_EQ(panel->x(), -sideways->value());
+            form.keep.reset();
+            processEvents();
+        }
+    }
+    EXPECT_EQ(commanders, 5);
+}
+
+// The wheel over a form that scrolls its contents scrolls them, also over a
+// list or a number box of the form unless it has the focus; a list that
+// scrolls itself keeps the wheel.
+TEST(ScreenFitRules, WheelScrollsAScrolledFormUnlessABoxHasTheFocus) {
+    const QRect testArea = kx::screenArea();
+    kx::setScreenArea(kWorkArea);
+    const auto restore = qScopeGuard([testArea] { kx::setScreenArea(testArea); });
+    QWidget form(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    auto *rows = new QVBoxLayout(&form);
+    auto *list = new QComboBox(&form);
+    list->addItems({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+    list->setCurrentIndex(1);
+    auto *number = new QSpinBox(&form);
+    number->setValue(5);
+    auto *log = new QListWidget(&form);
+    for (int i = 0; i < 200; ++i)
+        log->addItem(QString::number(i));
+    auto *tall = new QLabel(QStringLiteral("tall"), &form);
+    tall->setMinimumSize(600, 1200);
+    for (QWidget *w : {static_cast<QWidget *>(list), static_cast<QWidget *>(number), static_cast<QWidget *>(log),
+                       static_cast<QWidget *>(tall)})
+        rows->addWidget(w);
+    form.show();
+    kx::fitToScreen(&form);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QCoreApplication::processEvents();
+    auto *area = form.findChild<QScrollArea *>(QStringLiteral("kxScrolledContents"));
+    ASSERT_TRUE(area);
+    QScrollBar *down = area->verticalScrollBar();
+    ASSERT_GT(down->maximum(), 0);
+
+    for (QWidget *box : {static_cast<QWidget *>(list), static_cast<QWidget *>(number)}) {
+        SCOPED_TRACE(box->metaObject()->className());
+        down->setValue(0);
+        log->setFocus();
+        turnWheel(box, 1);
+        EXPECT_GT(down->value(), 0);
+        EXPECT_EQ(list->currentIndex(), 1);
+        EXPECT_EQ(number->value(), 5);
+        EXPECT_FALSE(box->hasFocus());
+    }
+    down->setValue(0);
+    list->setFocus();
+    turnWheel(list, 1);
+    EXPECT_EQ(list->currentIndex(), 2);
+    number->setFocus();
+    turnWheel(number, -1);
+    EXPECT_EQ(number->value(), 6);
+    EXPECT_EQ(down->value(), 0);
+
+    turnWheel(log->verticalScrollBar(), 1);
+    EXPECT_GT(log->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(down->value(), 0);
 }
 
 // The screen caps windows and keeps the ones the program placed on it; a

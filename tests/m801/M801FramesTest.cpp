@@ -4,6 +4,8 @@
 #include "M801Layout.h"
 #include "kxTestFixture.h"
 
+#include <limits>
+
 using namespace kxgui::m801;
 
 namespace {
@@ -119,27 +121,38 @@ TEST(M801Frames, PositionStepSaturatesWhateverTheSign) {
         EXPECT_EQ(stepPosition(c.position, c.increment, c.up), c.expected) << c.position << " " << c.increment;
 }
 
-// A screen smaller than the minimum size holds the window below it: the log
-// half keeps its width and gets shorter, the panel's view gets narrower and
-// the scroll bar stays at the window's right, reaching the panel's bottom.
-TEST(M801Layout, ResizeRulesOnASmallScreen) {
+// Below the log half's least width the log half keeps it and the panel's view
+// gets narrower, the scroll bar staying at the window's right and reaching the
+// panel's bottom; the window is never smaller than its least size, nor than
+// its screen when the screen is smaller than that.
+TEST(M801Layout, ResizeRulesBelowTheLeastSize) {
     struct Case {
-        int W, H, screenW, screenH;
+        int W, H, logLeast, leastW, leastH, screenW, screenH;
         int width, height, panelLeft, viewWidth, logWidth, logHeight, listHeight, scrollLeft, scrollHeight, scrollMax;
         bool sideways;
     };
+    const int any = std::numeric_limits<int>::max();
     const Case cases[] = {
-        {14000, 8000, 14000, 8000, 14000, 8000, 8095, 5405, 7995, 7300, 5860, 13600, 7300, 2555, true},
+        // A screen smaller than a least size of 15000 x 9500.
+        {14000, 8000, 7995, 15000, 9500, 14000, 8000, 14000, 8000, 8095, 5405, 7995, 7300, 5860, 13600, 7300, 2555, true},
         // Smaller than the screen allows: back to what it allows.
-        {12000, 6000, 14000, 8000, 14000, 8000, 8095, 5405, 7995, 7300, 5860, 13600, 7300, 2555, true},
-        // Only lower than the minimum: the width rules as on a large screen.
-        {15000, 8000, 16000, 8000, 15000, 8000, 8095, 6405, 7995, 7300, 5860, 14600, 7300, 2555, false},
-        // A screen larger than the minimum changes nothing.
-        {12000, 8000, 20000, 12000, 15000, 9500, 8095, 6405, 7995, 8800, 7360, 14600, 8800, 1055, false},
+        {12000, 6000, 7995, 15000, 9500, 14000, 8000, 14000, 8000, 8095, 5405, 7995, 7300, 5860, 13600, 7300, 2555, true},
+        // Only lower than the least size: the width rules as on a large screen.
+        {15000, 8000, 7995, 15000, 9500, 16000, 8000, 15000, 8000, 8095, 6405, 7995, 7300, 5860, 14600, 7300, 2555, false},
+        // A screen larger than the least size changes nothing.
+        {12000, 8000, 7995, 15000, 9500, 20000, 12000, 15000, 9500, 8095, 6405, 7995, 8800, 7360, 14600, 8800, 1055, false},
+        // A log half that needs 3000: the window narrows to 4400 x 3500.
+        {12000, 8000, 3000, 4400, 3500, any, any, 12000, 8000, 5095, 6405, 4995, 7300, 5860, 11600, 7300, 2555, false},
+        {8000, 5000, 3000, 4400, 3500, any, any, 8000, 5000, 3100, 4400, 3000, 4300, 2860, 7600, 4300, 5555, true},
+        {2000, 1000, 3000, 4400, 3500, any, any, 4400, 3500, 3100, 800, 3000, 2800, 1360, 4000, 2800, 7055, true},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.W << "x" << c.H << " on " << c.screenW << "x" << c.screenH);
+        SCOPED_TRACE(testing::Message() << c.W << "x" << c.H << " log at least " << c.logLeast << " on " << c.screenW
+                                        << "x" << c.screenH);
         LayoutRules rules;
+        rules.logLeastWidth = c.logLeast;
+        rules.leastWidth = c.leastW;
+        rules.leastHeight = c.leastH;
         rules.screenWidth = c.screenW;
         rules.screenHeight = c.screenH;
         const WindowLayout l = windowLayout(c.W, c.H, 6405, 9855, 1440, 375, rules);
@@ -168,7 +181,7 @@ TEST(M801Layout, ResizeRulesTable) {
     };
     const Case cases[] = {
         {15000, 9600, 8095, 7995, 8900, 7745, 7460, 14600, 8900, 955, true},
-        {12000, 8000, 8095, 7995, 8800, 7745, 7360, 14600, 8800, 1055, true},  // enlarged to 15000 x 9500
+        {12000, 8000, 5095, 4995, 7300, 4745, 5860, 11600, 7300, 2555, true},  // narrower: so is the log half
         {18000, 9600, 11095, 10995, 8900, 10745, 7460, 17600, 8900, 955, true},
         {15000, 11000, 8095, 7995, 10300, 7745, 8860, 14600, 10300, 0, false},  // panel shorter than the bar
     };

@@ -114,11 +114,13 @@ TEST_F(M801Test, LayoutFollowsTheResizeRules) {
                      W - panelW - 500));
     EXPECT_TRUE(near(kx::pixelsToTwips(window->logFrame()->width()), W - panelW - 600));
     EXPECT_TRUE(near(kx::pixelsToTwips(window->scrollBar()->x()), panelW + (W - panelW - 600) + 200));
-    // A window made smaller keeps the least size.
+    // A window made smaller stops at what its parts need with their scroll
+    // bars, far below the designed 15000 x 9500.
     window->resize(100, 100);
     QApplication::processEvents();
-    EXPECT_GE(window->width(), kx::twipsToPixels(15000));
-    EXPECT_GE(window->height(), kx::twipsToPixels(9500));
+    EXPECT_EQ(window->size(), window->minimumSize());
+    EXPECT_LT(window->width(), kx::twipsToPixels(15000) / 2);
+    EXPECT_LT(window->height(), kx::twipsToPixels(9500) / 2);
 }
 
 TEST_F(M801Test, ScrollBarMovesThePanel) {
@@ -137,6 +139,12 @@ TEST_F(M801Test, ScrollBarMovesThePanel) {
     QApplication::processEvents();
     EXPECT_TRUE(s->isHidden());
     EXPECT_GE(s->minimum(), 0);
+}
+
+TEST_F(M801Test, WheelScrollsThePanelAndChangesOnlyAFocusedBox) {
+    QComboBox *address = ctl<QComboBox>("cmbI2CAdr");
+    address->setCurrentIndex(4);
+    expectWheelScrollsThePanel(address);
 }
 
 TEST_F(M801Test, FirstActivationMovesTheWindowDownOnce) {

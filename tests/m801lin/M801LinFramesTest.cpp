@@ -118,8 +118,8 @@ TEST(M801LinLayout, ResizeRules) {
         int W, H, panelHeight;
         int width, height, panelLeft, logWidth, logHeight, listHeight, scrollLeft, scrollHeight, scrollMax;
     } cases[] = {
-        // Too small: back to 15300 x 9600.
-        {10000, 5000, 15355, 15300, 9600, 7855, 7755, 8900, 7460, 14900, 8900, 6655},
+        // Smaller than designed: the log half narrows.
+        {10000, 5000, 15355, 10000, 5000, 2555, 2455, 4300, 2860, 9600, 4300, 11255},
         {15300, 9600, 12025, 15300, 9600, 7855, 7755, 8900, 7460, 14900, 8900, 3325},
         {18000, 12000, 15355, 18000, 12000, 10555, 10455, 11300, 9860, 17600, 11300, 4255},
         // Taller than the panel: the range stays at 0.
@@ -141,12 +141,15 @@ TEST(M801LinLayout, ResizeRules) {
     }
 }
 
-// On a screen smaller than 15300 x 9600 the window stays on it: the panel's
-// view narrows beside the log half and the bar's range grows by what the
-// window lost in height.
+// On a screen smaller than the window's least size (here 15300 x 9600) the
+// window stays on it: the panel's view narrows beside the log half at its
+// least width and the bar's range grows by what the window lost in height.
 TEST(M801LinLayout, ResizeRulesOnASmallScreen) {
     using namespace kxgui::m801;
     LayoutRules lin = linLayoutRules();
+    lin.logLeastWidth = 7755;
+    lin.leastWidth = 15300;
+    lin.leastHeight = 9600;
     lin.screenWidth = 14000;
     lin.screenHeight = 8000;
     for (const auto &[W, H] : {std::pair{14000, 8000}, std::pair{10000, 5000}}) {

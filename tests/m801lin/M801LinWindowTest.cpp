@@ -198,11 +198,11 @@ TEST_F(M801LinWindowTest, N1ASetsTheSecurePositionToZeroAndItsRange) {
 TEST_F(M801LinWindowTest, ResizeRulesAndScrolling) {
     const int tolerance = 2 * kx::pixelsToTwips(1);
     auto near = [tolerance](int got, int want) { return std::abs(got - want) <= tolerance; };
-    // Too small: back to 15300 x 9600.
-    window->resize(kx::twipsToPixels(10000), kx::twipsToPixels(5000));
+    // Smaller than designed: the window keeps its size and the log half narrows.
+    window->resize(kx::twipsToPixels(12000), kx::twipsToPixels(6000));
     QApplication::processEvents();
-    EXPECT_TRUE(near(kx::pixelsToTwips(window->width()), 15300)) << window->width();
-    EXPECT_TRUE(near(kx::pixelsToTwips(window->height()), 9600)) << window->height();
+    EXPECT_TRUE(near(kx::pixelsToTwips(window->width()), 12000)) << window->width();
+    EXPECT_TRUE(near(kx::pixelsToTwips(window->height()), 6000)) << window->height();
     const int W = kx::pixelsToTwips(window->width());
     const int panelW = 6945;
     EXPECT_TRUE(near(kx::pixelsToTwips(window->logFrame()->width()), W - panelW - 600));
@@ -223,6 +223,12 @@ TEST_F(M801LinWindowTest, ResizeRulesAndScrolling) {
     QApplication::processEvents();
     EXPECT_EQ(s->maximum(), 0);
     EXPECT_EQ(window->commandPanel()->y(), 0);
+}
+
+TEST_F(M801LinWindowTest, WheelScrollsThePanelAndChangesOnlyAFocusedBox) {
+    QComboBox *command = ctl<QComboBox>("cmbROMPointer", 4);
+    ASSERT_EQ(command->currentText(), "SetPosShort 2 motors");
+    expectWheelScrollsThePanel(command);
 }
 
 TEST_F(M801LinWindowTest, CloseBoxAndExitOnlyHideAndTheFirstActivationPlacesTheWindow) {

@@ -1,5 +1,7 @@
 #include "kxScreen.h"
 
+#include "kxScrollWheel.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
@@ -82,11 +84,13 @@ private:
 
 QSize leastSize(const QWidget *w) { return w->minimumSize().expandedTo(w->minimumSizeHint()); }
 
-QScrollArea *newScroller() {
+QScrollArea *newScroller(QWidget *contents) {
     auto *area = new QScrollArea;
     area->setObjectName(QStringLiteral("kxScrolledContents"));
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
+    area->setWidget(contents);
+    scrollOnWheel(area);
     return area;
 }
 
@@ -97,8 +101,7 @@ void scrollCentralWidget(QMainWindow *window) {
         return;
     central->setMinimumSize(leastSize(central));
     window->takeCentralWidget();
-    QScrollArea *area = newScroller();
-    area->setWidget(central);
+    QScrollArea *area = newScroller(central);
     window->setCentralWidget(area);
     area->show();
     central->show();
@@ -130,8 +133,7 @@ void scrollChildren(QWidget *form, QSize contentsSize) {
         child->setGeometry(at);
         child->setVisible(!hidden);
     }
-    QScrollArea *area = newScroller();
-    area->setWidget(contents);
+    QScrollArea *area = newScroller(contents);
     auto *outer = new QVBoxLayout(form);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

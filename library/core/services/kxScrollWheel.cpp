@@ -1,0 +1,94 @@
+#include "kxScrollWheel.h"
+
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QPointer>
+#include <QWheelEvent>
+#include <memory>
+
+namespace kx {
+namespace {
+
+bool changesValueOnWheel(const QWidget *w) {
+    return qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
+           qobject_cast<const QAbstractSlider *>(w);
+}
+
+// A box inside a scroll area of its own (a list's scroll bar) scrolls that one.
+bool inNestedScrollArea(const QWidget *w, const QWidget *viewport) {
+    for (const QWidget *p = w->parentWidget(); p && p != viewport; p = p->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea *>(p) || p->isWindow())
+            return true;
+    return false;
+}
+
+bool hasFocusWithin(const QWidget *box) {
+    const QWidget *focus = QApplication::focusWidget();
+    return focus && (focus == box || box->isAncestorOf(focus));
+}
+
+// As the scroll area itself tells the wheel's direction.
+bool sideways(const QWheelEvent *wheel) { return qAbs(wheel->angleDelta().x()) > qAbs(wheel->angleDelta().y()); }
+
+class WheelGuard final : public QObject {
+public:
+    WheelGuard(QAbstractScrollArea *area, QAbstractSlider *verticalBar)
+        : QObject(area), m_viewport(area->viewport()), m_vertical(verticalBar) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::Wheel)
+            return false;
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (!m_viewport)
+            return false;
+        if (watched == m_viewport) {
+            if (!m_vertical || sideways(wheel))
+                return false;
+            forward(m_vertical, wheel);
+            return true;
+        }
+        if (hasFocusWithin(static_cast<QWidget *>(watched)))
+            return false;
+        // The panel scrolls as over its background, also where Qt would not
+        // pass the wheel on (an event sent by a program).
+        forward(m_viewport, wheel);
+        return true;
+    }
+
+private:
+    static void forward(QObject *to, QWheelEvent *wheel) {
+        const std::unique_ptr<QEvent> copy(wheel->clone());
+        QCoreApplication::sendEvent(to, copy.get());
+        // Taken also where the panel is at its end: the wheel goes no further.
+        wheel->accept();
+    }
+
+    QPointer<QWidget> m_viewport;
+    QPointer<QAbstractSlider> m_vertical;
+};
+
+} // namespace
+
+void scrollOnWheel(QAbstractScrollArea *area, QAbstractSlider *verticalBar) {
+    if (!area)
+        return;
+    QWidget *viewport = area->viewport();
+    auto *guard = new WheelGuard(area, verticalBar);
+    if (verticalBar)
+        viewport->installEventFilter(guard);
+    for (QWidget *w : viewport->findChildren<QWidget *>()) {
+        if (!changesValueOnWheel(w) || inNestedScrollArea(w, viewport))
+            continue;
+        // The wheel would focus the box before any filter sees the turn.
+        if (w->focusPolicy() == Qt::WheelFocus)
+            w->setFocusPolicy(Qt::StrongFocus);
+        w->installEventFilter(guard);
+    }
+}
+
+} // namespace kx
