@@ -3,9 +3,10 @@
 // between lines; prints the time per line. Processing events costs something
 // of its own even when nothing happens (on some virtual machines a microsecond
 // and more a pass, most of it the system call that asks for ready descriptors),
-// so the same loop runs first over the same shown panel without logging; its
-// time per pass and the rest (the log's own work) are printed beside the
-// figure, and of the rest the share of the automatic saves. The goal is the
+// so the same loop also runs over the same shown panel without logging, in
+// chunks that take turns with the logged ones; its time per pass and the rest
+// (the log's own work) are printed beside the figure, and of the rest the
+// share of the automatic saves. The goal is the
 // log's own work: 1.5 us a line at most.
 #include "ScriptedPrompter.h"
 #include "benchCommon.h"
@@ -39,30 +40,41 @@ void BM_FrameLogAppend(benchmark::State &state) {
         panel.show();
         QApplication::processEvents();
 
+        // The bare passes and the logged lines take turns in chunks, so a slower
+        // stretch of the machine falls on both figures alike.
         QElapsedTimer t;
-        t.start();
-        for (int i = 0; i < kLines; ++i)
-            QApplication::processEvents();
-        bareUs = double(t.nsecsElapsed()) / 1e3 / kLines;
-
-        t.start();
+        qint64 bareNs = 0;
+        qint64 logNs = 0;
         qint64 savesNs = 0;
-        for (int i = 0; i < kLines; ++i) {
-            // The line that finds the list full saves it first: timed on its own.
-            const bool saves = list.count() >= kx::CommandListModel::kMaxLines;
-            const qint64 before = saves ? t.nsecsElapsed() : 0;
-            if (i % 2 == 0)
-                list.logEntry(FrameLog::kTagTransmit,
-                              FrameLog::i2cTransmitText(i % 1000, "C0", {"81"}, 2, QStringLiteral("GetStatus")));
-            else
-                list.logEntry(FrameLog::kTagReceive, FrameLog::receiveText(QStringLiteral("60 12 34")));
-            if (saves)
-                savesNs += t.nsecsElapsed() - before;
+        const int chunk = 10000;
+        for (int done = 0; done < kLines; done += chunk) {
+            const int end = std::min(kLines, done + chunk);
+            t.start();
+            for (int i = done; i < end; ++i)
+                QApplication::processEvents();
+            bareNs += t.nsecsElapsed();
+
+            t.start();
+            for (int i = done; i < end; ++i) {
+                // The line that finds the list full saves it first: timed on its own.
+                const bool saves = list.count() >= kx::CommandListModel::kMaxLines;
+                const qint64 before = saves ? t.nsecsElapsed() : 0;
+                if (i % 2 == 0)
+                    list.logEntry(FrameLog::kTagTransmit,
+                                  FrameLog::i2cTransmitText(i % 1000, "C0", {"81"}, 2, QStringLiteral("GetStatus")));
+                else
+                    list.logEntry(FrameLog::kTagReceive, FrameLog::receiveText(QStringLiteral("60 12 34")));
+                if (saves)
+                    savesNs += t.nsecsElapsed() - before;
+                QApplication::processEvents();
+            }
+            // What the lines still owe the view is theirs, not the next bare passes'.
+            list.flush();
             QApplication::processEvents();
+            logNs += t.nsecsElapsed();
         }
-        list.flush();
-        QApplication::processEvents();
-        perLineUs = double(t.nsecsElapsed()) / 1e3 / kLines;
+        bareUs = double(bareNs) / 1e3 / kLines;
+        perLineUs = double(logNs) / 1e3 / kLines;
         savesUs = double(savesNs) / 1e3 / kLines;
     }
     state.counters["us_per_line"] = perLineUs;
