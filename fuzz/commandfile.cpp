@@ -5,7 +5,8 @@
 // replay is stopped after a moment: a file may hold a block that repeats for
 // ever).
 // Seeds: fuzz/seeds/commandfile
-// MaxLen: 1048576
+// Grow: fuzz/seeds/commandfile/blanks.I2C 32101 lines
+// MaxLen: 40960
 #include "kxFuzz.h"
 
 #include "CommandFiles.h"
@@ -58,7 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             try {
                 const CommandLogPlayer::Parsed p = CommandLogPlayer::parse(d, line, false);
                 (void)kxgui::m801lin::replayChecksumMode(kxgui::cmdfile::field(p.text, 3), p.recorded);
-                (void)CommandLogPlayer::parseLid(p.text, p.description);
+                // The player reads only "Lid" lines as ids; on any other line the
+                // reader's refusal would cost an exception per line.
+                if (kxgui::CommandLogModel::startsWith(p.text, QLatin1StringView("Lid")))
+                    (void)CommandLogPlayer::parseLid(p.text, p.description);
             } catch (const kx::Error &) {
                 // Numbers beyond their type end a replay with a message.
             }

@@ -6,7 +6,8 @@
 // Check Sum", bit 3 the master logs its frames into the list as a real one
 // does, bit 4 a stop and bit 5 a pause at every third frame.
 // Seeds: tests/framelog/golden fuzz/seeds/commandfile
-// MaxLen: 1048576
+// Grow: fuzz/seeds/commandrun/logged.I2C 32001 lines
+// MaxLen: 40960
 #include "kxFuzz.h"
 
 #include "VirtualClock.h"

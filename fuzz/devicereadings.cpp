@@ -2,6 +2,7 @@
 // ammeter, Keithley 2400 meters, NRVD power meter, GPIB direct meter) on the
 // simulated bus: a reading is Empty or a number, a device that gave none keeps
 // its last value and reports nothing, never a crash. Waits run on a virtual clock.
+// Grow: fuzz/seeds/devicereadings/dmm.txt 65600 bytes
 // MaxLen: 131072
 #include "kxFuzz.h"
 #include "kxFuzzGpib.h"

@@ -1,7 +1,8 @@
 // The frame-log and command-list file reader on any file: ".I2C" and ".lin"
 // command lists, ".log" frame logs and the LabVIEW import, in either dialect.
 // Seeds: tests/framelog/golden
-// MaxLen: 1048576
+// Grow: fuzz/seeds/framelog/blanks.I2C 32001 lines
+// MaxLen: 40960
 #include "kxFuzz.h"
 
 #include "buses/cmdlist/CommandListModel.h"

@@ -1,6 +1,9 @@
 // Any instrument reply to any command, read through the GPIB core on each of its
 // back ends over the simulated bus: no crash, no overrun, never more than the
 // reply cap.
+// Grow: fuzz/seeds/gpibreply/file_line.bin 65600 bytes
+// Grow: fuzz/seeds/gpibreply/ni.bin 65600 bytes
+// Grow: fuzz/seeds/gpibreply/visa.bin 65600 bytes
 // MaxLen: 131072
 #include "kxFuzz.h"
 

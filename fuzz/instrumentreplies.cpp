@@ -1,6 +1,7 @@
 // Any reply of the Keithley 2400 and the NRVD, read through their drivers on the
 // simulated bus: a number, 0, no reading or the NRVD's conversion error (13),
 // never a crash. Waits run on a virtual clock.
+// Grow: fuzz/seeds/instrumentreplies/keithley.txt 65600 bytes
 // MaxLen: 131072
 #include "kxFuzz.h"
 #include "kxFuzzGpib.h"

@@ -1,5 +1,6 @@
 // The Intel HEX reader on any file: every record read to the end of file or to
 // the error it raises.
+// Grow: fuzz/seeds/intelhex/records.hex 1048000 bytes
 // MaxLen: 1048576
 #include "kxFuzz.h"
 

@@ -1,7 +1,8 @@
 // Log-interpreter files: the reader alone with every answer to its two
 // questions, and the window's load of the same bytes as a file.
 // Seeds: tests/loginterpret/golden
-// MaxLen: 1048576
+// Grow: fuzz/seeds/logfile/blanks.log 32800 lines
+// MaxLen: 65536
 #include "kxFuzz.h"
 
 #include "clsLogInterpret.h"

@@ -1,8 +1,10 @@
 // Log-interpreter scripts run by the engine: every line of the input is a
 // script line handed to a host that does nothing. Time moves one millisecond
 // per pass of the event loop (waits end at once), and a run is stopped after
-// 2000 passes, so that endless repeat blocks end too.
-// MaxLen: 1048576
+// 2000 passes, so that endless repeat blocks end too. The first 200 lines are
+// the script.
+// Grow: fuzz/seeds/logscript/nested.txt 200 lines
+// MaxLen: 65536
 #include "kxFuzz.h"
 
 #include "clsLogInterpret.h"

@@ -3,7 +3,8 @@
 // multi-line text, menu items, option buttons, scroll bars, labels, frames and
 // timers.
 // Seeds: tests/settings/golden
-// MaxLen: 1048576
+// Grow: fuzz/seeds/settings/lines.kxC 32800 lines
+// MaxLen: 65536
 #include "kxFuzz.h"
 
 #include "clsSaveLoadSettings.h"

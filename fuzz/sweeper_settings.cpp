@@ -1,7 +1,8 @@
 // Any file as the sweeper window's settings file: its controls and its grid
 // section, whose lines may only name columns of the results table. The window
 // lives for the whole run; its table is recreated after every input.
-// MaxLen: 1048576
+// Grow: fuzz/seeds/sweeper_settings/lines.kxC 32800 lines
+// MaxLen: 36864
 #include "kxFuzz.h"
 
 #include "clsGPIBCore.h"

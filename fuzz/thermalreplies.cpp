@@ -3,6 +3,7 @@
 // queries in turn. The reading is no reading ("") or a number with one decimal,
 // never a crash; any set-point text becomes commands without error. Waits run
 // on a virtual clock.
+// Grow: fuzz/seeds/thermalreplies/digits.txt 65600 bytes
 // MaxLen: 131072
 #include "kxFuzz.h"
 #include "kxFuzzGpib.h"
@@ -26,6 +27,8 @@ void checkReading(const QString &t) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     kx::fuzz::GpibBench &b = kx::fuzz::gpibBench({6});
+    // A question answered Yes switches to deferred mode; every input starts normal.
+    b.core.setDefferedMode(false);
     const QList<QByteArray> replies = kx::fuzz::bytes(data, size).split('\n');
     auto next = std::make_shared<qsizetype>(0);
     kx::fuzz::answerWith(b, 6, [replies, next](const QByteArray &) {
