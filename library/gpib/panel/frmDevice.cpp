@@ -164,6 +164,7 @@ QComboBox *combo(QWidget *parent, const char *name, int left, int top, int width
 frmDevice::frmDevice(QWidget *parent) : QWidget(parent) {
     kx::markForm(this, QStringLiteral("frmDevice"));
     build();
+    m_built = true;
 }
 
 DevicePanel *newDevicePanel() { return new frmDevice(); }
@@ -227,7 +228,49 @@ void frmDevice::ShowIdentity(const QString &identity) { setWindowTitle(identity)
 frmDevice::~frmDevice() { disconnect(m_focusWatch); }
 
 QAction *frmDevice::menuItem(const char *array, int index) const {
-    return qobject_cast<QAction *>(kx::ctrlArrayElement(this, QLatin1String(array), index));
+    return qobject_cast<QAction *>(controlElement(array, index));
+}
+
+QObject *frmDevice::controlElement(const char *name, int index) const {
+    if (!cachesArray(name))
+        return kx::ctrlArrayElement(this, QLatin1String(name), index);
+    const QList<QPointer<QObject>> &members = cachedArray(name);
+    // Mostly the index is the place in the array.
+    if (index >= 0 && index < members.size() && kx::ctrlIndex(members[index]) == index)
+        return members[index];
+    for (const QPointer<QObject> &o : members)
+        if (o && kx::ctrlIndex(o) == index)
+            return o;
+    return nullptr;
+}
+
+// The panel's control arrays in the order of their indexes. All but the
+// feedback-meter entries are complete once the panel is built, so each is
+// looked up once: a walk over every control would grow with the feedback-meter
+// menu, which lists every meter of the rack, and a rack's load sets up every
+// panel once for each device it adds.
+QList<QObject *> frmDevice::controlArray(const char *name) const {
+    if (!cachesArray(name))
+        return kx::ctrlArray(this, QLatin1String(name));
+    QList<QObject *> out;
+    for (const QPointer<QObject> &o : cachedArray(name))
+        out << o.data();
+    return out;
+}
+
+bool frmDevice::cachesArray(const char *name) const {
+    return m_built && QLatin1String(name) != QLatin1String("mnuOptions_FeedbackMeter");
+}
+
+const QList<QPointer<QObject>> &frmDevice::cachedArray(const char *name) const {
+    auto found = m_arrays.find(QByteArray(name));
+    if (found == m_arrays.end() || found->contains(nullptr)) {
+        QList<QPointer<QObject>> members;
+        for (QObject *o : kx::ctrlArray(this, QLatin1String(name)))
+            members << o;
+        found = m_arrays.insert(QByteArray(name), members);
+    }
+    return *found;
 }
 
 void frmDevice::letEventsRun() {
@@ -603,11 +646,11 @@ void frmDevice::ShowSwitchStates(const std::array<qint32, 11> &states) {
     int on = 0;
     for (int i = 0; i < 3; ++i) {
         const int value = states[size_t(channels[i])] == 1 ? 1 : 0;
-        kx::setCtrlProperty(kx::ctrlArrayElement(this, QStringLiteral("chkSwitch"), i), QStringLiteral("Value"), value);
+        kx::setCtrlProperty(controlElement("chkSwitch", i), QStringLiteral("Value"), value);
         on += value;
     }
     kx::setCtrlProperty(findChild<QCheckBox *>(QStringLiteral("chkMains")), QStringLiteral("Value"), on >= 3 ? 1 : 0);
-    kx::setCtrlProperty(kx::ctrlArrayElement(this, QStringLiteral("chkRF"), 101), QStringLiteral("Value"),
+    kx::setCtrlProperty(controlElement("chkRF", 101), QStringLiteral("Value"),
                         states[HP34970Channel_RFVirtual] == 1 ? 1 : 0);
 }
 
@@ -833,7 +876,7 @@ QVariant frmDevice::GetGPIBAdrSwitch(enumHP34970channels Channel) const {
                                                                   : -1;
     if (box < 0)
         return QVariant::fromValue(qint16(0));
-    const auto *c = static_cast<QComboBox *>(kx::ctrlArrayElement(this, QStringLiteral("cmbGPIBAdrSwitch"), box));
+    const auto *c = static_cast<QComboBox *>(controlElement("cmbGPIBAdrSwitch", box));
     return QVariant::fromValue(gpibAddressOf(c->currentText()).value_or(m_switchAdr[size_t(box)]));
 }
 
@@ -845,7 +888,7 @@ void frmDevice::SetGPIBAdrSwitch(qint16 Adr, enumHP34970channels Channel) {
     if (box < 0)
         return;
     m_switchAdr[size_t(box)] = Adr;
-    ctlText(kx::ctrlArrayElement(this, QStringLiteral("cmbGPIBAdrSwitch"), box), QString::number(Adr));
+    ctlText(controlElement("cmbGPIBAdrSwitch", box), QString::number(Adr));
 }
 
 qint16 frmDevice::heightTwips() const { return qint16(kx::pixelsToTwips(height())); }
@@ -873,12 +916,23 @@ void frmDevice::closeEvent(QCloseEvent *e) {
 
 void frmDevice::FillGPIBAddressLists() {
     QList<QObject *> lists{findChild<QComboBox *>(QStringLiteral("cmbGPIBAdr"))};
-    lists += kx::ctrlArray(this, QStringLiteral("cmbGPIBAdrSwitch"));
+    lists += controlArray("cmbGPIBAdrSwitch");
+    static const QStringList addresses = [] {
+        QStringList all;
+        for (int n = 0; n <= kHighestGpibAddress; ++n)
+            all << QString::number(n);
+        return all;
+    }();
     for (QObject *l : lists) {
         const QSignalBlocker quiet(l);
         kx::listClear(l);
-        for (int n = 0; n <= 30; ++n)
-            kx::listAddItem(l, QString::number(n));
+        // In one insertion: every panel of the rack is set up again for each
+        // device a load adds.
+        if (auto *box = qobject_cast<QComboBox *>(l))
+            box->addItems(addresses);
+        else
+            for (const QString &a : addresses)
+                kx::listAddItem(l, a);
     }
 }
 

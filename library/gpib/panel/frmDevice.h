@@ -9,6 +9,7 @@
 #include "gpib/device/DevicePanel.h"
 #include "kxRunningCalls.h"
 
+#include <QHash>
 #include <QPointer>
 #include <array>
 #include <optional>
@@ -153,6 +154,10 @@ private:
     void UpdateDeviceMenus(enumSupportedDevices DeviceType, enumMode &Mode, enumUnits &Units);
     void ArrangeForMode(int Mode, const QString &Caption, int Unit, int Accuracy, int DeviceType);
     QAction *menuItem(const char *array, int index) const;
+    QList<QObject *> controlArray(const char *name) const;
+    QObject *controlElement(const char *name, int index) const;
+    bool cachesArray(const char *name) const;
+    const QList<QPointer<QObject>> &cachedArray(const char *name) const;
     void letEventsRun();
 
     // The panel's own handling of its controls.
@@ -201,6 +206,9 @@ private:
     bool m_suppressLog = false;
 
     QPointer<colRanges> m_ranges;
+    // The control arrays found so far, by name (see controlArray).
+    bool m_built = false;
+    mutable QHash<QByteArray, QList<QPointer<QObject>>> m_arrays;
     QVariant m_feedbackTolerance;
     QVariant m_tolerancePercent;
     QVariant m_feedbackFactor;

@@ -118,11 +118,11 @@ void frmDevice::connectControls() {
 
     // The switch unit.
     kx::connectClick(byName("chkMains"), this, [this] { guarded(m_calls, [&] { onMainsClick(); }); });
-    for (QObject *box : kx::ctrlArray(this, QStringLiteral("chkSwitch"))) {
+    for (QObject *box : controlArray("chkSwitch")) {
         const int i = kx::ctrlIndex(box);
         kx::connectClick(box, this, [this, i] { guarded(m_calls, [&] { onSwitchClick(i); }); });
     }
-    kx::connectClick(kx::ctrlArrayElement(this, QStringLiteral("chkRF"), 101), this,
+    kx::connectClick(controlElement("chkRF", 101), this,
                      [this] { guarded(m_calls, [&] { onRFClick(); }); });
 
     // Address lists.
@@ -141,7 +141,7 @@ void frmDevice::connectControls() {
         if (!gpibAddressOf(adr->currentText()))
             guarded(m_calls, [&] { refuseAddress(adr, m_gpibAdr); });
     });
-    for (QObject *box : kx::ctrlArray(this, QStringLiteral("cmbGPIBAdrSwitch"))) {
+    for (QObject *box : controlArray("cmbGPIBAdrSwitch")) {
         auto *list = static_cast<QComboBox *>(box);
         const int i = kx::ctrlIndex(box);
         kx::connectClick(list, this, [this, list, i] {
@@ -168,7 +168,7 @@ void frmDevice::connectControls() {
     connect(modFrequency, &QComboBox::activated, this, [this] { guarded(m_calls, [&] { raiseModulation(true); }); });
 
     // Buttons.
-    for (QObject *b : kx::ctrlArray(this, QStringLiteral("cmdRead")))
+    for (QObject *b : controlArray("cmdRead"))
         kx::connectClick(b, this, [this] {
             const kx::RunningCalls::Call running(m_calls);
             emit NewReadRequest();
@@ -215,12 +215,12 @@ void frmDevice::connectControls() {
     }
 
     // Options menu, its Return Value and Feedback meter submenus.
-    for (QObject *o : kx::ctrlArray(this, QStringLiteral("mnuOptions"))) {
+    for (QObject *o : controlArray("mnuOptions")) {
         const int i = kx::ctrlIndex(o);
         connect(static_cast<QAction *>(o), &QAction::triggered, this,
                 [this, i] { guarded(m_calls, [&] { onOptionClick(i); }); });
     }
-    for (QObject *o : kx::ctrlArray(this, QStringLiteral("mnuOptions_return"))) {
+    for (QObject *o : controlArray("mnuOptions_return")) {
         const int k = kx::ctrlIndex(o);
         connect(static_cast<QAction *>(o), &QAction::triggered, this,
                 [this, k] { guarded(m_calls, [&] { onReturnValueClick(k); }); });
@@ -238,7 +238,7 @@ void frmDevice::connectControls() {
         guarded(m_calls, [&] { ShowRangeEditor(false); });
         letEventsRun();
     });
-    for (QObject *o : kx::ctrlArray(this, QStringLiteral("mnuRanges"))) {
+    for (QObject *o : controlArray("mnuRanges")) {
         const int i = kx::ctrlIndex(o);
         connect(static_cast<QAction *>(o), &QAction::triggered, this, [this, i] {
             guarded(m_calls, [&] {
@@ -291,7 +291,7 @@ void frmDevice::onMainsClick() {
         return;
     // Each box runs its own handling: the supplies go on generator first and
     // off in the reverse order.
-    const QList<QObject *> boxes = kx::ctrlArray(this, QStringLiteral("chkSwitch"));
+    const QList<QObject *> boxes = controlArray("chkSwitch");
     if (on) {
         for (QObject *b : boxes)
             setCheckValue(b, 1);
@@ -306,10 +306,10 @@ void frmDevice::onSwitchClick(int index) {
         return;
     const QScopedValueRollback<bool> mark(m_switchMark, true);
     const kx::BusyPointer hourglass(Qt::WaitCursor);
-    emit SwitchChanged(checkValue(kx::ctrlArrayElement(this, QStringLiteral("chkSwitch"), index)) == 1,
+    emit SwitchChanged(checkValue(controlElement("chkSwitch", index)) == 1,
                        switchChannel(index));
     int sum = 0;
-    for (QObject *b : kx::ctrlArray(this, QStringLiteral("chkSwitch")))
+    for (QObject *b : controlArray("chkSwitch"))
         sum += checkValue(b);
     setCheckValue(findChild<QCheckBox *>(QStringLiteral("chkMains")), sum >= 3 ? 1 : 0);
 }
@@ -320,8 +320,8 @@ void frmDevice::onRFClick() {
     const QScopedValueRollback<bool> mark(m_rfMark, true);
     const kx::BusyPointer hourglass(Qt::WaitCursor);
     letEventsRun();
-    QObject *rf = kx::ctrlArrayElement(this, QStringLiteral("chkRF"), 101);
-    const QList<QObject *> boxes = kx::ctrlArray(this, QStringLiteral("chkSwitch"));
+    QObject *rf = controlElement("chkRF", 101);
+    const QList<QObject *> boxes = controlArray("chkSwitch");
     const bool supplyOff = std::any_of(boxes.begin(), boxes.end(), [](QObject *b) { return checkValue(b) == 0; });
     if (checkValue(rf) == 1 && supplyOff) {
         // RF only once the rack's instruments have power and half a second to wake.
@@ -631,7 +631,7 @@ void frmDevice::onReturnValueClick(int index) {
         return;
     }
     const QScopedValueRollback<bool> running(m_returnRunning, true);
-    for (QObject *e : kx::ctrlArray(this, QStringLiteral("mnuOptions_return")))
+    for (QObject *e : controlArray("mnuOptions_return"))
         ctlChecked(e, false);
     ctlChecked(item, true);
     emit OptionChanged(devopt_RepeatReturnValue, true, QVariant::fromValue(qint16(index)));

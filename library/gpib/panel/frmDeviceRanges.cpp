@@ -121,7 +121,7 @@ QVariant frmDevice::FindListItem(QComboBox *list, const QString &text) {
 }
 
 void frmDevice::UpdateRangeMenus() {
-    const QList<QObject *> entries = kx::ctrlArray(this, QStringLiteral("mnuRanges"));
+    const QList<QObject *> entries = controlArray("mnuRanges");
     for (int i = 1; i < entries.size(); ++i) {
         QString caption = QString::number(i) + QStringLiteral(":(not used)");
         try {
