@@ -9,6 +9,7 @@
 #include "clsLIN.h"
 
 #include "CommandLogTools.h"
+#include "RunHaltCtrl.h"
 #include "kxTestFiles.h"
 
 #include <QTimer>
@@ -451,6 +452,45 @@ TEST_F(M801LinCommandsTest, SteppingAMalformedLineIsTheStep) {
     run();
     EXPECT_EQ(prompter.msgBoxTexts().size(), 1);
     EXPECT_EQ(busFrames(), moveFrame);
+}
+
+// The syntax-error box lets events run. A Stop or an emptied log in it leaves
+// the run nothing more to play; a window closed (its close box only hides it)
+// and let go in it plays on and goes once the run has returned.
+TEST_F(M801LinCommandsTest, WhatHappensWhileTheSyntaxErrorIsShown) {
+    const QStringList log = {"Lid:Id=zz; Adr=0Ah; Broad=0h; Cmd=00h; ROMptr=00h 'General purp. 2bytes",
+                             "T<:000000:3C 80 89 85 C1 C4 06 00 E3'Move"};
+    const QStringList moveFrame = {"3c: 80 89 85 C1 C4 06 00 E3"};
+    QPointer<kxgui::frmM801LiNCommands> letGo;
+    const struct {
+        const char *what;
+        std::function<void()> inTheBox;
+        QStringList frames;
+    } cases[] = {
+        {"Stop clicked", [this] { click(ctl<RunHaltCtrl>("cmdCtrlRun")->findChild<QToolButton *>("cmdStop")); }, {}},
+        {"log emptied", [this] { win().logModel().setLines({}); }, {}},
+        {"window closed and let go",
+         [&] {
+             window->close();
+             letGo = window.release();
+             letGo->deleteLater();
+         },
+         moveFrame},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ctl<QCheckBox>("chkSingleStep")->setChecked(false);
+        setLog(log);
+        slave->clearRecords();
+        prompter.clear();
+        prompter.whileNextBoxIsOpen(c.inTheBox);
+        click(ctl<QToolButton>("cmdRun"));
+        idle(30);
+        EXPECT_EQ(prompter.msgBoxTexts().size(), 1);
+        EXPECT_EQ(busFrames(), c.frames);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(letGo.isNull());
 }
 
 TEST_F(M801LinCommandsTest, NoDummyFramesDuringAWaitLine) {
