@@ -2,16 +2,11 @@
 
 #include "kxError.h"
 #include "kxPrompter.h"
-#include "ports/serial/kxSerialControl.h"
 
 namespace kx::i2c {
 
 void raiseNoObject(const QString &source) {
     kx::Error::raise(kx::errObjectNotSet, source);
-}
-
-void raisePortNotOpen(const QString &source) {
-    throw kx::Error(kx::comPortNotOpen, kx::serialErrorDescription(kx::comPortNotOpen), source);
 }
 
 int bytesToSend(const QByteArray &Data, qint16 BytesToReceive, const QString &source) {

@@ -19,10 +19,6 @@ constexpr long kNoBox = 1002;
 // Run-time error 91, which kx::Error::raise does not describe.
 [[noreturn]] void raiseNoObject(const QString &source);
 
-// The serial port's own error for pins that need its closed port, so the
-// master says what the LIN master and the serial panel say.
-[[noreturn]] void raisePortNotOpen(const QString &source);
-
 // The number of bytes to send ahead of BytesToReceive slots in Data; raises 9
 // from source when the slots do not fit.
 int bytesToSend(const QByteArray &Data, qint16 BytesToReceive, const QString &source);

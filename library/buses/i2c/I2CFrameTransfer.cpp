@@ -147,7 +147,7 @@ QVariant clsI2C::FrameTransferArrayCOM(quint8 I2CAdr, qint16 BytesToReceive, QBy
     frameStart();
     try {
         if (pinsOnClosedSerialPort())
-            kx::i2c::raisePortNotOpen(QStringLiteral("clsI2C.FrameTransferArrayCOM"));
+            kx::raiseSerialError(kx::comPortNotOpen, QStringLiteral("clsI2C.FrameTransferArrayCOM"));
         const int w = m_addressMask | (int(I2CAdr) * 2);
         if (w > 255)
             kx::Error::raise(kx::errOverflow, QStringLiteral("clsI2C.FrameTransferArrayCOM"));

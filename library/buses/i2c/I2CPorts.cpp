@@ -3,6 +3,7 @@
 #include "clsI2C.h"
 
 #include "buses/i2c/I2CErrors.h"
+#include "ports/serial/kxSerialControl.h"
 #include "buses/i2c/I2CHexFrame.h"
 #include "buses/i2c/I2CPanel.h"
 #include "FrameLog.h"
@@ -68,7 +69,9 @@ bool clsI2C::pinsOnClosedSerialPort() const {
 
 void clsI2C::refuseOnClosedSerialPort(const QString &source) const {
     if (!m_comBusy && !m_writeBusy && !m_readBusy && pinsOnClosedSerialPort())
-        raisePortNotOpen(source);
+        // The serial port's own error, so the master says what the LIN master
+        // and the serial panel say.
+        kx::raiseSerialError(kx::comPortNotOpen, source);
 }
 
 void clsI2C::serialTxD(int value) {

@@ -17,7 +17,6 @@ public:
     explicit frmDevices(QWidget *parent = nullptr);
 
     QWidget *panelArea() const override { return m_area; }
-    QScrollBar *scrollBar() const { return VScrollPos; }
     int scrollValue() const override;
     int scrollBarWidthTwips() const override;
     int widthTwips() const override;

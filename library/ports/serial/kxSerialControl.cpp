@@ -109,8 +109,10 @@ QString serialErrorDescription(long number) {
     }
 }
 
-void raiseSerialError(long number) {
-    throw Error(number, serialErrorDescription(number), kSource);
+void raiseSerialError(long number) { raiseSerialError(number, kSource); }
+
+void raiseSerialError(long number, const QString &source) {
+    throw Error(number, serialErrorDescription(number), source);
 }
 
 // ---- settings text ----

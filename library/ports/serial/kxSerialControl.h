@@ -60,6 +60,8 @@ enum SerialError : long {
 QString serialErrorDescription(long number);
 // Throws kx::Error(number, description, "MSComm").
 [[noreturn]] void raiseSerialError(long number);
+// The same error raised by a user of the port, which names itself as source.
+[[noreturn]] void raiseSerialError(long number, const QString &source);
 
 // Line settings as the "rate,P,d,s" text ("19200,N,8,1").
 struct SerialSettings {
