@@ -183,6 +183,8 @@ void CommanderWindow::loadDefaultFile() {
     if (!m_settings)
         m_settings = std::make_unique<clsSaveLoadSettings>();
     m_settings->Init(this);
+    m_fields->beginRestore();
+    const auto restored = qScopeGuard([this] { m_fields->endRestore(); });
     m_settings->DefaultLoadForm();
 }
 

@@ -434,7 +434,9 @@ void frmM801Commands::txtI2CAdr_KeyPress(int KeyAscii) {
         if (entry < 0)
             throw kx::Error(kx::errReadOnlyProperty, QStringLiteral("'Text' property is read-only"),
                             objectName());
+        // The entry's digits also when it was selected already, which raises no change.
         cmbI2CAdr->setCurrentIndex(entry);
+        cmbI2CAdr_Click();
         txtI2CAdr->setText(utiLib().PadL(txtI2CAdr->text(), 2, QStringLiteral("0")));
         kx::showUnconfirmed(txtI2CAdr, false);
     } catch (const kx::Error &e) {

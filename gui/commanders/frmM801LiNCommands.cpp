@@ -632,9 +632,7 @@ void frmM801LiNCommands::bindMaster(QObject *master) {
 
 void frmM801LiNCommands::restoreAtStartUp() {
     restoreDefaultSettings();
-    // Nothing restored counts as edited.
-    for (QObject *box : kx::ctrlArray(this, QStringLiteral("txtCmd")))
-        kx::showUnconfirmed(static_cast<QWidget *>(box), false);
+    m_fields->showRestored();
 }
 
 void frmM801LiNCommands::M801LiNLogEntry(const QString &line) { m_log->M801LogEntry(line); }

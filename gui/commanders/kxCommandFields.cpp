@@ -21,6 +21,7 @@
 #include <QPalette>
 #include <QScrollBar>
 #include <algorithm>
+#include <utility>
 
 namespace kxgui {
 
@@ -82,6 +83,11 @@ void CommandFields::addField(const FieldSpec &spec, QWidget *parent, QGridLayout
     const int index = spec.index;
     connect(f.bar, &QScrollBar::valueChanged, this, [this, index] { scrCmd_Change(index); });
     connectMark(f.text);
+    connect(f.text, &QLineEdit::textChanged, this, [this, index](const QString &t) {
+        // The rules' own writes are not the file's.
+        if (m_restoring && !m_inShow && !m_coupled && !m_inApply && !m_inCommit)
+            m_restoredTexts.insert(index, t);
+    });
     connect(f.text, &QLineEdit::returnPressed, this, [this, index] { txtCmd_KeyPress(index, kEnter); });
     f.text->installEventFilter(this);
     m_fields.insert(index, f);
@@ -213,17 +219,61 @@ void CommandFields::setValue(int index, int value) {
 }
 
 void CommandFields::setSent(const QList<int> &indexes) {
-    for (int i : indexes) {
-        QLineEdit *t = text(i);
-        if (!t)
-            continue;
-        try {
-            if (hexToDec(t->text()) == value(i))
-                kx::showUnconfirmed(t, false);
-        } catch (const kx::Error &) {
-            // Beyond the converter: not what was sent.
+    for (int i : indexes)
+        if (showsSentValue(i))
+            kx::showUnconfirmed(text(i), false);
+}
+
+bool CommandFields::showsSentValue(int index) const {
+    auto it = m_fields.constFind(index);
+    if (it == m_fields.constEnd() || !it->text || !it->bar)
+        return false;
+    try {
+        const qint64 v = hexToDec(it->text->text());
+        switch (it->spec.rule) {
+        case FieldRule::Position:
+            // SetPosition sends the byte bars; this bar holds half the position.
+            return v == qint64(value(fieldIndexOf(FieldRule::PositionHigh))) * 256 +
+                            value(fieldIndexOf(FieldRule::PositionLow));
+        case FieldRule::HalfPosition:
+            // The command sends the text itself; the bar keeps what the last
+            // commit took from it.
+            return v <= 0xFFFF && v / 2 == it->bar->value();
+        case FieldRule::Mask:
+        case FieldRule::SecurePosition:
+        case FieldRule::PositionHigh:
+        case FieldRule::PositionLow:
+            break;
         }
+        return v == it->bar->value();
+    } catch (const kx::Error &) {
+        // Beyond the converter: not what is sent.
+        return false;
     }
+}
+
+void CommandFields::beginRestore() {
+    m_restoring = true;
+    m_restoredTexts.clear();
+}
+
+void CommandFields::endRestore() {
+    m_restoring = false;
+    const QMap<int, QString> texts = std::exchange(m_restoredTexts, {});
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        QLineEdit *t = text(it.key());
+        if (t && t->text() != it.value())
+            t->setText(it.value());
+    }
+}
+
+void CommandFields::showRestored() {
+    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it)
+        if (it->text)
+            kx::showUnconfirmed(it->text, !showsSentValue(it.key()));
+    for (const QPointer<QLineEdit> &box : std::as_const(m_answers))
+        if (box)
+            kx::showUnconfirmed(box, false);
 }
 
 void CommandFields::setNarrow(bool on) {

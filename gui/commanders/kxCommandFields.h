@@ -100,6 +100,8 @@ public:
     // After a command was sent: its field texts turn black, those that show the
     // value sent; a text that reads otherwise stays red, since it was not sent.
     void setSent(const QList<int> &indexes);
+    // Whether a field's text reads the value its command sends.
+    bool showsSentValue(int index) const;
     OtpBoxes otp(int index) const { return m_otp.value(index); }
 
     // The narrow state (N1A): sets each secure-position bar to 0, then its range.
@@ -108,6 +110,17 @@ public:
 
     // A text shows red from a change until it is committed or its command sent.
     static bool isRed(const QWidget *box);
+
+    // ---- Settings files ---------------------------------------------------------------
+    // Between these two a settings file is restored into the window. A field
+    // ends with the text the file gives it: a bar restored after its text (or a
+    // coupled bar) shows its own value there, which would undo a text the user
+    // left without Enter.
+    void beginRestore();
+    void endRestore();
+    // After a restore: a field's text is black where it reads the value its
+    // command sends and red where it does not; answer boxes are black.
+    void showRestored();
 
     // ---- Handlers (also called by other rules, as the user's key or click) ------------
     // Only KeyAscii 13 acts: the field's text is normalised, applied and set black.
@@ -174,6 +187,9 @@ private:
     bool m_inShow = false, m_inCommit = false, m_inApply = false;
     bool m_inOtpChange = false, m_inOtpClick = false, m_inOtpKey = false, m_inDataKey = false;
     bool m_coupled = false;
+
+    bool m_restoring = false;
+    QMap<int, QString> m_restoredTexts;  // the file's field texts, by index
 };
 
 } // namespace kxgui

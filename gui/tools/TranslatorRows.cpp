@@ -353,6 +353,7 @@ void TranslatorRows::applyVariant(int index) {
         reportError(QStringLiteral("optZEPH_Driver_Click Error!"));
     }
     const bool is51807 = index == 5;
+    setEnabled(frameName(UnderVoltageFrame), is51807);
     for (int row : {rUV3thr, rUV1thr, rTstab})
         setRowEnabled(row, is51807, true);
     setRowEnabled(rIBoost, is51807, false);

@@ -135,6 +135,30 @@ TEST_F(M801Test, I2CAddressBoxAndList) {
     EXPECT_TRUE(red(box));
 }
 
+// Enter shows the chosen entry's two digits whichever entry was selected before.
+TEST_F(M801Test, I2CAddressEnterShowsTheEntryWhateverWasSelected) {
+    auto *box = ctl<QLineEdit>("txtI2CAdr");
+    auto *list = ctl<QComboBox>("cmbI2CAdr");
+    const struct {
+        int selected;
+        const char *typed;
+        const char *shown;
+        int entry;
+    } cases[] = {
+        {31, "1f", "1F", 31}, {0, "1f", "1F", 31}, {10, "a", "0A", 10}, {3, "a", "0A", 10},
+        {5, "5", "05", 5},    {5, "05", "05", 5},  {0, "0", "00", 0},   {7, " b", "0B", 11},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.selected) + " " + c.typed);
+        list->setCurrentIndex(c.selected);
+        typeEnter(box, QString::fromLatin1(c.typed));
+        EXPECT_EQ(list->currentIndex(), c.entry);
+        EXPECT_EQ(box->text(), c.shown);
+        EXPECT_FALSE(red(box));
+    }
+    EXPECT_TRUE(prompter.asked().isEmpty());
+}
+
 TEST_F(M801Test, OtpAddressBoxFollowsEveryKeystroke) {
     const auto b = fields().otp(138);
     EXPECT_EQ(b.address->text(), "00");

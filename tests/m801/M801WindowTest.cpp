@@ -103,6 +103,55 @@ TEST_F(M801Test, UnloadWritesTheDefaultFileThatTheNextStartRestores) {
     EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
 }
 
+// Settings restored: each field shows the text the user left, a text typed
+// without Enter red beside the value its command still sends; no field is
+// black unless it reads that value.
+TEST_F(M801Test, RestoredFieldsShowTheirTextsAndMarkTheUncommittedOnes) {
+    const struct {
+        int index;
+        const char *committed;  // typed with Enter first, or nothing
+        const char *typed;      // then typed without Enter, or nothing
+        const char *shown;
+        int bar;
+    } cases[] = {
+        {1137, nullptr, "A", "A", 9},
+        {2137, "C", "3", "3", 12},
+        {3137, "7", nullptr, "07", 7},
+        {9137, "7FF", "12", "12", 2047},
+        {2139, "1234", "5678", "5678", 0x91A},
+        {5136, "40", "09", "09", 0x40},
+    };
+    for (const auto &c : cases) {
+        if (c.committed)
+            typeEnter(txt(c.index), c.committed);
+        if (c.typed) {
+            txt(c.index)->selectAll();
+            QTest::keyClicks(txt(c.index), c.typed);
+        }
+        ASSERT_EQ(txt(c.index)->text(), c.shown) << c.index;
+        ASSERT_EQ(bar(c.index)->value(), c.bar) << c.index;
+    }
+    window->Unload();
+
+    window = std::make_unique<kxgui::frmM801Commands>();
+    window->LoadSettings();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(txt(c.index)->text(), c.shown);
+        EXPECT_EQ(bar(c.index)->value(), c.bar);
+        if (c.typed) {
+            EXPECT_TRUE(red(txt(c.index)));
+        }
+    }
+    for (QObject *o : kx::ctrlArray(window.get(), "scrCmd")) {
+        const int i = kx::ctrlIndex(o);
+        if (fields().spec(i)->rule == kxgui::FieldRule::Mask && !red(txt(i))) {
+            EXPECT_EQ(txt(i)->text().toInt(nullptr, 16), bar(i)->value()) << i;
+        }
+    }
+    EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
+}
+
 TEST_F(M801Test, LayoutFollowsTheResizeRules) {
     const int panelW = kx::pixelsToTwips(window->commandPanel()->width());
     const int tolerance = 2 * kx::pixelsToTwips(1);

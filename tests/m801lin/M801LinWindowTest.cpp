@@ -85,6 +85,51 @@ TEST_F(M801LinWindowTest, SettingsComeBackWithThePanelAtTheTopAndNothingRed) {
     EXPECT_EQ(ctl<QComboBox>("cmbLiNAdr")->currentText(), "00");
 }
 
+// A restart shows each field as the user left it: a text typed without Enter
+// stays red beside the value its command still sends, a committed one is black.
+TEST_F(M801LinWindowTest, RestartKeepsUncommittedTextsRedAndCommittedOnesBlack) {
+    OptionsForm options;
+    const struct {
+        int index;
+        const char *committed;  // typed with Enter first, or nothing
+        const char *typed;      // then typed without Enter, or nothing
+        const char *shown;
+        int bar;
+        bool red;
+    } cases[] = {
+        {1137, nullptr, "A", "A", 9, true},
+        {2137, "C", "3", "3", 12, true},
+        {3137, "7", nullptr, "07", 7, false},
+        {4137, "5", "05", "05", 5, false},
+        {9137, "7FF", nullptr, "7FF", 2047, false},
+        {2139, "1234", nullptr, "1234", 0x91A, false},
+        {3139, nullptr, "0101", "0101", 0, true},
+        {4139, "0103", nullptr, "0103", 0x81, false},
+        {5139, "0200", "0300", "0300", 0x100, true},
+        {1125, "12", "34", "34", 0x12, true},
+    };
+    for (const auto &c : cases) {
+        if (c.committed)
+            typeEnter(txt(c.index), c.committed);
+        if (c.typed) {
+            txt(c.index)->selectAll();
+            QTest::keyClicks(txt(c.index), c.typed);
+        }
+        ASSERT_EQ(txt(c.index)->text(), c.shown) << c.index;
+        ASSERT_EQ(bar(c.index)->value(), c.bar) << c.index;
+    }
+    window->Unload();
+
+    makeWindow();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(txt(c.index)->text(), c.shown);
+        EXPECT_EQ(bar(c.index)->value(), c.bar);
+        EXPECT_EQ(red(txt(c.index)), c.red);
+    }
+    EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
+}
+
 TEST_F(M801LinWindowTest, ChipVariants) {
     const struct {
         const char *option;

@@ -191,10 +191,13 @@ TEST_F(TranslatorRowsTest, ChipVariantsEnableTheirFieldGroups) {
         std::array<bool, 5> on;  // 51801, 51802, 51803, 51804, 51807
     };
     const std::vector<Expect> table = {
+        {"fraMotorParameters", {true, true, true, true, true}},
         {"cmbIrun", {true, true, true, true, true}},
         {"cmbAcc_Hex", {true, true, true, true, true}},
         {"cmbAccShape", {true, true, true, true, true}},
-        {"fraUnderVoltage", {true, true, true, true, true}},
+        {"lblVmax", {true, true, true, true, true}},
+        {"cmbStepMode_Hex", {true, true, true, true, true}},
+        {"fraUnderVoltage", {false, false, false, false, true}},
         {"fraStallParameters", {false, false, true, true, true}},
         {"cmbPWMJ", {false, false, true, true, true}},
         {"lblPWMFCaption", {false, false, true, true, true}},
@@ -213,11 +216,16 @@ TEST_F(TranslatorRowsTest, ChipVariantsEnableTheirFieldGroups) {
         {"cmb_UV3THR_Hex", {false, false, false, false, true}},
         {"cmb_UVxTHR(0)", {false, false, false, false, true}},
         {"cmb_UVxTHR(1)", {false, false, false, false, true}},
+        {"lblUV3thrCaption", {false, false, false, false, true}},
         {"lblUV1thrCaption", {false, false, false, false, true}},
         {"lblUV3thrUnit", {false, false, false, false, true}},
+        {"lblUV1thrUnit", {false, false, false, false, true}},
         {"cmb_IBOOST", {false, false, false, false, true}},
+        {"cmb_IBOOST_Hex", {false, false, false, false, true}},
         {"lblIBoostCaption", {false, false, false, false, true}},
+        {"cmb_TSTAB", {false, false, false, false, true}},
         {"cmb_TSTAB_Hex", {false, false, false, false, true}},
+        {"lblTstabCaption", {false, false, false, false, true}},
         {"lblTstabUnit", {false, false, false, false, true}},
     };
     // The layout's state is the 51801 one.

@@ -161,7 +161,13 @@ TEST_F(TranslatorWindowTest, VariantOptionsEnableTheirRows) {
     EXPECT_TRUE(form->findChild<QLabel *>(QStringLiteral("lblDelThrUnit"))->isEnabled());
     EXPECT_TRUE(box(B::UV1thr)->isEnabled());
     EXPECT_TRUE(box(B::Tstab)->isEnabled());
+    auto *underVoltage = form->findChild<QGroupBox *>(QStringLiteral("fraUnderVoltage"));
+    EXPECT_TRUE(underVoltage->isEnabled());
     pickFromList(B::TstabHex, 2);
+    QTest::mouseClick(variant(3), Qt::LeftButton);
+    EXPECT_FALSE(underVoltage->isEnabled());
+    EXPECT_FALSE(box(B::UV3thrHex)->isEnabled());
+    EXPECT_TRUE(box(B::AbsThr)->isEnabled());
     QTest::mouseClick(variant(1), Qt::LeftButton);
     EXPECT_FALSE(box(B::Tstab)->isEnabled());
     EXPECT_FALSE(box(B::AbsThr)->isEnabled());
