@@ -30,6 +30,21 @@ bool isSentFrame(const QString &line) { return CommandLogModel::startsWith(line,
 
 bool isLid(const QString &line) { return CommandLogModel::startsWith(line, QLatin1StringView("Lid")); }
 
+// The LIN commander's own notes: "M:" or "M :" messages and the "L :" lines
+// of the assigned-identifier list. Their text after the tag is no time and no
+// frame, so they are kept whole.
+bool isNote(const QString &line) {
+    if (line.isEmpty())
+        return false;
+    const QChar tag = line.at(0).toUpper();
+    if (tag != QLatin1Char('M') && tag != QLatin1Char('L'))
+        return false;
+    qsizetype i = 1;
+    while (i < line.size() && line.at(i) == QLatin1Char(' '))
+        ++i;
+    return i < line.size() && line.at(i) == kColon;
+}
+
 // Blanks off both ends, as the field reader trims.
 QString trimBlanks(const QString &s) {
     qsizetype b = 0, e = s.size();
@@ -70,10 +85,10 @@ bool isTxLine(const QString &line) {
 QString fileLine(CommanderDialect dialect, const QString &logLine) {
     if (dialect == CommanderDialect::I2C)
         return logLine;
-    // Comments and "Lid" lines are no fields: they go whole, and a reader takes
-    // them back whole. Elsewhere the rest of the line goes whole, so a
-    // description holding ":" is kept.
-    if (isComment(logLine) || isLid(logLine))
+    // Comments, notes and "Lid" lines are no fields: they go whole, and a
+    // reader takes them back whole. Elsewhere the rest of the line goes whole,
+    // so a description holding ":" is kept.
+    if (isComment(logLine) || isLid(logLine) || isNote(logLine))
         return logLine + kApostrophe;
     return field(logLine, 1) + kTab + field(logLine, 2) + kTab + restAfter(logLine, 2) + kApostrophe;
 }
@@ -122,7 +137,7 @@ QString Reader::ordinaryLine(QString line) {
     while (line.endsWith(kTab))
         line.chop(1);
     line.replace(kTab, kColon);
-    if (isLid(line) || isComment(line))
+    if (isLid(line) || isComment(line) || (m_dialect == CommanderDialect::LIN && isNote(line)))
         return line;
     // Only the first frame of a file goes out without its recorded pause; a
     // first wait or repeat line keeps its number.

@@ -8,7 +8,8 @@
 // more), CR LF, every line between double quotes. Lines 1 to 3
 // are comments (apostrophe first). An I2C file holds the log lines unchanged; a
 // LIN file holds field 1, TAB, field 2, TAB, the rest of the line and an
-// apostrophe (comments and "Lid" lines whole, with the apostrophe).
+// apostrophe (comments, "Lid" lines and the commander's "M :" and "L :" notes
+// whole, with the apostrophe).
 #include "CommandLog.h"
 
 #include <QDateTime>

@@ -50,7 +50,10 @@ QString freshGuardPath(CommanderDialect dialect) {
 // ---- Model --------------------------------------------------------------------------
 
 CommandLogModel::CommandLogModel(CommanderDialect dialect, QObject *parent)
-    : kx::LineListModel(parent), m_dialect(dialect) {}
+    : kx::LineListModel(parent), m_dialect(dialect) {
+    // An emptied or replaced log is guarded from the usual count again.
+    connect(this, &QAbstractItemModel::modelReset, this, [this] { m_clearAt = kClearLines; });
+}
 
 bool CommandLogModel::startsWith(const QString &line, QLatin1StringView prefix) {
     return line.startsWith(prefix, Qt::CaseInsensitive);
@@ -94,7 +97,7 @@ void CommandLogModel::AddLogLine(const QString &line) {
             QStringLiteral("The log list contains too much data! Please save your log or put it in the bin.\r\n"
                            "If you keep on working, the log will be cleared automaticly and can not be restored."),
             kx::vbCritical | kx::vbOKOnly, QStringLiteral("Log listbox contains too much data!"));
-    } else if (n >= kClearLines) {
+    } else if (n >= m_clearAt) {
         clearForGuard();
     }
     append(line);
@@ -106,17 +109,20 @@ void CommandLogModel::clearForGuard() {
     const QString path = freshGuardPath(m_dialect);
     const kx::TextFileResult saved =
         kx::writeAnsiFileAtomic(path, cmdfile::fileText(m_dialect, lines(), false, cmdfile::headerDateText()));
+    if (!saved.ok) {
+        // Lines that reached no file are never dropped: they stay, and the
+        // next attempt comes some lines later rather than with every line.
+        m_clearAt = count() + kRetryLines;
+        append(QStringLiteral("Log listbox was not cleared: the log could not be saved to ") + path +
+               QStringLiteral(": ") + saved.error);
+        return;
+    }
     clear();
     emit emptied();
     append(kClearedNote);
     append(kUnrecoverableNote);
-    if (saved.ok) {
-        m_guardFile = path;
-        append(QStringLiteral("Previous logged data was saved to ") + path);
-    } else {
-        append(QStringLiteral("Previous logged data could not be saved to ") + path + QStringLiteral(": ") +
-               saved.error);
-    }
+    m_guardFile = path;
+    append(QStringLiteral("Previous logged data was saved to ") + path);
 }
 
 void CommandLogModel::SelectNextExecutableLine(int &L) {

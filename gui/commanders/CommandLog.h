@@ -25,6 +25,9 @@ public:
     // the log is emptied; the list count is a 16-bit number.
     static constexpr int kWarnLines = 32000;
     static constexpr int kClearLines = 32100;
+    // When the lines could not be kept in a file, the log is not emptied and
+    // the next attempt comes this many lines later.
+    static constexpr int kRetryLines = 1000;
 
     explicit CommandLogModel(CommanderDialect dialect, QObject *parent = nullptr);
 
@@ -62,7 +65,9 @@ public:
     // ---- Lines arriving ------------------------------------------------------------
     // A line of the master's log: added and selected, unless the player runs.
     void M801LogEntry(const QString &line);
-    // Appends through the too-much-data guard.
+    // Appends through the too-much-data guard. Beyond kClearLines the guard
+    // keeps the lines in a file and empties the log; when the file cannot be
+    // written, it keeps the lines and says so in the log.
     void AddLogLine(const QString &line);
     // Where the guard last kept the lines it cleared; empty before that.
     QString guardFile() const { return m_guardFile; }
@@ -107,6 +112,7 @@ private:
     bool m_playing = false;
     bool m_restructuring = false;
     QString m_guardFile;
+    int m_clearAt = kClearLines;
 };
 
 // The view of a command log: several lines can be selected; the horizontal

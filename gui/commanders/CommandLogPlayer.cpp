@@ -147,7 +147,14 @@ int CommandLogPlayer::FindMatchingRepeat(int endRepeat) const {
 
 // ---- Playing ----------------------------------------------------------------------------------
 
-void CommandLogPlayer::waitMs(qint32 ms) { utiLib().WAITMS(ms, true, runStatus()); }
+bool CommandLogPlayer::waitMs(qint32 ms) {
+    // Events run in the wait: the window that owns the player may be deleted
+    // meanwhile, and with it the player and its run state.
+    QPointer<CommandLogPlayer> self(this);
+    if (ms > 0)
+        kx::waitUntil([&self] { return !self || self->runState() == 0; }, ms);
+    return self;
+}
 
 CommandLogPlayer::Outcome CommandLogPlayer::playLine(QString &lineText, bool firstLine) {
     const CommanderDialect dialect = m_log.dialect();
@@ -163,7 +170,8 @@ CommandLogPlayer::Outcome CommandLogPlayer::playLine(QString &lineText, bool fir
             m_host.addAssignedId(parseLid(t, p.description));
         lineText.clear();
     } else if (starts(t, "T")) {
-        waitMs(p.pause);
+        if (!waitMs(p.pause))
+            return Outcome::Cut;
         m_host.sendLoggedFrame(cmdfile::field(t, 3), p.bytesToReceive, p.description, p.recorded);
         lineText.clear();
     } else if (starts(t, "W")) {
@@ -171,7 +179,8 @@ CommandLogPlayer::Outcome CommandLogPlayer::playLine(QString &lineText, bool fir
         if (!singleStep() && wait > 0) {
             const bool dummies = m_host.dummyFrames();
             m_host.setDummyFrames(false);
-            waitMs(wait);
+            if (!waitMs(wait))
+                return Outcome::Cut;
             m_host.setDummyFrames(dummies);
         }
         lineText.clear();
@@ -193,7 +202,10 @@ void CommandLogPlayer::endRepeat(QString &lineText, const Parsed &p) {
     const double seen = std::nearbyint(numberIn(cmdfile::field(p.text, 2)));
     const qint64 passes = std::isfinite(seen) ? qint64(std::fmod(std::fabs(seen), 1e6)) + 1 : 1;
     m_log.InsertRepeatEnd(qint32(passes % 1000000), true);
+    QPointer<CommandLogPlayer> self(this);
     kx::currentClock().waitForEvents(0);
+    if (!self)
+        return;
     // A Stop clicked meanwhile emptied the stack: the run ends at its next check.
     if (m_repeatStack->Count().toInt() == 0) {
         lineText.clear();

@@ -97,7 +97,9 @@ signals:
 
 private:
     void endRepeat(QString &lineText, const Parsed &p);
-    void waitMs(qint32 ms);
+    // Waits ms, cut short when the run state drops to 0; false when the
+    // player was deleted meanwhile (nothing of it may be used then).
+    bool waitMs(qint32 ms);
     QString errorTitle() const;
 
     // The replay's script: the command log.

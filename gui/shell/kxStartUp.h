@@ -10,6 +10,9 @@ namespace kxgui {
 struct StartUpOptions {
     // Folder of the single-instance lock; empty: the user's runtime folder.
     QString lockFolder;
+    // Where the lock goes when that folder cannot hold it; empty: the
+    // temporary folder.
+    QString fallbackLockFolder;
     kxMainMDI::Setup setup;
 };
 
@@ -17,9 +20,11 @@ struct StartUpOptions {
 CommanderFactories productCommanders();
 
 // Gives every window the program's icon. Refuses a second instance
-// ("Application already running!", nullptr); otherwise creates the main
-// window and loads it. Errors of the load reach
-// the caller as kx::Error.
+// ("Application already running!", nullptr) when a running instance holds the
+// lock; otherwise creates the main window and loads it. A lock folder that
+// cannot hold the lock file is said with its reason, and the lock is taken in
+// the fallback folder, or not at all. Errors of the load reach the caller as
+// kx::Error.
 std::unique_ptr<kxMainMDI> startUp(StartUpOptions options);
 
 // Exit code of a start refused because another instance runs.

@@ -39,8 +39,8 @@ public:
     // Unloads the window (which ends a running recording).
     ~clsW2TAP() override;
 
-    // Every other member raises error 91 before Init. A second Init unloads the
-    // first window.
+    // Every other member raises error 91 before Init and after an Init that
+    // failed. A second Init unloads the first window.
     void Init(clsLPT *LPTport, QWidget *ParentForm = nullptr);
 
     // A copy of the whole buffer (8192 bytes).
@@ -90,6 +90,7 @@ signals:
 
 private:
     W2TAPWindow &window() const;
+    clsW2TAPhw &hw() const;
     void releaseWindow();
 
     QPointer<frmW2TAP> m_window;

@@ -37,11 +37,19 @@ bool carriesIdKey(const QString &unit) {
 }
 
 bool idMatches(const QString &unit, const QString &expectedId) {
+    auto equal = [&expectedId](QString value) {
+        value.remove(QLatin1Char('"'));
+        return UtiLib::TrimBlanks(value).compare(expectedId, Qt::CaseInsensitive) == 0;
+    };
     for (const QString &sep : {QStringLiteral(":"), QStringLiteral("=")}) {
-        if (!carriesIdKey(unit, sep))
+        const qsizetype at = unit.indexOf(sep);
+        if (at < 0 || !carriesIdKey(unit, sep))
             continue;
-        const QString value = UtiLib::GetKeyedValue(unit, QLatin1String(kIdKey), sep, true).toString();
-        if (UtiLib::TrimBlanks(value).compare(expectedId, Qt::CaseInsensitive) == 0)
+        // The identifier is all that follows the separator, so one holding
+        // ":" or "=" reads back as written; the field up to the next
+        // separator still counts, as files with more after it were accepted.
+        if (equal(unit.mid(at + 1)) ||
+            equal(UtiLib::GetKeyedValue(unit, QLatin1String(kIdKey), sep, false).toString()))
             return true;
     }
     // A file of an application without identifier needs no identifier line.

@@ -21,9 +21,15 @@ void clsW2TAP::releaseWindow() {
 
 W2TAPWindow &clsW2TAP::window() const {
     W2TAPWindow *w = W2TAPWindow::of(m_window);
-    if (!w)
+    // Without the driver the window's Init failed: as good as none.
+    if (!w || !m_hw)
         kx::Error::raise(kx::errObjectNotSet, QStringLiteral("clsW2TAP"));
     return *w;
+}
+
+clsW2TAPhw &clsW2TAP::hw() const {
+    window();
+    return *m_hw;
 }
 
 void clsW2TAP::Init(clsLPT *LPTport, QWidget *ParentForm) {
@@ -32,8 +38,15 @@ void clsW2TAP::Init(clsLPT *LPTport, QWidget *ParentForm) {
     // The facade lives as long as the window reaches it: releaseWindow cuts the window off first.
     calls.hideRequest = [this] { emit HideRequest(); };
     m_window = W2TAPWindow::create(this, calls);
-    window().Init(LPTport, ParentForm);
-    m_hw = window().session().TAPhw();
+    W2TAPWindow *w = W2TAPWindow::of(m_window);
+    try {
+        w->Init(LPTport, ParentForm);
+    } catch (...) {
+        // A window whose driver could not start is none: every member says so.
+        releaseWindow();
+        throw;
+    }
+    m_hw = w->session().TAPhw();
     connect(m_hw, &clsW2TAPhw::TAPClock, this, [this] {
         QVariant response = kx::nullValue();
         emit TAPComm(eTAPClock, kx::nullValue(), response);
@@ -85,15 +98,9 @@ void clsW2TAP::setLPT2TADout(enumLPTSignals signal) { window().setLPT2TADout(sig
 enumLPTSignals clsW2TAP::LPT2TARst() const { return enumLPTSignals(window().session().hw().LPT2TARst()); }
 void clsW2TAP::setLPT2TARst(enumLPTSignals signal) { window().setLPT2TARst(signal); }
 
-void clsW2TAP::setFastClockPulse(bool on) {
-    window();
-    m_hw->setFastClockPulse(on);
-}
+void clsW2TAP::setFastClockPulse(bool on) { hw().setFastClockPulse(on); }
 
-bool clsW2TAP::FastClockPulse() const {
-    window();
-    return m_hw->FastClockPulse();
-}
+bool clsW2TAP::FastClockPulse() const { return hw().FastClockPulse(); }
 
 void clsW2TAP::LoadForm() { window().LoadForm(); }
 

@@ -109,6 +109,16 @@ TEST(LogFileFormat, HeaderAndIdentifierChecks) {
          {"APPLICATION ID = Z", "L1"}, 0},
         {"identifier with the comment marker", header + "APPLICATION ID: it's\r\nL1\r\n", true, "it's", false, true,
          true, {"L1"}, 10},
+        // An identifier holding a separator is all that follows the first one.
+        {"id holding ':'", header + "APPLICATION ID: Bench: rev 2\r\nL1\r\n", true, "Bench: rev 2", false, false, true,
+         {"L1"}, 0},
+        {"id holding ':' after '='", header + "APPLICATION ID= Bench: rev 2\r\nL1\r\n", true, "bench: REV 2", false,
+         false, true, {"L1"}, 0},
+        {"id holding '='", header + "APPLICATION ID = a=b\r\nL1\r\n", true, "a=b", false, false, true, {"L1"}, 0},
+        {"another id holding ':', Cancel", header + "APPLICATION ID: Bench: rev 3\r\nL1\r\n", true, "Bench: rev 2",
+         false, false, false, {}, 10},
+        {"more after the id's field", header + "APPLICATION ID: X: more\r\nL1\r\n", true, "X", false, false, true,
+         {"L1"}, 0},
         {"empty file", "", true, "X", true, true, true, {}, 11},
         {"header alone", "[kxLib Log File]", true, "", false, false, true, {}, 0},
         {"body comments and empty lines stay", header + "APPLICATION ID: X\r\n\r\n\r\nL1\r\n'c\r\n\r\nL2\r\n\r\n",
@@ -163,6 +173,21 @@ TEST_F(LogFileTest, SavedLogReadsBackExactly) {
     EXPECT_EQ(prompter.count(sim::ScriptedPrompter::Asked::MsgBox), 0);
     EXPECT_TRUE(w().status().startsWith(QStringLiteral("Done. 7 lines loaded in ")));
     EXPECT_TRUE(w().status().endsWith(QStringLiteral("[ms]")));
+}
+
+// The owner's identifier may hold what the identifier line separates with.
+TEST_F(LogFileTest, AnIdentifierHoldingSeparatorsReadsBackWithoutAQuestion) {
+    for (const QString id : {QStringLiteral("Bench: rev 2"), QStringLiteral("a=b: c")}) {
+        SCOPED_TRACE(id.toStdString());
+        log.SetFileAccess(id);
+        setLines({"RESET", "ADWR: 05"});
+        const QString path = tempPath("id.log");
+        ASSERT_TRUE(save(path));
+        w().ClearLog();
+        ASSERT_TRUE(w().LoadLogFile(path));
+        EXPECT_EQ(lines(), QStringList({"RESET", "ADWR: 05"}));
+        EXPECT_EQ(prompter.count(sim::ScriptedPrompter::Asked::MsgBox), 0) << prompter.msgBoxTexts().join('|').toStdString();
+    }
 }
 
 TEST_F(LogFileTest, LinesBeyondTheCodePageComeBack) {

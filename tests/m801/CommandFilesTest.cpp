@@ -111,7 +111,18 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{LIN, "'kxLib LiN master log file 01.02.2024 10\t11\t12'",
                  "'kxLib LiN master log file 01.02.2024 10:11:12"},
         LineCase{LIN, "Lid\tId=1Fh; Adr=05h 'General purp. 2bytes\t'", "Lid:Id=1Fh; Adr=05h 'General purp. 2bytes"},
-        LineCase{LIN, "Repeat\t000000\t--- Repeat Forever ---'", "Repeat:      :--- Repeat Forever ---"}));
+        LineCase{LIN, "Repeat\t000000\t--- Repeat Forever ---'", "Repeat:      :--- Repeat Forever ---"},
+        // The window's notes, as it writes them and as earlier versions wrote them.
+        LineCase{LIN, "\"M: No Id assigned for GetStatus command'\"", "M: No Id assigned for GetStatus command"},
+        LineCase{LIN, "L :===== Assigned Id List ====='", "L :===== Assigned Id List ====="},
+        LineCase{LIN, "M :No Id assigned for General Purpose 4 data bytes command:SetPosition Adr=5; Pos=446Eh'",
+                 "M :No Id assigned for General Purpose 4 data bytes command:SetPosition Adr=5; Pos=446Eh"},
+        LineCase{LIN, "M\tNo Id assigned for GetStatus command\t'", "M:No Id assigned for GetStatus command"},
+        LineCase{LIN, "M\tNo Id assigned for command\tSetPosition Adr=5; Pos=446Eh'",
+                 "M:No Id assigned for command:SetPosition Adr=5; Pos=446Eh"},
+        LineCase{LIN, "L\t===== Assigned Id List =====\t'", "L:===== Assigned Id List ====="},
+        // Tags that only begin like a note are fields as before.
+        LineCase{LIN, "Mx\t000012\tnote'", "Mx:000012:note"}));
 
 TEST(Files, WriterLinesOfEachDialect) {
     EXPECT_EQ(cmdfile::fileLine(I2C, "T<:000012:C0 81:8 'GetFullStatus"), "T<:000012:C0 81:8 'GetFullStatus");
@@ -119,6 +130,9 @@ TEST(Files, WriterLinesOfEachDialect) {
     EXPECT_EQ(cmdfile::fileLine(LIN, "T<:000012:3C 01'Set: x"), "T<\t000012\t3C 01'Set: x'");
     EXPECT_EQ(cmdfile::fileLine(LIN, "'a : b"), "'a : b'");
     EXPECT_EQ(cmdfile::fileLine(LIN, "Lid:Id=1Fh; Adr=05h 'x"), "Lid:Id=1Fh; Adr=05h 'x'");
+    EXPECT_EQ(cmdfile::fileLine(LIN, "M: No Id assigned for GetStatus command"),
+              "M: No Id assigned for GetStatus command'");
+    EXPECT_EQ(cmdfile::fileLine(LIN, "L :===== Assigned Id List ====="), "L :===== Assigned Id List ====='");
     EXPECT_EQ(cmdfile::fileText(LIN, {"W=:000100:*** WAIT ***"}, false, "1.2.2024 10:11:12"),
               "\"'kxLib LiN master log file 1.2.2024 10:11:12\"\r\n"
               "\"'(Can be reload to LiN via kxLib/LiN/Load)\"\r\n"
@@ -140,6 +154,10 @@ TEST(Files, SecondSaveAndReloadChangesNothingButTheDate) {
         for (int i : {0, 1, 2, 3})
             EXPECT_EQ(once[3 + i], i < 3 ? session[i] : session[3].left(3) + "      " + session[3].mid(9));
         EXPECT_TRUE(once.contains(session[8 - (d == LIN)])) << "a frame with its pause and a description with ':'";
+        if (d == LIN) {
+            EXPECT_TRUE(once.contains("M :note"));
+            EXPECT_TRUE(once.contains("L :===== Assigned Id List ====="));
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -284,18 +285,65 @@ TEST_F(M801Test, GuardWarnsOnceAndKeepsTheLinesItClearsInAFile) {
     EXPECT_TRUE(QFileInfo::exists(kept));
 }
 
-TEST_F(M801Test, GuardOnAFullDiskSaysTheLinesWereNotSaved) {
+TEST_F(M801Test, GuardOnAFullDiskKeepsTheLinesAndSaysWhy) {
     kx::test::FullDisk disk(tempPath("disk"));
     kxGlobals::SetAppPath(disk.folder());
-    setLog(QStringList(CommandLogModel::kClearLines, "x"));
+    const QStringList full(CommandLogModel::kClearLines, "x");
+    setLog(full);
     // Cut after 8 KiB, where the reason used to be lost.
     disk.whileFull([&] { logModel().AddLogLine("the next line"); }, 8192);
     const QStringList lines = logLines();
-    ASSERT_EQ(lines.size(), 4);
+    ASSERT_EQ(lines.size(), CommandLogModel::kClearLines + 2);
+    EXPECT_EQ(lines.mid(0, CommandLogModel::kClearLines), full);
+    EXPECT_TRUE(lines[CommandLogModel::kClearLines].startsWith(
+        "Log listbox was not cleared: the log could not be saved to " + disk.folder()));
+    EXPECT_TRUE(lines[CommandLogModel::kClearLines].endsWith(": " + disk.reason()))
+        << lines[CommandLogModel::kClearLines].toStdString();
+    EXPECT_EQ(lines.last(), "the next line");
     EXPECT_TRUE(logModel().guardFile().isEmpty());
-    EXPECT_TRUE(lines[2].startsWith("Previous logged data could not be saved to " + disk.folder()));
-    EXPECT_TRUE(lines[2].endsWith(": " + disk.reason())) << lines[2].toStdString();
     EXPECT_TRUE(QDir(disk.folder()).entryList(QDir::Files).isEmpty()) << "no empty file is left";
+}
+
+// The program's folder cannot take the file (a file stands where the folder
+// should be): nothing is dropped, and the guard tries again some lines later.
+TEST_F(M801Test, GuardKeepsTheLinesWhileTheyCannotBeSavedAndSavesThemLater) {
+    const QString folder = tempPath("program");
+    ASSERT_NO_FATAL_FAILURE(kx::test::writeBytes(folder, "not a folder"));
+    kxGlobals::SetAppPath(folder);
+    QStringList full;
+    for (int i = 0; i < CommandLogModel::kClearLines; ++i)
+        full << QStringLiteral("T<:000001:C0 81:8 'line %1").arg(i);
+    setLog(full);
+    logModel().AddLogLine("the next line");
+    EXPECT_EQ(logModel().count(), CommandLogModel::kClearLines + 2);
+    EXPECT_EQ(logModel().line(0), full[0]);
+    const QString said = logModel().line(CommandLogModel::kClearLines);
+    EXPECT_TRUE(said.startsWith("Log listbox was not cleared: the log could not be saved to " + folder + "/"))
+        << said.toStdString();
+    EXPECT_FALSE(said.endsWith(": ")) << "the reason is given";
+    EXPECT_TRUE(logModel().guardFile().isEmpty());
+    // The log says it; no box stops the lines coming in.
+    EXPECT_EQ(prompter.count(ScriptedPrompter::Asked::MsgBox), 0);
+
+    // No new attempt with every following line.
+    for (int i = 0; i < CommandLogModel::kRetryLines - 2; ++i)
+        logModel().AddLogLine("more");
+    EXPECT_EQ(logModel().count(), CommandLogModel::kClearLines + CommandLogModel::kRetryLines);
+    EXPECT_EQ(logLines().filter("Log listbox was not cleared").size(), 1);
+
+    // Once the folder is one, the next attempt keeps every line in a file and empties the log.
+    const QStringList before = logLines();
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    logModel().AddLogLine("the last line");
+    const QString kept = logModel().guardFile();
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_EQ(logLines(), (QStringList{CommandLogModel::kClearedNote, CommandLogModel::kUnrecoverableNote,
+                                      "Previous logged data was saved to " + kept, "the last line"}));
+    const QStringList file = kx::splitLines(kx::readAnsiFile(kept));
+    ASSERT_EQ(file.size(), 3 + before.size());
+    EXPECT_EQ(file[3], '"' + full[0] + '"');
+    EXPECT_EQ(file.last(), "\"more\"");
 }
 
 // ---- Layout and settings --------------------------------------------------------------------

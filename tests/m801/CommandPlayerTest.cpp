@@ -222,6 +222,45 @@ TEST_F(PlayerTest, StateTableOfTheRunControl) {
     expectEnded();
 }
 
+// The window closed or deleted while the player waits: closing only hides it
+// and the run goes on; deleting it ends the run, and nothing of the window or
+// its player is used afterwards (the sanitizer build checks that).
+TEST_F(PlayerTest, TheWindowClosedOrDeletedInsideAWait) {
+    const QString kReset500 = "T<:000500:C0 86:0 'ResetPosition";
+    const struct {
+        const char *name;
+        QStringList log;
+        bool deleted;
+        QStringList sent;
+    } cases[] = {
+        {"deleted in a wait line", {kHardStopNow, wait(500), kReset120}, true, {"HardStop"}},
+        {"deleted in a frame's pause", {kHardStopNow, kReset500}, true, {"HardStop"}},
+        {"closed in a wait line", {kHardStopNow, wait(500), kReset120}, false, {"HardStop", "ResetPosition"}},
+        {"closed in a frame's pause", {kHardStopNow, kReset500}, false, {"HardStop", "ResetPosition"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        makeWindow();
+        chip->clearRecords();
+        setLog(c.log);
+        bool acted = false;
+        vclock->at(vclock->nowMs() + 200, [&] {
+            acted = true;
+            if (c.deleted)
+                window.reset();
+            else
+                window->close();
+        });
+        run();
+        EXPECT_TRUE(acted);
+        EXPECT_EQ(chip->commands(), c.sent);
+        if (c.deleted)
+            continue;
+        EXPECT_FALSE(window->isVisible());
+        expectEnded();
+    }
+}
+
 TEST_F(PlayerTest, ARunEndedByAnErrorCanBeRunAgain) {
     setLog({kHardStop, "T<:000010:C0 86:40000 'too many bytes", kReset120});
     run();

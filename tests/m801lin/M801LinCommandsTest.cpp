@@ -12,6 +12,8 @@
 #include "RunHaltCtrl.h"
 #include "kxTestFiles.h"
 
+#include <QAction>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 
@@ -379,6 +381,32 @@ TEST_F(M801LinCommandsTest, ReplayedFramesAreTheRecordedOnes) {
     run();
     EXPECT_EQ(busFrames(), recorded);
     EXPECT_EQ(win().assignedIds().Count(), 4);
+}
+
+// The window's own notes come back from its log file as it wrote them.
+TEST_F(M801LinCommandsTest, NotesOfTheLogComeBackFromItsFileAsWritten) {
+    style(1);
+    press(131);  // GetStatus without an identifier
+    press(139);  // SetPosition without an identifier: a note, then the master request
+    win().cmdQryAssignId_Click(0);
+    const QStringList log = logLines();
+    const QStringList notes = log.filter(QRegularExpression("^[ML] *:"));
+    ASSERT_EQ(notes.size(), 4) << log.join('\n').toStdString();
+    EXPECT_EQ(notes[0], "M: No Id assigned for GetStatus command");
+    EXPECT_TRUE(notes[1].startsWith("M :No Id assigned for General Purpose 4 data bytes command:SetPosition Adr="))
+        << notes[1].toStdString();
+    EXPECT_EQ(notes[2], "L :===== Assigned Id List =====");
+
+    prompter.answerFile(tempPath("notes.log"));
+    window->findChild<QAction *>("mnuM801LiN_Save")->trigger();
+    click(ctl<QAbstractButton>("cmdBin"));
+    ASSERT_TRUE(logLines().isEmpty());
+    prompter.answerFile(tempPath("notes.log"));
+    window->findChild<QAction *>("mnuM801LiN_Load")->trigger();
+    EXPECT_TRUE(prompter.msgBoxTexts().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
+    const QStringList back = logLines();
+    ASSERT_EQ(back.size(), 3 + log.size());
+    EXPECT_EQ(back.mid(3).filter(QRegularExpression("^[ML] *:")), notes);
 }
 
 TEST_F(M801LinCommandsTest, ReplayedFramesCarryExactlyOneChecksum) {

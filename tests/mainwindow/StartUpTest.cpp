@@ -6,9 +6,11 @@
 #include "clsLIN.h"
 #include "clskxUtiLib.h"
 #include "kxGuiForms.h"
+#include "kxTestFiles.h"
 #include "kxUtiLib.h"
 
 #include <QDir>
+#include <QLockFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -141,6 +143,75 @@ TEST_F(StartUpTest, LockLeftByADeadProcessDoesNotBlockTheStart) {
     lock.close();
     ASSERT_NO_FATAL_FAILURE(start(false));
     EXPECT_TRUE(prompter.asked().isEmpty());
+}
+
+// A lock folder that cannot hold the lock file is no second instance: the
+// program starts and says why, with the lock in the fallback folder when that
+// one holds it, and a second start is refused there as before.
+TEST_F(StartUpTest, ALockFolderThatCannotHoldTheLockIsSaidAndTheProgramStarts) {
+    const QString file = tempPath("a file");
+    ASSERT_NO_FATAL_FAILURE(writeBytes(file, "not a folder"));
+    const QString fallback = tempPath("fallback");
+    ASSERT_TRUE(QDir().mkpath(fallback));
+    const struct {
+        const char *name;
+        QString lockFolder;
+        QString fallback;
+        QString reason;
+        bool lockedInFallback;
+    } cases[] = {
+        {"a file", file, fallback, "it is not a folder", true},
+        {"missing", tempPath("missing"), fallback, "the folder does not exist", true},
+        {"missing, with a file for fallback", tempPath("missing"), file, "the folder does not exist", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        auto o = options();
+        o.lockFolder = c.lockFolder;
+        o.fallbackLockFolder = c.fallback;
+        main = kxgui::startUp(o);
+        ASSERT_TRUE(main);
+        ASSERT_EQ(prompter.msgBoxTexts().size(), 1);
+        const QString said = prompter.msgBoxTexts()[0];
+        EXPECT_TRUE(said.startsWith("The lock against a second start of the program could not be taken in " +
+                                    c.lockFolder + " (" + c.reason + ").\r\n"))
+            << said.toStdString();
+        EXPECT_EQ(prompter.last()->title, "ZEPH-5180x Evaluation Kit GUI");
+        EXPECT_EQ(prompter.last()->style, kx::vbOKOnly | kx::vbExclamation);
+        if (c.lockedInFallback) {
+            EXPECT_TRUE(said.endsWith("It is taken in " + c.fallback + " instead.")) << said.toStdString();
+            prompter.clear();
+            EXPECT_FALSE(kxgui::startUp(o));
+            EXPECT_EQ(prompter.msgBoxTexts(), QStringList{"Application already running!"});
+        } else {
+            EXPECT_TRUE(said.endsWith("A second start of the program will not be refused.")) << said.toStdString();
+        }
+        main.reset();
+        flushDeletes();
+    }
+}
+
+// Only a lock that another holder has taken refuses the start, in the lock
+// folder or, when that cannot hold one, in the fallback folder.
+TEST_F(StartUpTest, ALockHeldElsewhereRefusesTheStart) {
+    const QString held = tempPath("held");
+    ASSERT_TRUE(QDir().mkpath(held));
+    QLockFile other(QDir(held).filePath(QStringLiteral("ZEPH-5180x_EvalKit_GUI.lock")));
+    ASSERT_TRUE(other.tryLock(0));
+    for (const auto &[lockFolder, fallback] :
+         {std::pair{held, tempPath("unused")}, std::pair{tempPath("missing"), held}}) {
+        SCOPED_TRACE(lockFolder.toStdString());
+        prompter.clear();
+        auto o = options();
+        o.lockFolder = lockFolder;
+        o.fallbackLockFolder = fallback;
+        QStringList made;
+        o.setup.phase = [&made](const char *phase) { made << phase; };
+        EXPECT_FALSE(kxgui::startUp(o));
+        EXPECT_TRUE(made.isEmpty());
+        EXPECT_EQ(prompter.msgBoxTexts(), QStringList{"Application already running!"});
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "W2TapTestSupport.h"
 
 #include <QPointer>
+#include <functional>
 
 using namespace kx;
 using namespace kx::test;
@@ -86,4 +87,59 @@ TEST_F(W2TapFacade, Life) {
     EXPECT_EQ(errorOf([&] { fresh.AddressWrite(1); }), 91);
     EXPECT_EQ(errorOf([&] { (void)fresh.Data(); }), 91);
     EXPECT_EQ(errorOf([&] { fresh.Show(); }), 91);
+}
+
+// Every member of a facade that was never initialised, or whose Init failed
+// (no port: error 91 before the driver was kept), raises 91 from the facade;
+// none reaches a driver it does not have.
+TEST_F(W2TapFacade, EveryMemberRaises91WithoutAWorkingInit) {
+    const struct {
+        const char *name;
+        std::function<void(clsW2TAP &)> call;
+    } members[] = {
+        {"Data", [](clsW2TAP &t) { (void)t.Data(); }},
+        {"CopyData", [](clsW2TAP &t) { t.CopyData(QByteArray(4, 1)); }},
+        {"DataByte", [](clsW2TAP &t) { (void)t.DataByte(0); }},
+        {"DataByte let", [](clsW2TAP &t) { t.setDataByte(0, 1); }},
+        {"TextData", [](clsW2TAP &t) { (void)t.TextData(2); }},
+        {"DataRead", [](clsW2TAP &t) { t.DataRead(0, 1); }},
+        {"DataWrite", [](clsW2TAP &t) { t.DataWrite(0, 1); }},
+        {"AddressRead", [](clsW2TAP &t) { (void)t.AddressRead(); }},
+        {"AddressWrite", [](clsW2TAP &t) { t.AddressWrite(1); }},
+        {"DeviceReset", [](clsW2TAP &t) { t.DeviceReset(); }},
+        {"LPT2TAClk", [](clsW2TAP &t) { (void)t.LPT2TAClk(); }},
+        {"LPT2TAClk let", [](clsW2TAP &t) { t.setLPT2TAClk(sig_2_D0); }},
+        {"LPT2TADin", [](clsW2TAP &t) { (void)t.LPT2TADin(); }},
+        {"LPT2TADin let", [](clsW2TAP &t) { t.setLPT2TADin(sig_2_D0); }},
+        {"LPT2TADout", [](clsW2TAP &t) { (void)t.LPT2TADout(); }},
+        {"LPT2TADout let", [](clsW2TAP &t) { t.setLPT2TADout(sig_2_D0); }},
+        {"LPT2TARst", [](clsW2TAP &t) { (void)t.LPT2TARst(); }},
+        {"LPT2TARst let", [](clsW2TAP &t) { t.setLPT2TARst(sig_2_D0); }},
+        {"FastClockPulse", [](clsW2TAP &t) { (void)t.FastClockPulse(); }},
+        {"FastClockPulse let", [](clsW2TAP &t) { t.setFastClockPulse(true); }},
+        {"LoadForm", [](clsW2TAP &t) { t.LoadForm(); }},
+        {"Show", [](clsW2TAP &t) { t.Show(); }},
+        {"Hide", [](clsW2TAP &t) { t.Hide(); }},
+    };
+    clsW2TAP never;
+    clsW2TAP failed;
+    EXPECT_EQ(errorOf([&] { failed.Init(nullptr); }), 91);
+    // A failing Init after a working one leaves no window either.
+    QPointer<frmW2TAP> first = &w();
+    EXPECT_EQ(errorOf([&] { tap.Init(nullptr); }), 91);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    for (auto [facade, which] : {std::pair{&never, "never initialised"}, std::pair{&failed, "Init failed"},
+                                 std::pair{&tap, "second Init failed"}}) {
+        for (const auto &m : members) {
+            QString source;
+            EXPECT_EQ(errorOf([&] { m.call(*facade); }, nullptr, &source), 91) << which << ": " << m.name;
+            EXPECT_EQ(source, "clsW2TAP") << which << ": " << m.name;
+        }
+    }
+    // A working Init afterwards brings every member back.
+    tap.Init(&lpt);
+    tap.setFastClockPulse(false);
+    EXPECT_FALSE(tap.FastClockPulse());
+    EXPECT_EQ(tap.Data().size(), 8192);
 }
