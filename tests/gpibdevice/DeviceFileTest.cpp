@@ -297,6 +297,39 @@ TEST_F(DeviceFileTest, ANewPowerMeterShowsItsChannelAndSavesAsItLoads) {
     }
 }
 
+// Line breaks in the texts (a command's usual terminator among them) come back
+// as the devices held them: every record stays on its line, no device is
+// added, no syntax message shows, and the file written again is the same.
+TEST_F(DeviceFileTest, TextsWithLineBreaksComeBackAsTheyWere) {
+    clsDevice *m = rack.Add(&core, mod_GPIBDirectMeter, "M1", 9, acc_Fast, "Meter\nleft", dev_Auxiliary);
+    m->setGPIBDirectMeterCommand("MEAS:VOLT?\n");
+    clsDevice *g = rack.Add(&core, mod_GPIBDirectGenerator, "G1", 10, acc_Slow, "\r\n\"Direct\"\r", dev_Keithley2400);
+    g->setGPIBDirectGeneratorCommand(":SOUR:VOLT {0}\r\n");
+    clsDevice *v = rack.Add(&core, mod_Voltmeter, "V\n1", 22, acc_Medium, "#LF#", dev_Generic, units_AC);
+    v->Ranges()->AddList("R1:Too high, 2, [0..5], False");
+    for (clsDevice *d : rack.NewEnum()) {
+        qint16 once = 1;
+        d->setRepeatCount(once);
+    }
+    prompter.answerInput("Bench\r\nsecond line");
+    static_cast<frmDevices *>(rack.Container())->mnuDevices_Description->trigger();
+    const QList<QStringList> saved = records();
+    const QString path = save("breaks.kxD");
+    const QByteArray written = fileBytes(path);
+    EXPECT_TRUE(written.contains("\"M1\",\"Meter\"#LF#\"left\",")) << written.toStdString();
+    emptyRack();
+
+    rack.LoadDevices(path);
+    EXPECT_EQ(prompter.asked().size(), 0) << prompter.msgBoxTexts().join('|').toStdString();
+    ASSERT_EQ(ids(), QStringList({"M1", "G1", "V\n1"}));
+    EXPECT_EQ(records(), saved);
+    EXPECT_EQ(rack.Item("M1")->GPIBDirectMeterCommand(), "MEAS:VOLT?\n");
+    EXPECT_EQ(rack.Container()->windowTitle(), "3 Bench\r\nsecond line");
+    EXPECT_EQ(host.listChanged, 1);
+    const QString again = save("breaks_again.kxD");
+    EXPECT_EQ(withoutStamp(fileBytes(again)).toStdString(), withoutStamp(written).toStdString());
+}
+
 TEST_F(DeviceFileTest, TheGoldenFileReadsAndWritesByteForByte) {
     const QString golden = goldenPath("bench.kxD");
     rack.LoadDevices(golden);

@@ -98,11 +98,11 @@ QString deviceBlock(clsDevice &d) {
         break;
     }
     out += text(QStringLiteral("[BEGIN OPTIONS]"));
-    out += text(d.GetOptionList(devopt_ListEnabledOnly).toString());
+    out += df::spanningStatement(d.GetOptionList(devopt_ListEnabledOnly).toString());
     out += text(QStringLiteral("[END OPTIONS]"));
     if (d.Ranges()->Count() > 0) {
         out += text(QStringLiteral("[BEGIN RANGES]"));
-        out += text(d.Ranges()->ListRanges(rangelistmode_Normal).toString());
+        out += df::spanningStatement(d.Ranges()->ListRanges(rangelistmode_Normal).toString());
         out += text(QStringLiteral("[END RANGES]"));
     }
     out += text(QStringLiteral("[END DEVICE]"));
