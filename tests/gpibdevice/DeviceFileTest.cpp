@@ -330,6 +330,69 @@ TEST_F(DeviceFileTest, TextsWithLineBreaksComeBackAsTheyWere) {
     EXPECT_EQ(withoutStamp(fileBytes(again)).toStdString(), withoutStamp(written).toStdString());
 }
 
+// A power generator in watts keeps the meter that closes its loop, whether the
+// meter comes before or after it in the file (a rack usually has its
+// generators first); a meter the file does not hold is forgotten at its end.
+TEST_F(DeviceFileTest, APowerGeneratorKeepsItsFeedbackMeter) {
+    const auto meterShown = [](clsDevice *d) {
+        QString shown;
+        for (QObject *e : kx::ctrlArray(d->Form(), "mnuOptions_FeedbackMeter"))
+            if (visible(e))
+                shown += (checked(e) ? "*" : "") + caption(e) + ' ';
+        return shown + (visible(ctl(d, "txtTolerance")) ? "tolerance" : "-");
+    };
+    int files = 0;
+    for (bool generatorFirst : {true, false}) {
+        SCOPED_TRACE(generatorFirst ? "generator first" : "meter first");
+        emptyRack();
+        const auto addMeter = [this] { rack.Add(&core, mod_Pmeter, "NRVD_F", 2, acc_Slow, "Forward", dev_NRVD, units_PowerW); };
+        if (!generatorFirst)
+            addMeter();
+        clsDevice *p = rack.Add(&core, mod_generatorP, "SMT_P", 3, acc_Slow, "Power", dev_SMT, units_PowerW);
+        if (generatorFirst)
+            addMeter();
+        p->SetOption(devopt_FeedbackMeter, true, "NRVD_F");
+        p->setFeedBackTolerance(QStringLiteral("5"));
+        p->setFeedBackTolerancePercent(true);
+        p->setFeedbackStartAttenuation(40);
+        ASSERT_EQ(p->FeedbackMeterId(), "NRVD_F");
+        for (clsDevice *d : rack.NewEnum()) {
+            qint16 once = 1;
+            d->setRepeatCount(once);
+        }
+        const QList<QStringList> saved = records();
+        const QString path = save(QStringLiteral("loop%1.kxD").arg(++files));
+        emptyRack();
+
+        rack.LoadDevices(path);
+        EXPECT_EQ(prompter.asked().size(), 0) << prompter.msgBoxTexts().join('|').toStdString();
+        ASSERT_TRUE(rack.Exists("SMT_P"));
+        clsDevice *loaded = rack.Item("SMT_P");
+        EXPECT_EQ(loaded->FeedbackMeterId(), "NRVD_F");
+        EXPECT_EQ(caption(option(loaded, devopt_FeedbackMeter)), "FeedBackMeter = NRVD_F");
+        EXPECT_EQ(meterShown(loaded), "(None) *NRVD_F tolerance");
+        EXPECT_EQ(records(), saved);
+        EXPECT_EQ(host.listChanged, 1);
+        const QString again = save(QStringLiteral("loop%1_again.kxD").arg(files));
+        EXPECT_EQ(withoutStamp(fileBytes(again)).toStdString(), withoutStamp(fileBytes(path)).toStdString());
+
+        // The same file without the meter's block: the generator forgets it.
+        QByteArray content = fileBytes(path);
+        const qsizetype begin = content.indexOf("\"[BEGIN DEVICE]\"\r\n\"NRVD_F\"");
+        ASSERT_GE(begin, 0);
+        const QByteArray end = "\"[END DEVICE]\"\r\n";
+        content.remove(begin, content.indexOf(end, begin) + end.size() - begin);
+        const QString without = tempPath(QStringLiteral("nometer%1.kxD").arg(files));
+        writeBytes(without, content);
+        emptyRack();
+        rack.LoadDevices(without);
+        EXPECT_EQ(ids(), QStringList{"SMT_P"});
+        EXPECT_EQ(rack.Item("SMT_P")->FeedbackMeterId(), "");
+        EXPECT_EQ(caption(option(rack.Item("SMT_P"), devopt_FeedbackMeter)), "FeedBackMeter = (None)");
+        EXPECT_EQ(meterShown(rack.Item("SMT_P")), "(None) -");
+    }
+}
+
 TEST_F(DeviceFileTest, TheGoldenFileReadsAndWritesByteForByte) {
     const QString golden = goldenPath("bench.kxD");
     rack.LoadDevices(golden);
