@@ -17,6 +17,7 @@
 #include "kxPrompter.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QLocale>
 #include <QScopedValueRollback>
 #include <QWidget>
@@ -29,6 +30,7 @@ namespace {
 
 using kx::kCrLf;
 const QString kLoadTitle = QStringLiteral("colGPIBDevices/LoadDevices");
+const QString kNotRegular = QStringLiteral("Not a regular file");
 
 QString line(const QVariantList &items) { return df::statement(items); }
 QString text(const QString &t) { return df::statement({t}); }
@@ -509,9 +511,18 @@ void colGPIBDevices::LoadDevices(const QString &FileSpec) {
         if (m_container)
             m_container->LastFileSpec = FileSpec;
         kx::TextFileResult read;
-        const QString content = kx::readAnsiFile(FileSpec, &read);
+        QString content;
+        // A FIFO would block the load for ever and a device would feed it without end.
+        const QFileInfo info(FileSpec);
+        if (info.exists() && !info.isFile())
+            read.error = kNotRegular;
+        else
+            content = kx::readAnsiFile(FileSpec, &read);
         if (!read.ok) {
-            const kx::Error e(kx::errFileNotFound, kx::Error::runtimeDescription(kx::errFileNotFound));
+            const kx::Error e = read.error == kNotRegular
+                ? kx::Error(kx::errPathFileAccess, kx::Error::runtimeDescription(kx::errPathFileAccess)
+                                                       + QStringLiteral(" (") + kNotRegular + QLatin1Char(')'))
+                : kx::Error(kx::errFileNotFound, kx::Error::runtimeDescription(kx::errFileNotFound));
             if (FileSpec.contains(QLatin1String(".default.kxD"))) {
                 GlobalLogEntry(e.text());
                 GlobalLogEntry(kLoadTitle);
