@@ -359,6 +359,45 @@ TEST_F(SweeperWindow, APresetWithADeviceNamedBeyondTheCodePageComesBack) {
     EXPECT_EQ(fields(w), (QStringList{"id", meter}));
 }
 
+// A preset's two files lie side by side whatever its folders are called: only
+// the settings file's extension gives way to the rack's.
+TEST_F(SweeperWindow, APresetInAFolderNamedLikeASettingsFile) {
+    rack.Add(&core, mod_Voltmeter, "M", 5);
+    frmSweeper *w = init();
+    choose(ctl<QComboBox>(w, "cmbY"), "M");
+    const QString folder = tempPath("presets.kxC.d");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        const char *chosen, *settings, *devices;
+    } cases[] = {
+        {"bench", "bench.kxC", "bench.kxD"},
+        {"Bench.KXC", "Bench.KXC", "Bench.kxD"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.chosen);
+        prompter.clear();
+        prompter.answerFile(folder + '/' + c.chosen);
+        ctl<QAction>(w, "mnuSweeper_Save")->trigger();
+        EXPECT_EQ(prompter.count(Asked::MsgBox), 0) << prompter.msgBoxTexts().join('|').toStdString();
+        EXPECT_TRUE(QFile::exists(folder + '/' + c.settings));
+        EXPECT_TRUE(kx::test::fileBytes(folder + '/' + c.devices).startsWith("\"[kxLib Device Configuration]"));
+        EXPECT_FALSE(QFile::exists(tempPath("presets.kxD.d")));
+
+        // Into a bench without the device (its column dropped as asked): the
+        // device file beside the settings file brings it back.
+        prompter.answerMsgBox(kx::vbOK);
+        rack.Remove(1);
+        endDeferred();
+        prompter.clear();
+        prompter.answerFile(folder + '/' + c.settings);
+        ctl<QAction>(w, "mnuSweeper_Load")->trigger();
+        EXPECT_EQ(prompter.count(Asked::MsgBox), 0) << prompter.msgBoxTexts().join('|').toStdString();
+        ASSERT_EQ(rack.Count(), 1);
+        EXPECT_EQ(rack.Item(1)->DeviceId(), "M");
+        EXPECT_EQ(fields(w), (QStringList{"id", "M"}));
+    }
+}
+
 TEST_F(SweeperWindow, APresetSavedOnAFullDiskKeepsTheOldFiles) {
     rack.Add(&core, mod_Voltmeter, "M", 5);
     frmSweeper *w = init();
