@@ -453,6 +453,33 @@ TEST_F(SweeperWindow, ResultButtonsAndColumnRemoval) {
     EXPECT_EQ(fields(w), QStringList{"id"});
 }
 
+// A column the user kept after its device left the rack still goes to the
+// clipboard, its unit left empty.
+TEST_F(SweeperWindow, CopyToClipboardWithAColumnWhoseDeviceLeft) {
+    rack.Add(&core, mod_Voltmeter, "A", 5);
+    rack.Add(&core, mod_Voltmeter, "B", 6);
+    frmSweeper *w = init();
+    choose(ctl<QComboBox>(w, "cmbY"), "A");
+    choose(ctl<QComboBox>(w, "cmbY"), "B");
+    ASSERT_TRUE(w->Results()->AppendRow({{"A", "1"}, {"B", "2"}}));
+    prompter.clear();
+    prompter.answerMsgBox(kx::vbCancel);
+    rack.Remove("A");
+    endDeferred();
+    ASSERT_EQ(fields(w), (QStringList{"id", "A", "B"}));
+    ASSERT_EQ(prompter.count(Asked::MsgBox), 1);
+
+    auto *copy = ctl<QPushButton>(w, "cmdSweeper", 1);
+    const QString caption = copy->text();
+    QGuiApplication::clipboard()->setText("before");
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(copy, Qt::LeftButton);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "A \tB [=V]\r\n1\t2\r\n") << i;
+    }
+    EXPECT_EQ(prompter.count(Asked::MsgBox), 1) << prompter.msgBoxTexts().join('|').toStdString();
+    EXPECT_EQ(copy->text(), caption);
+}
+
 TEST_F(SweeperWindow, ColumnFormatMode) {
     rack.Add(&core, mod_Voltmeter, "A", 5);
     frmSweeper *w = init();
