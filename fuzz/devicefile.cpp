@@ -1,7 +1,8 @@
 // The device file's line reader on any text: every line split into fields, read
 // as a head line and as a line of a text spanning lines, each field converted to
 // every type of the file (a value or error 13 or 6); the fields of a line, written
-// again as quoted items, read back as the same fields. Then the file's first
+// again as quoted items, read back as the same fields, and as the lines of a
+// list text spanning lines, read back as those lines. Then the file's first
 // lines loaded into a rack, whose devices are taken out again for the next input.
 // Seeds: tests/gpibdevice/golden
 // MaxLen: 131072
@@ -31,6 +32,30 @@ void convert(Fn fn) {
     }
 }
 
+// A list text (options, ranges) written over several lines reads back line by
+// line, each line less the blanks at the ends of its line in the file (the
+// quotes keep those at the start of the first and the end of the last).
+void listTextComesBack(const QString &list) {
+    df::ItemLines reader;
+    QStringList read;
+    for (const QString &l : kx::splitLines(df::spanningStatement(list)))
+        read << reader.next(l);
+    QStringList want = list.split(kx::kCrLf);
+    for (qsizetype i = 0; i < want.size(); ++i) {
+        QString &w = want[i];
+        qsizetype begin = 0, end = w.size();
+        if (i > 0)
+            while (begin < end && w.at(begin) == QLatin1Char(' '))
+                ++begin;
+        if (i + 1 < want.size())
+            while (end > begin && w.at(end - 1) == QLatin1Char(' '))
+                --end;
+        w = w.sliced(begin, end - begin);
+    }
+    if (read != want)
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -53,6 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         again.chop(2);
         if (!fields.isEmpty() && df::fields(again) != fields)
             std::abort();
+        if (!fields.isEmpty())
+            listTextComesBack(fields.join(kx::kCrLf));
     }
 
     // One rack for the run: its window and the devices' panels are the costly part.

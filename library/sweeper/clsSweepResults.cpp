@@ -6,7 +6,6 @@
 #include "kxPrompter.h"
 #include "kxTwips.h"
 #include "colGPIBDevices.h"
-#include "sweeper/SweepDevices.h"
 #include "sweeper/SweepPanel.h"
 #include "sweeper/clsDB.h"
 
@@ -253,8 +252,14 @@ QString clsSweepResults::ResultsAsText() {
         if (name == QLatin1String("id"))
             continue;
         shown << i;
-        header << (IsDeviceColumn(name) ? name + QLatin1Char(' ') + SweepDevice(m_devices, name)->GetUnitsLiteral()
-                                        : name);
+        if (!IsDeviceColumn(name)) {
+            header << name;
+            continue;
+        }
+        // The user may keep the column of a device that left the rack: its
+        // values still go out, without a unit.
+        const clsDevice *device = m_devices && m_devices->Exists(name) ? m_devices->Item(name) : nullptr;
+        header << name + QLatin1Char(' ') + (device ? device->GetUnitsLiteral() : QString());
     }
     const QString tab = QStringLiteral("\t");
     const QString crlf = QStringLiteral("\r\n");

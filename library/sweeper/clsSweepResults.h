@@ -75,8 +75,8 @@ public:
     static void SetGridCaptions(QSqlQueryModel *model);
 
     // The table as tab-separated lines (a header line with each device column's
-    // units), each ending in CR LF; raises when the table cannot be read or a
-    // column's device has left the rack.
+    // units, none for a column whose device has left the rack), each ending in
+    // CR LF; raises when the table cannot be read.
     QString ResultsAsText();
     // The same text onto the clipboard; the clipboard is replaced only when the
     // text was built, else the failure is shown and false returned.

@@ -572,9 +572,16 @@ void frmSweeper::mnuSweeper_Save_Click() {
 void frmSweeper::presetDevices(const QString &path, void (colGPIBDevices::*step)(const QString &)) {
     if (!mvarDevices)
         return;
-    // The rack's half of a preset: the device file beside the settings file.
+    // The rack's half of a preset: the device file beside the settings file, of
+    // the same name with ".kxD" for its extension ".kxC"; the folders are left
+    // as they are, whatever they are called.
+    const QLatin1String settingsExtension(".kxC");
+    QString devicesPath = path;
+    if (devicesPath.endsWith(settingsExtension, Qt::CaseInsensitive))
+        devicesPath.replace(devicesPath.size() - settingsExtension.size(), settingsExtension.size(),
+                            QStringLiteral(".kxD"));
     try {
-        (mvarDevices.data()->*step)(UtiLib::StrTran(path, QStringLiteral(".kxC"), QStringLiteral(".kxD")));
+        (mvarDevices.data()->*step)(devicesPath);
     } catch (const kx::Error &e) {
         kx::prompter().msgBox(e.text(), kx::vbOKOnly | kx::vbExclamation, SweepPanel::Caption());
     }

@@ -88,6 +88,9 @@ public:
     // The device configuration file (".kxD").
     void LoadDevices(const QString &FileSpec);
     void SaveDevices(const QString &FileSpec);
+    // While a device file is read: a device may name one that comes later in
+    // the file. DeviceListChanged follows once it is read.
+    bool Loading() const { return m_loading; }
 
     // Raises ControlDropped; Ctrl comes back as the host left it.
     void RaiseControlDropped(const QVariant &DeviceId, QObject *&Ctrl);

@@ -2,7 +2,9 @@
 #include "QtPrinters.h"
 #include "kxTestFixture.h"
 
+#include "core/runtime/UtiLib.h"
 #include "gpib/rack/DeviceFileFormat.h"
+#include "kxTextFile.h"
 
 #include <QLocale>
 
@@ -31,6 +33,11 @@ TEST_F(DeviceFileFormatTest, ItemsAsWritten) {
         {30.25, "30.25"},
         {100.0f, "100"},
         {QVariant(), ""},
+        // Line breaks stay on the item's line.
+        {QStringLiteral("MEAS:VOLT?\n"), "\"MEAS:VOLT?\"#LF#\"\""},
+        {QStringLiteral("a\r\nb"), "\"a\"#CR#\"\"#LF#\"b\""},
+        {QStringLiteral("\r"), "\"\"#CR#\"\""},
+        {QStringLiteral("say \"\n\""), "\"say \"\"\"#LF#\"\"\"\""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.written.toStdString());
@@ -58,6 +65,13 @@ TEST_F(DeviceFileFormatTest, FieldsOfALine) {
         {"\"my \"big\" rack\"", {"my big rack"}},
         // The first line of a text that goes on in the next line.
         {"\"0:Init fetch,True", {"0:Init fetch,True"}},
+        // Line breaks marked inside a text; outside one the marks are plain text.
+        {"\"M1\",\"MEAS:VOLT?\"#LF#\"\",5", {"M1", "MEAS:VOLT?\n", "5"}},
+        {"\"a\"#CR#\"\"#LF#\" b \"", {"a\r\n b "}},
+        {"\"a\"\"#LF#\"\"\"", {"a\"#LF#\""}},
+        {"#LF#,\"x\"#LF#", {"#LF#", "x#LF#"}},
+        {"\"x\"#LF#,y", {"x#LF#", "y"}},
+        {"\"x\"#lf#\"y\"", {"x#lf#y"}},
         {"", {}},
         {"    ", {}},
     };
@@ -72,6 +86,7 @@ TEST_F(DeviceFileFormatTest, TextsComeBackAsWritten) {
     const QString texts[] = {
         "plain", "with, comma", "with: colon", "MEAS:VOLT? 10,0.001", ":SENS:FUNC \"VOLT\"", "\"\"", "\"",
         " blanks ", "", "a,\"b\",c",
+        "MEAS:VOLT?\n", "\r\nboth\r\n", "\n\r", "\r", "\"\n\"", "\"#LF#\"", "#CR#", "x\"#CR#\"\ny",
     };
     for (const QString &t : texts) {
         SCOPED_TRACE(t.toStdString());
@@ -115,6 +130,35 @@ TEST_F(DeviceFileFormatTest, TextSpanningLines) {
     EXPECT_EQ(ranges.next("\"R1:Too high, 2, [0..5], False, "), "R1:Too high, 2, [0..5], False,");
     EXPECT_EQ(ranges.next("\""), "");
     EXPECT_EQ(ranges.next("\"[END RANGES]\""), "[END RANGES]");
+}
+
+// A list text is written over as many lines as it has CR LF; any other line
+// break in it is marked, so each of its lines reads back as it was.
+TEST_F(DeviceFileFormatTest, ListTextsSpanOneLinePerCrLf) {
+    const struct {
+        QString text;
+        QString written;
+    } cases[] = {
+        {"0:Init fetch,True\r\n13:FeedBackMeter = M\"1,True,M\"1",
+         "\"0:Init fetch,True\r\n13:FeedBackMeter = M\"\"1,True,M\"\"1\"\r\n"},
+        {"R1:Too high, 2, [0..5], False, \r\n", "\"R1:Too high, 2, [0..5], False, \r\n\"\r\n"},
+        {"R1:line\nbreak\r\nR2:cr\rhere\r\n",
+         "\"R1:line\"#LF#\"break\r\nR2:cr\"#CR#\"here\r\n\"\r\n"},
+        {"", "\"\"\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QString written = df::spanningStatement(c.text);
+        EXPECT_EQ(written, c.written);
+        df::ItemLines reader;
+        QStringList lines;
+        for (const QString &l : kx::splitLines(written))
+            lines << reader.next(l);
+        QStringList want;
+        for (const QString &l : c.text.split(QStringLiteral("\r\n")))
+            want << UtiLib::TrimBlanks(l);
+        EXPECT_EQ(lines, want);
+    }
 }
 
 TEST_F(DeviceFileFormatTest, ConversionsOfFields) {

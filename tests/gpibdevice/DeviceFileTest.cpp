@@ -14,7 +14,12 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QRegularExpression>
+#include <condition_variable>
+#include <fcntl.h>
 #include <functional>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
 
 using namespace kx;
 using kx::test::fileBytes;
@@ -56,6 +61,40 @@ QStringList record(clsDevice *d) {
             d->GetOptionList(devopt_ListEnabledOnly).toString(),
             d->Ranges()->ListRanges(rangelistmode_Normal).toString()};
 }
+
+// Opens and closes the FIFOs now and then while it lives: a reader that
+// opened one, and would wait for ever, gets to its end.
+class FifoRelease {
+public:
+    explicit FifoRelease(QStringList fifos) : m_fifos(std::move(fifos)), m_thread([this] { run(); }) {}
+    ~FifoRelease() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(m_mutex);
+        while (!m_wake.wait_for(lock, std::chrono::seconds(20), [this] { return m_done; })) {
+            for (const QString &path : m_fifos) {
+                // Opens only while a reader waits on the FIFO.
+                const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        }
+    }
+
+    const QStringList m_fifos;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::thread m_thread;
+};
 
 // The file without its first line, which carries the time of writing.
 QByteArray withoutStamp(const QByteArray &file) { return file.mid(file.indexOf("\r\n")); }
@@ -297,6 +336,102 @@ TEST_F(DeviceFileTest, ANewPowerMeterShowsItsChannelAndSavesAsItLoads) {
     }
 }
 
+// Line breaks in the texts (a command's usual terminator among them) come back
+// as the devices held them: every record stays on its line, no device is
+// added, no syntax message shows, and the file written again is the same.
+TEST_F(DeviceFileTest, TextsWithLineBreaksComeBackAsTheyWere) {
+    clsDevice *m = rack.Add(&core, mod_GPIBDirectMeter, "M1", 9, acc_Fast, "Meter\nleft", dev_Auxiliary);
+    m->setGPIBDirectMeterCommand("MEAS:VOLT?\n");
+    clsDevice *g = rack.Add(&core, mod_GPIBDirectGenerator, "G1", 10, acc_Slow, "\r\n\"Direct\"\r", dev_Keithley2400);
+    g->setGPIBDirectGeneratorCommand(":SOUR:VOLT {0}\r\n");
+    clsDevice *v = rack.Add(&core, mod_Voltmeter, "V\n1", 22, acc_Medium, "#LF#", dev_Generic, units_AC);
+    v->Ranges()->AddList("R1:Too high, 2, [0..5], False");
+    for (clsDevice *d : rack.NewEnum()) {
+        qint16 once = 1;
+        d->setRepeatCount(once);
+    }
+    prompter.answerInput("Bench\r\nsecond line");
+    static_cast<frmDevices *>(rack.Container())->mnuDevices_Description->trigger();
+    const QList<QStringList> saved = records();
+    const QString path = save("breaks.kxD");
+    const QByteArray written = fileBytes(path);
+    EXPECT_TRUE(written.contains("\"M1\",\"Meter\"#LF#\"left\",")) << written.toStdString();
+    emptyRack();
+
+    rack.LoadDevices(path);
+    EXPECT_EQ(prompter.asked().size(), 0) << prompter.msgBoxTexts().join('|').toStdString();
+    ASSERT_EQ(ids(), QStringList({"M1", "G1", "V\n1"}));
+    EXPECT_EQ(records(), saved);
+    EXPECT_EQ(rack.Item("M1")->GPIBDirectMeterCommand(), "MEAS:VOLT?\n");
+    EXPECT_EQ(rack.Container()->windowTitle(), "3 Bench\r\nsecond line");
+    EXPECT_EQ(host.listChanged, 1);
+    const QString again = save("breaks_again.kxD");
+    EXPECT_EQ(withoutStamp(fileBytes(again)).toStdString(), withoutStamp(written).toStdString());
+}
+
+// A power generator in watts keeps the meter that closes its loop, whether the
+// meter comes before or after it in the file (a rack usually has its
+// generators first); a meter the file does not hold is forgotten at its end.
+TEST_F(DeviceFileTest, APowerGeneratorKeepsItsFeedbackMeter) {
+    const auto meterShown = [](clsDevice *d) {
+        QString shown;
+        for (QObject *e : kx::ctrlArray(d->Form(), "mnuOptions_FeedbackMeter"))
+            if (visible(e))
+                shown += (checked(e) ? "*" : "") + caption(e) + ' ';
+        return shown + (visible(ctl(d, "txtTolerance")) ? "tolerance" : "-");
+    };
+    int files = 0;
+    for (bool generatorFirst : {true, false}) {
+        SCOPED_TRACE(generatorFirst ? "generator first" : "meter first");
+        emptyRack();
+        const auto addMeter = [this] { rack.Add(&core, mod_Pmeter, "NRVD_F", 2, acc_Slow, "Forward", dev_NRVD, units_PowerW); };
+        if (!generatorFirst)
+            addMeter();
+        clsDevice *p = rack.Add(&core, mod_generatorP, "SMT_P", 3, acc_Slow, "Power", dev_SMT, units_PowerW);
+        if (generatorFirst)
+            addMeter();
+        p->SetOption(devopt_FeedbackMeter, true, "NRVD_F");
+        p->setFeedBackTolerance(QStringLiteral("5"));
+        p->setFeedBackTolerancePercent(true);
+        p->setFeedbackStartAttenuation(40);
+        ASSERT_EQ(p->FeedbackMeterId(), "NRVD_F");
+        for (clsDevice *d : rack.NewEnum()) {
+            qint16 once = 1;
+            d->setRepeatCount(once);
+        }
+        const QList<QStringList> saved = records();
+        const QString path = save(QStringLiteral("loop%1.kxD").arg(++files));
+        emptyRack();
+
+        rack.LoadDevices(path);
+        EXPECT_EQ(prompter.asked().size(), 0) << prompter.msgBoxTexts().join('|').toStdString();
+        ASSERT_TRUE(rack.Exists("SMT_P"));
+        clsDevice *loaded = rack.Item("SMT_P");
+        EXPECT_EQ(loaded->FeedbackMeterId(), "NRVD_F");
+        EXPECT_EQ(caption(option(loaded, devopt_FeedbackMeter)), "FeedBackMeter = NRVD_F");
+        EXPECT_EQ(meterShown(loaded), "(None) *NRVD_F tolerance");
+        EXPECT_EQ(records(), saved);
+        EXPECT_EQ(host.listChanged, 1);
+        const QString again = save(QStringLiteral("loop%1_again.kxD").arg(files));
+        EXPECT_EQ(withoutStamp(fileBytes(again)).toStdString(), withoutStamp(fileBytes(path)).toStdString());
+
+        // The same file without the meter's block: the generator forgets it.
+        QByteArray content = fileBytes(path);
+        const qsizetype begin = content.indexOf("\"[BEGIN DEVICE]\"\r\n\"NRVD_F\"");
+        ASSERT_GE(begin, 0);
+        const QByteArray end = "\"[END DEVICE]\"\r\n";
+        content.remove(begin, content.indexOf(end, begin) + end.size() - begin);
+        const QString without = tempPath(QStringLiteral("nometer%1.kxD").arg(files));
+        writeBytes(without, content);
+        emptyRack();
+        rack.LoadDevices(without);
+        EXPECT_EQ(ids(), QStringList{"SMT_P"});
+        EXPECT_EQ(rack.Item("SMT_P")->FeedbackMeterId(), "");
+        EXPECT_EQ(caption(option(rack.Item("SMT_P"), devopt_FeedbackMeter)), "FeedBackMeter = (None)");
+        EXPECT_EQ(meterShown(rack.Item("SMT_P")), "(None) -");
+    }
+}
+
 TEST_F(DeviceFileTest, TheGoldenFileReadsAndWritesByteForByte) {
     const QString golden = goldenPath("bench.kxD");
     rack.LoadDevices(golden);
@@ -473,6 +608,39 @@ TEST_F(DeviceFileTest, AMissingFile) {
     EXPECT_EQ(log().mid(log().size() - 3),
               QStringList({"53: File not found", "colGPIBDevices/LoadDevices", tempPath("bench.default.kxD")}));
     EXPECT_EQ(host.listChanged, 0);
+}
+
+// A FIFO would hold the load for ever and a device would feed it without end:
+// the load refuses anything but a regular file (a link followed) at once.
+TEST_F(DeviceFileTest, ALoadRefusesWhatIsNoRegularFile) {
+    const QString fifo = tempPath("pipe.kxD");
+    const QString defaultFifo = tempPath("bench.default.kxD");
+    for (const QString &path : {fifo, defaultFifo})
+        ASSERT_NO_FATAL_FAILURE(test::makeFifo(path));
+    ASSERT_TRUE(QFile::link(fifo, tempPath("to-pipe.kxD")));
+    ASSERT_TRUE(QDir(tempDir.path()).mkdir("folder.kxD"));
+    const FifoRelease release({fifo, defaultFifo});
+    const QString refused = "75: Path/File access error (Not a regular file)";
+    for (const QString &path : {fifo, tempPath("to-pipe.kxD"), tempPath("folder.kxD"), QStringLiteral("/dev/null")}) {
+        SCOPED_TRACE(path.toStdString());
+        prompter.clear();
+        messages.clear();
+        rack.LoadDevices(path);
+        EXPECT_EQ(prompter.msgBoxTexts(), QStringList{refused});
+        ASSERT_NE(prompter.last(), nullptr);
+        EXPECT_EQ(prompter.last()->title, "colGPIBDevices/LoadDevices\r\n" + path);
+        EXPECT_EQ(messages, QStringList({"LOADING true", "LOADING false"}));
+        EXPECT_EQ(rack.Count(), 0);
+        EXPECT_EQ(host.listChanged, 0);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+    // The default file goes to the log, as a missing one does.
+    prompter.clear();
+    clearLog();
+    rack.LoadDevices(defaultFifo);
+    EXPECT_TRUE(prompter.asked().isEmpty());
+    EXPECT_EQ(log().mid(log().size() - 3), QStringList({refused, "colGPIBDevices/LoadDevices", defaultFifo}));
+    EXPECT_EQ(test::kindAt(fifo), "fifo");
 }
 
 TEST_F(DeviceFileTest, LoadingIntoARackThatHoldsDevices) {

@@ -360,14 +360,17 @@ TEST_F(ResultsTest, ResultsAsTextAndOnTheClipboard) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), want);
     EXPECT_EQ(panel.pointer, 0);  // put back
 
-    // A column whose device has left the rack: the clipboard keeps its text.
+    // A column whose device has left the rack, or with no rack at all: the
+    // values go out, the unit stays empty.
+    const QString unitless = "A \tRange_A\r\n1.5\tabove 1\r\n0.5\t\r\n";
     rack.Remove("A");
     QGuiApplication::clipboard()->setText("before");
     prompter.clear();
-    EXPECT_FALSE(results->CopyResultsToClipboard());
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
-    ASSERT_EQ(prompter.count(Asked::MsgBox), 1);
-    EXPECT_EQ(prompter.last()->prompt, "5:Device A\r\ndoesn't exist");
+    EXPECT_TRUE(results->CopyResultsToClipboard());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), unitless);
+    results->SetDevices(nullptr);
+    EXPECT_EQ(results->ResultsAsText(), unitless);
+    EXPECT_EQ(prompter.count(Asked::MsgBox), 0) << prompter.msgBoxTexts().join('|').toStdString();
 }
 
 TEST_F(ResultsTest, GridColumnsSpreadOverTheGrid) {

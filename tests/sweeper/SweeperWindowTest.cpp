@@ -359,6 +359,45 @@ TEST_F(SweeperWindow, APresetWithADeviceNamedBeyondTheCodePageComesBack) {
     EXPECT_EQ(fields(w), (QStringList{"id", meter}));
 }
 
+// A preset's two files lie side by side whatever its folders are called: only
+// the settings file's extension gives way to the rack's.
+TEST_F(SweeperWindow, APresetInAFolderNamedLikeASettingsFile) {
+    rack.Add(&core, mod_Voltmeter, "M", 5);
+    frmSweeper *w = init();
+    choose(ctl<QComboBox>(w, "cmbY"), "M");
+    const QString folder = tempPath("presets.kxC.d");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        const char *chosen, *settings, *devices;
+    } cases[] = {
+        {"bench", "bench.kxC", "bench.kxD"},
+        {"Bench.KXC", "Bench.KXC", "Bench.kxD"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.chosen);
+        prompter.clear();
+        prompter.answerFile(folder + '/' + c.chosen);
+        ctl<QAction>(w, "mnuSweeper_Save")->trigger();
+        EXPECT_EQ(prompter.count(Asked::MsgBox), 0) << prompter.msgBoxTexts().join('|').toStdString();
+        EXPECT_TRUE(QFile::exists(folder + '/' + c.settings));
+        EXPECT_TRUE(kx::test::fileBytes(folder + '/' + c.devices).startsWith("\"[kxLib Device Configuration]"));
+        EXPECT_FALSE(QFile::exists(tempPath("presets.kxD.d")));
+
+        // Into a bench without the device (its column dropped as asked): the
+        // device file beside the settings file brings it back.
+        prompter.answerMsgBox(kx::vbOK);
+        rack.Remove(1);
+        endDeferred();
+        prompter.clear();
+        prompter.answerFile(folder + '/' + c.settings);
+        ctl<QAction>(w, "mnuSweeper_Load")->trigger();
+        EXPECT_EQ(prompter.count(Asked::MsgBox), 0) << prompter.msgBoxTexts().join('|').toStdString();
+        ASSERT_EQ(rack.Count(), 1);
+        EXPECT_EQ(rack.Item(1)->DeviceId(), "M");
+        EXPECT_EQ(fields(w), (QStringList{"id", "M"}));
+    }
+}
+
 TEST_F(SweeperWindow, APresetSavedOnAFullDiskKeepsTheOldFiles) {
     rack.Add(&core, mod_Voltmeter, "M", 5);
     frmSweeper *w = init();
@@ -412,6 +451,33 @@ TEST_F(SweeperWindow, ResultButtonsAndColumnRemoval) {
 
     QTest::mouseClick(ctl<QPushButton>(w, "cmdSweeper", 3), Qt::LeftButton);
     EXPECT_EQ(fields(w), QStringList{"id"});
+}
+
+// A column the user kept after its device left the rack still goes to the
+// clipboard, its unit left empty.
+TEST_F(SweeperWindow, CopyToClipboardWithAColumnWhoseDeviceLeft) {
+    rack.Add(&core, mod_Voltmeter, "A", 5);
+    rack.Add(&core, mod_Voltmeter, "B", 6);
+    frmSweeper *w = init();
+    choose(ctl<QComboBox>(w, "cmbY"), "A");
+    choose(ctl<QComboBox>(w, "cmbY"), "B");
+    ASSERT_TRUE(w->Results()->AppendRow({{"A", "1"}, {"B", "2"}}));
+    prompter.clear();
+    prompter.answerMsgBox(kx::vbCancel);
+    rack.Remove("A");
+    endDeferred();
+    ASSERT_EQ(fields(w), (QStringList{"id", "A", "B"}));
+    ASSERT_EQ(prompter.count(Asked::MsgBox), 1);
+
+    auto *copy = ctl<QPushButton>(w, "cmdSweeper", 1);
+    const QString caption = copy->text();
+    QGuiApplication::clipboard()->setText("before");
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(copy, Qt::LeftButton);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "A \tB [=V]\r\n1\t2\r\n") << i;
+    }
+    EXPECT_EQ(prompter.count(Asked::MsgBox), 1) << prompter.msgBoxTexts().join('|').toStdString();
+    EXPECT_EQ(copy->text(), caption);
 }
 
 TEST_F(SweeperWindow, ColumnFormatMode) {

@@ -841,6 +841,8 @@ void clsDevice::onCoreSuppressLog(bool suppress) {
 
 // Offers every meter of the rack with this device's unit as feedback meter; the
 // chosen one is kept only by a device in watts, which alone shows the tolerance.
+// While the rack reads a device file the chosen meter may come later in it, so
+// it is kept until the list is refreshed once the file is read.
 void clsDevice::RefreshFeedbackMeterList() {
     if (m_inRefreshFeedbackMeters || !panel())
         return;
@@ -855,7 +857,8 @@ void clsDevice::RefreshFeedbackMeterList() {
                 found = true;
         }
     }
-    const bool kept = found && m_units == units_PowerW;
+    const bool pending = !m_feedbackMeterId.isEmpty() && m_rack && m_rack->Loading();
+    const bool kept = (found || pending) && m_units == units_PowerW;
     if (!kept)
         setFeedbackMeterId(QString());
     panel()->ShowFeedbackMeters(meters, m_feedbackMeterId, kept);

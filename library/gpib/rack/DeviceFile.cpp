@@ -17,6 +17,7 @@
 #include "kxPrompter.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QLocale>
 #include <QScopedValueRollback>
 #include <QWidget>
@@ -29,6 +30,7 @@ namespace {
 
 using kx::kCrLf;
 const QString kLoadTitle = QStringLiteral("colGPIBDevices/LoadDevices");
+const QString kNotRegular = QStringLiteral("Not a regular file");
 
 QString line(const QVariantList &items) { return df::statement(items); }
 QString text(const QString &t) { return df::statement({t}); }
@@ -98,11 +100,11 @@ QString deviceBlock(clsDevice &d) {
         break;
     }
     out += text(QStringLiteral("[BEGIN OPTIONS]"));
-    out += text(d.GetOptionList(devopt_ListEnabledOnly).toString());
+    out += df::spanningStatement(d.GetOptionList(devopt_ListEnabledOnly).toString());
     out += text(QStringLiteral("[END OPTIONS]"));
     if (d.Ranges()->Count() > 0) {
         out += text(QStringLiteral("[BEGIN RANGES]"));
-        out += text(d.Ranges()->ListRanges(rangelistmode_Normal).toString());
+        out += df::spanningStatement(d.Ranges()->ListRanges(rangelistmode_Normal).toString());
         out += text(QStringLiteral("[END RANGES]"));
     }
     out += text(QStringLiteral("[END DEVICE]"));
@@ -509,9 +511,18 @@ void colGPIBDevices::LoadDevices(const QString &FileSpec) {
         if (m_container)
             m_container->LastFileSpec = FileSpec;
         kx::TextFileResult read;
-        const QString content = kx::readAnsiFile(FileSpec, &read);
+        QString content;
+        // A FIFO would block the load for ever and a device would feed it without end.
+        const QFileInfo info(FileSpec);
+        if (info.exists() && !info.isFile())
+            read.error = kNotRegular;
+        else
+            content = kx::readAnsiFile(FileSpec, &read);
         if (!read.ok) {
-            const kx::Error e(kx::errFileNotFound, kx::Error::runtimeDescription(kx::errFileNotFound));
+            const kx::Error e = read.error == kNotRegular
+                ? kx::Error(kx::errPathFileAccess, kx::Error::runtimeDescription(kx::errPathFileAccess)
+                                                       + QStringLiteral(" (") + kNotRegular + QLatin1Char(')'))
+                : kx::Error(kx::errFileNotFound, kx::Error::runtimeDescription(kx::errFileNotFound));
             if (FileSpec.contains(QLatin1String(".default.kxD"))) {
                 GlobalLogEntry(e.text());
                 GlobalLogEntry(kLoadTitle);

@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 namespace kx::devicefile {
 
@@ -18,6 +19,51 @@ namespace {
 
 const QChar kQuote = QLatin1Char('"');
 const QChar kBlank = QLatin1Char(' ');
+
+// A line break inside a text: the quote that closes the text, its mark and the
+// quote that opens it again.
+const QString kCrMark = QStringLiteral("#CR#");
+const QString kLfMark = QStringLiteral("#LF#");
+
+// Quotes doubled, CR and LF marked; with keepCrLf a CR LF stays as it is, a line
+// end of the file.
+QString quotedContent(const QString &text, bool keepCrLf) {
+    QString out;
+    out.reserve(text.size() + 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == kQuote) {
+            out += QStringLiteral("\"\"");
+        } else if (c == QLatin1Char('\r') && keepCrLf && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
+            out += QStringLiteral("\r\n");
+            ++i;
+        } else if (c == QLatin1Char('\r')) {
+            out += kQuote + kCrMark + kQuote;
+        } else if (c == QLatin1Char('\n')) {
+            out += kQuote + kLfMark + kQuote;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// At a quote inside a text (line[i]): the character it stands for and the
+// number of characters that stand for it; 0 when the quote closes the text.
+qsizetype quotedChar(QStringView line, qsizetype i, QChar *c) {
+    const QStringView after = line.sliced(i + 1);
+    if (after.startsWith(kQuote)) {
+        *c = kQuote;
+        return 2;
+    }
+    for (const auto &[mark, ch] : {std::pair{&kCrMark, QLatin1Char('\r')}, std::pair{&kLfMark, QLatin1Char('\n')}}) {
+        if (after.startsWith(*mark) && after.sliced(mark->size()).startsWith(kQuote)) {
+            *c = ch;
+            return mark->size() + 2;
+        }
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -36,9 +82,7 @@ QString item(const QVariant &value) {
             return UtiLib::XToCInvariant(value);
         break;
     }
-    QString text = UtiLib::XToCInvariant(value);
-    text.replace(kQuote, QStringLiteral("\"\""));
-    return kQuote + text + kQuote;
+    return kQuote + quotedContent(UtiLib::XToCInvariant(value), false) + kQuote;
 }
 
 QString statement(const QVariantList &items) {
@@ -47,6 +91,10 @@ QString statement(const QVariantList &items) {
     for (const QVariant &v : items)
         parts << item(v);
     return parts.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+}
+
+QString spanningStatement(const QString &text) {
+    return kQuote + quotedContent(text, true) + kQuote + QStringLiteral("\r\n");
 }
 
 // ---- Reading --------------------------------------------------------------------------
@@ -72,9 +120,10 @@ QStringList fields(const QString &line) {
         const QChar c = line.at(i);
         if (inQuote) {
             if (c == kQuote) {
-                if (i + 1 < line.size() && line.at(i + 1) == kQuote) {
-                    field += kQuote;
-                    ++i;
+                QChar inner;
+                if (const qsizetype taken = quotedChar(line, i, &inner)) {
+                    field += inner;
+                    i += taken - 1;
                 } else {
                     inQuote = false;
                 }
@@ -112,13 +161,14 @@ QString ItemLines::next(const QString &line) {
     text.reserve(trimmed.size());
     for (qsizetype i = 0; i < trimmed.size(); ++i) {
         const QChar c = trimmed.at(i);
+        QChar inner;
         if (c != kQuote) {
             text += c;
         } else if (!m_inQuote) {
             m_inQuote = true;
-        } else if (i + 1 < trimmed.size() && trimmed.at(i + 1) == kQuote) {
-            text += kQuote;
-            ++i;
+        } else if (const qsizetype taken = quotedChar(trimmed, i, &inner)) {
+            text += inner;
+            i += taken - 1;
         } else {
             m_inQuote = false;
         }

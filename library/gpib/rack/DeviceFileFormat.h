@@ -2,8 +2,13 @@
 // The items and lines of a device configuration file (".kxD"). A line is one
 // statement of comma-separated items ended by CR LF: a text in double quotes
 // (a double quote inside it doubled), a Boolean as #TRUE# or #FALSE#, a number
-// with "." as its decimal mark, Empty as nothing. A text may hold line ends and
-// then spans several lines of the file.
+// with "." as its decimal mark, Empty as nothing.
+//
+// A CR or LF inside a text is written "#CR#" or "#LF#" between a quote that
+// closes the text and one that opens it again ("MEAS:VOLT?"#LF#""), so an item
+// never leaves its line, while a file without such characters is the same as
+// ever: inside a text a quote is either doubled or closes it. Only the option
+// and range lists span several lines, one line per CR LF of the list.
 //
 // The reader works line by line. A quoted item is one field, commas and colons
 // inside it kept; quotes that open and close in the middle of a field (files
@@ -21,6 +26,10 @@ namespace kx::devicefile {
 QString item(const QVariant &value);
 // The items joined with "," and ended by CR LF; no items give the empty line.
 QString statement(const QVariantList &items);
+// A list text as one quoted item over several lines: each CR LF of the text
+// ends a line of the file, the closing quote stands on the line after the
+// text's last CR LF; the item and its CR LF end.
+QString spanningStatement(const QString &text);
 
 // ---- Reading --------------------------------------------------------------------------
 
@@ -39,8 +48,8 @@ struct HeadLine {
 HeadLine headLine(const QString &line);
 
 // The lines of a section whose content is one text item spanning several lines
-// (options, ranges): each line trimmed, its quotes taken off, the quote state
-// carried from line to line, commas kept.
+// (options, ranges): each line trimmed, its quotes taken off and its line
+// breaks put back, the quote state carried from line to line, commas kept.
 class ItemLines {
 public:
     QString next(const QString &line);
