@@ -171,8 +171,11 @@ TEST_F(LinPanelTest, SequencerReplaysTheCommandListThroughTheMaster) {
     emit p.cmdCtrlRun->Run();
     kx::waitUntil([&] { return slave->breaks() >= 2; }, 5000);
     idle(300);
-    // A frame without its checksum gets one; a frame that ends in it goes as it stands.
-    EXPECT_EQ(slave->received(), bytes({0x00, 0x55, 0x3C, 0x01, 0x02, 0xFC, 0x00, 0x55, 0x3C, 0x80, 0x81, 0xFD}));
+    // "Send Check Sum" ticked: every line gets its checksum, also one whose
+    // last byte (FD) happens to equal the checksum of the bytes before it; the
+    // slave sees that byte as data, not one byte short.
+    EXPECT_EQ(slave->received(),
+              bytes({0x00, 0x55, 0x3C, 0x01, 0x02, 0xFC, 0x00, 0x55, 0x3C, 0x80, 0x81, 0xFD, 0x00}));
     const QStringList lines = p.commandList().lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString &l) { return l.endsWith("'second"); }));
 }
