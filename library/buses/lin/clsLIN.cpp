@@ -537,6 +537,7 @@ void clsLIN::failTransfer(long number, const QString &description, const QString
         kx::prompter().msgBox(QStringLiteral("Error: %1").arg(number), kx::vbOKOnly);
     if (number == kx::comPortNotOpen) {
         WriteLinLog(FrameLog::kTagFailure, FrameLog::failureText(description));
+        kx::showPortNotOpen();
     } else {
         kx::prompter().msgBox(QStringLiteral("%1:%2\n%3").arg(number).arg(description, where), kx::vbOKOnly, source);
     }
