@@ -21,7 +21,9 @@ QByteArray toAnsi(const QString &text);
 // such a file stays as the bench PCs read it; else the UTF-8 byte-order mark
 // and UTF-8.
 QByteArray encodeTextFile(const QString &text);
-// Either form: UTF-8 after the byte-order mark, Windows-1252 without it.
+// Either form: UTF-8 after the byte-order mark; Windows-1252 without it, and
+// for a file whose bytes after the mark are not UTF-8 (every byte, the mark's
+// too, is then its code-page character, so a save writes the file back as it was).
 QString decodeTextFile(const QByteArray &bytes);
 
 // Splits at CR LF, bare LF or bare CR; a trailing line end does not add an empty line.

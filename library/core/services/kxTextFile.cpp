@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,21 +51,36 @@ QByteArray toAnsi(const QString &text) {
 
 namespace {
 const QByteArray kUtf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+// The text after the mark where the bytes there are UTF-8 throughout; none for
+// a file whose rest is not: that is a code-page file that happens to begin with
+// those three characters.
+std::optional<QString> utf8AfterMark(const QByteArray &bytes) {
+    if (!bytes.startsWith(kUtf8Bom))
+        return std::nullopt;
+    QStringDecoder dec(QStringDecoder::Utf8,
+                       QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = dec.decode(QByteArrayView(bytes).sliced(kUtf8Bom.size()));
+    if (dec.hasError())
+        return std::nullopt;
+    return text;
+}
 } // namespace
 
 QByteArray encodeTextFile(const QString &text) {
     QByteArray ansi = toAnsi(text);
     // The code page's five unassigned bytes come back as the control characters
     // they stand for, so a text read from such a file still fits. A code-page
-    // file that would begin like the mark could not be read back as written.
-    if ((isLatin1Alike(text) || fromAnsi(ansi) == text) && !ansi.startsWith(kUtf8Bom))
+    // file that begins like the mark reads back as written only while what
+    // follows is not UTF-8.
+    if ((isLatin1Alike(text) || fromAnsi(ansi) == text) && !utf8AfterMark(ansi))
         return ansi;
     return kUtf8Bom + text.toUtf8();
 }
 
 QString decodeTextFile(const QByteArray &bytes) {
-    if (bytes.startsWith(kUtf8Bom))
-        return QString::fromUtf8(QByteArrayView(bytes).sliced(kUtf8Bom.size()));
+    if (std::optional<QString> text = utf8AfterMark(bytes))
+        return *text;
     return fromAnsi(bytes);
 }
 
