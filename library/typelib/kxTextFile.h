@@ -39,8 +39,12 @@ struct TextFileResult {
     QString error;  // the reason, for a failed read or write
 };
 
-// Reads the whole file as decodeTextFile reads it; *result tells whether it
-// could be read.
+// Reads the whole file's bytes. Only a regular file is read (a link is followed
+// to its target): a FIFO, a device or a folder is refused at once, "Not a
+// regular file", never waited on or read from.
+TextFileResult readFileBytes(const QString &path, QByteArray *bytes);
+// Reads the whole file as readFileBytes does and decodes it as decodeTextFile;
+// *result tells whether it could be read.
 QString readAnsiFile(const QString &path, TextFileResult *result = nullptr);
 // Writes the text (already carrying its line ends) as encodeTextFile gives it, atomically.
 TextFileResult writeAnsiFileAtomic(const QString &path, const QString &text);

@@ -180,6 +180,39 @@ TEST_F(ServicesTest, AFileWithTheMarkButNotUtf8IsTheCodePageAndSavesBackAsItWas)
     EXPECT_EQ(decodeTextFile(encodeTextFile(zeroWidth)), zeroWidth);
 }
 
+TEST_F(ServicesTest, OnlyARegularFileIsReadAndNothingElseIsWaitedOn) {
+    std::vector<test::NotAFile> refused = test::notRegularFiles(tempDir.path());
+    refused.push_back({"the null device", "/dev/null"});
+    refused.push_back({"the zero device", "/dev/zero"});
+    const test::FifoUnblocker unblocker(refused);
+    for (const test::NotAFile &c : refused) {
+        QByteArray bytes("stale");
+        TextFileResult r = readFileBytes(c.path, &bytes);
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_EQ(r.error, "Not a regular file") << c.what;
+        EXPECT_TRUE(bytes.isEmpty()) << c.what;
+        r = {true, QString()};
+        EXPECT_EQ(readAnsiFile(c.path, &r), QString()) << c.what;
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_EQ(r.error, "Not a regular file") << c.what;
+    }
+    EXPECT_EQ(test::kindAt(tempPath("pipe")), "fifo");
+
+    // A regular file, also through a link, reads whole; a missing one says why.
+    const QString file = tempPath("a.txt");
+    ASSERT_NO_FATAL_FAILURE(test::writeBytes(file, QByteArray(200000, 'x') + "\r\nend"));
+    ASSERT_TRUE(QFile::link(file, tempPath("to-a")));
+    for (const QString &path : {file, tempPath("to-a")}) {
+        QByteArray bytes;
+        EXPECT_TRUE(readFileBytes(path, &bytes).ok);
+        EXPECT_EQ(bytes, QByteArray(200000, 'x') + "\r\nend");
+    }
+    QByteArray bytes;
+    const TextFileResult missing = readFileBytes(tempPath("absent.txt"), &bytes);
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.error, "No such file or directory");
+}
+
 TEST_F(ServicesTest, ScriptedPrompterAnswersAndRecords) {
     prompter.answerMsgBox(vbCancel);
     EXPECT_EQ(kx::prompter().msgBox("Overwrite?", vbOKCancel, "WriteFile"), vbCancel);

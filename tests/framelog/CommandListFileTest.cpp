@@ -376,3 +376,24 @@ TEST_F(CommandListFileTest, ActionsWhileAFileLoads) {
         delete m;
     }
 }
+
+TEST_F(CommandListFileTest, LoadRefusesWhatIsNoFileAtOnceAndSaysWhy) {
+    std::vector<test::NotAFile> refused = test::notRegularFiles(tempDir.path());
+    const test::FifoUnblocker unblocker(refused);
+    refused.push_back({"the null device", "/dev/null"});
+    refused.push_back({"the zero device", "/dev/zero"});
+    for (const Dialect dialect : {Dialect::I2C, Dialect::LIN}) {
+        const QString panel = dialect == Dialect::I2C ? "frmI2C" : "frmLIN";
+        for (const test::NotAFile &c : refused) {
+            SCOPED_TRACE(panel.toStdString() + ": " + c.what);
+            CommandListModel m(dialect);
+            prompter.clear();
+            EXPECT_FALSE(m.loadFile(c.path));
+            EXPECT_EQ(m.count(), 0);
+            ASSERT_EQ(prompter.count(sim::ScriptedPrompter::Asked::MsgBox), 1);
+            EXPECT_EQ(prompter.last()->prompt, "75: Not a regular file");
+            EXPECT_EQ(prompter.last()->title, panel + "/LoadFile");
+        }
+    }
+    EXPECT_EQ(test::kindAt(tempPath("pipe")), "fifo");
+}

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,17 +126,50 @@ QString quotedLines(const QStringList &lines) {
     return out;
 }
 
-QString readAnsiFile(const QString &path, TextFileResult *result) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (result)
-            *result = {false, f.errorString()};
-        return QString();
+namespace {
+QString systemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
+} // namespace
+
+TextFileResult readFileBytes(const QString &path, QByteArray *bytes) {
+    bytes->clear();
+    const QByteArray name = QFile::encodeName(path);
+    const auto notRegular = [] { return TextFileResult{false, QStringLiteral("Not a regular file")}; };
+    // A FIFO would block the open until a writer came, a device node would be
+    // read without end: neither is opened at all where stat can tell.
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        return notRegular();
+    // Whatever took the file's place since is not waited for either.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return {false, systemReason()};
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return notRegular();
+    QByteArray read;
+    read.reserve(qsizetype(st.st_size));
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return {false, systemReason()};
+        }
+        read.append(chunk, qsizetype(n));
     }
-    const QByteArray bytes = f.readAll();
+    *bytes = std::move(read);
+    return {true, QString()};
+}
+
+QString readAnsiFile(const QString &path, TextFileResult *result) {
+    QByteArray bytes;
+    const TextFileResult read = readFileBytes(path, &bytes);
     if (result)
-        *result = {true, QString()};
-    return decodeTextFile(bytes);
+        *result = read;
+    return read.ok ? decodeTextFile(bytes) : QString();
 }
 
 bool saveTarget(const QString &path, QString *target, QString *error) {
