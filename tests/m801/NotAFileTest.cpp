@@ -1,8 +1,9 @@
-// The commander's Load Log and its recent files on something that is no file
-// (a FIFO, a device node, a folder): refused at once with the reason, nothing
-// loaded and nothing waited on.
+// The commander's Load Log, its recent files and its Print Log onto something
+// that is no file (a FIFO, a device node, a folder): refused at once with the
+// reason, nothing loaded and nothing waited on.
 #include "M801TestSupport.h"
 
+#include "kxMainMDI.h"
 #include "kxTestFiles.h"
 
 #include <QAction>
@@ -44,4 +45,22 @@ TEST_F(M801Test, LoadLogRefusesWhatIsNoFile) {
         EXPECT_EQ(logLines(), QStringList{"kept line"});
     }
     EXPECT_EQ(kindAt(tempPath("pipe")), "fifo");
+}
+
+TEST_F(M801Test, PrintLogIntoWhatIsNoFileIsRefused) {
+    const std::vector<NotAFile> refused = notRegularFiles(tempDir.path());
+    const FifoUnblocker unblocker(refused);
+    setLog({"kept line"});
+    for (const NotAFile &c : refused) {
+        SCOPED_TRACE(c.what);
+        prompter.clear();
+        prompter.answerPrint(false, c.path);
+        window->findChild<QAction *>("mnuM801I2C_PrintLog")->trigger();
+        ASSERT_EQ(prompter.count(ScriptedPrompter::Asked::MsgBox), 1);
+        EXPECT_EQ(prompter.last()->prompt, kRefused + "\r\nPrintLog");
+        EXPECT_EQ(prompter.last()->title, kxgui::kxMainMDI::kTitle);
+    }
+    EXPECT_EQ(kindAt(tempPath("pipe")), "fifo");
+    EXPECT_EQ(kindAt(tempPath("null")), "device");
+    EXPECT_TRUE(QDir(tempPath("folder")).isEmpty());
 }
