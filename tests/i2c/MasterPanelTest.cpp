@@ -323,6 +323,28 @@ TEST_F(I2CPanelTest, HideSavesThePanelAndInitRestoresIt) {
     EXPECT_EQ(again.F()->windowTitle(), QStringLiteral("I\u02DBC master (Pro)"));
 }
 
+TEST_F(I2CPanelTest, TheFrameBoxKeepsItsTextOverRestarts) {
+    // The text the panel is built with, and one the user typed.
+    for (const QString &typed : {QString(), QStringLiteral("C0 A1 05")}) {
+        SCOPED_TRACE(typed.toStdString());
+        QFile::remove(tempPath(".frmI2C_default.kxC"));
+        master.reset(new clsI2C);
+        master->Init(0, 0, 0, nullptr, true);
+        if (!typed.isEmpty()) {
+            frameBox()->lineEdit()->clear();
+            QTest::keyClicks(frameBox()->lineEdit(), typed);
+        }
+        const QString shown = typed.isEmpty() ? QStringLiteral("C0 81") : typed;
+        ASSERT_EQ(frameBox()->currentText(), shown);
+        for (int restart = 1; restart <= 2; ++restart) {
+            master->Hide();
+            master.reset(new clsI2C);
+            master->Init(0, 0, 0, nullptr, true);
+            EXPECT_EQ(frameBox()->currentText(), shown) << "restart " << restart;
+        }
+    }
+}
+
 TEST_F(I2CPanelTest, PinBoxTakesAControlDroppedFromAnotherWindow) {
     QWidget other;
     kx::markForm(&other, "frmLoadboard");
