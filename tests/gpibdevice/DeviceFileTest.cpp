@@ -14,12 +14,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QRegularExpression>
-#include <condition_variable>
-#include <fcntl.h>
 #include <functional>
-#include <mutex>
-#include <thread>
-#include <unistd.h>
 
 using namespace kx;
 using kx::test::fileBytes;
@@ -61,40 +56,6 @@ QStringList record(clsDevice *d) {
             d->GetOptionList(devopt_ListEnabledOnly).toString(),
             d->Ranges()->ListRanges(rangelistmode_Normal).toString()};
 }
-
-// Opens and closes the FIFOs now and then while it lives: a reader that
-// opened one, and would wait for ever, gets to its end.
-class FifoRelease {
-public:
-    explicit FifoRelease(QStringList fifos) : m_fifos(std::move(fifos)), m_thread([this] { run(); }) {}
-    ~FifoRelease() {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_done = true;
-        }
-        m_wake.notify_all();
-        m_thread.join();
-    }
-
-private:
-    void run() {
-        std::unique_lock lock(m_mutex);
-        while (!m_wake.wait_for(lock, std::chrono::seconds(20), [this] { return m_done; })) {
-            for (const QString &path : m_fifos) {
-                // Opens only while a reader waits on the FIFO.
-                const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
-                if (fd >= 0)
-                    ::close(fd);
-            }
-        }
-    }
-
-    const QStringList m_fifos;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_done = false;
-    std::thread m_thread;
-};
 
 // The file without its first line, which carries the time of writing.
 QByteArray withoutStamp(const QByteArray &file) { return file.mid(file.indexOf("\r\n")); }
@@ -619,7 +580,7 @@ TEST_F(DeviceFileTest, ALoadRefusesWhatIsNoRegularFile) {
         ASSERT_NO_FATAL_FAILURE(test::makeFifo(path));
     ASSERT_TRUE(QFile::link(fifo, tempPath("to-pipe.kxD")));
     ASSERT_TRUE(QDir(tempDir.path()).mkdir("folder.kxD"));
-    const FifoRelease release({fifo, defaultFifo});
+    const test::FifoUnblocker release({{"a FIFO", fifo}, {"a default-named FIFO", defaultFifo}});
     const QString refused = "75: Path/File access error (Not a regular file)";
     for (const QString &path : {fifo, tempPath("to-pipe.kxD"), tempPath("folder.kxD"), QStringLiteral("/dev/null")}) {
         SCOPED_TRACE(path.toStdString());
