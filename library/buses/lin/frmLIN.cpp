@@ -17,6 +17,7 @@
 #include "kxClock.h"
 #include "kxControls.h"
 #include "kxError.h"
+#include "kxMdiPanel.h"
 #include "kxPrompter.h"
 #include "kxTwips.h"
 #include "ports/hid/UsbHid.h"
@@ -522,7 +523,12 @@ void frmLIN::buildMenus(QMenuBar *bar) {
     QMenu *mode = bar->addMenu(QStringLiteral("GUI Mode"));
     mode->setObjectName(QStringLiteral("mnuMode"));
     const kx::GuiModeMenu gui =
-        kx::addGuiModeMenu(this, mode, QStringLiteral("mnuMode_"), [this](bool pro) { setMode(pro); });
+        kx::addGuiModeMenu(this, mode, QStringLiteral("mnuMode_"), [this](bool pro) {
+            setMode(pro);
+            // The frame operation area changes its height with the mode: the
+            // window follows, or its controls would be squeezed or left with a gap.
+            kx::resizeToLayout(this);
+        });
     mnuMode_Easy = gui.easy;
     mnuMode_Pro = gui.pro;
 
