@@ -323,6 +323,35 @@ TEST_F(I2CPanelTest, HideSavesThePanelAndInitRestoresIt) {
     EXPECT_EQ(again.F()->windowTitle(), QStringLiteral("I\u02DBC master (Pro)"));
 }
 
+// Left in Pro with File > Exit (the program hides the master) and started
+// again from the settings file, the panel shows the sequencer's whole row:
+// the list can be replayed without switching the mode twice.
+TEST_F(I2CPanelTest, ProRestartShowsTheWholeRunControlRow) {
+    const char *row[] = {"cmdCtrlRun", "chkSingleStep", "cmdBreakpoint", "cmdLogWait", "txtWaitms"};
+    auto msLabel = [](QWidget *p) {
+        for (QLabel *l : p->findChild<QWidget *>("frCmd")->findChildren<QLabel *>())
+            if (l->text() == "ms")
+                return l;
+        return static_cast<QLabel *>(nullptr);
+    };
+    showPro();
+    QObject::connect(master.get(), &clsI2C::UnloadRequest, master.get(), [this] { master->Hide(); });
+    ctl<QAction>(panel(), "mnuI2C_Exit")->trigger();
+    ASSERT_FALSE(panel()->isVisible());
+    master.reset();  // the program's end unloads the panel, which saves it again
+
+    clsI2C again;
+    again.Init(0, 0, 0, nullptr, true);
+    again.Show();
+    processEvents();
+    QWidget *p = again.F();
+    ASSERT_TRUE(static_cast<frmI2C *>(p)->isProMode());
+    for (const char *name : row)
+        EXPECT_TRUE(ctl<QWidget>(p, name)->isVisible()) << name;
+    ASSERT_TRUE(msLabel(p));
+    EXPECT_TRUE(msLabel(p)->isVisible());
+}
+
 TEST_F(I2CPanelTest, PinBoxTakesAControlDroppedFromAnotherWindow) {
     QWidget other;
     kx::markForm(&other, "frmLoadboard");

@@ -399,8 +399,11 @@ void frmI2C::Init(clsI2C *Owner, bool LoadSettings) {
     }
     if (m_mnuGUIPro->isChecked()) {
         setWindowTitle(kI2C + QStringLiteral(" master (Pro)"));
-        m_cmdBreakpoint->show();
-        m_cmdLogWait->show();
+        // The settings file keeps the Visible of only some of the sequencer's
+        // row, so a panel left in Pro shows the whole row here.
+        for (QWidget *w : std::initializer_list<QWidget *>{m_cmdCtrlRun, m_chkSingleStep, m_cmdBreakpoint,
+                                                           m_cmdLogWait, m_txtWaitms, m_lblWaitms})
+            w->show();
     }
 }
 
