@@ -352,6 +352,27 @@ TEST_F(I2CPanelTest, ProRestartShowsTheWholeRunControlRow) {
     EXPECT_TRUE(msLabel(p)->isVisible());
 }
 
+// Beside the taller log and command list, the Easy layout's left column
+// keeps each of its areas at the height its contents need, also in a panel
+// made taller by hand.
+TEST_F(I2CPanelTest, EasyLeftColumnAreasAreNoTallerThanTheirContents) {
+    panel()->show();
+    processEvents();
+    for (int grow : {0, 300}) {
+        panel()->resize(panel()->width(), panel()->height() + grow);
+        processEvents();
+        int shown = 0;
+        for (const char *name : {"frRizIra", "frTargetControls", "frCom"}) {
+            auto *area = ctl<QWidget>(panel(), name);
+            if (!area->isVisible())
+                continue;
+            ++shown;
+            EXPECT_LE(area->height(), area->sizeHint().height()) << name << " with " << grow << " px more";
+        }
+        EXPECT_EQ(shown, 2);
+    }
+}
+
 TEST_F(I2CPanelTest, PinBoxTakesAControlDroppedFromAnotherWindow) {
     QWidget other;
     kx::markForm(&other, "frmLoadboard");

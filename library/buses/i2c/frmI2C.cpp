@@ -233,6 +233,9 @@ void frmI2C::buildControls() {
         g->addWidget(m_txtPatternReceived, 2, 1, 1, 2);
     }
     controls->addWidget(m_frTransfer);
+    // The log and the command list set the row's height; the areas on the
+    // left keep the height of their contents.
+    left->addStretch(1);
 
     // Log and command list.
     auto *right = new QVBoxLayout;
