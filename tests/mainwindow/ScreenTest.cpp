@@ -53,5 +53,32 @@ TEST_F(ScreenTest, FrameFitsTheScreenAndItsPanelsScroll) {
     }
 }
 
+// On a 1024x768 screen the I2C master switched to Pro lies within the
+// frame's area from left to right, its title bar with the close box whole,
+// also when it was moved to the right in Easy; the area scrolls it up and down.
+TEST_F(ScreenTest, I2CMasterInProFitsTheWidthOfASmallFrame) {
+    setScreenArea(QRect(0, 0, 1024, 768));
+    ASSERT_NO_FATAL_FAILURE(start());
+    main->ShowI2CMaster();
+    QCoreApplication::processEvents();
+    QWidget *panel = main->I2C()->F();
+    QMdiArea *mdi = main->mdiArea();
+    auto *sub = qobject_cast<QMdiSubWindow *>(panel->parentWidget());
+    ASSERT_TRUE(sub && sub->isVisible());
+    for (int movedBy : {0, 300}) {
+        SCOPED_TRACE(movedBy);
+        panel->findChild<QAction *>(QStringLiteral("mnuGUI_Easy"))->trigger();
+        QCoreApplication::processEvents();
+        sub->move(movedBy, 0);
+        panel->findChild<QAction *>(QStringLiteral("mnuGUI_Pro"))->trigger();
+        QCoreApplication::processEvents();
+        const QRect view = mdi->viewport()->rect();
+        EXPECT_GE(sub->geometry().left(), view.left());
+        EXPECT_LE(sub->geometry().right(), view.right()) << sub->width() << " wide in " << view.width();
+        EXPECT_FALSE(mdi->horizontalScrollBar()->isVisible());
+        EXPECT_TRUE(mdi->verticalScrollBar()->isVisible()) << "Pro is taller than this area";
+    }
+}
+
 } // namespace
 } // namespace kx::test
