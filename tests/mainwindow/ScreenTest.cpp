@@ -80,5 +80,33 @@ TEST_F(ScreenTest, I2CMasterInProFitsTheWidthOfASmallFrame) {
     }
 }
 
+// Stop I2C with the area scrolled down to the lower part of a panel in Pro:
+// the emptied area shows no scroll bar, and the panel shown again can be
+// scrolled through as before.
+TEST_F(ScreenTest, StopI2CLeavesNoScrollBarBehind) {
+    setScreenArea(QRect(0, 0, 1024, 600));
+    saveOptions([](kxgui::frmOptions &o) { o.chkWarnLoggings[0]->setChecked(false); });
+    ASSERT_NO_FATAL_FAILURE(start());
+    choose("mnuI2CComm_I2CMaster");
+    QCoreApplication::processEvents();
+    main->I2C()->F()->findChild<QAction *>(QStringLiteral("mnuGUI_Pro"))->trigger();
+    QCoreApplication::processEvents();
+    QMdiArea *mdi = main->mdiArea();
+    QScrollBar *bar = mdi->verticalScrollBar();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(bar->isVisible());
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        choose("mnuI2CComm_Stop");
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(main->I2C()->F()->isVisible());
+        EXPECT_FALSE(bar->isVisible()) << "range " << bar->minimum() << " to " << bar->maximum();
+        EXPECT_FALSE(mdi->horizontalScrollBar()->isVisible());
+        choose("mnuI2CComm_I2CMaster");
+        QCoreApplication::processEvents();
+    }
+}
+
 } // namespace
 } // namespace kx::test

@@ -2,11 +2,13 @@
 
 #include "kxScreen.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -49,14 +51,29 @@ protected:
                 show();
                 if (QMdiArea *area = mdiArea())
                     area->setActiveSubWindow(this);
+                refreshScrollRange();
             } else if (event->type() == QEvent::HideToParent) {
                 hide();
+                refreshScrollRange();
             }
         }
         return QMdiSubWindow::eventFilter(watched, event);
     }
 
 private:
+    // The area works its scroll range out again when a sub-window moves or its
+    // view is resized, not when one shows or hides: a panel hidden while the
+    // area scrolled it would leave the scroll bars behind, and one shown again
+    // would get none. A resize of the view at its own size has the area do so.
+    void refreshScrollRange() {
+        QMdiArea *area = mdiArea();
+        if (!area || !area->isVisible())
+            return;
+        QWidget *view = area->viewport();
+        QResizeEvent same(view->size(), view->size());
+        QCoreApplication::sendEvent(view, &same);
+    }
+
     QPointer<QWidget> m_panel;
 };
 
