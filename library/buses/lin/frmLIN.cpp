@@ -869,13 +869,16 @@ void frmLIN::SelectPort(qint32 Port) {
         m_comm->setPortOpen(true);
         SetPort(cmbBaud->currentText().toInt(), 1, 8, 1);
     } catch (const kx::Error &e) {
-        if (e.number() == kx::comPortAlreadyOpen) {
+        if (e.number() == kx::comPortAlreadyOpen)
             kx::prompter().msgBox(e.description() + QStringLiteral("\nCheck if other COM clients has released required port"),
                                   kx::vbOKOnly, windowTitle());
-            const QSignalBlocker block(cmbPort);
-            cmbPort->setCurrentIndex(0);
-        }
         // Other errors leave the port closed; the next frame reports it.
+    }
+    // The box shows the port that is open: "None" after one that would not open.
+    const int open = cmbPort->findData(m_comm->PortOpen() ? m_comm->CommPort() : 0);
+    if (open >= 0 && open != cmbPort->currentIndex()) {
+        const QSignalBlocker block(cmbPort);
+        cmbPort->setCurrentIndex(open);
     }
 }
 
