@@ -496,6 +496,12 @@ void frmI2C::showComSettings(bool on) {
     m_frRizIra->setVisible(!on);
 }
 
+void frmI2C::showComPort(int port) {
+    const int entry = m_cmbPort->findData(port);
+    if (entry >= 0)
+        m_cmbPort->setCurrentIndex(entry);
+}
+
 QString frmI2C::speedText() const { return m_txtUSBI2CSpeed->text(); }
 void frmI2C::setSpeedText(const QString &text) { m_txtUSBI2CSpeed->setText(text); }
 void frmI2C::showPatternToSend(const QString &text) { m_cmbPatternToSend->setEditText(text); }
