@@ -44,7 +44,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 namespace kx::fuzz {
 
 QString text(const uint8_t *data, size_t size) {
-    return kx::decodeTextFile(bytes(data, size));
+    QString t = kx::decodeTextFile(bytes(data, size));
+    // Whatever a file reads as, a save of it reads back the same.
+    if (kx::decodeTextFile(kx::encodeTextFile(t)) != t)
+        std::abort();
+    return t;
 }
 
 QString inputFile(const uint8_t *data, size_t size, const QString &name) {

@@ -15,7 +15,8 @@ inline QByteArray bytes(const uint8_t *data, size_t size) {
 }
 
 // The input as text, decoded as the files on disk are: UTF-8 after the
-// byte-order mark, else each byte one Windows-1252 character.
+// byte-order mark, else each byte one Windows-1252 character. A text that
+// would not come back the same through a save and a read aborts.
 QString text(const uint8_t *data, size_t size);
 
 // Writes the input to a file with this name in the target's temporary folder

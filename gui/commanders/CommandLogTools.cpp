@@ -297,7 +297,14 @@ void CommandLogTools::printLog() {
 }
 
 void CommandLogTools::printLines(QPrinter &printer, const QStringList &lines) {
-    if (!kx::printLines(printer, lines, lstLog->font()))
+    QString refused;
+    if (kx::printLines(printer, lines, lstLog->font(), &refused))
+        return;
+    if (!refused.isEmpty())
+        showError(kx::errPathFileAccess,
+                  QStringLiteral("%1 (%2)").arg(kx::Error::runtimeDescription(kx::errPathFileAccess), refused),
+                  QStringLiteral("PrintLog"));
+    else
         showError(482, QStringLiteral("Printer error"), QStringLiteral("PrintLog"));
 }
 

@@ -16,6 +16,7 @@
 #include "kxScreen.h"
 #include "kxScrollWheel.h"
 #include "kxTwips.h"
+#include "kxUserAction.h"
 #include "kxUtiLib.h"
 
 #include <QCheckBox>
@@ -247,6 +248,8 @@ QVariant CommanderWindow::GenericMeterReadout(QObject *&SourceControl) {
 
 void CommanderWindow::clickGuarded(const std::function<void()> &work) {
     const QScopedValueRollback<int> busy(m_busy, m_busy + 1);
+    // A command is one click, however many frames it sends.
+    const kx::UserAction action;
     try {
         work();
     } catch (const kx::Error &e) {

@@ -75,8 +75,11 @@ Prompter &prompter();
 void setPrompter(Prompter *p);
 
 // The print job after the dialog: one printer line per text line in the font,
-// a new page when one is full. False when the printer cannot be started.
-bool printLines(QPrinter &printer, const QStringList &lines, const QFont &font);
+// a new page when one is full. False when the printer cannot be started. A
+// printer that prints into a file (PDF) is refused at once, with the reason in
+// *refused ("Not a regular file"), when a FIFO, a device or a folder stands
+// there, a link followed to its target; no file there yet is fine.
+bool printLines(QPrinter &printer, const QStringList &lines, const QFont &font, QString *refused = nullptr);
 
 // Converts the classic "Description|*.ext|..." filter to Qt's ";;" form; a Qt
 // filter is returned unchanged. A description that already ends in its

@@ -21,7 +21,9 @@ QByteArray toAnsi(const QString &text);
 // such a file stays as the bench PCs read it; else the UTF-8 byte-order mark
 // and UTF-8.
 QByteArray encodeTextFile(const QString &text);
-// Either form: UTF-8 after the byte-order mark, Windows-1252 without it.
+// Either form: UTF-8 after the byte-order mark; Windows-1252 without it, and
+// for a file whose bytes after the mark are not UTF-8 (every byte, the mark's
+// too, is then its code-page character, so a save writes the file back as it was).
 QString decodeTextFile(const QByteArray &bytes);
 
 // Splits at CR LF, bare LF or bare CR; a trailing line end does not add an empty line.
@@ -37,8 +39,12 @@ struct TextFileResult {
     QString error;  // the reason, for a failed read or write
 };
 
-// Reads the whole file as decodeTextFile reads it; *result tells whether it
-// could be read.
+// Reads the whole file's bytes. Only a regular file is read (a link is followed
+// to its target): a FIFO, a device or a folder is refused at once, "Not a
+// regular file", never waited on or read from.
+TextFileResult readFileBytes(const QString &path, QByteArray *bytes);
+// Reads the whole file as readFileBytes does and decodes it as decodeTextFile;
+// *result tells whether it could be read.
 QString readAnsiFile(const QString &path, TextFileResult *result = nullptr);
 // Writes the text (already carrying its line ends) as encodeTextFile gives it, atomically.
 TextFileResult writeAnsiFileAtomic(const QString &path, const QString &text);

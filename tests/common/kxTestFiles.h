@@ -6,9 +6,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <source_location>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace kx::test {
 
@@ -48,6 +56,89 @@ inline QString kindAt(const QString &path) {
 inline void makeFifo(const QString &path) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0) << path.toStdString();
 }
+
+// What a reader or a print into a file must refuse at once, each made in folder:
+// a FIFO, a link to it, a folder, and a character device (the null device's
+// numbers) where this user may make one, as root may. Readers may also be
+// given /dev/null and /dev/zero themselves; nothing must write to those.
+struct NotAFile {
+    const char *what;
+    QString path;
+};
+inline std::vector<NotAFile> notRegularFiles(const QString &folder) {
+    const QDir dir(folder);
+    std::vector<NotAFile> made;
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    if (::mkfifo(QFile::encodeName(fifo).constData(), 0644) == 0) {
+        made.push_back({"a FIFO", fifo});
+        if (QFile::link(fifo, dir.filePath(QStringLiteral("to-pipe"))))
+            made.push_back({"a link to a FIFO", dir.filePath(QStringLiteral("to-pipe"))});
+    }
+    if (dir.mkpath(QStringLiteral("folder")))
+        made.push_back({"a folder", dir.filePath(QStringLiteral("folder"))});
+    const QString device = dir.filePath(QStringLiteral("null"));
+    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        made.push_back({"a device node", device});
+    EXPECT_GE(made.size(), 3u) << "FIFOs, links and folders can be made in " << folder.toStdString();
+    return made;
+}
+
+// While it lives, whoever waits on one of the FIFOs for the other end gets it:
+// a reader a writer that writes a line and closes, a writer a reader that takes
+// all it writes. A reader or a print that blocks then ends (and fails its test)
+// instead of hanging the test run.
+class FifoUnblocker {
+public:
+    explicit FifoUnblocker(const std::vector<NotAFile> &paths) {
+        for (const NotAFile &p : paths) {
+            struct stat st {};
+            if (::lstat(QFile::encodeName(p.path).constData(), &st) == 0 && S_ISFIFO(st.st_mode))
+                m_fifos.push_back(QFile::encodeName(p.path));
+        }
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                for (const QByteArray &f : m_fifos)
+                    serve(f);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~FifoUnblocker() {
+        m_stop = true;
+        m_thread.join();
+    }
+    FifoUnblocker(const FifoUnblocker &) = delete;
+    FifoUnblocker &operator=(const FifoUnblocker &) = delete;
+
+private:
+    void serve(const QByteArray &fifo) {
+        // A writer's end opens only where a reader already waits.
+        int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            const char line[] = "unblocked\r\n";
+            (void)!::write(fd, line, sizeof line - 1);
+            ::close(fd);
+            return;
+        }
+        // A reader's end always opens; with no writer it reads the end at once.
+        fd = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        char buf[4096];
+        while (!m_stop) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+                break;
+            if (n < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ::close(fd);
+    }
+
+    std::vector<QByteArray> m_fifos;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 // A file of the folder "golden" beside the source file of the calling test.
 // A compiler cache may have made the source path relative to the build

@@ -126,7 +126,6 @@ TEST_F(ServicesTest, TextFilesAreTheCodePageWhereItFitsElseUtf8BehindTheMark) {
     for (int b = 1; b < 256; ++b)
         everyByte += char(b);
     EXPECT_EQ(decodeTextFile(everyByte), fromAnsi(everyByte));
-    EXPECT_EQ(decodeTextFile(mark + "a\xff" "b"), QStringLiteral("a\ufffdb")) << "damaged UTF-8 still reads";
 
     // The file helpers go the same way.
     const QString path = tempPath("utf8.txt");
@@ -134,6 +133,84 @@ TEST_F(ServicesTest, TextFilesAreTheCodePageWhereItFitsElseUtf8BehindTheMark) {
     ASSERT_TRUE(writeAnsiFileAtomic(path, text).ok);
     EXPECT_EQ(test::fileBytes(path), mark + text.toUtf8());
     EXPECT_EQ(readAnsiFile(path), text);
+}
+
+TEST_F(ServicesTest, AFileWithTheMarkButNotUtf8IsTheCodePageAndSavesBackAsItWas) {
+    const QByteArray mark("\xEF\xBB\xBF");
+    // What follows the mark, and the text the whole file reads as: every byte
+    // its code-page character, the mark's three too.
+    const struct {
+        const char *what;
+        QByteArray rest;
+        QString text;
+    } cases[] = {
+        {"a code-page letter", "caf\xe9\r\n", QStringLiteral("\u00ef\u00bb\u00bfcaf\u00e9\r\n")},
+        {"a sign of 0x80-0x9F", "5 \x80 \x99", QStringLiteral("\u00ef\u00bb\u00bf5 \u20ac \u2122")},
+        {"an unassigned byte", "a\x81", QStringLiteral("\u00ef\u00bb\u00bfa\u0081")},
+        {"a sequence cut at the end", "ok \xc3", QStringLiteral("\u00ef\u00bb\u00bfok \u00c3")},
+        {"an overlong form", "\xc0\x80", QStringLiteral("\u00ef\u00bb\u00bf\u00c0\u20ac")},
+        {"an encoded surrogate", "\xed\xa0\x80", QStringLiteral("\u00ef\u00bb\u00bf\u00ed\u00a0\u20ac")},
+        {"valid UTF-8 before the bad byte", "\xce\xa9 \xff", QStringLiteral("\u00ef\u00bb\u00bf\u00ce\u00a9 \u00ff")},
+    };
+    for (const auto &c : cases) {
+        const QByteArray bytes = mark + c.rest;
+        EXPECT_EQ(decodeTextFile(bytes), c.text) << c.what;
+        EXPECT_EQ(decodeTextFile(bytes), fromAnsi(bytes)) << c.what << ": as a file without the mark";
+        EXPECT_EQ(encodeTextFile(c.text), bytes) << c.what << ": a save writes the same bytes";
+
+        // Through the files, as the library's callers read and write them.
+        const QString path = tempPath("marked.txt"), copy = tempPath("copy.txt");
+        ASSERT_NO_FATAL_FAILURE(test::writeBytes(path, bytes));
+        TextFileResult read;
+        const QString text = readAnsiFile(path, &read);
+        EXPECT_TRUE(read.ok) << c.what;
+        ASSERT_TRUE(writeAnsiFileAtomic(copy, text).ok) << c.what;
+        EXPECT_EQ(test::fileBytes(copy), bytes) << c.what;
+        EXPECT_EQ(readAnsiFile(copy), text) << c.what;
+    }
+    // A text whose code-page form would begin like the mark and go on in valid
+    // UTF-8 still goes out as UTF-8 behind the mark, or it would read back
+    // without its first three characters.
+    const QString looksMarked = QStringLiteral("\u00ef\u00bb\u00bfplain");
+    EXPECT_EQ(encodeTextFile(looksMarked), mark + looksMarked.toUtf8());
+    EXPECT_EQ(decodeTextFile(encodeTextFile(looksMarked)), looksMarked);
+    // A text that begins with the mark's own character keeps it.
+    const QString zeroWidth = QStringLiteral("\ufeff\u03a9");
+    EXPECT_EQ(encodeTextFile(zeroWidth), mark + zeroWidth.toUtf8());
+    EXPECT_EQ(decodeTextFile(encodeTextFile(zeroWidth)), zeroWidth);
+}
+
+TEST_F(ServicesTest, OnlyARegularFileIsReadAndNothingElseIsWaitedOn) {
+    std::vector<test::NotAFile> refused = test::notRegularFiles(tempDir.path());
+    refused.push_back({"the null device", "/dev/null"});
+    refused.push_back({"the zero device", "/dev/zero"});
+    const test::FifoUnblocker unblocker(refused);
+    for (const test::NotAFile &c : refused) {
+        QByteArray bytes("stale");
+        TextFileResult r = readFileBytes(c.path, &bytes);
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_EQ(r.error, "Not a regular file") << c.what;
+        EXPECT_TRUE(bytes.isEmpty()) << c.what;
+        r = {true, QString()};
+        EXPECT_EQ(readAnsiFile(c.path, &r), QString()) << c.what;
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_EQ(r.error, "Not a regular file") << c.what;
+    }
+    EXPECT_EQ(test::kindAt(tempPath("pipe")), "fifo");
+
+    // A regular file, also through a link, reads whole; a missing one says why.
+    const QString file = tempPath("a.txt");
+    ASSERT_NO_FATAL_FAILURE(test::writeBytes(file, QByteArray(200000, 'x') + "\r\nend"));
+    ASSERT_TRUE(QFile::link(file, tempPath("to-a")));
+    for (const QString &path : {file, tempPath("to-a")}) {
+        QByteArray bytes;
+        EXPECT_TRUE(readFileBytes(path, &bytes).ok);
+        EXPECT_EQ(bytes, QByteArray(200000, 'x') + "\r\nend");
+    }
+    QByteArray bytes;
+    const TextFileResult missing = readFileBytes(tempPath("absent.txt"), &bytes);
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.error, "No such file or directory");
 }
 
 TEST_F(ServicesTest, ScriptedPrompterAnswersAndRecords) {

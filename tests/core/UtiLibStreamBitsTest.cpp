@@ -23,8 +23,16 @@ TEST_F(HexStreams, ParseByteConsumesOrPeeks) {
         {"01,02 FF", false, 1, "02 FF", false},
         {"01,02 FF", true, 1, "01 02 FF", false},   // peek leaves the cleaned stream
         {"  0a   0b ", false, 10, " 0b", false},    // one pass over blank pairs
-        {"ZZ 01", false, 0, "01", false},           // no hex at all reads 0 quietly
+        // A token that does not start with a hex digit is no byte: refused, as
+        // one above FF, never a quiet 00.
+        {"ZZ 01", false, 0, "01", true},
+        {"ZZ 01", true, 0, "ZZ 01", true},
+        {"-1 01", false, 0, "01", true},
+        {"x12", false, 0, "", true},
+        // Reading stops at the first character that is no hex digit.
         {"1G", false, 1, "", false},
+        {"12h", false, 0x12, "", false},
+        {"0x12", false, 0, "", false},
         {"FF", false, 255, "", false},
         {"100 01", false, 0, "01", true},           // above FF: refused, still consumed
         {"100 01", true, 0, "100 01", true},
@@ -53,6 +61,18 @@ TEST_F(HexStreams, RefusedTokenShowsTheMessage) {
     EXPECT_EQ(prompter.last()->style, kx::vbOKOnly);
 }
 
+TEST_F(HexStreams, TokenWithoutHexShowsTheMessage) {
+    QString s = "ZZ 85";
+    bool refused = false;
+    ParseByteFromHexStream(s, false, &refused);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(prompter.msgBoxTexts(),
+              QStringList{"ParseByteFromHexStream: Incorrect data: ZZ 85\ntwo-digit hex stream is expected\n"
+                          "Example: \"01 02 FF\""});
+    // HexToDec itself keeps reading no digit as 0.
+    EXPECT_EQ(HexToDec("ZZ"), 0);
+}
+
 TEST_F(HexStreams, CountBytes) {
     bool refused = true;
     EXPECT_EQ(CountBytesInHexStream("01 02  03", &refused), 3);
@@ -62,6 +82,9 @@ TEST_F(HexStreams, CountBytes) {
     EXPECT_EQ(CountBytesInHexStream("01 100 02", &refused), 3);
     EXPECT_TRUE(refused);
     EXPECT_EQ(prompter.asked().size(), 1);
+    EXPECT_EQ(CountBytesInHexStream("01 ZZ 02", &refused), 3);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(prompter.asked().size(), 2);
 }
 
 TEST_F(HexStreams, BytesToHexStream) {

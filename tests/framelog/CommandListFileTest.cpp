@@ -376,3 +376,57 @@ TEST_F(CommandListFileTest, ActionsWhileAFileLoads) {
         delete m;
     }
 }
+
+TEST_F(CommandListFileTest, LoadRefusesWhatIsNoFileAtOnceAndSaysWhy) {
+    std::vector<test::NotAFile> refused = test::notRegularFiles(tempDir.path());
+    const test::FifoUnblocker unblocker(refused);
+    refused.push_back({"the null device", "/dev/null"});
+    refused.push_back({"the zero device", "/dev/zero"});
+    for (const Dialect dialect : {Dialect::I2C, Dialect::LIN}) {
+        const QString panel = dialect == Dialect::I2C ? "frmI2C" : "frmLIN";
+        for (const test::NotAFile &c : refused) {
+            SCOPED_TRACE(panel.toStdString() + ": " + c.what);
+            CommandListModel m(dialect);
+            prompter.clear();
+            EXPECT_FALSE(m.loadFile(c.path));
+            EXPECT_EQ(m.count(), 0);
+            ASSERT_EQ(prompter.count(sim::ScriptedPrompter::Asked::MsgBox), 1);
+            EXPECT_EQ(prompter.last()->prompt, "75: Not a regular file");
+            EXPECT_EQ(prompter.last()->title, panel + "/LoadFile");
+        }
+    }
+    EXPECT_EQ(test::kindAt(tempPath("pipe")), "fifo");
+}
+
+TEST_F(CommandListFileTest, PrintIntoWhatIsNoFileIsRefusedAtOnceAndSaysWhy) {
+    const std::vector<test::NotAFile> refused = test::notRegularFiles(tempDir.path());
+    const test::FifoUnblocker unblocker(refused);
+    for (const Dialect dialect : {Dialect::I2C, Dialect::LIN}) {
+        const QString panel = dialect == Dialect::I2C ? "frmI2C" : "frmLIN";
+        for (const test::NotAFile &c : refused) {
+            SCOPED_TRACE(panel.toStdString() + ": " + c.what);
+            CommandListModel m(dialect);
+            m.addToLog("T<:000000:C0 81:2 'GetStatus");
+            prompter.clear();
+            prompter.answerPrint(false, c.path);
+            m.print();
+            ASSERT_EQ(prompter.count(sim::ScriptedPrompter::Asked::MsgBox), 1);
+            EXPECT_EQ(prompter.last()->prompt, "75: Not a regular file");
+            EXPECT_EQ(prompter.last()->title, panel + "/Print");
+        }
+    }
+    EXPECT_EQ(test::kindAt(tempPath("pipe")), "fifo");
+    EXPECT_EQ(test::kindAt(tempPath("null")), "device");
+    EXPECT_TRUE(QDir(tempPath("folder")).isEmpty());
+
+    // Into a file, or a link to one yet to be made, the print still goes, without a word.
+    ASSERT_TRUE(QFile::link(tempPath("list.pdf"), tempPath("to-list.pdf")));
+    CommandListModel m(Dialect::I2C);
+    m.addToLog("T<:000000:C0 81:2 'GetStatus");
+    prompter.clear();
+    prompter.answerPrint(false, tempPath("to-list.pdf"));
+    m.print();
+    EXPECT_EQ(prompter.count(sim::ScriptedPrompter::Asked::MsgBox), 0);
+    EXPECT_GT(QFileInfo(tempPath("list.pdf")).size(), 0);
+    EXPECT_EQ(test::kindAt(tempPath("to-list.pdf")), "link");
+}

@@ -41,7 +41,13 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameTextCase{"C0 1FF", {}, 1},
                       FrameTextCase{"C0 81 100 02", {}, 1},
                       FrameTextCase{"1C0 81", {}, 1},
-                      FrameTextCase{"C0 123456789ABC", {}, 1}));
+                      FrameTextCase{"C0 123456789ABC", {}, 1},
+                      // So does a token that is no hex: never a 00 on the bus,
+                      // nor the general-call address.
+                      FrameTextCase{"C0 ZZ 85", {}, 1},
+                      FrameTextCase{"ZZ 85", {}, 1},
+                      FrameTextCase{"C0 85 ZZ", {}, 1},
+                      FrameTextCase{"C0 -1", {}, 1}));
 
 TEST_F(I2CMasterTest, RefusedFrameSendsNothingAndLogsNothing) {
     EXPECT_EQ(master->FrameTransferStr("C0 81 2FF", 4, "bad"), "");

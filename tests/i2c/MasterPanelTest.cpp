@@ -373,6 +373,28 @@ TEST_F(I2CPanelTest, EasyLeftColumnAreasAreNoTallerThanTheirContents) {
     }
 }
 
+TEST_F(I2CPanelTest, TheFrameBoxKeepsItsTextOverRestarts) {
+    // The text the panel is built with, and one the user typed.
+    for (const QString &typed : {QString(), QStringLiteral("C0 A1 05")}) {
+        SCOPED_TRACE(typed.toStdString());
+        QFile::remove(tempPath(".frmI2C_default.kxC"));
+        master.reset(new clsI2C);
+        master->Init(0, 0, 0, nullptr, true);
+        if (!typed.isEmpty()) {
+            frameBox()->lineEdit()->clear();
+            QTest::keyClicks(frameBox()->lineEdit(), typed);
+        }
+        const QString shown = typed.isEmpty() ? QStringLiteral("C0 81") : typed;
+        ASSERT_EQ(frameBox()->currentText(), shown);
+        for (int restart = 1; restart <= 2; ++restart) {
+            master->Hide();
+            master.reset(new clsI2C);
+            master->Init(0, 0, 0, nullptr, true);
+            EXPECT_EQ(frameBox()->currentText(), shown) << "restart " << restart;
+        }
+    }
+}
+
 TEST_F(I2CPanelTest, PinBoxTakesAControlDroppedFromAnotherWindow) {
     QWidget other;
     kx::markForm(&other, "frmLoadboard");
@@ -411,4 +433,23 @@ TEST_F(I2CPanelTest, SequencerReplaysTheCommandListThroughTheMaster) {
     EXPECT_EQ(logWithTag("W=:"), QStringList{"W=:000100:*** WAIT ***"});
     EXPECT_EQ(logWithTag("T<:").size(), 2);
     EXPECT_TRUE(logWithTag("T<:").last().endsWith(":0 'second"));
+}
+
+// A recorded line whose frame holds a token that is no hex sends nothing, not
+// even to the general-call address, with one message; the run goes on.
+TEST_F(I2CPanelTest, SequencerSendsNoFrameWithATokenThatIsNoHex) {
+    auto *form = static_cast<frmI2C *>(panel());
+    auto *list = form->commandList();
+    list->addToLog("T<:000000:ZZ 85:0 'general call");
+    list->addToLog("T<:000010:C0 ZZ 85:0 'zero byte");
+    list->addToLog("T<:000010:C0 21 66:0 'good");
+    list->setCurrentLine(0);
+    slave->clearTrace();
+    prompter.clear();
+    form->sequencer()->runCommandList();
+    EXPECT_EQ(slave->trace(), (QStringList{"S", "A:C0+", "W:21+", "W:66+", "P"}));
+    ASSERT_EQ(prompter.msgBoxTexts().size(), 2) << prompter.msgBoxTexts().join('|').toStdString();
+    for (const QString &text : prompter.msgBoxTexts())
+        EXPECT_TRUE(text.startsWith("ParseByteFromHexStream: Incorrect data: ")) << text.toStdString();
+    EXPECT_EQ(logWithTag("T<:").size(), 1);
 }

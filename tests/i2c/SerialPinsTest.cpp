@@ -9,6 +9,9 @@
 #include "clsCOMport.h"
 #include "kxControls.h"
 #include "kxCtrlProps.h"
+#include "buses/cmdlist/CommandListModel.h"
+#include "buses/cmdlist/CommandListSequencer.h"
+#include "buses/i2c/frmI2C.h"
 #include "ports/serial/kxSerialControl.h"
 
 #include <QAction>
@@ -94,8 +97,8 @@ TEST_F(I2CSerialPinsTest, WriteThenReadOverTheSerialLines) {
 // With the port selector on "None" a frame on the serial target reaches no
 // line, whether its pins are the serial panel's boxes or are left to a host
 // that nobody is: it fails once with the serial port's own reason, the same
-// the LIN master gives, and nothing in the log blames a slave. A host that
-// drives the pins itself needs no port.
+// the LIN master gives, in a message box and in the log, and nothing in the
+// log blames a slave. A host that drives the pins itself needs no port.
 TEST_F(I2CSerialPinsTest, ClosedPortFailsTheFrameOnceWithTheSerialReason) {
     struct Case {
         const char *name;
@@ -119,6 +122,7 @@ TEST_F(I2CSerialPinsTest, ClosedPortFailsTheFrameOnceWithTheSerialReason) {
         master->SetComPort(0);
         ASSERT_FALSE(com->MSComm().value<QObject *>()->property("PortOpen").toBool());
         log.clear();
+        prompter.clear();
         slave->clearTrace();
         const QString answer = master->FrameTransferStr("C0 81", 8, "GetFullStatus");
         const QStringList failures = log.filter("Operation valid only when the port is open");
@@ -130,11 +134,12 @@ TEST_F(I2CSerialPinsTest, ClosedPortFailsTheFrameOnceWithTheSerialReason) {
                 for (const char *tag : {"T<:", "R>:", "Er!", " ! "})
                     EXPECT_FALSE(line.startsWith(QLatin1String(tag))) << line.toStdString();
             EXPECT_TRUE(slave->trace().isEmpty()) << slave->trace().join(' ').toStdString();
+            EXPECT_EQ(prompter.msgBoxTexts(), QStringList{"8018:Operation valid only when the port is open"});
         } else {
             EXPECT_TRUE(failures.isEmpty());
             EXPECT_EQ(logWithTag("T<:").size(), 1);
+            EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
         }
-        EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
     }
 
     // The port back on a line: frames go out again over the serial boxes.
@@ -149,8 +154,8 @@ TEST_F(I2CSerialPinsTest, ClosedPortFailsTheFrameOnceWithTheSerialReason) {
 
 // The panel's bus operations with "None" chosen in its port selector: each says
 // once, in the serial port's words, that the port is not open, before any pin
-// moves; none blames a slave, and Read Byte shows no byte. A frame says it in
-// the log, as above.
+// moves; none blames a slave, and Read Byte shows no byte. A frame also says it
+// in the log, as above.
 TEST_F(I2CSerialPinsTest, PanelOperationsWithoutAPortSayOnceThatThePortIsNotOpen) {
     QWidget *panel = master->F();
     panel->findChild<QAction *>(QStringLiteral("mnuGUI_Pro"))->trigger();
@@ -181,13 +186,8 @@ TEST_F(I2CSerialPinsTest, PanelOperationsWithoutAPortSayOnceThatThePortIsNotOpen
         QTest::mouseClick(qobject_cast<QPushButton *>(kx::ctrlArrayElement(panel, "cmdI2C", c.button)),
                           Qt::LeftButton);
         const QStringList saidInLog = log.filter("Operation valid only when the port is open");
-        if (c.frame) {
-            EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
-            EXPECT_EQ(saidInLog.size(), 1) << log.join('|').toStdString();
-        } else {
-            EXPECT_EQ(prompter.msgBoxTexts(), QStringList{box});
-            EXPECT_TRUE(saidInLog.isEmpty()) << log.join('|').toStdString();
-        }
+        EXPECT_EQ(prompter.msgBoxTexts(), QStringList{box});
+        EXPECT_EQ(saidInLog.size(), c.frame ? 1 : 0) << log.join('|').toStdString();
         for (const QString &line : log)
             for (const char *tag : {" ! ", "Er!", "Ini", "T<:", "R>:"})
                 EXPECT_FALSE(line.startsWith(QLatin1String(tag))) << line.toStdString();
@@ -237,4 +237,28 @@ TEST_F(I2CSerialPinsTest, PortBoxShowsThePortThatIsOpen) {
     again.Init(0, 0, 0, nullptr, true);
     EXPECT_EQ(again.F()->findChild<QComboBox *>(QStringLiteral("cmbPort"))->currentText(), "None");
     qunsetenv("KXLIB_COM2");
+}
+
+// One click says once that the port is not open, however many frames it
+// sends: a run of the panel's command list is one click, and each new click
+// says it again. Every frame still leaves its line in the log.
+TEST_F(I2CSerialPinsTest, ARunWithoutAPortSaysOnceThatThePortIsNotOpen) {
+    auto *form = static_cast<frmI2C *>(master->F());
+    master->SetComPort(0);
+    ASSERT_FALSE(com->MSComm().value<QObject *>()->property("PortOpen").toBool());
+    auto *list = form->commandList();
+    list->addToLog("T<:000000:C0 81:8 'GetFullStatus");
+    list->addToLog("T<:000010:C0 85:0 'HardStop");
+    list->addToLog("T<:000010:C0 86:0 'ResetPosition");
+    const QString box = "8018:Operation valid only when the port is open";
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        list->setCurrentLine(0);
+        prompter.clear();
+        log.clear();
+        form->sequencer()->runCommandList();
+        EXPECT_EQ(prompter.msgBoxTexts(), QStringList{box});
+        EXPECT_EQ(log.filter("Operation valid only when the port is open").size(), 3) << log.join('|').toStdString();
+        EXPECT_TRUE(slave->trace().isEmpty()) << slave->trace().join(' ').toStdString();
+    }
 }

@@ -116,6 +116,30 @@ TEST_F(I2CBoxTest, BoxFailuresAreLoggedCountedAndNeverShownAsAnAnswer) {
     EXPECT_FALSE(logWithTag("Er!").isEmpty());
 }
 
+// When the box cannot be switched to its I2C channel nothing goes to it: the
+// frame leaves its error line only, never a transmit line that a replay of
+// the log would send.
+TEST_F(I2CBoxTest, AFrameWhoseChannelCannotBeChosenLeavesItsErrorLineOnly) {
+    master->I2Ctarget(i2ctarget_USBHID);
+    for (int bytesToReceive : {0, 2}) {
+        SCOPED_TRACE(bytesToReceive);
+        box->clearRecords();
+        log.clear();
+        box->failWrites(1);  // the channel's selection, the frame's first report
+        EXPECT_EQ(master->FrameTransferStr("C0 85", qint16(bytesToReceive), "HardStop"), "");
+        EXPECT_FALSE(master->LastTransferOk());
+        ASSERT_EQ(log.size(), 1) << log.join('|').toStdString();
+        EXPECT_TRUE(log[0].startsWith("Er!1001:RizIra.Channel:")) << log[0].toStdString();
+        for (const QByteArray &r : box->written())
+            EXPECT_FALSE(r.mid(1, 2) == QByteArray("\x5A\x10", 2) || r.mid(1, 2) == QByteArray("\x5A\x11", 2))
+                << r.toHex(' ').toStdString();
+    }
+    // The next frame goes out and is logged as sent.
+    log.clear();
+    EXPECT_EQ(master->FrameTransferStr("C0 85", 0, "HardStop"), "");
+    EXPECT_EQ(logWithTag("T<:").size(), 1) << log.join('|').toStdString();
+}
+
 TEST_F(I2CBoxTest, UnpluggedBoxEndsTheFrameWithAMessageAndAnEmptyAnswer) {
     master->I2Ctarget(i2ctarget_USBHID);
     box->unplug();

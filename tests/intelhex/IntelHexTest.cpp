@@ -268,6 +268,30 @@ TEST_F(IntelHexTest, AnotherFileFinishesTheOneBeingWritten) {
     EXPECT_EQ(fileBytes(tempPath("next.hex")), QByteArray(":00000001FF\r\n"));
 }
 
+TEST_F(IntelHexTest, OpenFileRefusesWhatIsNoFileAtOnce) {
+    std::vector<test::NotAFile> refused = test::notRegularFiles(tempDir.path());
+    const test::FifoUnblocker unblocker(refused);
+    refused.push_back({"the null device", "/dev/null"});
+    refused.push_back({"the zero device", "/dev/zero"});
+    const QString readable = tempPath("readable.hex");
+    ASSERT_NO_FATAL_FAILURE(writeBytes(readable, ":03010000010203F6\r\n:020000000405F5\r\n:00000001FF\r\n"));
+    for (const test::NotAFile &c : refused) {
+        SCOPED_TRACE(c.what);
+        clsIntelHex h;
+        h.OpenFile(readable);
+        EXPECT_EQ(h.ReadData(), 3);
+        QString description;
+        EXPECT_EQ(errorOf([&] { h.OpenFile(c.path); }, &description), errPathFileAccess);
+        EXPECT_EQ(description, "Path/File access error: Not a regular file");
+        // Nothing is read, of that path or the rest of the file before.
+        EXPECT_EQ(errorOf([&] { h.ReadData(); }), errInputPastEnd);
+        EXPECT_EQ(h.RecordsProcessed(), 0);
+        h.CloseFile();
+    }
+    EXPECT_EQ(test::kindAt(tempPath("pipe")), "fifo");
+    EXPECT_EQ(fileBytes(readable), ":03010000010203F6\r\n:020000000405F5\r\n:00000001FF\r\n");
+}
+
 // srec_cat is the reference peer: it writes what we must read, and checks what we write.
 class IntelHexPeerTest : public IntelHexTest {
 protected:

@@ -171,8 +171,11 @@ TEST_F(LinPanelTest, SequencerReplaysTheCommandListThroughTheMaster) {
     emit p.cmdCtrlRun->Run();
     kx::waitUntil([&] { return slave->breaks() >= 2; }, 5000);
     idle(300);
-    // A frame without its checksum gets one; a frame that ends in it goes as it stands.
-    EXPECT_EQ(slave->received(), bytes({0x00, 0x55, 0x3C, 0x01, 0x02, 0xFC, 0x00, 0x55, 0x3C, 0x80, 0x81, 0xFD}));
+    // "Send Check Sum" ticked: every line gets its checksum, also one whose
+    // last byte (FD) happens to equal the checksum of the bytes before it; the
+    // slave sees that byte as data, not one byte short.
+    EXPECT_EQ(slave->received(),
+              bytes({0x00, 0x55, 0x3C, 0x01, 0x02, 0xFC, 0x00, 0x55, 0x3C, 0x80, 0x81, 0xFD, 0x00}));
     const QStringList lines = p.commandList().lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString &l) { return l.endsWith("'second"); }));
 }
@@ -207,4 +210,26 @@ TEST_F(LinPanelTest, PortBoxShowsThePortThatIsOpen) {
     EXPECT_EQ(panel().cmbPort->currentText(), QStringLiteral("None"));
     EXPECT_FALSE(panel().findChild<QObject *>(QStringLiteral("MSComm"))->property("PortOpen").toBool());
     qunsetenv("KXLIB_COM2");
+}
+
+// A recorded line whose frame holds a token that is no hex sends nothing, with
+// one message; the run goes on with the next line.
+TEST_F(LinPanelTest, SequencerSendsNoFrameWithATokenThatIsNoHex) {
+    frmLIN &p = panel();
+    p.chkSum->setChecked(true);
+    p.commandList().clear();
+    p.commandList().addToLog(QStringLiteral("T<:000000:3C ZZ 02'bad"));
+    p.commandList().addToLog(QStringLiteral("T<:000010:ZZ 01 02'bad too"));
+    p.commandList().addToLog(QStringLiteral("T<:000010:3C 01 02'good"));
+    p.commandList().setCurrentLine(0);
+    slave->clearRecords();
+    prompter.clear();
+    emit p.cmdCtrlRun->Run();
+    kx::waitUntil([&] { return slave->breaks() >= 1; }, 5000);
+    idle(300);
+    EXPECT_EQ(slave->received(), bytes({0x00, 0x55, 0x3C, 0x01, 0x02, 0xFC}));
+    EXPECT_EQ(slave->breaks(), 1);
+    ASSERT_EQ(prompter.msgBoxTexts().size(), 2) << prompter.msgBoxTexts().join('|').toStdString();
+    for (const QString &text : prompter.msgBoxTexts())
+        EXPECT_TRUE(text.startsWith(QStringLiteral("ParseByteFromHexStream: Incorrect data: "))) << text.toStdString();
 }

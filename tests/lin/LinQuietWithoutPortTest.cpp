@@ -1,19 +1,25 @@
 // The LIN panel on the serial target with no port open: dummy frames are not
-// attempted and leave no line, real frames still report the closed port, and
-// dummy frames go out again once a port opens.
+// attempted and leave no line, real frames still report the closed port, in
+// the log and once per click in a message box, and dummy frames go out again
+// once a port opens.
 #include "LinTestSupport.h"
 
 #include "buses/cmdlist/CommandListModel.h"
 #include "buses/lin/frmLIN.h"
+#include "RunHaltCtrl.h"
 #include "clsLIN.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
 
 namespace {
 
 const QString kClosedPortLine = QStringLiteral("!!!'Operation valid only when the port is open");
+const QString kClosedPortBox = QStringLiteral("8018:Operation valid only when the port is open");
 
 class LinQuietWithoutPortTest : public LinMasterTest {
 protected:
@@ -41,9 +47,11 @@ TEST_F(LinQuietWithoutPortTest, DummyFramesWaitForAPortAndRealFramesStillReport)
     lin->FrameTransferStr(QStringLiteral("3C 01 02"), 50, false, linSum_Calculate);
     idle(60);
     EXPECT_EQ(listLines().count(kClosedPortLine), 1) << listLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(prompter.msgBoxTexts(), QStringList{kClosedPortBox});
     const int afterFrame = int(listLines().size());
     idle(10 * 400 + 10);
     EXPECT_EQ(listLines().size(), afterFrame) << listLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(prompter.msgBoxTexts(), QStringList{kClosedPortBox});
 }
 
 // Nothing went out and nothing can come back on a closed port: the frame's
@@ -62,6 +70,49 @@ TEST_F(LinQuietWithoutPortTest, AFrameNeverSentIsNotReportedAsReceived) {
     for (const QString &line : lines)
         for (const char *tag : {"T<:", "R>:", "E!:"})
             EXPECT_FALSE(line.startsWith(QLatin1String(tag))) << line.toStdString();
+}
+
+// One click says once that no port is open, however many frames it sends:
+// "Data transfer" with its requests, a run of the command list. Each new click
+// says it again; every frame still leaves its line in the log.
+TEST_F(LinQuietWithoutPortTest, OneClickSaysOnceThatNoPortIsOpen) {
+    useVirtualClock();
+    startMaster();
+    frmLIN &p = panel();
+    lin->setSendDummyFrames(false);
+    p.mnuMode_Pro->trigger();
+    p.show();
+    p.chkSum->setChecked(false);
+    p.cmbPatternToSend->setEditText(QStringLiteral("3C 80 81 80"));
+    QTest::mouseClick(p.chk7DRequests, Qt::LeftButton);
+    p.txtRequestsCount->setText(QStringLiteral("2"));
+    p.txtRequestFrame->setText(QStringLiteral("7D"));
+    p.commandList().addToLog(QStringLiteral("T<:000000:3C 01 02'first"));
+    p.commandList().addToLog(QStringLiteral("T<:000010:3C 03 04'second"));
+    p.commandList().addToLog(QStringLiteral("T<:000010:7D'third"));
+
+    struct Case {
+        const char *name;
+        std::function<void()> click;
+    };
+    const Case cases[] = {
+        {"Data transfer with two requests", [&] { QTest::mouseClick(p.cmdLIN, Qt::LeftButton); }},
+        {"the same again", [&] { QTest::mouseClick(p.cmdLIN, Qt::LeftButton); }},
+        {"a run of the command list",
+         [&] {
+             p.commandList().setCurrentLine(0);
+             emit p.cmdCtrlRun->Run();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        const qsizetype before = listLines().count(kClosedPortLine);
+        c.click();
+        idle(200);
+        EXPECT_EQ(prompter.msgBoxTexts(), QStringList{kClosedPortBox});
+        EXPECT_EQ(listLines().count(kClosedPortLine) - before, 3) << listLines().join(QLatin1Char('|')).toStdString();
+    }
 }
 
 TEST_F(LinQuietWithoutPortTest, DummyFramesResumeWhenAPortOpens) {

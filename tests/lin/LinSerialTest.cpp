@@ -111,6 +111,25 @@ TEST_F(LinSerialTest, BadAnswersEndInTheirLogLines) {
     }
 }
 
+// A token that is no hex is no byte: the frame is refused whole with one
+// message, as one with a token above FF, and nothing reaches the slave.
+TEST_F(LinSerialTest, AFrameWithATokenThatIsNoHexIsRefusedWhole) {
+    for (const char *frame : {"3C ZZ 02", "ZZ 3C 01", "3C 01 02 zz", "3C 1FF 02"}) {
+        SCOPED_TRACE(frame);
+        slave->clearRecords();
+        prompter.clear();
+        panel().commandList().clear();
+        EXPECT_TRUE(send(QString::fromLatin1(frame), false, linSum_Calculate).isEmpty());
+        EXPECT_TRUE(slave->received().isEmpty()) << slave->received().toHex(' ').toStdString();
+        EXPECT_EQ(slave->breaks(), 0);
+        ASSERT_EQ(prompter.msgBoxTexts().size(), 1);
+        EXPECT_TRUE(prompter.msgBoxTexts().first().startsWith(QStringLiteral("ParseByteFromHexStream: Incorrect data: ")));
+        EXPECT_FALSE(lin->LastTransferOk());
+        for (const QString &line : listLines())
+            EXPECT_FALSE(line.startsWith(QStringLiteral("T<:"))) << line.toStdString();
+    }
+}
+
 TEST_F(LinSerialTest, ForcedChecksumAboveAByteIsRefusedAndNothingSent) {
     for (int forced : {300, 0x1A5}) {
         slave->clearRecords();

@@ -189,6 +189,25 @@ TEST_F(PlayerTest, SingleStepPlaysOneLineSkippingWaitsAndPauses) {
     EXPECT_LT(vclock->nowMs() - before, 100);
 }
 
+// A line whose frame holds a token that is no hex reaches no chip: stepping
+// onto "ZZ 85" shows one message and sends nothing, not even to the
+// general-call address, where every chip would take 85 as HardStop.
+TEST_F(PlayerTest, AFrameWithATokenThatIsNoHexReachesNoChip) {
+    ctl<QCheckBox>("chkSingleStep")->setChecked(true);
+    setLog({"T<:000000:ZZ 85:0", "T<:000000:C0 ZZ 85:0", kReset120});
+    for (int step = 0; step < 2; ++step) {
+        SCOPED_TRACE(step);
+        prompter.clear();
+        run();
+        EXPECT_TRUE(chip->commands().isEmpty()) << chip->commands().join(' ').toStdString();
+        EXPECT_TRUE(chip->slave().trace().isEmpty()) << chip->slave().trace().join(' ').toStdString();
+        ASSERT_EQ(prompter.msgBoxTexts().size(), 1);
+        EXPECT_TRUE(prompter.msgBoxTexts().first().startsWith("ParseByteFromHexStream: Incorrect data: "));
+    }
+    run();
+    EXPECT_EQ(chip->commands(), QStringList{"ResetPosition"});
+}
+
 TEST_F(PlayerTest, EmptyLogEndsAtOnceWithTheCursorBeforeTheStart) {
     run();
     EXPECT_EQ(logModel().cursor(), -1);

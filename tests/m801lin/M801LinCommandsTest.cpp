@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QRegularExpression>
 #include <QTimer>
+#include <functional>
 #include <QToolButton>
 
 using kx::sim::Sim5180xChip;
@@ -435,6 +436,38 @@ TEST_F(M801LinCommandsTest, ReplayedFramesCarryExactlyOneChecksum) {
     EXPECT_EQ(busFrames(), QStringList({"3c: 80 89 85 C1 C4 06 00 E3 00", "7d: ", "3c: 12 ED",
                                         "3c: 01 02 03 04 05 06 07 08 09 D2", "3c: 80 89 85 C1 C4 06 00 E3",
                                         "3c: 12 ED", "7d: ", "3c: 12 ED"}));
+}
+
+// With the port selector on "None" a click says once that no port is open,
+// however many frames it sends: GetFullStatus sends three, a run of the log
+// as many as it holds. Each click says it again; nothing reaches the slave.
+TEST_F(M801LinCommandsTest, WithoutAPortEachClickSaysOnceThatNoPortIsOpen) {
+    panel().cmbPort->setCurrentIndex(0);
+    setLog({"T<:000000:3C 80 81 8A FF FF FF FF FF'GetFullStatus", "T<:000000:7D'DataRequest",
+            "T<:000000:7D'DataRequest"});
+    const QStringList box{"8018:Operation valid only when the port is open"};
+    struct Case {
+        const char *name;
+        std::function<void()> click;
+    };
+    const Case cases[] = {
+        {"GetFullStatus", [this] { press(129); }},
+        {"GetFullStatus again", [this] { press(129); }},
+        {"a run of the log",
+         [this] {
+             win().logModel().selectLine(0);
+             processEvents();
+             run();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        slave->clearRecords();
+        c.click();
+        EXPECT_EQ(prompter.msgBoxTexts(), box);
+        EXPECT_TRUE(slave->received().isEmpty());
+    }
 }
 
 TEST_F(M801LinCommandsTest, LidLinesEnterTheirEntryAndAMalformedOneNothing) {

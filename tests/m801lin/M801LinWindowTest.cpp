@@ -183,6 +183,31 @@ TEST_F(M801LinWindowTest, ChipVariants) {
     }
 }
 
+TEST_F(M801LinWindowTest, TypedIdsAndOtpAddressesOutliveRestarts) {
+    OptionsForm options;
+    // No identifier in the list is 7E: the box keeps it as typed, with nothing selected.
+    auto *id2 = ctl<QComboBox>("cmbAssignId", 2);
+    id2->lineEdit()->selectAll();
+    QTest::keyClicks(id2->lineEdit(), "7E");
+    ASSERT_EQ(id2->currentIndex(), -1);
+    const QString id1 = ctl<QComboBox>("cmbAssignId", 1)->currentText();
+    const QString otp138 = ctl<QComboBox>("cmbOTPAdr", 138)->currentText();
+    const QString otp144 = ctl<QComboBox>("cmbOTPAdr", 144)->currentText();
+    ASSERT_EQ(otp138, "0");
+    ASSERT_EQ(otp144, "0");
+    for (int restart = 1; restart <= 2; ++restart) {
+        SCOPED_TRACE(restart);
+        window->Unload();
+        makeWindow();
+        EXPECT_EQ(ctl<QComboBox>("cmbAssignId", 2)->currentText(), "7E");
+        EXPECT_EQ(ctl<QComboBox>("cmbAssignId", 2)->currentIndex(), -1);
+        EXPECT_EQ(ctl<QComboBox>("cmbAssignId", 1)->currentText(), id1);
+        EXPECT_EQ(ctl<QComboBox>("cmbOTPAdr", 138)->currentText(), otp138);
+        EXPECT_EQ(ctl<QComboBox>("cmbOTPAdr", 144)->currentText(), otp144);
+    }
+    EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
+}
+
 TEST_F(M801LinWindowTest, ChipSetupsKeepTheOtpAddresses) {
     auto *adr138 = ctl<QLineEdit>("txtOTPAdr", 138);
     auto *adr144 = ctl<QLineEdit>("txtOTPAdr", 144);

@@ -336,35 +336,36 @@ TEST_F(SequencerTest, ByteCountsAreCheckedBeforeTheyAreSent) {
     }
 }
 
-TEST_F(SequencerTest, RecordedLinFramesKeepTheirChecksum) {
-    const struct {
-        const char *frame;
-        bool box;
-        int mode;
-    } cases[] = {
-        {"3C 80 81 FD", true, -2},   // ends in its checksum: sent as recorded
-        {"3C FF 01 FE", true, -2},   // checksum with carry
-        {"3C 80 81", true, -1},      // no checksum recorded: one is computed
-        {"3C 80 81 FD", false, -2},  // box unticked: as it stands
-        {"7D", true, -1},
-        {"3C,80 , 81,FD", true, -2},
-        {"3C 80 1FF FD", true, -1},
+// "Send Check Sum" alone decides: ticked, every line gets a checksum computed
+// and appended, also one whose last byte happens to equal the checksum of the
+// bytes before it; unticked, every line goes as it stands.
+TEST_F(SequencerTest, TheSendChecksumBoxAloneDecidesTheChecksum) {
+    const QStringList frames = {
+        "3C 80 81 FD",     // last byte equals the classic checksum of 80 81
+        "3C FF 01 FE",     // the same, with a carry
+        "3C,80 , 81,FD",
+        "3C 80 81",
+        "7D",
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(CommandListSequencer::linChecksumMode(c.frame, c.box), c.mode) << c.frame;
-
-    CommandListModel list(Dialect::LIN);
-    list.setLines({"T<:000000:3C 80 81 FD'Wake'", "T<:000040:3C 80 81'Go'"});
-    FakeMaster master(list);
-    master.checksum = true;
-    CommandListSequencer seq(&list, &master);
-    seq.runCommandList();
-    ASSERT_EQ(master.sent.size(), 2);
-    EXPECT_EQ(master.sent[0].frame.frame, "3C 80 81 FD");
-    EXPECT_EQ(master.sent[0].frame.checkSum, -2);
-    EXPECT_EQ(master.sent[0].frame.description, "Wake");
-    EXPECT_EQ(master.sent[1].frame.checkSum, -1);
-    EXPECT_EQ(master.sent[1].atMs, 40.0);
+    for (bool box : {true, false}) {
+        SCOPED_TRACE(box ? "ticked" : "unticked");
+        CommandListModel list(Dialect::LIN);
+        QStringList lines;
+        for (const QString &f : frames)
+            lines << QStringLiteral("T<:000040:%1'typed'").arg(f);
+        list.setLines(lines);
+        FakeMaster master(list);
+        master.checksum = box;
+        CommandListSequencer seq(&list, &master);
+        seq.runCommandList();
+        ASSERT_EQ(master.sent.size(), frames.size());
+        for (int i = 0; i < frames.size(); ++i) {
+            EXPECT_EQ(master.sent[i].frame.frame, frames[i]);
+            EXPECT_EQ(master.sent[i].frame.checkSum, box ? -1 : -2) << frames[i].toStdString();
+            EXPECT_EQ(master.sent[i].frame.description, "typed");
+        }
+        EXPECT_EQ(master.sent[1].atMs - master.sent[0].atMs, 40.0);
+    }
 }
 
 TEST_F(SequencerTest, ControlButtonsFollowTheRun) {

@@ -3,6 +3,7 @@
 #include "FakeSerialLines.h"
 #include "PtyPeer.h"
 #include "kxError.h"
+#include "kxUserAction.h"
 #include "ports/serial/kxSerialControl.h"
 
 #include <QSignalSpy>
@@ -202,3 +203,42 @@ TEST(SerialPortMap, DevicesInFamilyAndNumericOrder) {
 }
 
 } // namespace
+
+// The closed port's message box comes once per user action, however many
+// frames meet the closed port; outside an action every call is one. An action
+// that starts inside another (a click during a run) says it again, and the
+// outer one, having said it, stays quiet.
+class PortNotOpenNotice : public test::KxTest {};
+
+TEST_F(PortNotOpenNotice, OncePerUserAction) {
+    const QString box = QStringLiteral("8018:Operation valid only when the port is open");
+    showPortNotOpen();
+    showPortNotOpen();
+    EXPECT_EQ(prompter.msgBoxTexts(), (QStringList{box, box}));
+
+    prompter.clear();
+    {
+        const UserAction run;
+        showPortNotOpen();
+        showPortNotOpen();
+        EXPECT_EQ(prompter.msgBoxTexts().size(), 1);
+        {
+            const UserAction clickDuringTheRun;
+            showPortNotOpen();
+            showPortNotOpen();
+            EXPECT_EQ(prompter.msgBoxTexts().size(), 2);
+        }
+        showPortNotOpen();
+        EXPECT_EQ(prompter.msgBoxTexts().size(), 2);
+    }
+    {
+        const UserAction nextClick;
+        showPortNotOpen();
+    }
+    EXPECT_EQ(prompter.msgBoxTexts(), (QStringList{box, box, box}));
+    // Other notices of the same action are not held back by this one.
+    const UserAction action;
+    showPortNotOpen();
+    EXPECT_TRUE(UserAction::firstNotice(12345));
+    EXPECT_FALSE(UserAction::firstNotice(12345));
+}

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QRandomGenerator>
 #include <functional>
@@ -546,7 +547,7 @@ TEST_F(SettingsFileTest, ControlsThatHandlersBuildOrDeleteWhileLoading) {
 TEST_F(SettingsFileTest, RestoredListItemsSelectOnlyWhatListIndexSays) {
     // A combo box whose selection writes a box, as the commanders' address lists do.
     for (const auto &[listIndex, clicks, text] :
-         {std::tuple{-1, std::vector<int>{}, ""}, std::tuple{1, std::vector<int>{1}, "1"}}) {
+         {std::tuple{-1, std::vector<int>{}, "5"}, std::tuple{1, std::vector<int>{1}, "1"}}) {
         SCOPED_TRACE(listIndex);
         QWidget form;
         markForm(&form, "frmSample");
@@ -578,6 +579,104 @@ TEST_F(SettingsFileTest, RestoredListItemsSelectOnlyWhatListIndexSays) {
         EXPECT_EQ(list->currentIndex(), listIndex);
         EXPECT_EQ(list->currentText(), QLatin1String(text));
         EXPECT_EQ(box->text(), listIndex < 0 ? "05" : "01");
+    }
+}
+
+TEST_F(SettingsFileTest, NoSelectionKeepsTheTextOfAnEditableComboBoxOnly) {
+    // The file's Text line comes before its ListIndex line, as the writer writes them.
+    const struct {
+        const char *what;
+        bool editable;
+        const char *items;  // the file's list, "|"-separated
+        const char *text;
+        int listIndex;
+        const char *shown;
+    } cases[] = {
+        {"an editable box without a list", true, "", "C0 81", -1, "C0 81"},
+        {"typed text that no entry holds", true, "0|1|7", "7E", -1, "7E"},
+        {"an entry's text, not selected", true, "0|1|7", "1", -1, "1"},
+        {"nothing typed", true, "0|1|7", "", -1, ""},
+        {"an entry selected", true, "0|1|7", "7", 2, "7"},
+        {"a box that only offers its list", false, "0|1|7", "1", -1, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget form;
+        markForm(&form, "frmSample");
+        auto *combo = new QComboBox(&form);
+        combo->setObjectName("cmbBytes");
+        combo->setEditable(c.editable);
+        combo->addItems({"old", "entries"});
+        combo->setCurrentIndex(1);
+        QStringList changes;
+        QObject::connect(combo, &QComboBox::editTextChanged, &form, [&](const QString &t) { changes << t; });
+        clsSaveLoadSettings s;
+        s.Init(&form);
+        // What the ListIndex line alone changes of the text.
+        QObject::connect(&s, &clsSaveLoadSettings::Progress, [&](QString &m) {
+            if (m.contains(".ListIndex="))
+                changes.clear();
+        });
+        QString block = "[cmbBytes]\r\n";
+        const QStringList items = QString(c.items).split('|', Qt::SkipEmptyParts);
+        for (int i = 0; i < items.size(); ++i)
+            block += QStringLiteral(".List(%1) = \"%2\"\r\n").arg(i).arg(items[i]);
+        block += QStringLiteral("Text=\"%1\"\r\nListIndex=%2\r\n\r\n").arg(c.text).arg(c.listIndex);
+        const QString path = tempPath("combo.kxC");
+        ASSERT_TRUE(writeAnsiFileAtomic(path, kHeader + block).ok);
+        EXPECT_EQ(s.LoadItems(path, false), 0) << s.LastError().toStdString();
+        EXPECT_EQ(combo->count(), items.size());
+        EXPECT_EQ(combo->currentIndex(), c.listIndex);
+        EXPECT_EQ(combo->currentText(), QLatin1String(c.shown));
+        if (c.editable && c.listIndex < 0) {
+            EXPECT_TRUE(changes.isEmpty()) << "the text never changed, so no Change ran: "
+                                           << changes.join('|').toStdString();
+        }
+    }
+}
+
+TEST_F(SettingsFileTest, TypedTextOfAnEditableComboBoxOutlivesRestarts) {
+    // The window as the I2C master builds its "Bytes to send": an editable box
+    // with an empty list and a default text, the user's recent entries beside.
+    struct Window {
+        QWidget form;
+        QComboBox *bytes = new QComboBox(&form);
+        QComboBox *ids = new QComboBox(&form);
+        clsSaveLoadSettings settings;
+        Window() {
+            markForm(&form, "frmSample");
+            form.setWindowTitle("Sample Form");
+            bytes->setObjectName("cmbPatternToSend");
+            bytes->setEditable(true);
+            bytes->setInsertPolicy(QComboBox::NoInsert);
+            bytes->setEditText("C0 81");
+            ids->setObjectName("cmbAssignId");
+            ids->setEditable(true);
+            ids->addItems({"01", "11", "3E"});
+            ids->setCurrentIndex(0);
+            settings.Init(&form);
+        }
+    };
+    const QString path = tempPath(".frmSample_default.kxC");
+    {
+        Window first;
+        // Typed over the selected entry; no entry holds what was typed.
+        first.ids->lineEdit()->clear();
+        QTest::keyClicks(first.ids->lineEdit(), "7E");
+        ASSERT_EQ(first.settings.SaveItems(path), 0);
+    }
+    for (int restart = 1; restart <= 3; ++restart) {
+        SCOPED_TRACE(restart);
+        Window again;
+        again.bytes->setEditText("");  // the default must come from the file
+        ASSERT_EQ(again.settings.LoadItems(path, false), 0) << again.settings.LastError().toStdString();
+        EXPECT_EQ(again.bytes->currentText(), "C0 81");
+        EXPECT_EQ(again.ids->currentText(), "7E");
+        EXPECT_EQ(again.ids->currentIndex(), -1);
+        ASSERT_EQ(again.settings.SaveItems(path), 0);
+        const QString file = readAnsiFile(path);
+        EXPECT_TRUE(file.contains("Text=\"C0 81\"\r\nListIndex=-1\r\n")) << file.toStdString();
+        EXPECT_TRUE(file.contains("Text=\"7E\"\r\nListIndex=-1\r\n")) << file.toStdString();
     }
 }
 

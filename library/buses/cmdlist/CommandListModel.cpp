@@ -297,8 +297,14 @@ void CommandListModel::print() {
     printer.setPrintRange(QPrinter::AllPages);
     if (!prompter().printDialog(printer, QString()))
         return;
-    printLines(printer, printableLines(printer.printRange() == QPrinter::Selection),
-               QFont(QStringLiteral("Courier New"), 10));
+    // A printer that cannot start ends the command without a message, but a
+    // file that is no file is told at once, as the saves tell it.
+    QString refused;
+    if (!printLines(printer, printableLines(printer.printRange() == QPrinter::Selection),
+                    QFont(QStringLiteral("Courier New"), 10), &refused)
+        && !refused.isEmpty())
+        prompter().msgBox(QString::number(errPathFileAccess) + QStringLiteral(": ") + refused, vbOKOnly,
+                          title("Print"));
 }
 
 bool CommandListModel::editLine(int row) {

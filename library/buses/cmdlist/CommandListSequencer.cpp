@@ -8,7 +8,6 @@
 #include "kxError.h"
 #include "kxPrompter.h"
 
-#include <QRegularExpression>
 #include <cmath>
 #include <limits>
 
@@ -78,35 +77,6 @@ bool CommandListSequencer::waitMs(qint64 ms) {
     return self && runState() == 1;
 }
 
-int CommandListSequencer::linChecksumMode(const QString &frame, bool sendChecksum) {
-    if (!sendChecksum)
-        return -2;
-    static const QRegularExpression sep(QStringLiteral("[ ,]+"));
-    const QStringList tokens = frame.trimmed().split(sep, Qt::SkipEmptyParts);
-    if (tokens.size() < 3)
-        return -1;
-    QList<int> bytes;
-    try {
-        for (const QString &t : tokens) {
-            const qint32 v = UtiLib::HexToDec(t);
-            if (v < 0 || v > 255)
-                return -1;
-            bytes << v;
-        }
-    } catch (const Error &) {
-        return -1;
-    }
-    // Classic checksum: add with carry over the data bytes, then invert.
-    int sum = 0;
-    for (int i = 1; i < bytes.size() - 1; ++i) {
-        sum += bytes[i];
-        if (sum > 255)
-            sum -= 255;
-    }
-    const int checksum = sum ^ 0xFF;
-    return bytes.last() == checksum ? -2 : -1;
-}
-
 CommandListSequencer::Outcome CommandListSequencer::executeLine(const QString &rawLine, bool firstLine) {
     QString clean = rawLine;
     clean.remove(QLatin1Char('"'));
@@ -122,7 +92,10 @@ CommandListSequencer::Outcome CommandListSequencer::executeLine(const QString &r
         if (m_list->dialect() == FrameLog::Dialect::I2C)
             f.bytesToReceive = int16FromField(FrameLog::field(fields, 4));
         else
-            f.checkSum = linChecksumMode(f.frame, m_master->sendChecksum());
+            // Ticked, every line gets its checksum computed and appended, also
+            // one whose last byte happens to look like a checksum; unticked,
+            // the bytes go as they stand.
+            f.checkSum = m_master->sendChecksum() ? -1 : -2;
         if (!waitMs(delay))
             return Outcome::Cut;
         m_master->replayFrame(f);

@@ -68,11 +68,6 @@ public:
     void runEvent() override;
     void stopEvent() override;
 
-    // The checksum mode for a recorded LIN frame: a frame that already ends in
-    // its classic checksum is sent as it stands; other frames get one computed
-    // when "Send Check Sum" is ticked.
-    static int linChecksumMode(const QString &frame, bool sendChecksum);
-
 private:
     Outcome executeLine(const QString &rawLine, bool firstLine);
     bool waitMs(qint64 ms);

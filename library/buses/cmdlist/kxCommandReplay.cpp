@@ -4,6 +4,7 @@
 #include "kxBusyPointer.h"
 #include "kxClock.h"
 #include "kxError.h"
+#include "kxUserAction.h"
 
 namespace kx {
 
@@ -53,6 +54,8 @@ QString CommandReplay::errorText(const Error &e) const { return e.text(); }
 void CommandReplay::replay(bool resume) {
     if (m_running || scriptGone())
         return;
+    // The whole run is one thing the user asked for.
+    const UserAction action;
     QPointer<CommandReplay> self(this);
     m_running = true;
     showRunning(true);

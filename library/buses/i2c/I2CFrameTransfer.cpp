@@ -185,10 +185,11 @@ QVariant clsI2C::FrameTransferArrayCOM(quint8 I2CAdr, qint16 BytesToReceive, QBy
         if (e.number() == kx::comPortNotOpen) {
             // Nothing went out: one line says why, as on the LIN master, and no
             // clock stretch or missing acknowledge is reported for a slave
-            // that was never reached.
+            // that was never reached. The user hears it once per click.
             logentry(FrameLog::kTagFailure, FrameLog::failureText(e.description()));
             ++m_errCount;
             summary();
+            kx::showPortNotOpen();
         } else {
             // Whatever failed, the bus is given back idle.
             StopCond();

@@ -10,11 +10,11 @@ namespace kx::i2c {
 struct HexFrame {
     quint8 addressByte = 0;  // as written; the 7-bit address is addressByte / 2
     QByteArray data;         // the bytes to write after the address
-    bool refused = false;    // a token did not fit a byte: the frame must not be sent
+    bool refused = false;    // a token was no byte: the frame must not be sent
 };
 
-// Parses a frame text. A token above FF shows the utility's message box once and
-// refuses the whole frame.
+// Parses a frame text. A token above FF, or one that is no hex ("ZZ"), shows the
+// utility's message box once and refuses the whole frame.
 HexFrame parseHexFrame(const QString &text);
 
 // Upper-case hex without leading zeros, one blank between bytes.

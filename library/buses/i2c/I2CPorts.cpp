@@ -230,7 +230,10 @@ QVariant clsI2C::FrameTransferArrayUSB(quint8 I2CAdr, qint16 BytesToReceive, QBy
             raiseNoObject(QStringLiteral("clsI2C.FrameTransferArrayUSB"));
         // The box also serves the LIN master: select the I2C channel for every frame.
         m_box->setChannel(RizIra_channel_I2C);
-        bool ok = !boxFailed(QStringLiteral("Channel"));
+        // Nothing goes to the box on another channel: the frame leaves its
+        // error line only, no transmit line that a replay of the log would send.
+        if (boxFailed(QStringLiteral("Channel")))
+            return QVariant();
         frameStart();
         const int m = bytesToSend(Data, BytesToReceive, QStringLiteral("clsI2C.FrameTransferArrayUSB"));
         const quint8 addressByte = quint8(I2CAdr * 2);
@@ -240,12 +243,12 @@ QVariant clsI2C::FrameTransferArrayUSB(quint8 I2CAdr, qint16 BytesToReceive, QBy
             dataTexts << FrameLog::hexByte(quint8(Data[i]));
         logentry(FrameLog::kTagTransmit,
                  transmitLineText(FrameLog::hexByte(addressByte), dataTexts, BytesToReceive, Description));
-        if (ok && BytesToReceive == 0) {
+        if (BytesToReceive == 0) {
             // The box puts the address in front of the array it gets: hand it a copy.
             QByteArray copy = Data.left(m);
             m_box->MasterTransmitI2C(I2CAdr, copy, -1);
             boxFailed(QStringLiteral("MasterTransmitI2C"));
-        } else if (ok) {
+        } else {
             // The box's layout: the address byte, the bytes to send, one slot per byte to read.
             QByteArray query = QByteArray(1, char(I2CAdr)) + Data;
             const QString answer = m_box->MasterReceiveI2C(I2CAdr, 20, BytesToReceive, query);

@@ -16,6 +16,7 @@
 #include "kxControls.h"
 #include "kxError.h"
 #include "kxPrompter.h"
+#include "kxUserAction.h"
 #include "ports/hid/UsbHid.h"
 
 #include <QAction>
@@ -560,6 +561,7 @@ QVariant frmI2C::GenericMeterReadout(QObject *&SourceControl) {
 void frmI2C::onBusButton(int index) {
     if (!m_owner)
         return;
+    const kx::UserAction action;
     try {
         switch (index) {
         case 0: m_owner->InitCond(); break;

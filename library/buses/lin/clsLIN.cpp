@@ -400,8 +400,8 @@ QString clsLIN::FrameTransferStr(const QString &Frame, const QVariant &FrameTime
     try {
         bool refused = false;
         const qint16 n = UtiLib::CountBytesInHexStream(Frame, &refused);
-        // A token above FF has had its message box; the frame is not sent with a
-        // 0 in its place.
+        // A token above FF or one that is no hex has had its message box; the
+        // frame is not sent with a 0 in its place.
         if (n > 0 && !refused) {
             QString stream = Frame;
             QByteArray data;
@@ -537,6 +537,7 @@ void clsLIN::failTransfer(long number, const QString &description, const QString
         kx::prompter().msgBox(QStringLiteral("Error: %1").arg(number), kx::vbOKOnly);
     if (number == kx::comPortNotOpen) {
         WriteLinLog(FrameLog::kTagFailure, FrameLog::failureText(description));
+        kx::showPortNotOpen();
     } else {
         kx::prompter().msgBox(QStringLiteral("%1:%2\n%3").arg(number).arg(description, where), kx::vbOKOnly, source);
     }

@@ -20,6 +20,7 @@
 #include "kxMdiPanel.h"
 #include "kxPrompter.h"
 #include "kxTwips.h"
+#include "kxUserAction.h"
 #include "ports/hid/UsbHid.h"
 #include "ports/serial/kxSerialControl.h"
 
@@ -686,6 +687,8 @@ void frmLIN::InsertWaitms(qint32 WaitMs) { m_cmdList->insertWaitms(WaitMs); }
 void frmLIN::cmdLIN_Click() {
     if (!Owner)
         return;
+    // The frame and its requests are one click.
+    const kx::UserAction action;
     try {
         AddPatternToSend(cmbPatternToSend->currentText());
         // A forced checksum goes to the master as read; one that is no 16-bit

@@ -684,7 +684,8 @@ quint8 ParseByteFromHexStream(QString &stream, bool peekOnly, bool *refused) {
     qint32 value = 0;
     try {
         value = HexToDec(token);
-        bad = value > 255;
+        // A token that starts with no hex digit reads as 0, a byte nobody wrote.
+        bad = value > 255 || (!token.isEmpty() && hexDigit(token.at(0)) < 0);
     } catch (const kx::Error &) {
         bad = true;
     }

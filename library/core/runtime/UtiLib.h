@@ -96,10 +96,11 @@ double LeadingNumberReading(const QString &text);
 // ---- Hex byte streams ("01 02 FF") -------------------------------------------
 
 // The first byte token of stream; unless peekOnly, the token and its separator
-// are consumed. A token above FF shows a message box and gives 0; *refused then
-// tells the caller that this byte must not be used.
+// are consumed. A token above FF, or one that does not start with a hex digit
+// ("ZZ"), shows a message box and gives 0; *refused then tells the caller that
+// this byte must not be used.
 quint8 ParseByteFromHexStream(QString &stream, bool peekOnly = false, bool *refused = nullptr);
-// Number of byte tokens; *refused is set when a token above FF was met.
+// Number of byte tokens; *refused is set when a refused token was met.
 qint16 CountBytesInHexStream(const QString &stream, bool *refused = nullptr);
 // Two hex digits per byte, one blank between; count (default all) beyond the
 // array raises 9.

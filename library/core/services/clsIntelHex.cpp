@@ -4,6 +4,7 @@
 #include "core/services/kxSaveFile.h"
 #include "core/runtime/kxVariant.h"
 #include "kxError.h"
+#include "kxTextFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -114,13 +115,17 @@ void clsIntelHex::finishOutput() {
 void clsIntelHex::OpenFile(const QString &FName) {
     finishOutput();
     ResetState();
-    QFile f(FName);
-    if (!f.exists())
-        kx::Error::raise(kx::errFileNotFound, kSource);
-    if (!f.open(QIODevice::ReadOnly))
-        kx::Error::raise(kx::errPathFileAccess, kSource);
-    m_text = f.readAll();
+    // A file that cannot be opened leaves nothing to read, the last one's rest neither.
+    m_reading = false;
+    m_text.clear();
     m_textPos = 0;
+    if (!QFile::exists(FName))
+        kx::Error::raise(kx::errFileNotFound, kSource);
+    QByteArray text;
+    const kx::TextFileResult read = kx::readFileBytes(FName, &text);
+    if (!read.ok)
+        failAccess(read.error);
+    m_text = std::move(text);
     m_reading = true;
     m_fileName = FName;
 }

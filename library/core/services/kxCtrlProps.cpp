@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTextEdit>
@@ -263,7 +264,14 @@ QVariant getCtrlProperty(const QObject *ctl, const QString &p, int listIndex) {
         if (auto *pb = qobject_cast<const QProgressBar *>(w)) return pb->value();
     }
     if (id == Prop::ListIndex) {
-        if (auto *c = qobject_cast<const QComboBox *>(w)) return c->currentIndex();
+        if (auto *c = qobject_cast<const QComboBox *>(w)) {
+            // Typing over the selected entry of an editable box leaves nothing
+            // selected, as Text and ListIndex go together: a load would else
+            // put the entry's text back over what was typed.
+            if (c->lineEdit() && c->currentIndex() >= 0 && c->currentText() != c->itemText(c->currentIndex()))
+                return -1;
+            return c->currentIndex();
+        }
         if (auto *l = qobject_cast<const QListWidget *>(w)) return l->currentRow();
     }
     if (id == Prop::ListCount)
@@ -381,7 +389,22 @@ void setCtrlProperty(QObject *ctl, const QString &p, const QVariant &v, int list
         const qint32 i = toLong(v);
         if (i < -1 || i >= listCount(ctl))
             Error::raise(errInvalidPropertyValue, p);
-        if (auto *c = qobject_cast<QComboBox *>(w)) return c->setCurrentIndex(i);
+        if (auto *c = qobject_cast<QComboBox *>(w)) {
+            // An editable box keeps what it shows, typed text that no entry
+            // holds included: only the selection goes. The text never changes,
+            // so no Change runs for it.
+            if (i == -1 && c->lineEdit()) {
+                QLineEdit *edit = c->lineEdit();
+                const QString text = edit->text();
+                const int cursor = edit->cursorPosition();
+                const QSignalBlocker quiet(edit);
+                c->setCurrentIndex(-1);
+                edit->setText(text);
+                edit->setCursorPosition(cursor);
+                return;
+            }
+            return c->setCurrentIndex(i);
+        }
         if (auto *l = qobject_cast<QListWidget *>(w)) return l->setCurrentRow(i);
     }
     if (id == Prop::List || id == Prop::ItemData) {

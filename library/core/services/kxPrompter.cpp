@@ -1,5 +1,7 @@
 #include "kxPrompter.h"
 
+#include "core/services/kxSaveFile.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -109,7 +111,17 @@ Prompter &prompter() { return g_prompter ? *g_prompter : qtPrompter(); }
 
 void setPrompter(Prompter *p) { g_prompter = p; }
 
-bool printLines(QPrinter &printer, const QStringList &lines, const QFont &font) {
+bool printLines(QPrinter &printer, const QStringList &lines, const QFont &font, QString *refused) {
+    // The printer opens its file as it stands: a FIFO would hold the job until
+    // a reader came, a device node would take the pages.
+    if (!printer.outputFileName().isEmpty()) {
+        QString target, error;
+        if (!saveTarget(printer.outputFileName(), &target, &error)) {
+            if (refused)
+                *refused = error;
+            return false;
+        }
+    }
     QPainter painter;
     if (!painter.begin(&printer))
         return false;

@@ -5,12 +5,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,21 +53,36 @@ QByteArray toAnsi(const QString &text) {
 
 namespace {
 const QByteArray kUtf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+// The text after the mark where the bytes there are UTF-8 throughout; none for
+// a file whose rest is not: that is a code-page file that happens to begin with
+// those three characters.
+std::optional<QString> utf8AfterMark(const QByteArray &bytes) {
+    if (!bytes.startsWith(kUtf8Bom))
+        return std::nullopt;
+    QStringDecoder dec(QStringDecoder::Utf8,
+                       QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = dec.decode(QByteArrayView(bytes).sliced(kUtf8Bom.size()));
+    if (dec.hasError())
+        return std::nullopt;
+    return text;
+}
 } // namespace
 
 QByteArray encodeTextFile(const QString &text) {
     QByteArray ansi = toAnsi(text);
     // The code page's five unassigned bytes come back as the control characters
     // they stand for, so a text read from such a file still fits. A code-page
-    // file that would begin like the mark could not be read back as written.
-    if ((isLatin1Alike(text) || fromAnsi(ansi) == text) && !ansi.startsWith(kUtf8Bom))
+    // file that begins like the mark reads back as written only while what
+    // follows is not UTF-8.
+    if ((isLatin1Alike(text) || fromAnsi(ansi) == text) && !utf8AfterMark(ansi))
         return ansi;
     return kUtf8Bom + text.toUtf8();
 }
 
 QString decodeTextFile(const QByteArray &bytes) {
-    if (bytes.startsWith(kUtf8Bom))
-        return QString::fromUtf8(QByteArrayView(bytes).sliced(kUtf8Bom.size()));
+    if (std::optional<QString> text = utf8AfterMark(bytes))
+        return *text;
     return fromAnsi(bytes);
 }
 
@@ -108,17 +126,50 @@ QString quotedLines(const QStringList &lines) {
     return out;
 }
 
-QString readAnsiFile(const QString &path, TextFileResult *result) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (result)
-            *result = {false, f.errorString()};
-        return QString();
+namespace {
+QString systemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
+} // namespace
+
+TextFileResult readFileBytes(const QString &path, QByteArray *bytes) {
+    bytes->clear();
+    const QByteArray name = QFile::encodeName(path);
+    const auto notRegular = [] { return TextFileResult{false, QStringLiteral("Not a regular file")}; };
+    // A FIFO would block the open until a writer came, a device node would be
+    // read without end: neither is opened at all where stat can tell.
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        return notRegular();
+    // Whatever took the file's place since is not waited for either.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return {false, systemReason()};
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return notRegular();
+    QByteArray read;
+    read.reserve(qsizetype(st.st_size));
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return {false, systemReason()};
+        }
+        read.append(chunk, qsizetype(n));
     }
-    const QByteArray bytes = f.readAll();
+    *bytes = std::move(read);
+    return {true, QString()};
+}
+
+QString readAnsiFile(const QString &path, TextFileResult *result) {
+    QByteArray bytes;
+    const TextFileResult read = readFileBytes(path, &bytes);
     if (result)
-        *result = {true, QString()};
-    return decodeTextFile(bytes);
+        *result = read;
+    return read.ok ? decodeTextFile(bytes) : QString();
 }
 
 bool saveTarget(const QString &path, QString *target, QString *error) {

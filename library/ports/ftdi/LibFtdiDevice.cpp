@@ -1,8 +1,15 @@
-// The adapter reached through libftdi1.
+// The adapter reached through libftdi1: the first FTDI device that is not
+// serving as a serial port in use (FtdiDeviceChoice.h), opened so that the
+// kernel's serial driver gets the device back when it closes.
 #include "ports/ftdi/FtdiDevice.h"
 
+#include "core/services/GlobalLogEntry.h"
+#include "ports/ftdi/FtdiDeviceChoice.h"
+
 #include <QElapsedTimer>
+#include <QList>
 #include <libftdi1/ftdi.h>
+#include <libusb.h>
 
 namespace kx::ftdi {
 
@@ -32,20 +39,42 @@ public:
             ftdi_free(ctx);
             return FT_IO_ERROR;
         }
-        ftdi_device_list *entry = list;
-        for (int i = 0; entry && i < deviceNumber; ++i)
-            entry = entry->next;
-        if (!entry) {
+        QList<libusb_device *> devices;
+        QList<Candidate> candidates;
+        for (ftdi_device_list *entry = list; entry; entry = entry->next) {
+            uint8_t ports[8] = {};
+            const int depth = libusb_get_port_numbers(entry->dev, ports, int(sizeof ports));
+            QList<int> path;
+            for (int i = 0; i < depth; ++i)
+                path << ports[i];
+            const QString where = usbPath(libusb_get_bus_number(entry->dev), path);
+            devices << entry->dev;
+            candidates << Candidate{where, ttyOfDevice(where)};
+        }
+        const Choice choice = chooseDevice(candidates, devicesOpen(), deviceNumber);
+        for (const QString &line : choice.passedOver)
+            GlobalLogEntry(line);
+        if (choice.index < 0) {
             ftdi_list_free(&list);
             ftdi_free(ctx);
             return FT_DEVICE_NOT_FOUND;
         }
-        const int rc = ftdi_usb_open_dev(ctx, entry->dev);
+        libusb_device *dev = devices.at(choice.index);
+        char description[65] = {};
+        char serial[17] = {};
+        // Only for the log line: a device whose strings cannot be read opens all the same.
+        ftdi_usb_get_strings(ctx, dev, nullptr, 0, description, sizeof description, serial, sizeof serial);
+        // The serial driver gets its interface back when the device is closed.
+        ctx->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
+        const int rc = ftdi_usb_open_dev(ctx, dev);
         ftdi_list_free(&list);
         if (rc < 0) {
             ftdi_free(ctx);
             return FT_DEVICE_NOT_OPENED;
         }
+        GlobalLogEntry(QStringLiteral("FTDI device at USB %1 opened: '%2', serial number '%3'")
+                           .arg(candidates.at(choice.index).usbPath, QString::fromLatin1(description),
+                                QString::fromLatin1(serial)));
         m_ctx = ctx;
         applyTimeouts();
         return FT_OK;

@@ -2,6 +2,8 @@
 
 #include "kxTextFile.h"
 #include "kxError.h"
+#include "kxPrompter.h"
+#include "kxUserAction.h"
 
 #include <QCollator>
 #include <QFileInfo>
@@ -113,6 +115,11 @@ void raiseSerialError(long number) { raiseSerialError(number, kSource); }
 
 void raiseSerialError(long number, const QString &source) {
     throw Error(number, serialErrorDescription(number), source);
+}
+
+void showPortNotOpen() {
+    if (UserAction::firstNotice(comPortNotOpen))
+        prompter().msgBox(QStringLiteral("%1:%2").arg(comPortNotOpen).arg(serialErrorDescription(comPortNotOpen)));
 }
 
 // ---- settings text ----

@@ -62,6 +62,10 @@ QString serialErrorDescription(long number);
 [[noreturn]] void raiseSerialError(long number);
 // The same error raised by a user of the port, which names itself as source.
 [[noreturn]] void raiseSerialError(long number, const QString &source);
+// The message box of a frame that found no open port, "8018:Operation valid
+// only when the port is open", shown once per user action (kxUserAction.h):
+// a click whose frames all meet the closed port says so once.
+void showPortNotOpen();
 
 // Line settings as the "rate,P,d,s" text ("19200,N,8,1").
 struct SerialSettings {
