@@ -34,6 +34,7 @@ public:
     QList<int> targets;             // every target shown
     bool busControlsEnabled = true;
     bool comSettingsShown = true;
+    QList<int> comPorts;            // every open port shown (0 none)
     QStringList sent, received;
     QStringList listeners;
 
@@ -75,6 +76,7 @@ public:
     void ShowListener(const QString &name) override { listeners << name; }
     void setBusControlsEnabled(bool on) override { busControlsEnabled = on; }
     void showComSettings(bool on) override { comSettingsShown = on; }
+    void showComPort(int port) override { comPorts << port; }
     void showPatternToSend(const QString &text) override { sent << text; }
     void showPatternReceived(const QString &text) override { received << text; }
     QString speedText() const override { return speed; }

@@ -189,6 +189,8 @@ private:
     void onBoxEvent(int event);
     void assignSerialPinTargets(bool on);
     void serialTxD(int value);
+    // The number of the serial port that is open, 0 for none.
+    int openComPort() const;
     // True on the serial target with its port closed when no pin can reach
     // the bus without it: each is a line box of the serial panel, or has no
     // target while no host handles I2CEvent.

@@ -19,9 +19,10 @@ QMdiSubWindow *attachPanel(QWidget *panel, QWidget *parent);
 QWidget *panelWindow(QWidget *panel);
 
 // Sizes the panel's window (see panelWindow) to what the panel's layout asks
-// for with the controls it shows now: a sub-window within its area's view, a
-// window of its own within its screen (kxScreen.h). A maximised or minimised
-// window is left as it is.
+// for with the controls it shows now: a sub-window within its area's view
+// (less the scroll bar that a sub-window taller or wider than the view brings
+// up), moved left as far as its right edge needs; a window of its own within
+// its screen (kxScreen.h). A maximised or minimised window is left as it is.
 void resizeToLayout(QWidget *panel);
 
 // Shows a panel or window and brings it where the user looks, also when it

@@ -323,6 +323,56 @@ TEST_F(I2CPanelTest, HideSavesThePanelAndInitRestoresIt) {
     EXPECT_EQ(again.F()->windowTitle(), QStringLiteral("I\u02DBC master (Pro)"));
 }
 
+// Left in Pro with File > Exit (the program hides the master) and started
+// again from the settings file, the panel shows the sequencer's whole row:
+// the list can be replayed without switching the mode twice.
+TEST_F(I2CPanelTest, ProRestartShowsTheWholeRunControlRow) {
+    const char *row[] = {"cmdCtrlRun", "chkSingleStep", "cmdBreakpoint", "cmdLogWait", "txtWaitms"};
+    auto msLabel = [](QWidget *p) {
+        for (QLabel *l : p->findChild<QWidget *>("frCmd")->findChildren<QLabel *>())
+            if (l->text() == "ms")
+                return l;
+        return static_cast<QLabel *>(nullptr);
+    };
+    showPro();
+    QObject::connect(master.get(), &clsI2C::UnloadRequest, master.get(), [this] { master->Hide(); });
+    ctl<QAction>(panel(), "mnuI2C_Exit")->trigger();
+    ASSERT_FALSE(panel()->isVisible());
+    master.reset();  // the program's end unloads the panel, which saves it again
+
+    clsI2C again;
+    again.Init(0, 0, 0, nullptr, true);
+    again.Show();
+    processEvents();
+    QWidget *p = again.F();
+    ASSERT_TRUE(static_cast<frmI2C *>(p)->isProMode());
+    for (const char *name : row)
+        EXPECT_TRUE(ctl<QWidget>(p, name)->isVisible()) << name;
+    ASSERT_TRUE(msLabel(p));
+    EXPECT_TRUE(msLabel(p)->isVisible());
+}
+
+// Beside the taller log and command list, the Easy layout's left column
+// keeps each of its areas at the height its contents need, also in a panel
+// made taller by hand.
+TEST_F(I2CPanelTest, EasyLeftColumnAreasAreNoTallerThanTheirContents) {
+    panel()->show();
+    processEvents();
+    for (int grow : {0, 300}) {
+        panel()->resize(panel()->width(), panel()->height() + grow);
+        processEvents();
+        int shown = 0;
+        for (const char *name : {"frRizIra", "frTargetControls", "frCom"}) {
+            auto *area = ctl<QWidget>(panel(), name);
+            if (!area->isVisible())
+                continue;
+            ++shown;
+            EXPECT_LE(area->height(), area->sizeHint().height()) << name << " with " << grow << " px more";
+        }
+        EXPECT_EQ(shown, 2);
+    }
+}
+
 TEST_F(I2CPanelTest, TheFrameBoxKeepsItsTextOverRestarts) {
     // The text the panel is built with, and one the user typed.
     for (const QString &typed : {QString(), QStringLiteral("C0 A1 05")}) {

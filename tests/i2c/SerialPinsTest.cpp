@@ -161,7 +161,7 @@ TEST_F(I2CSerialPinsTest, PanelOperationsWithoutAPortSayOnceThatThePortIsNotOpen
     panel->findChild<QAction *>(QStringLiteral("mnuGUI_Pro"))->trigger();
     panel->show();
     auto *port = panel->findChild<QComboBox *>(QStringLiteral("cmbPort"));
-    QTest::keyClick(port, Qt::Key_Down);  // COM1, open since set-up
+    ASSERT_EQ(port->currentText(), "COM1");  // open since set-up
     QTest::keyClick(port, Qt::Key_Home);
     ASSERT_EQ(port->currentText(), "None");
     ASSERT_FALSE(com->MSComm().value<QObject *>()->property("PortOpen").toBool());
@@ -206,6 +206,37 @@ TEST_F(I2CSerialPinsTest, PanelOperationsWithoutAPortSayOnceThatThePortIsNotOpen
     QTest::mouseClick(qobject_cast<QPushButton *>(kx::ctrlArrayElement(panel, "cmdI2C", 6)), Qt::LeftButton);
     EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
     EXPECT_EQ(slave->trace(), (QStringList{"S", "A:C0+"}));
+}
+
+// The panel's port box shows the port that is open: after a choice of a port
+// that will not open it reads "None" as the serial panel does, and a master
+// started again from its settings file shows no port while none is open.
+TEST_F(I2CSerialPinsTest, PortBoxShowsThePortThatIsOpen) {
+    qputenv("KXLIB_COM2", "/dev/kx-no-such-device");
+    QWidget *panel = master->F();
+    panel->show();
+    auto *port = panel->findChild<QComboBox *>(QStringLiteral("cmbPort"));
+    auto *serialBox = qobject_cast<QComboBox *>(com->GetCtrl("cmbPort").value<QObject *>());
+    QObject *serial = com->MSComm().value<QObject *>();
+    EXPECT_EQ(port->currentText(), "COM1");  // chosen at set-up
+    QTest::keyClick(port, Qt::Key_Down);
+    ASSERT_EQ(prompter.asked().size(), 1);
+    EXPECT_TRUE(prompter.asked()[0].prompt.startsWith("Invalid port number"));
+    EXPECT_EQ(serialBox->currentText(), "None");
+    EXPECT_EQ(port->currentText(), "None");
+    EXPECT_FALSE(serial->property("PortOpen").toBool());
+    QTest::keyClick(port, Qt::Key_Down);
+    EXPECT_EQ(port->currentText(), "COM1");
+    EXPECT_TRUE(serial->property("PortOpen").toBool());
+
+    master.reset();  // saves the panel with "COM1"
+    kx::setCtrlProperty(serialBox, "ListIndex", 0);
+    ASSERT_FALSE(serial->property("PortOpen").toBool());
+    clsI2C again;
+    again.COMPort(com.get());
+    again.Init(0, 0, 0, nullptr, true);
+    EXPECT_EQ(again.F()->findChild<QComboBox *>(QStringLiteral("cmbPort"))->currentText(), "None");
+    qunsetenv("KXLIB_COM2");
 }
 
 // One click says once that the port is not open, however many frames it

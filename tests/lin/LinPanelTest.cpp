@@ -180,6 +180,38 @@ TEST_F(LinPanelTest, SequencerReplaysTheCommandListThroughTheMaster) {
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString &l) { return l.endsWith("'second"); }));
 }
 
+// A port that will not open leaves the port box on "None", the port that is
+// open: chosen by the user, and restored from the settings file at a restart.
+// A port that opens shows in the box.
+TEST_F(LinPanelTest, PortBoxShowsThePortThatIsOpen) {
+    qputenv("KXLIB_COM2", "/dev/kx-no-such-device");
+    frmLIN &p = panel();
+    auto *serial = p.findChild<QObject *>(QStringLiteral("MSComm"));
+    ASSERT_EQ(p.cmbPort->currentText(), QStringLiteral("COM1"));
+    ASSERT_TRUE(serial->property("PortOpen").toBool());
+    QTest::keyClick(p.cmbPort, Qt::Key_Down);
+    EXPECT_EQ(p.cmbPort->currentText(), QStringLiteral("None"));
+    EXPECT_FALSE(serial->property("PortOpen").toBool());
+    p.cmbPort->setCurrentIndex(1);
+    EXPECT_EQ(p.cmbPort->currentText(), QStringLiteral("COM1"));
+    EXPECT_TRUE(serial->property("PortOpen").toBool());
+
+    // Left on COM2 while that port opened, and started again without it.
+    slave.reset();
+    auto peer = std::make_unique<kx::sim::SimLinSlave>();
+    peer->installOnPort(2);
+    p.cmbPort->setCurrentIndex(2);
+    ASSERT_TRUE(serial->property("PortOpen").toBool());
+    lin.reset();
+    processEvents();
+    peer.reset();
+    qputenv("KXLIB_COM2", "/dev/kx-no-such-device");
+    startMaster(true);
+    EXPECT_EQ(panel().cmbPort->currentText(), QStringLiteral("None"));
+    EXPECT_FALSE(panel().findChild<QObject *>(QStringLiteral("MSComm"))->property("PortOpen").toBool());
+    qunsetenv("KXLIB_COM2");
+}
+
 // A recorded line whose frame holds a token that is no hex sends nothing, with
 // one message; the run goes on with the next line.
 TEST_F(LinPanelTest, SequencerSendsNoFrameWithATokenThatIsNoHex) {

@@ -53,5 +53,60 @@ TEST_F(ScreenTest, FrameFitsTheScreenAndItsPanelsScroll) {
     }
 }
 
+// On a 1024x768 screen the I2C master switched to Pro lies within the
+// frame's area from left to right, its title bar with the close box whole,
+// also when it was moved to the right in Easy; the area scrolls it up and down.
+TEST_F(ScreenTest, I2CMasterInProFitsTheWidthOfASmallFrame) {
+    setScreenArea(QRect(0, 0, 1024, 768));
+    ASSERT_NO_FATAL_FAILURE(start());
+    main->ShowI2CMaster();
+    QCoreApplication::processEvents();
+    QWidget *panel = main->I2C()->F();
+    QMdiArea *mdi = main->mdiArea();
+    auto *sub = qobject_cast<QMdiSubWindow *>(panel->parentWidget());
+    ASSERT_TRUE(sub && sub->isVisible());
+    for (int movedBy : {0, 300}) {
+        SCOPED_TRACE(movedBy);
+        panel->findChild<QAction *>(QStringLiteral("mnuGUI_Easy"))->trigger();
+        QCoreApplication::processEvents();
+        sub->move(movedBy, 0);
+        panel->findChild<QAction *>(QStringLiteral("mnuGUI_Pro"))->trigger();
+        QCoreApplication::processEvents();
+        const QRect view = mdi->viewport()->rect();
+        EXPECT_GE(sub->geometry().left(), view.left());
+        EXPECT_LE(sub->geometry().right(), view.right()) << sub->width() << " wide in " << view.width();
+        EXPECT_FALSE(mdi->horizontalScrollBar()->isVisible());
+        EXPECT_TRUE(mdi->verticalScrollBar()->isVisible()) << "Pro is taller than this area";
+    }
+}
+
+// Stop I2C with the area scrolled down to the lower part of a panel in Pro:
+// the emptied area shows no scroll bar, and the panel shown again can be
+// scrolled through as before.
+TEST_F(ScreenTest, StopI2CLeavesNoScrollBarBehind) {
+    setScreenArea(QRect(0, 0, 1024, 600));
+    saveOptions([](kxgui::frmOptions &o) { o.chkWarnLoggings[0]->setChecked(false); });
+    ASSERT_NO_FATAL_FAILURE(start());
+    choose("mnuI2CComm_I2CMaster");
+    QCoreApplication::processEvents();
+    main->I2C()->F()->findChild<QAction *>(QStringLiteral("mnuGUI_Pro"))->trigger();
+    QCoreApplication::processEvents();
+    QMdiArea *mdi = main->mdiArea();
+    QScrollBar *bar = mdi->verticalScrollBar();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(bar->isVisible());
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        choose("mnuI2CComm_Stop");
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(main->I2C()->F()->isVisible());
+        EXPECT_FALSE(bar->isVisible()) << "range " << bar->minimum() << " to " << bar->maximum();
+        EXPECT_FALSE(mdi->horizontalScrollBar()->isVisible());
+        choose("mnuI2CComm_I2CMaster");
+        QCoreApplication::processEvents();
+    }
+}
+
 } // namespace
 } // namespace kx::test

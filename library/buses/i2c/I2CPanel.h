@@ -49,6 +49,8 @@ public:
     virtual void setBusControlsEnabled(bool on) = 0;
     // The serial settings shown and the box speed hidden, or the other way round.
     virtual void showComSettings(bool on) = 0;
+    // The serial port that is open (0 none), shown in the port box.
+    virtual void showComPort(int port) = 0;
     // The frame box and the received-bytes box after a frame.
     virtual void showPatternToSend(const QString &text) = 0;
     virtual void showPatternReceived(const QString &text) = 0;

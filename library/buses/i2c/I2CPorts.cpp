@@ -15,6 +15,7 @@
 #include "ports/rizira/RizIraShared.h"
 
 #include <QMetaMethod>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <functional>
 
@@ -91,7 +92,19 @@ void clsI2C::strobeTxD() {
     kx::currentClock().waitForEvents(0);
 }
 
+int clsI2C::openComPort() const {
+    const auto *comm = m_comPort ? m_comPort->MSComm().value<QObject *>() : nullptr;
+    return comm && comm->property("PortOpen").toBool() ? comm->property("CommPort").toInt() : 0;
+}
+
 void clsI2C::SetComPort(int Port) {
+    // The panel's port box shows the port that is open afterwards, also when
+    // the chosen one would not open or the choice failed.
+    const QPointer<clsI2C> self(this);
+    const auto showOpenPort = qScopeGuard([this, self] {
+        if (self && m_panel)
+            m_panel->showComPort(openComPort());
+    });
     if (!m_comPort)
         raiseNoObject(QStringLiteral("clsI2C.SetComPort"));
     m_comPort->SetComPortAgain(qint16(Port));

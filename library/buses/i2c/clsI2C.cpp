@@ -157,6 +157,8 @@ void clsI2C::Init(qint32 Timeout, qint32 InitDelay, qint32 StartDelay, QWidget *
     connect(panel, &I2CPanel::Log, this,
             [this](const QString &direction, const QString &description) { logentry(direction, description, false); });
     panel->Init(this, LoadSettings);
+    // A port box restored from the settings file opened no port.
+    panel->showComPort(openComPort());
     if (ParentForm)
         kx::attachPanel(panel, ParentForm);
     panel->Settings(0, QString::number(m_timeout));

@@ -234,6 +234,9 @@ void frmI2C::buildControls() {
         g->addWidget(m_txtPatternReceived, 2, 1, 1, 2);
     }
     controls->addWidget(m_frTransfer);
+    // The log and the command list set the row's height; the areas on the
+    // left keep the height of their contents.
+    left->addStretch(1);
 
     // Log and command list.
     auto *right = new QVBoxLayout;
@@ -400,8 +403,11 @@ void frmI2C::Init(clsI2C *Owner, bool LoadSettings) {
     }
     if (m_mnuGUIPro->isChecked()) {
         setWindowTitle(kI2C + QStringLiteral(" master (Pro)"));
-        m_cmdBreakpoint->show();
-        m_cmdLogWait->show();
+        // The settings file keeps the Visible of only some of the sequencer's
+        // row, so a panel left in Pro shows the whole row here.
+        for (QWidget *w : std::initializer_list<QWidget *>{m_cmdCtrlRun, m_chkSingleStep, m_cmdBreakpoint,
+                                                           m_cmdLogWait, m_txtWaitms, m_lblWaitms})
+            w->show();
     }
 }
 
@@ -489,6 +495,12 @@ void frmI2C::setBusControlsEnabled(bool on) {
 void frmI2C::showComSettings(bool on) {
     m_frCom->setVisible(on);
     m_frRizIra->setVisible(!on);
+}
+
+void frmI2C::showComPort(int port) {
+    const int entry = m_cmbPort->findData(port);
+    if (entry >= 0)
+        m_cmbPort->setCurrentIndex(entry);
 }
 
 QString frmI2C::speedText() const { return m_txtUSBI2CSpeed->text(); }

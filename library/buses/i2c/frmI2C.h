@@ -58,6 +58,7 @@ public:
     void ShowListener(const QString &) override {}
     void setBusControlsEnabled(bool on) override;
     void showComSettings(bool on) override;
+    void showComPort(int port) override;
     void showPatternToSend(const QString &text) override;
     void showPatternReceived(const QString &text) override;
     QString speedText() const override;

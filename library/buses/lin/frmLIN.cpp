@@ -17,6 +17,7 @@
 #include "kxClock.h"
 #include "kxControls.h"
 #include "kxError.h"
+#include "kxMdiPanel.h"
 #include "kxPrompter.h"
 #include "kxTwips.h"
 #include "kxUserAction.h"
@@ -523,7 +524,12 @@ void frmLIN::buildMenus(QMenuBar *bar) {
     QMenu *mode = bar->addMenu(QStringLiteral("GUI Mode"));
     mode->setObjectName(QStringLiteral("mnuMode"));
     const kx::GuiModeMenu gui =
-        kx::addGuiModeMenu(this, mode, QStringLiteral("mnuMode_"), [this](bool pro) { setMode(pro); });
+        kx::addGuiModeMenu(this, mode, QStringLiteral("mnuMode_"), [this](bool pro) {
+            setMode(pro);
+            // The frame operation area changes its height with the mode: the
+            // window follows, or its controls would be squeezed or left with a gap.
+            kx::resizeToLayout(this);
+        });
     mnuMode_Easy = gui.easy;
     mnuMode_Pro = gui.pro;
 
@@ -866,13 +872,16 @@ void frmLIN::SelectPort(qint32 Port) {
         m_comm->setPortOpen(true);
         SetPort(cmbBaud->currentText().toInt(), 1, 8, 1);
     } catch (const kx::Error &e) {
-        if (e.number() == kx::comPortAlreadyOpen) {
+        if (e.number() == kx::comPortAlreadyOpen)
             kx::prompter().msgBox(e.description() + QStringLiteral("\nCheck if other COM clients has released required port"),
                                   kx::vbOKOnly, windowTitle());
-            const QSignalBlocker block(cmbPort);
-            cmbPort->setCurrentIndex(0);
-        }
         // Other errors leave the port closed; the next frame reports it.
+    }
+    // The box shows the port that is open: "None" after one that would not open.
+    const int open = cmbPort->findData(m_comm->PortOpen() ? m_comm->CommPort() : 0);
+    if (open >= 0 && open != cmbPort->currentIndex()) {
+        const QSignalBlocker block(cmbPort);
+        cmbPort->setCurrentIndex(open);
     }
 }
 

@@ -2,11 +2,15 @@
 
 #include "kxScreen.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <algorithm>
 
 namespace kx {
 namespace {
@@ -47,14 +51,29 @@ protected:
                 show();
                 if (QMdiArea *area = mdiArea())
                     area->setActiveSubWindow(this);
+                refreshScrollRange();
             } else if (event->type() == QEvent::HideToParent) {
                 hide();
+                refreshScrollRange();
             }
         }
         return QMdiSubWindow::eventFilter(watched, event);
     }
 
 private:
+    // The area works its scroll range out again when a sub-window moves or its
+    // view is resized, not when one shows or hides: a panel hidden while the
+    // area scrolled it would leave the scroll bars behind, and one shown again
+    // would get none. A resize of the view at its own size has the area do so.
+    void refreshScrollRange() {
+        QMdiArea *area = mdiArea();
+        if (!area || !area->isVisible())
+            return;
+        QWidget *view = area->viewport();
+        QResizeEvent same(view->size(), view->size());
+        QCoreApplication::sendEvent(view, &same);
+    }
+
     QPointer<QWidget> m_panel;
 };
 
@@ -69,6 +88,28 @@ void settleLayouts(QWidget *widget) {
     }
     if (QLayout *layout = widget->layout())
         layout->activate();
+}
+
+// The room a sub-window of the wanted size has in its area's view: the view
+// less the scroll bar that the sub-window's acceptable size brings up in the
+// other direction.
+QSize roomInArea(QMdiSubWindow *sub, QMdiArea *area, QSize wanted) {
+    QSize room = area->maximumViewportSize();
+    bool vertical = false, horizontal = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        const QSize acceptable = QLayout::closestAcceptableSize(sub, wanted.boundedTo(room));
+        if (!vertical && acceptable.height() > room.height() &&
+            area->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded) {
+            vertical = true;
+            room.rwidth() -= area->verticalScrollBar()->sizeHint().width();
+        }
+        if (!horizontal && acceptable.width() > room.width() &&
+            area->horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded) {
+            horizontal = true;
+            room.rheight() -= area->horizontalScrollBar()->sizeHint().height();
+        }
+    }
+    return room;
 }
 
 } // namespace
@@ -90,10 +131,17 @@ void resizeToLayout(QWidget *panel) {
     QSize size = wholeSizeHint(panel);
     if (window != panel)
         size += window->sizeHint() - panel->sizeHint();  // the sub-window's frame
-    // As the area places a new sub-window: no larger than its view.
+    // As the area places a new sub-window: no larger than its view, and within
+    // it from left to right, so the title bar with its buttons can be seen.
     auto *sub = qobject_cast<QMdiSubWindow *>(window);
-    if (QMdiArea *area = sub ? sub->mdiArea() : nullptr)
-        size = size.boundedTo(area->viewport()->size());
+    if (QMdiArea *area = sub ? sub->mdiArea() : nullptr) {
+        const QSize room = roomInArea(sub, area, size);
+        sub->resize(QLayout::closestAcceptableSize(sub, size.boundedTo(room)));
+        const int roomLeft = room.width() - sub->width();
+        if (sub->x() > roomLeft)
+            sub->move(std::max(0, roomLeft), sub->y());
+        return;
+    }
     window->resize(QLayout::closestAcceptableSize(window, size));
     if (window->isWindow())
         fitToScreen(window);
