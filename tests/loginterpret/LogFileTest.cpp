@@ -177,7 +177,7 @@ TEST_F(LogFileTest, SavedLogReadsBackExactly) {
 
 // The owner's identifier may hold what the identifier line separates with.
 TEST_F(LogFileTest, AnIdentifierHoldingSeparatorsReadsBackWithoutAQuestion) {
-    for (const QString id : {QStringLiteral("Bench: rev 2"), QStringLiteral("a=b: c")}) {
+    for (const QString &id : {QStringLiteral("Bench: rev 2"), QStringLiteral("a=b: c")}) {
         SCOPED_TRACE(id.toStdString());
         log.SetFileAccess(id);
         setLines({"RESET", "ADWR: 05"});
