@@ -148,12 +148,8 @@ int CommandLogPlayer::FindMatchingRepeat(int endRepeat) const {
 // ---- Playing ----------------------------------------------------------------------------------
 
 bool CommandLogPlayer::waitMs(qint32 ms) {
-    // Events run in the wait: the window that owns the player may be deleted
-    // meanwhile, and with it the player and its run state.
-    QPointer<CommandLogPlayer> self(this);
-    if (ms > 0)
-        kx::waitUntil([&self] { return !self || self->runState() == 0; }, ms);
-    return self;
+    // A wait cut short by a Stop still lets its frame go, as it always did.
+    return waitLiving(ms, [this] { return runState() == 0; });
 }
 
 CommandLogPlayer::Outcome CommandLogPlayer::playLine(QString &lineText, bool firstLine) {

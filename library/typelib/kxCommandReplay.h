@@ -16,6 +16,7 @@
 // list arrive while it runs; it reads the list afresh at every check, and it
 // returns at once when the replay or its list was deleted meanwhile.
 #include <QObject>
+#include <functional>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -73,6 +74,10 @@ protected:
     // One run from the current line; nothing while a run is active. resume
     // tells the script the run goes on after a pause.
     void replay(bool resume);
+    // Waits up to ms with events running, ended early once ended() holds.
+    // Whoever owns the replay may delete it in such a wait: false then, and
+    // nothing of it may be used any more.
+    bool waitLiving(qint64 ms, const std::function<bool()> &ended);
 
 private:
     // ---- The script ---------------------------------------------------------------

@@ -39,6 +39,10 @@ struct TextFileResult {
     QString error;  // the reason, for a failed read or write
 };
 
+// The reason that a read or a save gives for a path where a FIFO, a device or
+// a folder stands: "Not a regular file".
+QString notRegularFile();
+
 // Reads the whole file's bytes. Only a regular file is read (a link is followed
 // to its target): a FIFO, a device or a folder is refused at once, "Not a
 // regular file", never waited on or read from.

@@ -68,13 +68,7 @@ void CommandListSequencer::stopEvent() {
 }
 
 bool CommandListSequencer::waitMs(qint64 ms) {
-    if (ms <= 0)
-        return runState() == 1;
-    // Events run in the wait: whoever owns the sequencer may delete it meanwhile.
-    QPointer<CommandListSequencer> self(this);
-    waitUntil([&self] { return !self || self->runState() != 1; },
-              int(std::min<qint64>(ms, std::numeric_limits<int>::max())));
-    return self && runState() == 1;
+    return waitLiving(ms, [this] { return runState() != 1; }) && runState() == 1;
 }
 
 CommandListSequencer::Outcome CommandListSequencer::executeLine(const QString &rawLine, bool firstLine) {

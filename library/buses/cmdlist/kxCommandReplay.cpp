@@ -6,6 +6,9 @@
 #include "kxError.h"
 #include "kxUserAction.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace kx {
 
 CommandReplay::CommandReplay(QObject *parent) : QObject(parent) {}
@@ -50,6 +53,14 @@ void CommandReplay::pauseResumeEvent() {
 }
 
 QString CommandReplay::errorText(const Error &e) const { return e.text(); }
+
+bool CommandReplay::waitLiving(qint64 ms, const std::function<bool()> &ended) {
+    if (ms <= 0)
+        return true;
+    QPointer<CommandReplay> self(this);
+    waitUntil([&] { return !self || ended(); }, int(std::min<qint64>(ms, std::numeric_limits<int>::max())));
+    return self;
+}
 
 void CommandReplay::replay(bool resume) {
     if (m_running || scriptGone())

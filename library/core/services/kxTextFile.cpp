@@ -130,10 +130,12 @@ namespace {
 QString systemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
 } // namespace
 
+QString notRegularFile() { return QStringLiteral("Not a regular file"); }
+
 TextFileResult readFileBytes(const QString &path, QByteArray *bytes) {
     bytes->clear();
     const QByteArray name = QFile::encodeName(path);
-    const auto notRegular = [] { return TextFileResult{false, QStringLiteral("Not a regular file")}; };
+    const auto notRegular = [] { return TextFileResult{false, notRegularFile()}; };
     // A FIFO would block the open until a writer came, a device node would be
     // read without end: neither is opened at all where stat can tell.
     struct stat st {};
@@ -181,7 +183,7 @@ bool saveTarget(const QString &path, QString *target, QString *error) {
     *target = info.isSymLink() ? path : info.filePath();
     struct stat st {};
     if (::stat(QFile::encodeName(*target).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        *error = QStringLiteral("Not a regular file");
+        *error = notRegularFile();
         return false;
     }
     return true;

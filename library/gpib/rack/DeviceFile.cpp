@@ -17,7 +17,6 @@
 #include "kxPrompter.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QLocale>
 #include <QScopedValueRollback>
 #include <QWidget>
@@ -30,10 +29,17 @@ namespace {
 
 using kx::kCrLf;
 const QString kLoadTitle = QStringLiteral("colGPIBDevices/LoadDevices");
-const QString kNotRegular = QStringLiteral("Not a regular file");
 
 QString line(const QVariantList &items) { return df::statement(items); }
 QString text(const QString &t) { return df::statement({t}); }
+
+// 75 with the reason a file could not be read or written.
+kx::Error accessError(const QString &reason, const QString &source = QString()) {
+    return kx::Error(kx::errPathFileAccess,
+                     kx::Error::runtimeDescription(kx::errPathFileAccess) + QStringLiteral(" (") + reason
+                         + QLatin1Char(')'),
+                     source);
+}
 
 // ---- Writing --------------------------------------------------------------------------
 
@@ -486,10 +492,7 @@ void colGPIBDevices::SaveDevices(const QString &FileSpec) {
         // Written beside the old file and renamed over it: a failed save keeps it.
         const kx::TextFileResult r = kx::writeAnsiFileAtomic(path, out);
         if (!r.ok)
-            throw kx::Error(kx::errPathFileAccess,
-                            kx::Error::runtimeDescription(kx::errPathFileAccess) + QStringLiteral(" (") + r.error
-                                + QLatin1Char(')'),
-                            QStringLiteral("colGPIBDevices/SaveDevices"));
+            throw accessError(r.error, QStringLiteral("colGPIBDevices/SaveDevices"));
     } catch (const kx::Error &e) {
         pointer.off();
         kx::prompter().msgBox(e.text(), kx::vbOKOnly);
@@ -511,17 +514,11 @@ void colGPIBDevices::LoadDevices(const QString &FileSpec) {
         if (m_container)
             m_container->LastFileSpec = FileSpec;
         kx::TextFileResult read;
-        QString content;
-        // A FIFO would block the load for ever and a device would feed it without end.
-        const QFileInfo info(FileSpec);
-        if (info.exists() && !info.isFile())
-            read.error = kNotRegular;
-        else
-            content = kx::readAnsiFile(FileSpec, &read);
+        // A FIFO or a device is refused at once, never waited on or read without end.
+        const QString content = kx::readAnsiFile(FileSpec, &read);
         if (!read.ok) {
-            const kx::Error e = read.error == kNotRegular
-                ? kx::Error(kx::errPathFileAccess, kx::Error::runtimeDescription(kx::errPathFileAccess)
-                                                       + QStringLiteral(" (") + kNotRegular + QLatin1Char(')'))
+            const kx::Error e = read.error == kx::notRegularFile()
+                ? accessError(read.error)
                 : kx::Error(kx::errFileNotFound, kx::Error::runtimeDescription(kx::errFileNotFound));
             if (FileSpec.contains(QLatin1String(".default.kxD"))) {
                 GlobalLogEntry(e.text());
