@@ -602,6 +602,18 @@ TEST_F(DeviceFileTest, ALoadRefusesWhatIsNoRegularFile) {
     EXPECT_TRUE(prompter.asked().isEmpty());
     EXPECT_EQ(log().mid(log().size() - 3), QStringList({refused, "colGPIBDevices/LoadDevices", defaultFifo}));
     EXPECT_EQ(test::kindAt(fifo), "fifo");
+
+    // The box lets events run inside the load: a second load started in it
+    // is refused, as while any load runs.
+    const QString good = file("good.kxD", device("A"));
+    prompter.clear();
+    prompter.whileNextBoxIsOpen([&] { rack.LoadDevices(good); });
+    rack.LoadDevices(tempPath("folder.kxD"));
+    EXPECT_EQ(prompter.msgBoxTexts(), QStringList{refused});
+    EXPECT_EQ(rack.Count(), 0);
+    EXPECT_EQ(host.listChanged, 0);
+    rack.LoadDevices(good);
+    EXPECT_EQ(ids(), QStringList{"A"});
 }
 
 TEST_F(DeviceFileTest, LoadingIntoARackThatHoldsDevices) {

@@ -262,3 +262,36 @@ TEST_F(I2CSerialPinsTest, ARunWithoutAPortSaysOnceThatThePortIsNotOpen) {
         EXPECT_TRUE(slave->trace().isEmpty()) << slave->trace().join(' ').toStdString();
     }
 }
+
+// The box lets events run while the run's frame is on the stack: a Stop in it
+// ends the run, a list emptied in it leaves nothing more to play, and the
+// panel closed in it (which only hides it) plays on.
+TEST_F(I2CSerialPinsTest, WhatHappensWhileTheNoPortBoxIsShown) {
+    auto *form = static_cast<frmI2C *>(master->F());
+    master->SetComPort(0);
+    auto *list = form->commandList();
+    const struct {
+        const char *what;
+        std::function<void()> inTheBox;
+        int frames;
+    } cases[] = {
+        {"Stop clicked", [form] { form->sequencer()->stopEvent(); }, 1},
+        {"list emptied", [list] { list->clearList(); }, 1},
+        {"panel closed", [form] { form->close(); }, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        list->clearList();
+        list->addToLog("T<:000000:C0 81:8 'GetFullStatus");
+        list->addToLog("T<:000010:C0 85:0 'HardStop");
+        list->addToLog("T<:000010:C0 86:0 'ResetPosition");
+        list->setCurrentLine(0);
+        prompter.clear();
+        log.clear();
+        prompter.whileNextBoxIsOpen(c.inTheBox);
+        form->sequencer()->runCommandList();
+        EXPECT_EQ(prompter.msgBoxTexts(), QStringList{"8018:Operation valid only when the port is open"});
+        EXPECT_EQ(log.filter("Operation valid only when the port is open").size(), c.frames);
+        EXPECT_TRUE(slave->trace().isEmpty());
+    }
+}

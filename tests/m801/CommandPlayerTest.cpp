@@ -280,6 +280,37 @@ TEST_F(PlayerTest, TheWindowClosedOrDeletedInsideAWait) {
     }
 }
 
+// The message about a token that is no hex lets events run in the middle of
+// a line: a Stop in it ends the run, a window closed in it (which only hides
+// it) plays on, and one deleted in it ends the run with nothing more sent.
+TEST_F(PlayerTest, WhatHappensWhileTheMessageOfATokenThatIsNoHexIsShown) {
+    const struct {
+        const char *name;
+        std::function<void()> inTheBox;
+        bool deleted;
+        QStringList sent;
+    } cases[] = {
+        {"Stop clicked", [this] { stop(); }, false, {}},
+        {"window closed", [this] { window->close(); }, false, {"ResetPosition"}},
+        {"window deleted", [this] { window.reset(); }, true, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        makeWindow();
+        chip->clearRecords();
+        setLog({"T<:000000:C0 ZZ 85:0", kReset120});
+        prompter.clear();
+        prompter.whileNextBoxIsOpen(c.inTheBox);
+        run();
+        ASSERT_EQ(prompter.msgBoxTexts().size(), 1);
+        EXPECT_TRUE(prompter.msgBoxTexts().first().startsWith("ParseByteFromHexStream: Incorrect data: "));
+        EXPECT_EQ(chip->commands(), c.sent);
+        if (c.deleted)
+            continue;
+        expectEnded();
+    }
+}
+
 TEST_F(PlayerTest, ARunEndedByAnErrorCanBeRunAgain) {
     setLog({kHardStop, "T<:000010:C0 86:40000 'too many bytes", kReset120});
     run();

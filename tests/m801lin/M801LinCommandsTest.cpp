@@ -470,6 +470,46 @@ TEST_F(M801LinCommandsTest, WithoutAPortEachClickSaysOnceThatNoPortIsOpen) {
     }
 }
 
+// The box that says no port is open lets events run while the master's
+// transfer is still on the stack: a command or a run started in it finds the
+// master busy and sends nothing, no second box either; a window closed and let
+// go in it goes once the command has returned.
+TEST_F(M801LinCommandsTest, WhatHappensWhileTheNoPortBoxIsShown) {
+    panel().cmbPort->setCurrentIndex(0);
+    setLog({"T<:000000:3C 80 81 8A FF FF FF FF FF'GetFullStatus", "T<:000000:7D'DataRequest"});
+    const QString box = "8018:Operation valid only when the port is open";
+    QPointer<kxgui::frmM801LiNCommands> letGo;
+    const struct {
+        const char *what;
+        std::function<void()> inTheBox;
+    } cases[] = {
+        {"the command clicked again", [this] { press(129); }},
+        {"a run of the log started",
+         [this] {
+             win().logModel().selectLine(0);
+             run();
+         }},
+        {"window closed and let go",
+         [&] {
+             window->close();
+             letGo = window.release();
+             letGo->deleteLater();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        prompter.clear();
+        slave->clearRecords();
+        prompter.whileNextBoxIsOpen(c.inTheBox);
+        click(button(129));
+        idle(30);
+        EXPECT_EQ(prompter.msgBoxTexts(), QStringList{box});
+        EXPECT_TRUE(slave->received().isEmpty());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(letGo.isNull());
+}
+
 TEST_F(M801LinCommandsTest, LidLinesEnterTheirEntryAndAMalformedOneNothing) {
     setLog({"Lid:Id=05h; Adr=0Ah; Broad=1h; Cmd=8Bh; ROMptr=04h 'SetPosition",
             "Lid:Id=zz; Adr=0Ah; Broad=0h; Cmd=00h; ROMptr=00h 'General purp. 2bytes", "Lid:Id=07h"});
