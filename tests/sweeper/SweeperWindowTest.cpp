@@ -63,6 +63,16 @@ protected:
         }
         return w;
     }
+    // Meters A and B in the rack and in the table, which holds one row.
+    frmSweeper *twoMetersWithARow() {
+        rack.Add(&core, mod_Voltmeter, "A", 5);
+        rack.Add(&core, mod_Voltmeter, "B", 6);
+        frmSweeper *w = init();
+        choose(ctl<QComboBox>(w, "cmbY"), "A");
+        choose(ctl<QComboBox>(w, "cmbY"), "B");
+        EXPECT_TRUE(w->Results()->AppendRow({{"A", "1"}, {"B", "2"}}));
+        return w;
+    }
     frmSweeper *current() const { return frmSweeper::of(*sweeper); }
     template <typename T = QWidget>
     static T *ctl(frmSweeper *w, const char *name, int index = -1) {
@@ -422,12 +432,8 @@ TEST_F(SweeperWindow, APresetSavedOnAFullDiskKeepsTheOldFiles) {
 }
 
 TEST_F(SweeperWindow, ResultButtonsAndColumnRemoval) {
-    rack.Add(&core, mod_Voltmeter, "A", 5);
-    rack.Add(&core, mod_Voltmeter, "B", 6);
-    frmSweeper *w = init();
-    choose(ctl<QComboBox>(w, "cmbY"), "A");
-    choose(ctl<QComboBox>(w, "cmbY"), "B");
-    ASSERT_TRUE(w->Results()->AppendRow({{"A", "1"}, {"B", "2"}}));
+    frmSweeper *w = twoMetersWithARow();
+    ASSERT_FALSE(HasFailure());
     QTest::mouseClick(ctl<QPushButton>(w, "cmdSweeper", 1), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "A [=V]\tB [=V]\r\n1\t2\r\n");
     QTest::mouseClick(ctl<QPushButton>(w, "cmdSweeper", 2), Qt::LeftButton);
@@ -456,12 +462,8 @@ TEST_F(SweeperWindow, ResultButtonsAndColumnRemoval) {
 // A column the user kept after its device left the rack still goes to the
 // clipboard, its unit left empty.
 TEST_F(SweeperWindow, CopyToClipboardWithAColumnWhoseDeviceLeft) {
-    rack.Add(&core, mod_Voltmeter, "A", 5);
-    rack.Add(&core, mod_Voltmeter, "B", 6);
-    frmSweeper *w = init();
-    choose(ctl<QComboBox>(w, "cmbY"), "A");
-    choose(ctl<QComboBox>(w, "cmbY"), "B");
-    ASSERT_TRUE(w->Results()->AppendRow({{"A", "1"}, {"B", "2"}}));
+    frmSweeper *w = twoMetersWithARow();
+    ASSERT_FALSE(HasFailure());
     prompter.clear();
     prompter.answerMsgBox(kx::vbCancel);
     rack.Remove("A");
