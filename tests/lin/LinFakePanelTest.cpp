@@ -235,9 +235,12 @@ TEST_F(LinFakePanelTest, AFrameWaitsForTheBoxInItsMiddle) {
         ASSERT_EQ(prompter.msgBoxTexts().size(), 1);
         EXPECT_TRUE(prompter.msgBoxTexts()[0].endsWith(QStringLiteral("\nclsLIN.FrameTransferArrayCOM(\?\?\?)")))
             << prompter.msgBoxTexts()[0].toStdString();
+        // A separator line comes with the frame's start, before the box.
+        const auto separator = [](const QString &l) { return l.startsWith(QStringLiteral("==:")); };
+        inTheBox.removeIf(separator);
         EXPECT_TRUE(inTheBox.isEmpty()) << inTheBox.join('|').toStdString();
         QStringList lines = fake->logLines;
-        lines.removeIf([](const QString &l) { return l.startsWith(QStringLiteral("==:")); });
+        lines.removeIf(separator);
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_EQ(lines[0], QStringLiteral("!  1 errors counted during data transfer"));
         // The milliseconds since the previous frame differ from run to run.
