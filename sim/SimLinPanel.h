@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace kx::sim {
@@ -92,7 +93,13 @@ public:
     void setObjSaveLoad(clsSaveLoadSettings *s) override { settings = s; }
 
     kx::kxSerialControl &MSComm() override { return comm; }
-    void WriteByte(quint8 Data) override { comm.Output(QByteArray(1, char(Data))); }
+    // Runs before each character goes out; may throw as a failing control does.
+    std::function<void(quint8)> beforeWriteByte;
+    void WriteByte(quint8 Data) override {
+        if (beforeWriteByte)
+            beforeWriteByte(Data);
+        comm.Output(QByteArray(1, char(Data)));
+    }
     void Calibrate(qint32 Loops) override {
         calibrations << Loops;
         if (owner)

@@ -120,17 +120,16 @@ void InstrumentLink::mvarDevices_NewValue(const QString &DeviceId, const QVarian
         if (v < bar->minimum() || v > bar->maximum())
             kx::Error::raise(kx::errInvalidPropertyValue, m_form->objectName());
         bar->setValue(v);
-        m_send(row->command);
+        sendForDevice(row->command);
         if (mvarDevices) {
             // Item has shown its own message for a missing device.
             if (clsDevice *d = mvarDevices->Item(DeviceId))
                 d->setSuppresTargetCtrlCheck(true);
         }
     } catch (const kx::Error &e) {
-        kx::prompter().msgBox(QStringLiteral("%1:%2\r\nmvarDevices_NewValue(%3,%4)")
-                                  .arg(e.number())
-                                  .arg(e.description(), DeviceId, Value.toString()),
-                              kx::vbOKOnly, kxMainMDI::kTitle);
+        report(QStringLiteral("%1:%2\r\nmvarDevices_NewValue(%3,%4)")
+                   .arg(e.number())
+                   .arg(e.description(), DeviceId, Value.toString()));
     }
 }
 
@@ -156,10 +155,29 @@ void InstrumentLink::SetGeneratedValue(QObject *TargetControl, const QVariant &V
     if (index < 0)
         return;
     try {
-        m_send(index % 1000);
+        sendForDevice(index % 1000);
     } catch (const kx::Error &) {
         // The command handler has reported it.
     }
+}
+
+bool InstrumentLink::report(const QString &text) {
+    // The box runs events while it is open, the next reading among them: that
+    // one is not told in a second box over the first.
+    if (m_reporting)
+        return false;
+    m_reporting = true;
+    const QPointer<InstrumentLink> self(this);
+    kx::prompter().msgBox(text, kx::vbOKOnly, kxMainMDI::kTitle);
+    if (self)
+        m_reporting = false;
+    return true;
+}
+
+void InstrumentLink::sendForDevice(int code) {
+    kx::UserAction action(m_notices);
+    action.lendToNext();
+    m_send(code);
 }
 
 void InstrumentLink::fieldFollows(QObject *box, int index) {
@@ -221,14 +239,16 @@ void InstrumentLink::GenericMeterReadout(QObject *SourceControl) {
         if (SourceControl && !firstReportOf(SourceControl))
             return;
         QWidget *form = SourceControl ? kx::formOf(SourceControl) : nullptr;
-        kx::prompter().msgBox(QStringLiteral("Invalid source control for generic meter readout:\r\n%1/%2")
-                                  .arg(form ? form->objectName() : QString(),
-                                       SourceControl ? SourceControl->objectName() : QString()),
-                              kx::vbOKOnly, kxMainMDI::kTitle);
+        // Not told while another box of the link is open: its next reading tells it.
+        if (!report(QStringLiteral("Invalid source control for generic meter readout:\r\n%1/%2")
+                        .arg(form ? form->objectName() : QString(),
+                             SourceControl ? SourceControl->objectName() : QString())) &&
+            SourceControl)
+            forgetReported(SourceControl);
         return;
     }
     try {
-        m_send(index % 1000);
+        sendForDevice(index % 1000);
     } catch (const kx::Error &) {
         // The command handler has reported it.
     }

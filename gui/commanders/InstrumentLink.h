@@ -7,6 +7,7 @@
 // Both commanders own one; each hands it its command handler, which every road
 // ends in exactly as a click on the command's button does.
 #include "FrameLog.h"
+#include "kxUserAction.h"
 
 #include <QObject>
 #include <QPointer>
@@ -66,6 +67,10 @@ private:
     QCheckBox *checkBox(int index) const;
     // Step 3 of a generated value for a field: its bar follows, or the value is refused.
     void fieldFollows(QObject *box, int index);
+    // Sends the command as its button does, as an action of the link's.
+    void sendForDevice(int code);
+    // The link's own message box, one at a time: false when another is open.
+    bool report(const QString &text);
     void addressFollows(const QString &name, int index, qint32 number);
     // A meter source that is no answer box is reported at its first reading
     // only; a drag of the control, which may link it anew, reports it again.
@@ -80,6 +85,10 @@ private:
     QPointer<colGPIBDevices> mvarDevices;
     bool mblnChkDragToggled = false;
     QList<QPointer<QObject>> m_reportedSources;
+    // Values come on every reading: what stops their commands (no port open)
+    // is said once, until it is gone and comes back.
+    kx::StandingNotices m_notices;
+    bool m_reporting = false;
 };
 
 } // namespace kxgui

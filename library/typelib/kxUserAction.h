@@ -6,24 +6,51 @@
 // scoped UserAction. Actions nest: one that starts while another waits (a
 // click during a run) gives its own notices. Outside any action every call
 // counts as an action of its own.
+//
+// What acts on its own, again and again (an instrument that hands a value on
+// every reading), keeps StandingNotices: its actions give a notice once, and
+// again only after the obstacle was gone (a port opened) and came back.
+#include <QHash>
 #include <QList>
 
 namespace kx {
 
+class StandingNotices {
+public:
+    // True when the notice with this number has not been given since its
+    // obstacle was last gone; it counts as given from now.
+    bool firstNotice(long number);
+
+private:
+    QHash<long, quint64> m_given;  // number -> how often its obstacle had gone then
+};
+
 class UserAction {
 public:
     UserAction();
+    // An action whose notices count in notices that outlive it.
+    explicit UserAction(StandingNotices &standing);
     ~UserAction();
     UserAction(const UserAction &) = delete;
     UserAction &operator=(const UserAction &) = delete;
 
+    // The next action to start is part of this one: the handler that this
+    // action calls at once and that marks itself as an action (a command sent
+    // for an instrument runs the command button's handler). It gives its
+    // notices in this action's. Lent until that action starts or this one ends.
+    void lendToNext();
+
     // True when the notice with this number has not been given yet in the
     // innermost action (always true outside one); it counts as given from now.
     static bool firstNotice(long number);
+    // The obstacle of this notice is gone (a port was opened): actions give the
+    // notice again when they meet it anew.
+    static void obstacleGone(long number);
 
 private:
     UserAction *m_outer;
-    QList<long> m_noticed;
+    StandingNotices m_own;
+    StandingNotices *m_notices;
 };
 
 } // namespace kx

@@ -748,10 +748,19 @@ QVariant frmLogInterpret::GenericMeterReadout(QObject *&sourceControl) {
         return m_cmbConsole->currentText();
     if (isNamed(sourceControl, "cmbFileSpec"))
         return m_cmbFileSpec->currentText();
-    kx::prompter().msgBox(QStringLiteral("Control is not supported by callback-controleld meter:") + kCrLf +
-                              objectName() + QLatin1Char('.') + nameOf(sourceControl),
-                          kx::vbOKOnly);
+    refuseCallbackControl(QStringLiteral("Control is not supported by callback-controleld meter:") + kCrLf +
+                          objectName() + QLatin1Char('.') + nameOf(sourceControl));
     return QVariant();
+}
+
+void frmLogInterpret::refuseCallbackControl(const QString &text) {
+    // Devices call on their own timers; the box runs events while it is open,
+    // the next reading among them, which is not told in a second box over it.
+    if (m_callbackBoxOpen)
+        return;
+    const LogInterpretBusy busy(*this);
+    const QScopedValueRollback open(m_callbackBoxOpen, true);
+    kx::prompter().msgBox(text, kx::vbOKOnly);
 }
 
 void frmLogInterpret::refuseBusyCallback() const {
@@ -815,9 +824,8 @@ void frmLogInterpret::SetGeneratedValue(QObject *&targetControl, const QVariant 
         refuseBusyCallback();
         ExecuteLog(kx::logscript::wholeNumber(double(UtiLib::XValEng(m_txtIP->text()))), GetStepsToDo());
     } else {
-        kx::prompter().msgBox(QStringLiteral("Control is not supported by callback-controlled generator:") + kCrLf +
-                                  objectName() + QLatin1Char('.') + nameOf(targetControl),
-                              kx::vbOKOnly);
+        refuseCallbackControl(QStringLiteral("Control is not supported by callback-controlled generator:") + kCrLf +
+                              objectName() + QLatin1Char('.') + nameOf(targetControl));
     }
 }
 

@@ -165,6 +165,9 @@ private:
     friend class LogInterpretBusy;
     friend class LogInterpretWindow;
 
+    // The box of a device callback that names a control the window does not serve.
+    void refuseCallbackControl(const QString &text);
+
     // LogInterpretPanel: the engine's state on the window.
     void ShowCurrentLine() override;
     void ShowRewrittenLine() override;
@@ -283,6 +286,7 @@ private:
     int m_busy = 0;            // runs, loads and saves in progress
     bool m_unloadPending = false;
     bool m_unloading = false;
+    bool m_callbackBoxOpen = false;
     std::unique_ptr<clsSaveLoadSettings> m_saveLoadSett;
     std::unique_ptr<clsXTimer> m_timer;
     kx::ControlDragDrop m_dragDrop;

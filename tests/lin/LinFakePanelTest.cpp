@@ -200,3 +200,56 @@ TEST_F(LinFakePanelTest, SerialFramesOnTheSimulatedSlave) {
 }
 
 } // namespace
+
+// A frame whose checksum character the control refuses, after the rest went
+// out: its box is shown while the frame is under way. However long the user
+// reads it, the frame's time-out waits for it: no line of the frame appears
+// while the box is open, and the log ends as with a box answered at once.
+TEST_F(LinFakePanelTest, AFrameWaitsForTheBoxInItsMiddle) {
+    kx::sim::SimLinSlave slave;
+    slave.installOnPort(1);
+    start();
+    lin->setSendDummyFrames(false);
+    fake->comm.setInputMode(kx::kxSerialControl::comInputModeBinary);
+    fake->comm.setRThreshold(1);
+    fake->comm.setCommPort(1);
+    fake->comm.setPortOpen(true);
+    fake->type(LinSetting::SyncField, QStringLiteral("55"));
+    fake->beforeWriteByte = [](quint8 b) {
+        if (b == 0xFC)
+            kx::raiseSerialError(kx::comBadComm);
+    };
+    QList<QStringList> logs;
+    for (const int boxOpenMs : {0, 500}) {
+        SCOPED_TRACE(boxOpenMs);
+        idle(100);
+        fake->logLines.clear();
+        prompter.clear();
+        QStringList inTheBox;
+        prompter.whileNextBoxIsOpen([&] {
+            idle(boxOpenMs);
+            inTheBox = fake->logLines;
+        });
+        lin->FrameTransferStr(QStringLiteral("3C 01 02"), 50, false, linSum_Calculate, QStringLiteral("d"));
+        idle(300);
+        ASSERT_EQ(prompter.msgBoxTexts().size(), 1);
+        EXPECT_TRUE(prompter.msgBoxTexts()[0].endsWith(QStringLiteral("\nclsLIN.FrameTransferArrayCOM(\?\?\?)")))
+            << prompter.msgBoxTexts()[0].toStdString();
+        // A separator line comes with the frame's start, before the box.
+        const auto separator = [](const QString &l) { return l.startsWith(QStringLiteral("==:")); };
+        inTheBox.removeIf(separator);
+        EXPECT_TRUE(inTheBox.isEmpty()) << inTheBox.join('|').toStdString();
+        QStringList lines = fake->logLines;
+        lines.removeIf(separator);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines[0], QStringLiteral("!  1 errors counted during data transfer"));
+        // The milliseconds since the previous frame differ from run to run.
+        for (QString &l : lines)
+            if (l.startsWith(QStringLiteral("T<:")))
+                l = QStringLiteral("T<:") + l.mid(l.indexOf(QLatin1Char(':'), 3));
+        logs << lines;
+    }
+    ASSERT_EQ(logs.size(), 2);
+    EXPECT_EQ(logs[1], logs[0]);
+    EXPECT_TRUE(logs[0].contains(QStringLiteral("T<::3C 01 02 FC'd"))) << logs[0].join('|').toStdString();
+}

@@ -20,6 +20,7 @@ namespace {
 
 const QString kClosedPortLine = QStringLiteral("!!!'Operation valid only when the port is open");
 const QString kClosedPortBox = QStringLiteral("8018:Operation valid only when the port is open");
+const QString kSeparatorLine = QStringLiteral("==:") + QStringLiteral("======:").leftJustified(25);
 
 class LinQuietWithoutPortTest : public LinMasterTest {
 protected:
@@ -55,21 +56,50 @@ TEST_F(LinQuietWithoutPortTest, DummyFramesWaitForAPortAndRealFramesStillReport)
 }
 
 // Nothing went out and nothing can come back on a closed port: the frame's
-// time-out must not report it as sent, received or wrong in its checksum.
+// time-out must not report it as sent, received or wrong in its checksum, not
+// even while the user reads the box that says so (it runs events, and time
+// passes in it); dummy frames wanted meanwhile change nothing either.
 TEST_F(LinQuietWithoutPortTest, AFrameNeverSentIsNotReportedAsReceived) {
+    const struct {
+        const char *name;
+        int boxOpenMs;  // how long the user takes to read the box
+        bool dummyFrames;
+    } cases[] = {
+        {"a box answered at once", 0, false},
+        {"a box read past the frame time-out", 60, false},
+        {"a box read past the frame wait", 3000, false},
+        {"dummy frames on, a box read for a while", 1000, true},
+    };
     useVirtualClock();
     startMaster();
     frmLIN &p = panel();
-    lin->setSendDummyFrames(false);
-    p.commandList().clear();
-
-    EXPECT_TRUE(lin->FrameTransferStr(QStringLiteral("3C 01 02"), 50, false, linSum_Calculate).isEmpty());
-    idle(200);
-    const QStringList lines = listLines();
-    EXPECT_EQ(lines.count(kClosedPortLine), 1) << lines.join(QLatin1Char('|')).toStdString();
-    for (const QString &line : lines)
-        for (const char *tag : {"T<:", "R>:", "E!:"})
-            EXPECT_FALSE(line.startsWith(QLatin1String(tag))) << line.toStdString();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        lin->setSendDummyFrames(c.dummyFrames);
+        p.commandList().clear();
+        events.clear();
+        prompter.clear();
+        QStringList linesInTheBox;
+        prompter.whileNextBoxIsOpen([&] {
+            idle(c.boxOpenMs);
+            linesInTheBox = listLines();
+        });
+        // No frame ever started, so a frame after 10 s of the master's life
+        // is set apart by a separator line.
+        const bool separator = kx::currentClock().tickCount() > 10000;
+        EXPECT_TRUE(lin->FrameTransferStr(QStringLiteral("3C 01 02"), 50, false, linSum_Calculate).isEmpty());
+        idle(3000);
+        QStringList expected{kClosedPortLine, QStringLiteral("!  1 errors counted during data transfer")};
+        QStringList expectedEvents{kClosedPortLine, QStringLiteral("!1 errors counted during data transfer")};
+        if (separator) {
+            expected.prepend(kSeparatorLine);
+            expectedEvents.prepend(kSeparatorLine);
+        }
+        EXPECT_EQ(prompter.msgBoxTexts(), QStringList{kClosedPortBox});
+        EXPECT_EQ(linesInTheBox, expected.mid(0, expected.size() - 1));
+        EXPECT_EQ(listLines(), expected);
+        EXPECT_EQ(events, expectedEvents);
+    }
 }
 
 // One click says once that no port is open, however many frames it sends:

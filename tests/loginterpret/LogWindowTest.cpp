@@ -246,6 +246,28 @@ TEST_F(LogWindowTest, DeviceCallbacksByControlName) {
               QStringLiteral("Control is not supported by callback-controleld meter:\r\nfrmLogInterpret.txtIP"));
 }
 
+// A control the window does not serve is told at each reading or value, but
+// a reading that comes due while that box is open (devices read on their own
+// timers) opens no second box over it.
+TEST_F(LogWindowTest, UnservedControlsAreToldOneBoxAtATime) {
+    QObject *unserved = ctl("txtWaitms");
+    HostWindow &hostWindow = hostWindowOf(unserved);
+    const QString meterBox =
+        QStringLiteral("Control is not supported by callback-controleld meter:\r\nfrmLogInterpret.txtWaitms");
+    const QString generatorBox =
+        QStringLiteral("Control is not supported by callback-controlled generator:\r\nfrmLogInterpret.txtWaitms");
+    prompter.clear();
+    prompter.whileNextBoxIsOpen([&] {
+        meterReadout(hostWindow, unserved);
+        setGenerated(hostWindow, unserved, 5);
+    });
+    meterReadout(hostWindow, unserved);
+    EXPECT_EQ(prompter.msgBoxTexts(), QStringList{meterBox});
+    setGenerated(hostWindow, unserved, 5);
+    meterReadout(hostWindow, unserved);
+    EXPECT_EQ(prompter.msgBoxTexts(), (QStringList{meterBox, generatorBox, meterBox}));
+}
+
 TEST_F(LogWindowTest, RecentFileAsGeneratorTarget) {
     RecordingHost host(log);
     const QString a = tempPath("a.log");

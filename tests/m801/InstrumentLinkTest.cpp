@@ -4,7 +4,9 @@
 #include "M801TestSupport.h"
 
 #include "InstrumentLink.h"
+#include "PtyPeer.h"
 #include "SimGpibBus.h"
+#include "clsCOMport.h"
 #include "clsDragDrop.h"
 #include "clsGPIBCore.h"
 #include "clskxUtiLib.h"
@@ -17,6 +19,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <functional>
 
 using namespace kx::test;
@@ -384,6 +387,88 @@ INSTANTIATE_TEST_SUITE_P(
                    [](RackTest &t) { return !t.chk(5137)->isChecked(); }},
         DeviceCase{"the address box sends nothing", "txtI2CAdr", -1, 33, "01", nullptr, nullptr,
                    [](RackTest &t) { return t.ctl<QComboBox>("cmbI2CAdr")->currentText() == "1"; }}));
+
+// With the bus on the serial port's pins and no port open, the values that
+// instruments hand the window say so once, not once each: by name, as
+// generator target, as meter source, and four meters reading on their own
+// every 200 ms, also while the box stays open and time passes in it. Every
+// frame still leaves its lines. A port opened and closed again: said once
+// more. A click on a command button says it as ever.
+TEST_F(RackTest, WithoutAPortTheInstrumentsSayItOnceUntilAPortOpens) {
+    kx::sim::PtyPeer peer;
+    ASSERT_TRUE(peer.isOpen());
+    peer.mapToPort(1);
+    clsCOMport com;
+    com.Init(comPort_COM1, nullptr);
+    master->COMPort(&com);
+    const auto detach = qScopeGuard([this] { master->COMPort(nullptr); });
+    QObject::disconnect(master.get(), &clsI2C::I2CEvent, nullptr, nullptr);
+    master->setOutputViaCom(true);
+    master->SetComPort(0);
+    const QString box = QStringLiteral("8018:Operation valid only when the port is open");
+    const QString failed = QStringLiteral("!!!'Operation valid only when the port is open");
+    const QString counted = QStringLiteral("!1 errors counted during data transfer");
+    auto frameLines = [](const QStringList &lines) {
+        QStringList out;
+        for (const QString &l : lines)
+            if (!l.startsWith(QLatin1String("==:")))
+                out << l;
+        return out;
+    };
+    QObject *source = txt(129);
+    QObject *target = txt(1137);
+    for (const char *named : {"Irun", "Vmin"})
+        ASSERT_NE(rack.Add(&core, mod_Voltmeter, QLatin1String(named), 5), nullptr);
+    log.clear();
+    logModel().setLines({});
+    prompter.clear();
+
+    window->mvarDevices_NewValue(QStringLiteral("Irun"), 5);
+    window->mvarDevices_NewValue(QStringLiteral("Vmin"), 2);
+    window->SetGeneratedValue(target, 7);
+    window->GenericMeterReadout(source);
+    EXPECT_EQ(boxes(), QStringList{box});
+    QStringList fourFrames;
+    for (int i = 0; i < 4; ++i)
+        fourFrames << failed << counted;
+    EXPECT_EQ(frameLines(log), fourFrames);
+    EXPECT_EQ(frameLines(logLines()), fourFrames);
+
+    // Four meters on their own read-out: the box of the first reading stays
+    // open a while, readings come due in it and after it.
+    for (const char *id : {"M1", "M2", "M3", "M4"}) {
+        clsDevice *m = rack.Add(&core, mod_GenericMeter, QLatin1String(id), 6, acc_Slow, QString(), dev_Auxiliary);
+        ASSERT_NE(m, nullptr);
+        m->setExternalCallBackEnabled(true);
+        m->setGenericSourceControl(source);
+        m->setAutoReadOutPeriod(200);
+        m->setAutoReadOutEnabled(true);
+    }
+    master->SetComPort(1);
+    master->SetComPort(0);
+    prompter.clear();
+    log.clear();
+    auto idle = [](int ms) { kx::waitUntil([] { return false; }, ms); };
+    int readingsInTheBox = 0;
+    prompter.whileNextBoxIsOpen([&] {
+        const qsizetype before = log.size();
+        idle(1000);
+        readingsInTheBox = int(log.size() - before);
+    });
+    idle(2200);
+    EXPECT_EQ(boxes(), QStringList{box});
+    EXPECT_EQ(readingsInTheBox, 0) << "the master is busy with the first reading";
+    // Every meter read several times after the box, each reading logged.
+    EXPECT_GE(log.count(failed), 4 * 3) << log.join('|').toStdString();
+    EXPECT_EQ(log.count(failed), log.count(counted));
+    for (clsDevice *d : {rack.Item("M1"), rack.Item("M2"), rack.Item("M3"), rack.Item("M4")})
+        d->setAutoReadOutEnabled(false);
+
+    // A click is the user's own: it says it.
+    prompter.clear();
+    click(button(129));
+    EXPECT_EQ(boxes(), QStringList{box});
+}
 
 // The rack's event reaches the window, and the device that sent it no longer
 // needs a target control.

@@ -641,3 +641,48 @@ TEST_F(M801LinCommandsTest, GeneralPurposePreparationAndShortFramesReachTheChip)
     EXPECT_EQ(chip->commands(), QStringList{"GetOTPParamEx"});
     EXPECT_EQ(txt(255)->text(), "7D " + hex(chip->otpExAnswer()));
 }
+
+// With the port selector on "None", the values that instruments hand the
+// window say so once, not once each: by name, as generator target, as meter
+// source. Every frame still leaves its lines in the log. A port opened and
+// closed again: said once more. A click on a command button says it as ever.
+TEST_F(M801LinCommandsTest, WithoutAPortTheInstrumentsSayItOnceUntilAPortOpens) {
+    const QString box = QStringLiteral("8018:Operation valid only when the port is open");
+    const QString failed = QStringLiteral("!!!'Operation valid only when the port is open");
+    const QString counted = QStringLiteral("!1 errors counted during data transfer");
+    auto frameLines = [](const QStringList &lines) {
+        QStringList out;
+        for (const QString &l : lines)
+            if (!l.startsWith(QLatin1String("==:")))
+                out << l;
+        return out;
+    };
+    auto instruments = [this] {
+        win().mvarDevices_NewValue("Irun", 5);
+        setGenerated(win(), txt(1137), 7);
+        meterReadout(win(), txt(1129));
+        meterReadout(win(), txt(1129));
+    };
+    // SetMotorParam twice, GetFullStatus (three frames) twice.
+    QStringList eightFrames;
+    for (int i = 0; i < 8; ++i)
+        eightFrames << failed << counted;
+    for (const char *round : {"first", "after a port was opened and closed"}) {
+        SCOPED_TRACE(round);
+        panel().cmbPort->setCurrentIndex(1);
+        panel().cmbPort->setCurrentIndex(0);
+        ASSERT_FALSE(panel().MSComm().PortOpen());
+        events.clear();
+        win().logModel().setLines({});
+        prompter.clear();
+        instruments();
+        instruments();
+        EXPECT_EQ(prompter.msgBoxTexts(), QStringList{box});
+        EXPECT_EQ(frameLines(events), eightFrames + eightFrames);
+        EXPECT_EQ(frameLines(logLines()), eightFrames + eightFrames);
+        EXPECT_TRUE(slave->received().isEmpty());
+    }
+    prompter.clear();
+    press(129);
+    EXPECT_EQ(prompter.msgBoxTexts(), QStringList{box});
+}

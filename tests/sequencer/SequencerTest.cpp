@@ -368,6 +368,27 @@ TEST_F(SequencerTest, TheSendChecksumBoxAloneDecidesTheChecksum) {
     }
 }
 
+// The box is read when the frame goes: switched during a line's delay, the
+// frame after the delay goes as the box stands then, both ways.
+TEST_F(SequencerTest, TheSendChecksumBoxCountsAsItStandsWhenTheFrameGoes) {
+    for (bool before : {true, false}) {
+        SCOPED_TRACE(before ? "unticked during the delay" : "ticked during the delay");
+        CommandListModel list(Dialect::LIN);
+        list.setLines({"T<:000000:3C 01'first'", "T<:001000:3C 02'second'", "T<:000100:3C 03'third'"});
+        FakeMaster master(list);
+        master.checksum = before;
+        CommandListSequencer seq(&list, &master);
+        const double start = now();
+        vclock->at(start + 500, [&] { master.checksum = !before; });
+        seq.runCommandList();
+        ASSERT_EQ(master.sent.size(), 3);
+        EXPECT_EQ(master.sent[0].frame.checkSum, before ? -1 : -2);
+        EXPECT_EQ(master.sent[1].atMs - start, 1000.0);
+        EXPECT_EQ(master.sent[1].frame.checkSum, before ? -2 : -1);
+        EXPECT_EQ(master.sent[2].frame.checkSum, before ? -2 : -1);
+    }
+}
+
 TEST_F(SequencerTest, ControlButtonsFollowTheRun) {
     CommandListModel list(Dialect::I2C);
     list.setLines({"T<:000000:C0 01:0 'a", "T<:002000:C0 02:0 'b"});

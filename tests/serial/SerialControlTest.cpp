@@ -242,3 +242,53 @@ TEST_F(PortNotOpenNotice, OncePerUserAction) {
     EXPECT_TRUE(UserAction::firstNotice(12345));
     EXPECT_FALSE(UserAction::firstNotice(12345));
 }
+
+// Actions of something that acts again and again on its own (an instrument
+// that hands a value on every reading) keep their notices standing: said once
+// over all of them, again only once a port was opened. A handler that such an
+// action calls at once (the command button's) and that marks itself as an
+// action says nothing anew; a click while it runs still says it.
+TEST_F(PortNotOpenNotice, StandingNoticesHoldUntilAPortOpens) {
+    const QString box = QStringLiteral("8018:Operation valid only when the port is open");
+    StandingNotices standing;
+    auto reading = [&](const std::function<void()> &inTheHandler = {}) {
+        UserAction link(standing);
+        link.lendToNext();
+        const UserAction commandHandler;
+        showPortNotOpen();
+        if (inTheHandler)
+            inTheHandler();
+        showPortNotOpen();
+    };
+    for (int i = 0; i < 4; ++i)
+        reading();
+    EXPECT_EQ(prompter.msgBoxTexts(), QStringList{box});
+    reading([] {
+        const UserAction clickMeanwhile;
+        showPortNotOpen();
+    });
+    EXPECT_EQ(prompter.msgBoxTexts(), (QStringList{box, box}));
+    // Lent to the next action only, and only while the lender lasts.
+    {
+        UserAction link(standing);
+        link.lendToNext();
+    }
+    {
+        const UserAction laterClick;
+        showPortNotOpen();
+    }
+    EXPECT_EQ(prompter.msgBoxTexts().size(), 3);
+
+    // A port opened (then closed again): the next reading says it once more.
+    prompter.clear();
+    sim::PtyPeer peer;
+    ASSERT_TRUE(peer.isOpen()) << peer.errorText().toStdString();
+    peer.mapToPort(7);
+    kxSerialControl port;
+    port.setCommPort(7);
+    port.setPortOpen(true);
+    port.setPortOpen(false);
+    reading();
+    reading();
+    EXPECT_EQ(prompter.msgBoxTexts(), QStringList{box});
+}

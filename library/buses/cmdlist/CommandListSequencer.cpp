@@ -83,15 +83,17 @@ CommandListSequencer::Outcome CommandListSequencer::executeLine(const QString &r
         ReplayFrame f;
         f.frame = FrameLog::field(fields, 3);
         f.description = desc;
-        if (m_list->dialect() == FrameLog::Dialect::I2C)
+        const bool i2c = m_list->dialect() == FrameLog::Dialect::I2C;
+        if (i2c)
             f.bytesToReceive = int16FromField(FrameLog::field(fields, 4));
-        else
-            // Ticked, every line gets its checksum computed and appended, also
-            // one whose last byte happens to look like a checksum; unticked,
-            // the bytes go as they stand.
-            f.checkSum = m_master->sendChecksum() ? -1 : -2;
         if (!waitMs(delay))
             return Outcome::Cut;
+        // The box as it stands when the frame goes, not before its delay.
+        // Ticked, every line gets its checksum computed and appended, also one
+        // whose last byte happens to look like a checksum; unticked, the bytes
+        // go as they stand.
+        if (!i2c)
+            f.checkSum = m_master->sendChecksum() ? -1 : -2;
         m_master->replayFrame(f);
         return Outcome::Next;
     }

@@ -60,6 +60,15 @@ void LinTiming::holdDummyFrames(bool hold) {
         m_tmrDummy.start();
 }
 
+void LinTiming::holdTimers(bool hold) {
+    for (kx::ClockTimer *t : {&m_tmrFrameTimeout, &m_tmrDummy}) {
+        if (hold)
+            t->hold();
+        else
+            t->release();
+    }
+}
+
 void LinTiming::stop() {
     m_tmrDummy.stop();
     m_tmrFrameTimeout.stop();

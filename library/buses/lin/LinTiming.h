@@ -28,6 +28,10 @@ public:
     void followDummySwitch(double di);
     // No dummy frame while held (a wait line of the sequencer).
     void holdDummyFrames(bool hold);
+    // A box shown while a frame is under way runs events of its own: neither
+    // timer fires while it is open, and the time it stays open does not count
+    // (holds nest).
+    void holdTimers(bool hold);
     // A dummy frame is under way: from its start to its time-out.
     bool DummyActive() const { return m_dummyActive; }
     void setDummyActive(bool active) { m_dummyActive = active; }

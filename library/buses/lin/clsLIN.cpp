@@ -33,6 +33,24 @@ constexpr long kBoxReported = 1001;
 constexpr long kNoBox = 1002;
 const QString kSource = QStringLiteral("clsLIN");
 
+// A box shown while a frame is under way runs events of its own as long as the
+// user reads it: the frame's time-out must not complete the frame meanwhile,
+// nor the dummy timer slip a frame in. Both wait for the box, as if no time
+// had passed. The master may go while the box is open; its timing with it.
+class FrameTimersHeld {
+public:
+    explicit FrameTimersHeld(LinTiming &timing) : m_timing(&timing) { timing.holdTimers(true); }
+    ~FrameTimersHeld() {
+        if (m_timing)
+            m_timing->holdTimers(false);
+    }
+    FrameTimersHeld(const FrameTimersHeld &) = delete;
+    FrameTimersHeld &operator=(const FrameTimersHeld &) = delete;
+
+private:
+    QPointer<LinTiming> m_timing;
+};
+
 bool isForcedChecksumOutOfRange(qint16 checkSum) {
     return checkSum != LinFrame::kSumCalculate && checkSum != LinFrame::kSumOmit && (checkSum < 0 || checkSum > 255);
 }
@@ -414,6 +432,7 @@ QString clsLIN::FrameTransferStr(const QString &Frame, const QVariant &FrameTime
             m_lastTransferOk = m_frameSent && m_errCount == 0;
         }
     } catch (const kx::Error &e) {
+        const FrameTimersHeld held(m_link->clock);
         kx::prompter().msgBox(QStringLiteral("%1:%2").arg(e.number()).arg(e.description()), kx::vbOKOnly, e.source());
         result.clear();
     }
@@ -435,6 +454,7 @@ QString clsLIN::FrameTransfer(qint32 FrameTimeout, bool CalculateParity, qint16 
             Data[i] = int(quint8(bytes.at(i)));
         return result;
     } catch (const kx::Error &e) {
+        const FrameTimersHeld held(m_link->clock);
         kx::prompter().msgBox(QStringLiteral("%1:%2\nclsLiN.FrameTransfer(\?\?\?)").arg(e.number()).arg(e.description()),
                               kx::vbOKOnly, e.source());
         return QString();
@@ -533,6 +553,7 @@ QString clsLIN::FrameTransferArrayUSB(QByteArray &Data, qint32 FrameTimeout, boo
 void clsLIN::failTransfer(long number, const QString &description, const QString &source, bool usbPath) {
     const QString where = usbPath ? QStringLiteral("clsLIN.FrameTransferArrayUSB(\?\?\?)")
                                   : QStringLiteral("clsLIN.FrameTransferArrayCOM(\?\?\?)");
+    const FrameTimersHeld held(m_link->clock);
     if (usbPath)
         kx::prompter().msgBox(QStringLiteral("Error: %1").arg(number), kx::vbOKOnly);
     if (number == kx::comPortNotOpen) {
@@ -553,6 +574,7 @@ QString clsLIN::FrameTransferArrayCOM(QByteArray &Data, qint32 FrameTimeout, boo
     const kx::ScopedFlag busy(m_comBusy);
     m_errCount = 0;
     QString result;
+    bool frameOpened = false;
     try {
         LinMasterPanel &p = panel();
         // A forced checksum that is no byte, and a break or a pause between
@@ -566,6 +588,8 @@ QString clsLIN::FrameTransferArrayCOM(QByteArray &Data, qint32 FrameTimeout, boo
             setFrameTimeout(FrameTimeout);
         m_link->resetFrameTimeout();
         m_frameComplete = false;
+        m_frameSent = false;
+        frameOpened = true;
         writeSeparatorIfIdle();
         if (Data.isEmpty())
             return QString();
@@ -599,14 +623,15 @@ QString clsLIN::FrameTransferArrayCOM(QByteArray &Data, qint32 FrameTimeout, boo
             setPatternReceived(m_rx->text());
         result = m_patternReceived.trimmed();
     } catch (const kx::Error &e) {
-        if (e.number() != kErrDivideByZero)
-            failTransfer(e.number(), e.description(), e.source(), false);
-        // No echo can come back through a closed port: the frame is over, and
-        // its time-out must not report it as sent and received.
-        if (e.number() == kx::comPortNotOpen) {
+        // A frame of which no byte went out, or whose port is closed (no echo
+        // can come back through it), is over: its time-out must not report it
+        // as sent and received, also not while the box below is open.
+        if ((frameOpened && !m_frameSent) || e.number() == kx::comPortNotOpen) {
             m_frameComplete = true;
             m_inTransfer = false;
         }
+        if (e.number() != kErrDivideByZero)
+            failTransfer(e.number(), e.description(), e.source(), false);
         result.clear();
     }
     if (m_errCount > 0)
@@ -658,6 +683,7 @@ void clsLIN::WriteArray(const QByteArray &Data) {
             p.MSComm().Output(Data);
         }
     } catch (const kx::Error &e) {
+        const FrameTimersHeld held(timing);
         kx::prompter().msgBox(
             QStringLiteral("%1:%2\nclsLIN.WriteArray(%3)").arg(e.number()).arg(e.description(), sent), kx::vbOKOnly,
             e.source());
@@ -739,6 +765,11 @@ void clsLIN::onDummyFrame() {
     // Without an open port a dummy frame could only fail, and its failure line
     // would bury the user's lines every interval; it resumes once a port opens.
     if (m_itemCom && !m_panel->MSComm().PortOpen())
+        return;
+    // A frame under way (one that waits for the user to read its box) refuses
+    // the dummy frame: the tick is skipped, and the frame's lines are not
+    // taken for a dummy frame's.
+    if (m_strBusy || m_comBusy || m_usbBusy)
         return;
     LinTiming &timing = m_link->clock;
     timing.setDummyActive(true);

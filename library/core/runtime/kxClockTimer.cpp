@@ -37,7 +37,22 @@ void ClockTimer::start(int ms) {
 
 void ClockTimer::start() {
     m_active = true;
-    m_due = currentClock().nowNs() + qint64(m_interval) * 1000000;
+    // Started while held, it counts from its release.
+    m_due = (m_holds > 0 ? m_heldSinceNs : currentClock().nowNs()) + qint64(m_interval) * 1000000;
+    arm();
+}
+
+void ClockTimer::hold() {
+    if (m_holds++ > 0)
+        return;
+    m_heldSinceNs = currentClock().nowNs();
+    m_wake.stop();
+}
+
+void ClockTimer::release() {
+    if (m_holds == 0 || --m_holds > 0)
+        return;
+    m_due += currentClock().nowNs() - m_heldSinceNs;
     arm();
 }
 
@@ -46,18 +61,18 @@ void ClockTimer::stop() {
     m_wake.stop();
 }
 
-qint64 ClockTimer::dueNs() const { return (m_active && m_interval > 0) ? m_due : -1; }
+qint64 ClockTimer::dueNs() const { return (m_active && m_interval > 0 && m_holds == 0) ? m_due : -1; }
 
 void ClockTimer::arm() {
     m_wake.stop();
-    if (!m_active || m_interval <= 0)
+    if (!m_active || m_interval <= 0 || m_holds > 0)
         return;
     const qint64 left = m_due - currentClock().nowNs();
     m_wake.start(int(qBound<qint64>(0, (left + 999999) / 1000000, 24LL * 3600 * 1000)));
 }
 
 void ClockTimer::onWake() {
-    if (!m_active || m_interval <= 0)
+    if (!m_active || m_interval <= 0 || m_holds > 0)
         return;
     const qint64 now = currentClock().nowNs();
     if (now >= m_due)

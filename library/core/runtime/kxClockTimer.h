@@ -29,6 +29,14 @@ public:
     // Clock time (ns) at which it fires next; -1 when it will not fire.
     qint64 dueNs() const;
 
+    // Held, a running timer does not fire, and the time until it released does
+    // not count: it goes on where it stood, as if no time had passed (a box
+    // shown in the middle of what the timer times). Holds nest; a timer started
+    // while held starts counting when released. isActive() is unchanged.
+    void hold();
+    void release();
+    bool isHeld() const { return m_holds > 0; }
+
     // For a clock that moves time by itself: the earliest due time of all running
     // timers (-1: none), and firing every timer due at nowNs, earliest first.
     static qint64 nextDueNs();
@@ -48,6 +56,8 @@ private:
     bool m_active = false;
     bool m_firing = false;
     qint64 m_due = 0;
+    int m_holds = 0;
+    qint64 m_heldSinceNs = 0;
 };
 
 } // namespace kx

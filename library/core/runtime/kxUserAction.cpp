@@ -7,20 +7,57 @@ namespace {
 // Everything runs on the user-interface thread; nested actions form a stack
 // along the C++ stack, so the innermost is the one whose handler runs now.
 UserAction *g_current = nullptr;
+// The action whose next inner action joins it.
+UserAction *g_lender = nullptr;
+StandingNotices *g_lent = nullptr;
+
+QHash<long, quint64> &obstaclesGone() {
+    static QHash<long, quint64> gone;
+    return gone;
+}
 
 } // namespace
 
-UserAction::UserAction() : m_outer(g_current) { g_current = this; }
+bool StandingNotices::firstNotice(long number) {
+    const quint64 gone = obstaclesGone().value(number);
+    const auto given = m_given.constFind(number);
+    if (given != m_given.cend() && *given == gone)
+        return false;
+    m_given.insert(number, gone);
+    return true;
+}
 
-UserAction::~UserAction() { g_current = m_outer; }
+UserAction::UserAction() : m_outer(g_current), m_notices(g_lent ? g_lent : &m_own) {
+    g_lender = nullptr;
+    g_lent = nullptr;
+    g_current = this;
+}
+
+UserAction::UserAction(StandingNotices &standing) : m_outer(g_current), m_notices(&standing) {
+    g_lender = nullptr;
+    g_lent = nullptr;
+    g_current = this;
+}
+
+UserAction::~UserAction() {
+    if (g_lender == this) {
+        g_lender = nullptr;
+        g_lent = nullptr;
+    }
+    g_current = m_outer;
+}
+
+void UserAction::lendToNext() {
+    g_lender = this;
+    g_lent = m_notices;
+}
 
 bool UserAction::firstNotice(long number) {
     if (!g_current)
         return true;
-    if (g_current->m_noticed.contains(number))
-        return false;
-    g_current->m_noticed.append(number);
-    return true;
+    return g_current->m_notices->firstNotice(number);
 }
+
+void UserAction::obstacleGone(long number) { ++obstaclesGone()[number]; }
 
 } // namespace kx

@@ -297,6 +297,8 @@ void kxSerialControl::setPortOpen(bool open) {
         setPortOpen(false);
         throw;
     }
+    // What was said about a closed port holds no more.
+    UserAction::obstacleGone(comPortNotOpen);
 
     connect(p, &QSerialPort::readyRead, this, &kxSerialControl::onReadyRead);
     connect(p, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) { onPortError(int(e)); });
