@@ -499,6 +499,24 @@ TEST_F(DeviceFileTest, AnEmcRackComesBackWithItsLinksAndGeneratesNothingWhileItL
             for (clsRange *r : d->Ranges()->NewEnum())
                 EXPECT_FALSE(r->Triggered()) << d->DeviceId().toStdString();
         EXPECT_EQ(session(), byHand);
+
+        // The file loaded again, the devices kept and each one reloaded under its id.
+        prompter.clear();
+        prompter.answerMsgBox(kx::vbYes);
+        for (const QString &id : order)
+            prompter.answerInput(id);
+        clearInstruments();
+        host.events.clear();
+        rack.LoadDevices(path);
+        EXPECT_EQ(prompter.count(sim::ScriptedPrompter::Asked::InputBox), order.size());
+        EXPECT_EQ(prompter.count(sim::ScriptedPrompter::Asked::MsgBox), 1);
+        EXPECT_EQ(ids(), order);
+        EXPECT_EQ(records(), saved);
+        EXPECT_EQ(rack.Item("SMT_P")->FeedbackMeterId(), "NRVD_F");
+        EXPECT_EQ(host.events.filter(setPointEvent), QStringList());
+        for (int adr : addresses)
+            EXPECT_EQ(bus.instrument(adr).received(), setUps.value(adr)) << adr;
+        EXPECT_EQ(session(), byHand);
     }
 }
 
