@@ -1,7 +1,8 @@
-// A device's option list text (the options section of a device file) on any
-// text: the lines before a bad one apply and a conversion error (13, or 6 for a
-// number out of range) is all that may be raised; the device then lists its
-// options again.
+// A device's option list text (the options section of a device file, with the
+// feedback meter ids written with escapes among them) on any text: the lines
+// before a bad one apply and a conversion error (13, or 6 for a number out of
+// range) is all that may be raised; the device then lists its options again,
+// one entry per line whatever id it was given.
 // MaxLen: 65536
 #include "kxFuzz.h"
 

@@ -306,6 +306,10 @@ private:
     void connectPanel();
     void connectRack();
     void setUpPanel();
+    // While the rack reads a device file no output is set: the device's
+    // options, ranges and links are not all read yet, and the meter of its
+    // loop may come later in the file.
+    bool outputsHeld() const;
     void mirrorOption(enumDeviceOptions index, bool vData, const QVariant &Data = QVariant());
     void describeLink(QObject *control, bool target);
     void RefreshFeedbackMeterList();

@@ -64,6 +64,8 @@ public:
     // Takes the item out and hands it to the caller.
     T *take(qsizetype i) { return m_entries.takeAt(i).item; }
     T *takeFirst() { return m_entries.takeFirst().item; }
+    // Moves the item at from (0-based) to the place to, with its key.
+    void move(qsizetype from, qsizetype to) { m_entries.move(from, to); }
 
     // The items in order, for iteration (a copy: the loop may change the collection).
     QList<T *> items() const {

@@ -4,6 +4,8 @@
 #include "kxFullDisk.h"
 #include "kxTestFiles.h"
 
+#include "core/runtime/kxClockTimer.h"
+#include "kxClock.h"
 #include "kxTextFile.h"
 #include "gpib/rack/frmDevices.h"
 #include "SimGpibInstruments.h"
@@ -393,6 +395,220 @@ TEST_F(DeviceFileTest, APowerGeneratorKeepsItsFeedbackMeter) {
     }
 }
 
+// An EMC rack as it is usually set up: the power generator with a range and the
+// meter that closes its loop, a source that waits for the key, one that reports
+// its range once, and a voltmeter with ranges; generators before or after their
+// meters. The load brings every device and link back, sets no output (the
+// meters get their own set-up, as when they were made), raises no event of a
+// set-point and triggers no range; afterwards the user's set-points go as on
+// the rack made by hand.
+TEST_F(DeviceFileTest, AnEmcRackComesBackWithItsLinksAndGeneratesNothingWhileItLoads) {
+    sim::SimSmt smt{bus, 3};
+    sim::SimNrvd nrvd{bus, 2, &smt};
+    const QList<int> addresses{2, 3, 5, 6, 22};
+    const auto clearInstruments = [&] {
+        for (int adr : addresses)
+            bus.instrument(adr).clearReceived();
+    };
+    const auto build = [&](bool generatorsFirst) {
+        const auto generators = [&] {
+            clsDevice *p = rack.Add(&core, mod_generatorP, "SMT_P", 3, acc_Slow, "Power", dev_SMT, units_PowerW);
+            p->Ranges()->AddList("R1:Too high, 2, [0..0.01], False");
+            p->setFeedBackTolerance(QStringLiteral("5"));
+            p->setFeedBackTolerancePercent(true);
+            p->setFeedbackStartAttenuation(40);
+            clsDevice *g = rack.Add(&core, mod_GeneratorV, "G", 5, acc_Slow, "Keyed", dev_Generic, units_DC);
+            g->Ranges()->AddList("R1:Limit, 2, [-10..10], False");
+            g->SetOption(devopt_WaitForKey, true, QVariant());
+            clsDevice *h = rack.Add(&core, mod_GeneratorV, "H", 6, acc_Slow, "Guarded", dev_Generic, units_DC);
+            h->Ranges()->AddList("R1:Safe, 2, [1..2], False");
+            h->SetOption(devopt_EnableOutOfRangeMessage, true, QVariant());
+            h->SetOption(devopt_SingleOutOfRangeMessage, true, QVariant());
+        };
+        const auto meters = [&] {
+            rack.Add(&core, mod_Pmeter, "NRVD_F", 2, acc_Slow, "Forward", dev_NRVD, units_PowerW);
+            clsDevice *v = rack.Add(&core, mod_Voltmeter, "V1", 22, acc_Medium, "Meter", dev_Generic, units_DC);
+            v->Ranges()->AddList("R1:Too high, 2, [0..5], False");
+        };
+        if (generatorsFirst) {
+            generators();
+            meters();
+        } else {
+            meters();
+            generators();
+        }
+        rack.Item("SMT_P")->SetOption(devopt_FeedbackMeter, true, "NRVD_F");
+        for (clsDevice *d : rack.NewEnum()) {
+            qint16 once = 1;
+            d->setRepeatCount(once);
+        }
+    };
+    // The user's set-points: a keyed one, one refused twice and reported once,
+    // one in range, and a power the loop settles on its meter.
+    const auto session = [&] {
+        host.events.clear();
+        clearInstruments();
+        clsDevice *g = rack.Item("G");
+        g->SetGeneratedValue(1.5);
+        g->SetGeneratedValue(1.5, 0, false, false, true);
+        clsDevice *h = rack.Item("H");
+        for (double v : {5.0, 6.0, 1.5})
+            h->SetGeneratedValue(v);
+        rack.Item("SMT_P")->SetGeneratedValue(0.000001);
+        QStringList out = host.events;
+        for (int adr : addresses)
+            for (const QByteArray &c : bus.instrument(adr).received())
+                // A device never set up configures its instrument with its first output.
+                if (c != "OUTPut:LOAD INFinity")
+                    out << QString::number(adr) + ": " + QString::fromLatin1(c);
+        return out;
+    };
+    const QRegularExpression setPointEvent(QStringLiteral("^(NewValue|DeviceIsWaitingForKey|OutOfRangeMessage|BackInRange)"));
+    int files = 0;
+    for (bool generatorsFirst : {false, true}) {
+        SCOPED_TRACE(generatorsFirst ? "generators first" : "meters first");
+        emptyRack();
+        clearInstruments();
+        build(generatorsFirst);
+        // What the meters got when they were made: their own set-up.
+        QMap<int, QList<QByteArray>> setUps;
+        for (int adr : {2, 22})
+            setUps[adr] = bus.instrument(adr).received();
+        ASSERT_FALSE(setUps[2].isEmpty());
+        const QList<QStringList> saved = records();
+        const QStringList order = ids();
+        const QString path = save(QStringLiteral("emc%1.kxD").arg(++files));
+        const QStringList byHand = session();
+        ASSERT_TRUE(byHand.contains("NewValue SMT_P 1e-06")) << byHand.join('|').toStdString();
+        ASSERT_TRUE(byHand.contains("DeviceIsWaitingForKey G 1")) << byHand.join('|').toStdString();
+        ASSERT_EQ(byHand.filter("OutOfRangeMessage").size(), 1) << byHand.join('|').toStdString();
+        emptyRack();
+        clearInstruments();
+        host.events.clear();
+
+        rack.LoadDevices(path);
+        EXPECT_EQ(prompter.asked().size(), 0) << prompter.msgBoxTexts().join('|').toStdString();
+        ASSERT_EQ(ids(), order);
+        EXPECT_EQ(records(), saved);
+        EXPECT_EQ(rack.Item("SMT_P")->FeedbackMeterId(), "NRVD_F");
+        EXPECT_EQ(host.listChanged, 1);
+        EXPECT_EQ(host.events.filter(setPointEvent), QStringList());
+        for (int adr : addresses)
+            EXPECT_EQ(bus.instrument(adr).received(), setUps.value(adr)) << adr;
+        for (clsDevice *d : rack.NewEnum())
+            for (clsRange *r : d->Ranges()->NewEnum())
+                EXPECT_FALSE(r->Triggered()) << d->DeviceId().toStdString();
+        EXPECT_EQ(session(), byHand);
+
+        // The file loaded again, the devices kept and each one reloaded under its id.
+        prompter.clear();
+        prompter.answerMsgBox(kx::vbYes);
+        for (const QString &id : order)
+            prompter.answerInput(id);
+        clearInstruments();
+        host.events.clear();
+        rack.LoadDevices(path);
+        EXPECT_EQ(prompter.count(sim::ScriptedPrompter::Asked::InputBox), order.size());
+        EXPECT_EQ(prompter.count(sim::ScriptedPrompter::Asked::MsgBox), 1);
+        EXPECT_EQ(ids(), order);
+        EXPECT_EQ(records(), saved);
+        EXPECT_EQ(rack.Item("SMT_P")->FeedbackMeterId(), "NRVD_F");
+        EXPECT_EQ(host.events.filter(setPointEvent), QStringList());
+        for (int adr : addresses)
+            EXPECT_EQ(bus.instrument(adr).received(), setUps.value(adr)) << adr;
+        EXPECT_EQ(session(), byHand);
+    }
+}
+
+// The meter that closes a power loop comes back whatever its id holds (commas,
+// blanks at its ends, quotes, line breaks), and the file written again is the
+// same. An id as ids usually are is written as ever, and an option list
+// written before reads as it did.
+TEST_F(DeviceFileTest, AFeedbackMeterComesBackWhateverItsId) {
+    const QStringList meterIds{"NRVD_F", "NRVD,F",  " NRVD", "NRVD ", "  ",   "say \"F\", \"G\"", "x\r\ny",
+                               "a\nb",   "50%2C", "50%",   "#ID#",  "True,x", "a, True, b",        "13:x,True,y"};
+    int files = 0;
+    for (const QString &id : meterIds) {
+        SCOPED_TRACE(id.toStdString());
+        emptyRack();
+        clsDevice *p = rack.Add(&core, mod_generatorP, "SMT_P", 3, acc_Slow, "Power", dev_SMT, units_PowerW);
+        rack.Add(&core, mod_Pmeter, id, 2, acc_Slow, "Forward", dev_NRVD, units_PowerW);
+        p->SetOption(devopt_FeedbackMeter, true, id);
+        p->setFeedBackTolerance(QStringLiteral("5"));
+        ASSERT_EQ(p->FeedbackMeterId(), id);
+        for (clsDevice *d : rack.NewEnum()) {
+            qint16 once = 1;
+            d->setRepeatCount(once);
+        }
+        const QList<QStringList> saved = records();
+        const QString path = save(QStringLiteral("meter%1.kxD").arg(++files));
+        if (id == "NRVD_F") {
+            EXPECT_TRUE(fileBytes(path).contains("\r\n13:FeedBackMeter = NRVD_F,False,NRVD_F\"\r\n"));
+        }
+        emptyRack();
+
+        rack.LoadDevices(path);
+        EXPECT_EQ(prompter.asked().size(), 0) << prompter.msgBoxTexts().join('|').toStdString();
+        ASSERT_EQ(ids(), QStringList({"SMT_P", id}));
+        clsDevice *loaded = rack.Item("SMT_P");
+        EXPECT_EQ(loaded->FeedbackMeterId(), id);
+        EXPECT_EQ(caption(option(loaded, devopt_FeedbackMeter)), "FeedBackMeter = " + id);
+        EXPECT_EQ(records(), saved);
+        const QString again = save(QStringLiteral("meter%1_again.kxD").arg(files));
+        EXPECT_EQ(withoutStamp(fileBytes(again)).toStdString(), withoutStamp(fileBytes(path)).toStdString());
+    }
+
+    // Written before: the id as it stood, the list item closed on its last line.
+    emptyRack();
+    const QString meter = QStringLiteral("\"[BEGIN DEVICE]\"\r\n\"%1\",\"Forward\",2,0,2,3,4,#FALSE#,#FALSE#,#FALSE#,"
+                                         "#FALSE#,0,#FALSE#,\"Nothing\",\"Nothing\",\"Nothing\",\"Nothing\",#FALSE#,"
+                                         "#FALSE#,1\r\n\"[END DEVICE]\"\r\n");
+    const QString generator = QStringLiteral(
+        "\"[BEGIN DEVICE]\"\r\n\"SMT_P\",\"Power\",3,0,3,9,4,#FALSE#,#FALSE#,#FALSE#,#FALSE#,0,#FALSE#,\"Nothing\","
+        "\"Nothing\",\"Nothing\",\"Nothing\",#FALSE#,#FALSE#,0\r\n\"[BEGIN OPTIONS]\"\r\n"
+        "\"2:Suppress WinQuill,False\r\n13:FeedBackMeter = %1,False,%1\"\r\n\"[END OPTIONS]\"\r\n\"[END DEVICE]\"\r\n");
+    for (const char *id : {"NRVD_F", "50%2C", "#ID#"}) {
+        SCOPED_TRACE(id);
+        emptyRack();
+        rack.LoadDevices(file("before.kxD", generator.arg(QLatin1String(id)) + meter.arg(QLatin1String(id))));
+        EXPECT_EQ(prompter.asked().size(), 0) << prompter.msgBoxTexts().join('|').toStdString();
+        ASSERT_TRUE(rack.Exists("SMT_P"));
+        EXPECT_EQ(rack.Item("SMT_P")->FeedbackMeterId(), QLatin1String(id));
+    }
+}
+
+// A device keeps the read-out interval it had: its panel's own while its period
+// was never set, so Auto Readout switched on later reads at that pace.
+TEST_F(DeviceFileTest, TheReadOutIntervalComesBackAsTheDeviceHadIt) {
+    const auto interval = [](clsDevice *d) { return ctl<kx::ClockTimer>(d, "tmrReadOut")->interval(); };
+    add("never set");
+    add("set")->setAutoReadOutPeriod(250);
+    clsDevice *running = add("running");
+    running->setAutoReadOutPeriod(1000);
+    running->setAutoReadOutEnabled(true);
+    QList<int> intervals;
+    for (clsDevice *d : rack.NewEnum()) {
+        qint16 once = 1;
+        d->setRepeatCount(once);
+        intervals << interval(d);
+    }
+    ASSERT_EQ(intervals, (QList<int>{65356, 250, 1000}));
+    const QList<QStringList> saved = records();
+    const QString path = save("readout.kxD");
+    emptyRack();
+
+    rack.LoadDevices(path);
+    EXPECT_EQ(records(), saved);
+    for (clsDevice *d : rack.NewEnum())
+        EXPECT_EQ(interval(d), intervals.takeFirst()) << d->DeviceId().toStdString();
+    EXPECT_TRUE(ctl<kx::ClockTimer>(rack.Item("running"), "tmrReadOut")->isActive());
+    clsDevice *never = rack.Item("never set");
+    never->SetOption(devopt_AutoReadOut, true, QVariant());
+    auto *timer = ctl<kx::ClockTimer>(never, "tmrReadOut");
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_GT(timer->dueNs() - currentClock().nowNs(), 65000LL * 1000000);
+}
+
 TEST_F(DeviceFileTest, TheGoldenFileReadsAndWritesByteForByte) {
     const QString golden = goldenPath("bench.kxD");
     rack.LoadDevices(golden);
@@ -571,6 +787,30 @@ TEST_F(DeviceFileTest, AMissingFile) {
     EXPECT_EQ(host.listChanged, 0);
 }
 
+// A file that is there but cannot be read (the kernel's memory file of the
+// process fails its first read, for root too) says why, as a save does; the
+// default file says it in the log.
+TEST_F(DeviceFileTest, AFileThatCannotBeReadSaysWhy) {
+    const QString unreadable = QStringLiteral("/proc/self/mem");
+    QByteArray bytes;
+    ASSERT_FALSE(kx::readFileBytes(unreadable, &bytes).ok) << "a file that reads after all";
+    const QString reason = QStringLiteral("75: Path/File access error (%1)").arg(QString::fromLocal8Bit(std::strerror(EIO)));
+    rack.LoadDevices(unreadable);
+    EXPECT_EQ(prompter.msgBoxTexts(), QStringList{reason});
+    ASSERT_NE(prompter.last(), nullptr);
+    EXPECT_EQ(prompter.last()->title, "colGPIBDevices/LoadDevices\r\n" + unreadable);
+    EXPECT_EQ(rack.Count(), 0);
+
+    const QString defaultFile = tempPath("bench.default.kxD");
+    ASSERT_TRUE(QFile::link(unreadable, defaultFile));
+    prompter.clear();
+    clearLog();
+    rack.LoadDevices(defaultFile);
+    EXPECT_TRUE(prompter.asked().isEmpty());
+    EXPECT_EQ(log().mid(log().size() - 3), QStringList({reason, "colGPIBDevices/LoadDevices", defaultFile}));
+    EXPECT_EQ(host.listChanged, 0);
+}
+
 // A FIFO would hold the load for ever and a device would feed it without end:
 // the load refuses anything but a regular file (a link followed) at once.
 TEST_F(DeviceFileTest, ALoadRefusesWhatIsNoRegularFile) {
@@ -642,6 +882,8 @@ TEST_F(DeviceFileTest, LoadingIntoARackThatHoldsDevices) {
     }
 }
 
+// A device reloaded under its id takes the place of the one it replaces, in
+// the rack and among the panels.
 TEST_F(DeviceFileTest, ADeviceIdAlreadyInTheRack) {
     const QString path = file("dup.kxD", device("A", "\"[BEGIN OPTIONS]\"\r\n\"\"\r\n\"[END OPTIONS]\"\r\n") + device("B"));
     struct Case {
@@ -650,22 +892,27 @@ TEST_F(DeviceFileTest, ADeviceIdAlreadyInTheRack) {
         QStringList ids;
         bool oldKept;
     } cases[] = {
-        {"the same id reloads it", [](auto &p) { p.answerInput("A"); }, {"A", "B"}, false},
-        {"an empty id skips it", [](auto &p) { p.answerInput(""); }, {"A", "B"}, true},
-        {"cancel skips it", [](auto &p) { p.cancelInput(); }, {"A", "B"}, true},
-        {"another id", [](auto &p) { p.answerInput("A2"); }, {"A", "A2", "B"}, true},
+        {"the same id reloads it", [](auto &p) { p.answerInput("A"); }, {"A", "Z", "B"}, false},
+        {"an empty id skips it", [](auto &p) { p.answerInput(""); }, {"A", "Z", "B"}, true},
+        {"cancel skips it", [](auto &p) { p.cancelInput(); }, {"A", "Z", "B"}, true},
+        {"another id", [](auto &p) { p.answerInput("A2"); }, {"A", "Z", "A2", "B"}, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         emptyRack();
         clsDevice *old = add("A");
         old->setDeviceName("old");
+        add("Z");
         host.listChanged = 0;
         prompter.answerMsgBox(kx::vbYes);
         c.answer(prompter);
         rack.LoadDevices(path);
         EXPECT_EQ(ids(), c.ids);
         EXPECT_EQ(rack.Item("A")->DeviceName() == "old", c.oldKept);
+        // The panels stand one under the other in the rack's order.
+        const QList<clsDevice *> devices = rack.NewEnum();
+        for (qsizetype i = 1; i < devices.size(); ++i)
+            EXPECT_LT(devices[i - 1]->Form()->y(), devices[i]->Form()->y()) << devices[i]->DeviceId().toStdString();
         ASSERT_EQ(prompter.count(sim::ScriptedPrompter::Asked::InputBox), 1);
         const auto &asked = prompter.asked().at(1);
         EXPECT_EQ(asked.prompt, "Device loading error\r\nDevice A already exists.\r\n"

@@ -326,6 +326,44 @@ TEST_F(DeviceSettingsTest, OptionListRoundTrip) {
     EXPECT_TRUE(b->AutoRangeMode());
 }
 
+// The feedback meter of a power generator comes back through the list text
+// whatever its id, one entry per line; an id as ids usually are is listed as it
+// stands, as a list written before has it, and such a list reads as it did.
+TEST_F(DeviceSettingsTest, AFeedbackMeterIdComesBackThroughTheOptionList) {
+    const struct {
+        const char *id;
+        const char *entry;  // entry 13 of a's list
+    } cases[] = {
+        {"NRVD_F", "13:FeedBackMeter = NRVD_F,False,NRVD_F"},
+        {"NRVD,F", "13:FeedBackMeter = NRVD,F,False,#ID#,NRVD%2CF"},
+        {" NRVD ", "13:FeedBackMeter =  NRVD ,False,#ID#,%20NRVD%20"},
+        {"x\r\n2:y,True", "13:FeedBackMeter = x  2:y,True,False,#ID#,x%0D%0A2:y%2CTrue"},
+        {"5%, say \"x\"", "13:FeedBackMeter = 5%, say \"x\",False,#ID#,5%25%2C%20say%20\"x\""},
+        {"50%2C", "13:FeedBackMeter = 50%2C,False,50%2C"},
+        {"#ID#", "13:FeedBackMeter = #ID#,False,#ID#"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString id = QString::fromUtf8(c.id);
+        add(id, mod_Pmeter, dev_NRVD, units_PowerW);
+        clsDevice *a = add("A", mod_generatorP, dev_SMT, units_PowerW);
+        clsDevice *b = add("B", mod_generatorP, dev_SMT, units_PowerW);
+        a->SetOption(devopt_FeedbackMeter, true, id);
+        ASSERT_EQ(a->FeedbackMeterId(), id);
+        const QStringList lines = a->GetOptionList().toString().split("\r\n");
+        ASSERT_EQ(lines.size(), 14);
+        EXPECT_EQ(lines.last(), QString::fromUtf8(c.entry));
+        b->SetOptionList(a->GetOptionList().toString());
+        EXPECT_EQ(b->FeedbackMeterId(), id);
+        EXPECT_EQ(b->GetOptionList().toString().split("\r\n").last(), lines.last());
+        b->SetOptionList(QStringLiteral("13:FeedBackMeter = (None),False,"));
+        EXPECT_EQ(b->FeedbackMeterId(), "");
+        for (const QString &gone : {QStringLiteral("A"), QStringLiteral("B"), id})
+            rack.Remove(gone);
+        endDeferred();
+    }
+}
+
 TEST_F(DeviceSettingsTest, ABadLineStopsTheListAfterTheLinesBeforeIt) {
     clsDevice *d = add("M1");
     EXPECT_EQ(test::errorOf([&] { d->SetOptionList("0:x,True\r\n1:y,Maybe\r\n5:z,True"); }), errTypeMismatch);

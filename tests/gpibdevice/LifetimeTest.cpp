@@ -3,6 +3,7 @@
 // clicks, closes, removals and releases that arrive meanwhile take effect once
 // the call has returned, and nothing is ended under its own code.
 #include "DeviceIoSupport.h"
+#include "kxTestFiles.h"
 
 #include <QPushButton>
 
@@ -164,6 +165,10 @@ TEST_F(LifetimeTest, FeedbackLoopWhoseGeneratorOrMeterLeavesTheRack) {
     }
 }
 
+// A device whose panel is closed in a box of its own set-up from a device file
+// (the message of a field that does not convert) ends after that set-up, and
+// the load goes on with the next device. A load sets no output, so the
+// Keithley's slow operation-complete answer is not waited for then.
 TEST_F(LifetimeTest, ADeviceFileWhoseDeviceIsClosedWhileItIsSetUp) {
     sim::SimKeithley2400 smu{bus, 24};
     smu.setOpcAnswer("1", 300);
@@ -171,15 +176,21 @@ TEST_F(LifetimeTest, ADeviceFileWhoseDeviceIsClosedWhileItIsSetUp) {
     add("V2", mod_Voltmeter, dev_Generic, units_DC, 5);
     const QString path = tempPath(QStringLiteral("bench.kxD"));
     rack.SaveDevices(path);
+    // K's read-out period does not convert.
+    QByteArray content = test::fileBytes(path);
+    const QByteArray period = ",#FALSE#,0,#FALSE#,";
+    const qsizetype at = content.indexOf(period, content.indexOf("\"K\","));
+    ASSERT_GE(at, 0);
+    content.replace(at, period.size(), ",#FALSE#,soon,#FALSE#,");
+    ASSERT_NO_FATAL_FAILURE(test::writeBytes(path, content));
     k->Form()->close();
     rack.Remove("V2");
     runEventLoop();
     ASSERT_EQ(rack.Count(), 0);
+    smu.clearCommands();
 
-    // The Keithley's start output waits for its operation-complete answer: its
-    // panel is closed then.
     bool survived = false;
-    after(100, [&] {
+    prompter.whileNextBoxIsOpen([&] {
         if (clsDevice *loading = rack.Exists("K") ? rack.Item("K") : nullptr) {
             const QPointer<clsDevice> k(loading);
             loading->Form()->close();
@@ -188,10 +199,13 @@ TEST_F(LifetimeTest, ADeviceFileWhoseDeviceIsClosedWhileItIsSetUp) {
         }
     });
     rack.LoadDevices(path);
+    ASSERT_EQ(prompter.msgBoxTexts().size(), 1);
+    EXPECT_TRUE(prompter.msgBoxTexts().first().startsWith("Syntax error in "));
     EXPECT_TRUE(survived) << "the device ended inside its own set-up";
     EXPECT_FALSE(rack.Exists("K"));
     ASSERT_TRUE(rack.Exists("V2"));
     EXPECT_EQ(rack.Item("V2")->GPIBAdr(), 5);
+    EXPECT_EQ(smu.commands(), QStringList());
     runEventLoop();
     EXPECT_EQ(rack.Count(), 1);
 }

@@ -17,6 +17,61 @@ QString boolText(bool b) { return b ? QStringLiteral("True") : QStringLiteral("F
 // Null counts as False where an option only acts on True.
 bool isTrue(const QVariant &v) { return !kx::isNullValue(v) && kx::toBoolean(v); }
 
+// A feedback meter id that a comma, a blank at either end or a line break would
+// not let read back as it stands is written after this mark, in a field of its
+// own where a list without it holds the flag, with those characters and "%" as
+// "%" and two hex digits ("13:FeedBackMeter = NRVD,F,False,#ID#,NRVD%2CF"). Any
+// other id is written as it stands, as lists always had it.
+const QString kEscapedIdMark = QStringLiteral("#ID#");
+
+bool escapedChar(QChar c) {
+    return c == QLatin1Char('%') || c == QLatin1Char(',') || c == QLatin1Char(' ') || c == QLatin1Char('\r')
+        || c == QLatin1Char('\n');
+}
+
+bool needsEscapes(const QString &id) {
+    return id.contains(QLatin1Char(',')) || id.contains(QLatin1Char('\r')) || id.contains(QLatin1Char('\n'))
+        || id.startsWith(QLatin1Char(' ')) || id.endsWith(QLatin1Char(' '));
+}
+
+QString escaped(const QString &id) {
+    QString out;
+    for (const QChar c : id) {
+        if (escapedChar(c))
+            out += QLatin1Char('%') + QString::number(c.unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+int hexDigit(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return -1;
+}
+
+// A "%" without two hex digits after it stands for itself.
+QString unescaped(const QString &text) {
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int high = text.at(i) == QLatin1Char('%') && i + 2 < text.size() ? hexDigit(text.at(i + 1)) : -1;
+        const int low = high >= 0 ? hexDigit(text.at(i + 2)) : -1;
+        if (low >= 0) {
+            out += QChar(char16_t(high * 16 + low));
+            i += 2;
+        } else {
+            out += text.at(i);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 void clsDevice::SetOption(enumDeviceOptions OptionIndex, const QVariant &vData, const QVariant &Data) {
@@ -100,12 +155,17 @@ QVariant clsDevice::GetOptionList(enumDeviceOptions OptionIndex) {
             continue;
         if (OptionIndex == devopt_ListEnabledOnly && !kx::getCtrlProperty(item, QStringLiteral("Enabled")).toBool())
             continue;
-        list += QString::number(i) + ':' + kx::getCtrlProperty(item, QStringLiteral("Caption")).toString() + ','
+        // An entry keeps to its line: a line break in a caption (a meter id's) is written as a blank.
+        QString caption = kx::getCtrlProperty(item, QStringLiteral("Caption")).toString();
+        caption.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        list += QString::number(i) + ':' + caption + ','
             + boolText(kx::getCtrlProperty(item, QStringLiteral("Checked")).toBool());
         if (i == devopt_RepeatCount)
             list += ',' + QString::number(m_repeatCount);
         else if (i == devopt_RepeatReturnValue)
             list += ',' + QString::number(int(m_repeatReturnMode));
+        else if (i == devopt_FeedbackMeter && needsEscapes(m_feedbackMeterId))
+            list += ',' + kEscapedIdMark + ',' + escaped(m_feedbackMeterId);
         else if (i == devopt_FeedbackMeter)
             list += ',' + m_feedbackMeterId;
         if (i < last)
@@ -114,9 +174,10 @@ QVariant clsDevice::GetOptionList(enumDeviceOptions OptionIndex) {
     return list;
 }
 
-// A line is "<index>:<caption>,<flag>" or, for 11 to 13, "<index>:<caption>,<flag>,<data>".
-// Flag and data are the last fields, so a caption with a comma ("Toggle
-// channels A,B") reads back as it was written.
+// A line is "<index>:<caption>,<flag>" or, for 11 to 13, "<index>:<caption>,<flag>,<data>";
+// a meter id with escapes is "13:<caption>,<flag>,#ID#,<escaped id>". Flag and
+// data are the last fields, so a caption with a comma ("Toggle channels A,B",
+// a meter id's) reads back as it was written.
 void clsDevice::SetOptionList(const QString &OptionList) {
     const Running running(*this);
     const QStringList lines = OptionList.split(QStringLiteral("\r\n"));
@@ -125,9 +186,13 @@ void clsDevice::SetOptionList(const QString &OptionList) {
             return;
         const auto index = enumDeviceOptions(kx::toLong(UtiLib::TextParser(line, QStringLiteral(":"), 1)));
         const QStringList fields = line.split(QLatin1Char(','));
+        const bool escapedId = index == devopt_FeedbackMeter && fields.size() >= 4
+            && UtiLib::TrimBlanks(fields.at(fields.size() - 2)) == kEscapedIdMark;
         const bool withData = index >= devopt_RepeatCount && index <= devopt_FeedbackMeter && fields.size() >= 3;
-        const QString flag = UtiLib::TrimBlanks(fields.value(fields.size() - (withData ? 2 : 1)));
-        const QString data = withData ? UtiLib::TrimBlanks(fields.last()) : QString();
+        const QString flag = UtiLib::TrimBlanks(fields.value(fields.size() - (escapedId ? 3 : withData ? 2 : 1)));
+        QString data = withData ? UtiLib::TrimBlanks(fields.last()) : QString();
+        if (escapedId)
+            data = unescaped(data);
         // A flag that is no Boolean text stops the list here.
         SetOption(index, kx::toBoolean(flag), data);
     }

@@ -225,7 +225,9 @@ void clsDevice::Init(colGPIBDevices *ptrCol, clsGPIBCore *ptrGPIBobj, enumMode m
     if (ParentFormhWnd)
         SetParentForm(ParentFormhWnd);
     Form()->show();
-    // Outputs start from a known level.
+    // Outputs start from a known level, but none is set while a file loads.
+    if (outputsHeld())
+        return;
     if (m_mode == mod_ThermoGenerator)
         SetGeneratedValue(25, 1, true);
     else if (m_mode >= _mod_GeneratorsOffset && m_mode <= mod_ThermoGenerator && m_mode != mod_BinValueGenerator)
@@ -271,6 +273,8 @@ void clsDevice::setUpPanel() {
                        GetDeviceTypeLiteral(m_deviceType), m_suppressLog);
 }
 
+bool clsDevice::outputsHeld() const { return m_rack && m_rack->Loading(); }
+
 void clsDevice::mirrorOption(enumDeviceOptions index, bool vData, const QVariant &Data) {
     if (panel())
         panel()->SetOption(index, vData, Data);
@@ -280,7 +284,7 @@ void clsDevice::mirrorOption(enumDeviceOptions index, bool vData, const QVariant
 
 void clsDevice::setMode(enumMode mode) {
     const Running running(*this);
-    if (mode != m_mode)
+    if (mode != m_mode && !outputsHeld())
         SetGeneratedValue(0);
     m_mode = mode;
     if (m_rack)
@@ -303,7 +307,7 @@ void clsDevice::setMode(enumMode mode) {
 
 void clsDevice::setUnits(enumUnits Units) {
     const Running running(*this);
-    if (Units != m_units)
+    if (Units != m_units && !outputsHeld())
         SetGeneratedValue(0);
     m_units = Units;
     if (panel())
@@ -672,7 +676,7 @@ void clsDevice::onNextMeterUnits(qint32 n) {
     const QScopedValueRollback<bool> busy(m_inNextMeterUnits, true);
     m_units = n == units_NextUnit ? enumUnits((m_units + 1) % _units_Count) : enumUnits(n);
     // An output in another unit starts from 0.
-    if (m_units != m_unitsSeenLast)
+    if (m_units != m_unitsSeenLast && !outputsHeld())
         SetGeneratedValue(0);
     setUpPanel();
     RefreshFeedbackMeterList();

@@ -17,10 +17,12 @@
 #include "kxPrompter.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QLocale>
 #include <QScopedValueRollback>
 #include <QWidget>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace df = kx::devicefile;
@@ -138,8 +140,13 @@ struct LoadEnded {
 
 class DeviceFileReader {
 public:
-    DeviceFileReader(colGPIBDevices &rack, clsGPIBCore *core, QString path, QStringList lines, kx::BusyPointer &pointer)
-        : m_rack(rack), m_core(core), m_path(std::move(path)), m_lines(std::move(lines)), m_pointer(pointer) {}
+    // Puts a device of the rack at a 0-based place.
+    using PlaceAt = std::function<void(clsDevice *, qsizetype)>;
+
+    DeviceFileReader(colGPIBDevices &rack, clsGPIBCore *core, QString path, QStringList lines, kx::BusyPointer &pointer,
+                     PlaceAt placeAt)
+        : m_rack(rack), m_core(core), m_path(std::move(path)), m_lines(std::move(lines)), m_pointer(pointer),
+          m_placeAt(std::move(placeAt)) {}
 
     // Finds the format line and the description line; the description. Ends
     // loading when the file is none.
@@ -217,6 +224,7 @@ private:
     QString m_path;
     QStringList m_lines;
     kx::BusyPointer &m_pointer;
+    PlaceAt m_placeAt;
     qsizetype m_pos = 0;
     bool m_syntaxShown = false;
     bool m_changed = false;
@@ -270,6 +278,8 @@ void DeviceFileReader::skipDevice() {
 
 clsDevice *DeviceFileReader::createDevice(const QStringList &f) {
     QString id = f.value(0);
+    // Where a device reloaded under its id stood: the new one takes that place.
+    qsizetype place = -1;
     if (!id.isEmpty() && m_rack.Exists(id)) {
         bool cancelled = false;
         const QString answer = kx::prompter().inputBox(
@@ -279,6 +289,10 @@ clsDevice *DeviceFileReader::createDevice(const QStringList &f) {
             kLoadTitle, id, &cancelled);
         // The box lets events run: the device may have left the rack meanwhile.
         if (answer == id && m_rack.Exists(id)) {
+            const QList<clsDevice *> devices = m_rack.NewEnum();
+            for (qsizetype i = 0; i < devices.size() && place < 0; ++i)
+                if (devices[i]->DeviceId().compare(id, Qt::CaseInsensitive) == 0)
+                    place = i;
             m_rack.Remove(id);
             m_changed = true;
         }
@@ -302,6 +316,8 @@ clsDevice *DeviceFileReader::createDevice(const QStringList &f) {
         skipDevice();
         return nullptr;
     }
+    if (place >= 0)
+        m_placeAt(d, place);
     return d;
 }
 
@@ -451,7 +467,11 @@ void DeviceFileReader::readDevices() {
         assign([&] { d->setAutoRangeMode(df::toBoolean(record.value(8))); });
         assign([&] { d->setSuppressLog(df::toBoolean(record.value(9))); });
         assign([&] { d->setAutoReadOutEnabled(df::toBoolean(record.value(10))); });
-        assign([&] { d->setAutoReadOutPeriod(df::toInteger(record.value(11))); });
+        assign([&] {
+            // A period never set (0) leaves the panel its own interval, as the device had it.
+            if (const qint16 period = df::toInteger(record.value(11)); period != 0)
+                d->setAutoReadOutPeriod(period);
+        });
         assign([&] { d->setExternalCallBackEnabled(df::toBoolean(record.value(12))); });
         bindControls(*d, record);
         assign([&] { d->setWaitForKey(df::toBoolean(record.value(17))); });
@@ -517,7 +537,7 @@ void colGPIBDevices::LoadDevices(const QString &FileSpec) {
         // A FIFO or a device is refused at once, never waited on or read without end.
         const QString content = kx::readAnsiFile(FileSpec, &read);
         if (!read.ok) {
-            const kx::Error e = read.error == kx::notRegularFile()
+            const kx::Error e = QFileInfo::exists(FileSpec)
                 ? accessError(read.error)
                 : kx::Error(kx::errFileNotFound, kx::Error::runtimeDescription(kx::errFileNotFound));
             if (FileSpec.contains(QLatin1String(".default.kxD"))) {
@@ -528,7 +548,14 @@ void colGPIBDevices::LoadDevices(const QString &FileSpec) {
                 kx::prompter().msgBox(e.text(), kx::vbOKOnly, kLoadTitle + kCrLf + FileSpec);
             }
         } else {
-            DeviceFileReader reader(*this, m_core, FileSpec, kx::splitLines(content), pointer);
+            // Devices that left the rack while the load let events run may leave
+            // the place beyond the last: the device then stays last.
+            const auto placeAt = [this](clsDevice *d, qsizetype place) {
+                const qsizetype at = m_devices.items().indexOf(d);
+                if (at > place)
+                    m_devices.move(at, place);
+            };
+            DeviceFileReader reader(*this, m_core, FileSpec, kx::splitLines(content), pointer, placeAt);
             try {
                 m_description = reader.readDescription();
                 reader.readDataMark();
