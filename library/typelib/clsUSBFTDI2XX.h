@@ -44,6 +44,7 @@ public:
 
 private:
     qint32 openDevice();
+    qint32 findAndOpen();
     void logEeprom();
     void log(const QString &line);
 

@@ -58,7 +58,7 @@ qint32 clsUSBFTDI2XX::FTDI_Open() {
 qint32 clsUSBFTDI2XX::openDevice() {
     if (m_handle != 0)
         return 0;
-    m_lastStatus = m_dev->open(0);
+    m_lastStatus = findAndOpen();
     if (m_lastStatus != FT_OK) {
         log(QStringLiteral("ERROR: FT_Open(): ") + StatusText(m_lastStatus));
         return m_lastStatus;
@@ -71,6 +71,20 @@ qint32 clsUSBFTDI2XX::openDevice() {
     if (m_lastStatus == FT_OK)
         log(QStringLiteral("Rx/Tx buffers purged"));
     return opened;
+}
+
+qint32 clsUSBFTDI2XX::findAndOpen() {
+    QList<Candidate> candidates;
+    m_dev->usbChanged();
+    const int scanned = m_dev->scan(candidates);
+    if (scanned != FT_OK)
+        return scanned;
+    const Choice choice = chooseDevice(candidates, m_dev->devicesOpen(), 0);
+    for (const QString &line : choice.passedOver)
+        log(line);
+    if (choice.index < 0)
+        return FT_DEVICE_NOT_FOUND;
+    return m_dev->open(choice.index, nullptr);
 }
 
 void clsUSBFTDI2XX::logEeprom() {
