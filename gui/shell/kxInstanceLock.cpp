@@ -68,9 +68,12 @@ kxInstanceLock::Attempt kxInstanceLock::take(const QString &path) {
     if (!S_ISREG(st.st_mode))
         return fail(reasonOf(EISDIR));
     // In a shared folder another user's file would let that user refuse this
-    // user's start.
+    // user's start, and a second name of some other file would have that file
+    // overwritten by the holder's lines.
     if (st.st_uid != ::geteuid())
         return fail(QStringLiteral("the lock file belongs to another user"));
+    if (st.st_nlink != 1)
+        return fail(QStringLiteral("the lock file is another file's second name"));
 
     int rc;
     do

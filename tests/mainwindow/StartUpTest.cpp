@@ -299,6 +299,10 @@ TEST_F(StartUpTest, ALockFolderThatCannotHoldTheLockIsSaidAndTheProgramStarts) {
     const QString withLink = tempPath("with a link");
     ASSERT_TRUE(QDir().mkpath(withLink));
     ASSERT_TRUE(QFile::link(file, withLink + "/" + lockName));
+    const QString withHardLink = tempPath("with a second name");
+    ASSERT_TRUE(QDir().mkpath(withHardLink));
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(withHardLink + "/" + lockName).constData()),
+              0);
     const QString withFifo = tempPath("with a fifo");
     ASSERT_TRUE(QDir().mkpath(withFifo));
     ASSERT_EQ(::mkfifo(QFile::encodeName(withFifo + "/" + lockName).constData(), 0644), 0);
@@ -315,6 +319,8 @@ TEST_F(StartUpTest, ALockFolderThatCannotHoldTheLockIsSaidAndTheProgramStarts) {
         {"a folder for the lock file", withFolder, fallback, "the lock file is no regular file", true},
         {"a link for the lock file", withLink, fallback, "the lock file is a symbolic link", true},
         {"a FIFO for the lock file", withFifo, fallback, "the lock file is no regular file", true},
+        {"a second name of another file for the lock file", withHardLink, fallback,
+         "the lock file is another file's second name", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
