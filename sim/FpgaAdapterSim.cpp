@@ -1,5 +1,7 @@
 #include "FpgaAdapterSim.h"
 
+#include <utility>
+
 namespace kx::sim {
 
 using namespace kx::ftdi;
@@ -13,29 +15,70 @@ public:
         if (m_open)
             close();
     }
-    int open(int deviceNumber) override {
-        if (deviceNumber != 0)
+    int scan(QList<Candidate> &found) override {
+        found = m_lastScan = m_sim->doScan();
+        return FT_OK;
+    }
+    QSet<QString> devicesOpen() override {
+        ++m_sim->openScans;
+        return m_sim->devicesOpen;
+    }
+    bool usbChanged() override {
+        return std::exchange(m_sim->usbChange, false);
+    }
+    int open(int index, QString *why) override {
+        if (m_open)
+            return FT_OK;
+        if (index < 0 || index >= m_lastScan.size())
             return FT_DEVICE_NOT_FOUND;
+        const QString path = m_lastScan.at(index).usbPath;
+        m_sim->openTries << path;
+        if (path != QLatin1String(FpgaAdapterSim::kAdapterPath)) {
+            for (const FpgaAdapterSim::OtherDevice &d : std::as_const(m_sim->others)) {
+                if (d.usbPath != path)
+                    continue;
+                if (d.failsToOpen) {
+                    if (why)
+                        *why = QString::fromLatin1(FpgaAdapterSim::kOpenFailure);
+                    return FT_DEVICE_NOT_OPENED;
+                }
+                m_open = true;
+                m_other = true;
+                return FT_OK;
+            }
+            return FT_DEVICE_NOT_FOUND;
+        }
         const int rc = m_sim->doOpen();
         m_open = rc == FT_OK;
+        m_other = false;
         return rc;
     }
     int close() override {
         if (!m_open)
             return FT_INVALID_HANDLE;
         m_open = false;
-        return m_sim->doClose();
+        return m_other ? FT_OK : m_sim->doClose();
     }
     bool isOpen() const override { return m_open; }
     int write(const unsigned char *data, int count, int &written) override {
         written = 0;
+        if (m_open && m_other) {
+            written = count;
+            return FT_OK;
+        }
         return m_open ? m_sim->doWrite(data, count, written) : FT_INVALID_HANDLE;
     }
     int read(unsigned char *data, int count, int &got) override {
         got = 0;
+        if (m_open && m_other)
+            return FT_OK;
         return m_open ? m_sim->doRead(data, count, got) : FT_INVALID_HANDLE;
     }
-    int purge() override { return m_open ? m_sim->doPurge() : FT_INVALID_HANDLE; }
+    int purge() override {
+        if (m_open && m_other)
+            return FT_OK;
+        return m_open ? m_sim->doPurge() : FT_INVALID_HANDLE;
+    }
     int setTimeouts(int readMs, int) override {
         m_sim->readTimeoutMs = readMs;
         return m_open ? FT_OK : FT_INVALID_HANDLE;
@@ -43,13 +86,15 @@ public:
     int readEeprom(EepromData &out) override {
         if (!m_open)
             return FT_INVALID_HANDLE;
-        out = m_sim->eeprom;
+        out = m_other ? EepromData{} : m_sim->eeprom;
         return FT_OK;
     }
 
 private:
     FpgaAdapterSim *m_sim;
+    QList<Candidate> m_lastScan;
     bool m_open = false;
+    bool m_other = false;  // the open device is not the adapter
 };
 
 } // namespace
@@ -68,6 +113,16 @@ FpgaAdapterSim::FpgaAdapterSim() {
 
 FpgaAdapterSim::~FpgaAdapterSim() {
     setDeviceMaker({});
+}
+
+QList<Candidate> FpgaAdapterSim::doScan() {
+    ++scans;
+    QList<Candidate> found;
+    for (const OtherDevice &d : std::as_const(others))
+        found << Candidate{d.usbPath, d.tty};
+    if (attached)
+        found << Candidate{QString::fromLatin1(kAdapterPath), QString()};
+    return found;
 }
 
 int FpgaAdapterSim::doOpen() {

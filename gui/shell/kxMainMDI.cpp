@@ -16,6 +16,7 @@
 #include "kxCommander.h"
 #include "kxControls.h"
 #include "kxError.h"
+#include "kxInstanceLock.h"
 #include "kxPrompter.h"
 #include "kxScreen.h"
 #include "kxTwips.h"
@@ -26,7 +27,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -52,7 +52,7 @@ QString defaultAppFolder() {
 
 } // namespace
 
-kxMainMDI::kxMainMDI(std::unique_ptr<QLockFile> instanceLock, Setup setup, QWidget *parent)
+kxMainMDI::kxMainMDI(std::unique_ptr<kxInstanceLock> instanceLock, Setup setup, QWidget *parent)
     : QMainWindow(parent), m_lock(std::move(instanceLock)), m_setup(std::move(setup)), m_mdi(new QMdiArea(this)) {
     kx::markForm(this, QStringLiteral("kxMainMDI"));
     setWindowTitle(kTitle);

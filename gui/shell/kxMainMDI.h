@@ -12,7 +12,6 @@
 #include <memory>
 
 class QAction;
-class QLockFile;
 class QMdiArea;
 class QMenu;
 class QToolBar;
@@ -31,6 +30,7 @@ class frmOptions;
 class frmSplash;
 class frmStartUpTip;
 class kxCommander;
+class kxInstanceLock;
 
 // How the chip commanders are made; an empty maker creates none.
 struct CommanderFactories {
@@ -56,7 +56,7 @@ public:
     };
 
     // Takes over the single-instance lock, held while the window lives.
-    kxMainMDI(std::unique_ptr<QLockFile> instanceLock, Setup setup, QWidget *parent = nullptr);
+    kxMainMDI(std::unique_ptr<kxInstanceLock> instanceLock, Setup setup, QWidget *parent = nullptr);
     ~kxMainMDI() override;
 
     // The loading steps: library objects, commanders, splash, toolbar and menus.
@@ -181,7 +181,7 @@ private:
     void ShutDown();
     QList<QWidget *> programForms() const;
 
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<kxInstanceLock> m_lock;
     Setup m_setup;
     QMdiArea *m_mdi = nullptr;
     QToolBar *tbTools = nullptr;

@@ -4,23 +4,23 @@
 #include "frmM801LiNCommands.h"
 #include "kxError.h"
 #include "kxGuiForms.h"
+#include "kxInstanceLock.h"
 #include "kxPrompter.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QFontDatabase>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
 #include <thread>
+#include <unistd.h>
 
 namespace kxgui {
 namespace {
 
-const QString kLockFileName = QStringLiteral("ZEPH-5180x_EvalKit_GUI.lock");
+const QString kLockFileStem = QStringLiteral("ZEPH-5180x_EvalKit_GUI");
 
 QString lockFolderOf(const QString &lockFolder) {
     QString folder = lockFolder;
@@ -31,33 +31,12 @@ QString lockFolderOf(const QString &lockFolder) {
     return folder;
 }
 
-// The lock in the folder, taken; nullptr when it was not, with the reason in error.
-std::unique_ptr<QLockFile> takeLock(const QString &folder, QLockFile::LockError &error) {
-    auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(kLockFileName));
-    // A running instance's lock never ages into a stale one; a lock left by a
-    // dead process is still taken over by tryLock.
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
-        error = QLockFile::NoError;
-        return lock;
-    }
-    error = lock->error();
-    return nullptr;
-}
-
-QString lockFailure(const QString &folder, QLockFile::LockError error) {
-    const QFileInfo info(folder);
-    if (!info.exists())
-        return QStringLiteral("the folder does not exist");
-    if (!info.isDir())
-        return QStringLiteral("it is not a folder");
-    if (error == QLockFile::PermissionError || !info.isWritable())
-        return QStringLiteral("permission denied");
-    return QStringLiteral("the lock file could not be written");
-}
-
 bool sameFolder(const QString &a, const QString &b) {
     return QDir::cleanPath(QDir(a).absolutePath()) == QDir::cleanPath(QDir(b).absolutePath());
+}
+
+kxInstanceLock::Attempt takeLock(const QString &folder, bool shared) {
+    return kxInstanceLock::take(QDir(folder).filePath(instanceLockFileName(shared)));
 }
 
 // What the first windows would otherwise wait for, prepared beside them: the
@@ -89,37 +68,46 @@ CommanderFactories productCommanders() {
     return f;
 }
 
+QString instanceLockFileName(bool sharedFolder) {
+    // Each user's instances lock a file of their own where all users' files meet.
+    if (sharedFolder)
+        return kLockFileStem + QLatin1Char('-') + QString::number(::geteuid()) + QStringLiteral(".lock");
+    return kLockFileStem + QStringLiteral(".lock");
+}
+
 std::unique_ptr<kxMainMDI> startUp(StartUpOptions options) {
     const QString folder = lockFolderOf(options.lockFolder);
-    QLockFile::LockError error = QLockFile::NoError;
-    std::unique_ptr<QLockFile> lock = takeLock(folder, error);
+    kxInstanceLock::Attempt attempt = takeLock(folder, sameFolder(folder, QDir::tempPath()));
     // Only a lock that a running instance holds refuses the start. A folder
     // that cannot hold the lock file is said, and the lock goes elsewhere.
     QString note;
-    if (!lock && error != QLockFile::LockFailedError) {
+    if (attempt.outcome == kxInstanceLock::Outcome::CannotLock) {
         note = QStringLiteral("The lock against a second start of the program could not be taken in ") +
-               QDir::toNativeSeparators(folder) + QStringLiteral(" (") + lockFailure(folder, error) +
-               QStringLiteral(").");
+               QDir::toNativeSeparators(folder) + QStringLiteral(" (") + attempt.reason + QStringLiteral(").");
         const QString fallback = options.fallbackLockFolder.isEmpty() ? QDir::tempPath() : options.fallbackLockFolder;
-        if (!sameFolder(fallback, folder))
-            lock = takeLock(fallback, error);
-        if (lock)
-            note += QStringLiteral("\r\nIt is taken in ") + QDir::toNativeSeparators(fallback) +
-                    QStringLiteral(" instead.");
-        else if (error != QLockFile::LockFailedError)
+        if (!sameFolder(fallback, folder)) {
+            attempt = takeLock(fallback, true);
+            if (attempt.outcome == kxInstanceLock::Outcome::Taken)
+                note += QStringLiteral("\r\nIt is taken in ") + QDir::toNativeSeparators(fallback) +
+                        QStringLiteral(" instead.");
+            else if (attempt.outcome == kxInstanceLock::Outcome::CannotLock)
+                note += QStringLiteral("\r\nIt cannot be taken in ") + QDir::toNativeSeparators(fallback) +
+                        QStringLiteral(" either (") + attempt.reason + QStringLiteral(").");
+        }
+        if (attempt.outcome == kxInstanceLock::Outcome::CannotLock)
             note += QStringLiteral("\r\nA second start of the program will not be refused.");
     }
     // Every window of the program, the library's panels and boxes included,
     // and the box that refuses a second start. Taken after the lock, which
     // needs no picture, so the pictures' plugins have a moment more to load.
     QApplication::setWindowIcon(programIcon());
-    if (!lock && error == QLockFile::LockFailedError) {
+    if (attempt.outcome == kxInstanceLock::Outcome::HeldByRunningInstance) {
         kx::prompter().msgBox(QStringLiteral("Application already running!"), kx::vbOKOnly, kxMainMDI::kTitle);
         return nullptr;
     }
     if (!note.isEmpty())
         kx::prompter().msgBox(note, kx::vbOKOnly | kx::vbExclamation, kxMainMDI::kTitle);
-    auto main = std::make_unique<kxMainMDI>(std::move(lock), std::move(options.setup));
+    auto main = std::make_unique<kxMainMDI>(std::move(attempt.lock), std::move(options.setup));
     main->Load();
     return main;
 }

@@ -11,17 +11,22 @@ struct StartUpOptions {
     // Folder of the single-instance lock; empty: the user's runtime folder.
     QString lockFolder;
     // Where the lock goes when that folder cannot hold it; empty: the
-    // temporary folder.
+    // temporary folder. Its lock file is the user's own.
     QString fallbackLockFolder;
     kxMainMDI::Setup setup;
 };
+
+// The name of the single-instance lock file; in a folder that all users share
+// (the fallback, the temporary folder) it carries the user's id.
+QString instanceLockFileName(bool sharedFolder);
 
 // The commanders of the product build.
 CommanderFactories productCommanders();
 
 // Gives every window the program's icon. Refuses a second instance
 // ("Application already running!", nullptr) when a running instance holds the
-// lock; otherwise creates the main window and loads it. A lock folder that
+// lock; a lock file that no running process holds is taken over, whatever it
+// holds. Otherwise creates the main window and loads it. A lock folder that
 // cannot hold the lock file is said with its reason, and the lock is taken in
 // the fallback folder, or not at all. Errors of the load reach the caller as
 // kx::Error.

@@ -5,6 +5,7 @@
 // Every failure is logged and swallowed: no member raises an error; a write and a
 // read tell their caller whether the adapter took or answered the request.
 #include <QObject>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -41,13 +42,22 @@ public:
     static QString StatusText(qint32 status);
     // The longest a read waits for the adapter's answer, whatever the driver's time-out.
     static constexpr int kReadWaitBoundMs = 500;
+    // While the adapter is missing, the bus is looked over again at most this
+    // often, unless a USB device came or went or the port is chosen anew.
+    static constexpr int kLookIntervalMs = 1000;
 
 private:
-    qint32 openDevice();
+    // lookNow: look over the bus even when nothing can have changed since the last look.
+    qint32 openDevice(bool lookNow);
+    qint32 findAndOpen(bool lookNow);
     void logEeprom();
     void log(const QString &line);
 
     std::unique_ptr<kx::ftdi::FtdiDevice> m_dev;
     qint32 m_handle = 0;
     qint32 m_lastStatus = 0;
+    bool m_looked = false;
+    double m_lookedAtMs = 0;
+    qint32 m_lookStatus = 0;   // of the last look
+    QStringList m_passedOver;  // the lines said for the devices the last look passed over
 };

@@ -4,6 +4,7 @@
 // descriptor links, both on folders made here and on the real ones.
 #include "kxTestFixture.h"
 
+#include "ports/ftdi/FtdiDevice.h"
 #include "ports/ftdi/FtdiDeviceChoice.h"
 #include "ports/serial/kxSerialControl.h"
 
@@ -63,6 +64,47 @@ TEST_F(FtdiDeviceChoiceTest, ADeviceWhoseTtyIsOpenIsPassedOver) {
     }
 }
 
+// After a device that fails to open comes the next one that may be taken; a
+// device passed over is never tried.
+TEST_F(FtdiDeviceChoiceTest, ADeviceThatFailsToOpenIsPassedOverForTheNext) {
+    const QList<Candidate> bus = {{"1-1", "/dev/ttyUSB0"}, {"1-2", "/dev/ttyUSB1"}, {"1-3", ""}, {"1-4", ""}};
+    const QString inUse = "FTDI device at USB 1-1 passed over: /dev/ttyUSB0 is open as a serial port";
+    const auto unopened = [](const char *path) {
+        return QStringLiteral("FTDI device at USB %1 passed over: it could not be opened (busy)").arg(path);
+    };
+    const struct {
+        const char *name;
+        QSet<QString> failing;
+        int deviceNumber;
+        int chosen;
+        int status;
+        QStringList tried;
+        QStringList passedOver;
+    } cases[] = {
+        {"the first free one opens", {}, 0, 1, FT_OK, {"1-2"}, {inUse}},
+        {"the first free one fails", {"1-2"}, 0, 2, FT_OK, {"1-2", "1-3"}, {inUse, unopened("1-2")}},
+        {"all fail", {"1-2", "1-3", "1-4"}, 0, -1, FT_DEVICE_NOT_OPENED, {"1-2", "1-3", "1-4"},
+         {inUse, unopened("1-2"), unopened("1-3"), unopened("1-4")}},
+        {"the second free one fails", {"1-3"}, 1, 3, FT_OK, {"1-3", "1-4"}, {inUse, unopened("1-3")}},
+        {"none left after the number", {}, 3, -1, FT_DEVICE_NOT_FOUND, {}, {inUse}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList tried;
+        const Choice choice = openFirstEligible(bus, {"/dev/ttyUSB0"}, c.deviceNumber, [&](int index, QString *why) {
+            tried << bus.at(index).usbPath;
+            if (!c.failing.contains(bus.at(index).usbPath))
+                return int(FT_OK);
+            *why = QStringLiteral("busy");
+            return int(FT_DEVICE_NOT_OPENED);
+        });
+        EXPECT_EQ(choice.index, c.chosen);
+        EXPECT_EQ(choice.status, c.status);
+        EXPECT_EQ(tried, c.tried);
+        EXPECT_EQ(choice.passedOver, c.passedOver);
+    }
+}
+
 TEST_F(FtdiDeviceChoiceTest, UsbPathIsTheBusThenThePortsDown) {
     EXPECT_EQ(usbPath(1, {}), "1");
     EXPECT_EQ(usbPath(1, {2}), "1-2");
@@ -97,6 +139,29 @@ TEST_F(FtdiDeviceChoiceTest, DevicesOpenFromTheDescriptorLinks) {
     link("/dev/ttyUSB9", "proc/self-named/fd/0");  // no process
     EXPECT_EQ(devicesOpen(proc), (QSet<QString>{"/dev/ttyUSB0", "/dev/pts/2"}));
     EXPECT_TRUE(devicesOpen(tempPath("nowhere")).isEmpty());
+}
+
+// On the real system through libftdi1 and udev: looks again and again, asks
+// after USB changes, and opens nothing where nothing is found. Without USB
+// access (a container) the look fails with the driver's status instead.
+TEST_F(FtdiDeviceChoiceTest, TheRealBusIsLookedOverAgainAndAgain) {
+    const std::unique_ptr<FtdiDevice> device = createLibFtdiDevice();
+    for (int look = 0; look < 3; ++look) {
+        SCOPED_TRACE(look);
+        QList<Candidate> found = {{"stale", ""}};
+        const int status = device->scan(found);
+        EXPECT_TRUE(status == FT_OK || status == FT_INSUFFICIENT_RESOURCES || status == FT_IO_ERROR) << status;
+        if (status != FT_OK) {
+            EXPECT_TRUE(found.isEmpty());
+        }
+        device->usbChanged();
+        if (found.isEmpty()) {
+            QString why;
+            EXPECT_EQ(device->open(0, &why), FT_DEVICE_NOT_FOUND);
+        }
+    }
+    EXPECT_FALSE(device->isOpen());
+    EXPECT_EQ(device->close(), FT_INVALID_HANDLE);
 }
 
 // On the real system: a port this program holds open is seen (its serial or

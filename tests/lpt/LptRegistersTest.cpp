@@ -298,6 +298,27 @@ TEST_F(LptRegistersTest, UsbAdapterFailuresAreReportedAsFailures) {
     }
 }
 
+// The panel's readings of a port whose adapter is missing look for it once a
+// second, not at every reading, and say a device passed over once.
+TEST_F(LptRegistersTest, ReadingsWithoutTheUsbAdapterLookForItOnceASecond) {
+    useVirtualClock();
+    adapter.attached = false;
+    adapter.others = {{"1-1", "/dev/ttyUSB0", false}};
+    adapter.devicesOpen = {"/dev/ttyUSB0"};
+    // The first write looks, and so does the panel choosing its port.
+    initPort(port2_LPTviaUSB);
+    const int scansAtInit = adapter.scans;
+    EXPECT_LE(scansAtInit, 2);
+    for (int tick = 0; tick < 25; ++tick) {
+        emit panel->ScanStatusRequest();
+        lpt.OutRegData(quint8(tick));
+        vclock->advanceMs(100);
+    }
+    EXPECT_EQ(adapter.scans, scansAtInit + 2);
+    EXPECT_EQ(adapter.openScans, adapter.scans);
+    EXPECT_EQ(logLines().count("FTDI device at USB 1-1 passed over: /dev/ttyUSB0 is open as a serial port"), 1);
+}
+
 TEST_F(LptRegistersTest, SilentUsbAdapterStatusReadIsAFailedRead) {
     initPort(port2_LPTviaUSB);
     LptEvents events(lpt);

@@ -71,6 +71,107 @@ TEST_F(UsbAdapterTest, WithoutDeviceEveryRequestLogsAndReturnsNormally) {
     EXPECT_EQ(usb.FTDI_Close(), 1);
 }
 
+// Without an adapter the bus is looked at only when the adapter can have come:
+// at most once a second, at once after a USB device came or went, and when the
+// port is chosen. The processes' open files are read only for a device that
+// has a tty. Each request still says that it failed.
+TEST_F(UsbAdapterTest, WithoutAnAdapterTheBusIsLookedAtOnceASecondOrAfterAUsbChange) {
+    useVirtualClock();
+    adapter.attached = false;
+    clsUSBFTDI2XX usb;
+    const QStringList failed = {"ERROR: FT_Open(): Device not found", "ERROR: FTDI_Open:  Device not found"};
+    for (int i = 0; i < 50; ++i) {
+        SCOPED_TRACE(i);
+        clearLog();
+        EXPECT_FALSE(usb.FTDI_Write(ftdicmd_lptWRITEDATA, quint8(i)));
+        EXPECT_EQ(logLines(), failed);
+        vclock->advanceMs(19);
+    }
+    EXPECT_EQ(usb.FTDI_Read(ftdicmd_lptREADSTATUS), 0);
+    EXPECT_EQ(adapter.scans, 1);
+    EXPECT_EQ(adapter.openScans, 0);
+    vclock->advanceMs(50);
+    EXPECT_EQ(usb.FTDI_Read(ftdicmd_lptREADSTATUS), 0);
+    EXPECT_EQ(adapter.scans, 2);
+
+    // Plugged in: found once udev tells of it, and no more looks while it is open.
+    adapter.attached = true;
+    vclock->advanceMs(10);
+    EXPECT_FALSE(usb.FTDI_Write(ftdicmd_lptWRITEDATA, 0x5A));
+    EXPECT_EQ(adapter.scans, 2);
+    adapter.usbChange = true;
+    EXPECT_TRUE(usb.FTDI_Write(ftdicmd_lptWRITEDATA, 0x5A));
+    EXPECT_EQ(adapter.scans, 3);
+    EXPECT_EQ(adapter.dataReg, 0x5A);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_TRUE(usb.FTDI_Write(ftdicmd_lptWRITEDATA, quint8(i)));
+        vclock->advanceMs(500);
+    }
+    EXPECT_EQ(adapter.scans, 3);
+
+    // Closed and unplugged: the next request looks, and choosing the port looks again at once.
+    usb.FTDI_Close();
+    adapter.attached = false;
+    EXPECT_FALSE(usb.FTDI_Write(ftdicmd_lptWRITEDATA, 0x01));
+    EXPECT_EQ(adapter.scans, 4);
+    adapter.attached = true;
+    EXPECT_EQ(usb.FTDI_Open(), 0);
+    EXPECT_EQ(adapter.scans, 5);
+    EXPECT_NE(usb.FTDI_Handle(), 0);
+}
+
+// A device passed over, because its tty serves as an open serial port or
+// because it cannot be opened, is said once, not at every look; after a device
+// that fails to open, the next one that may be taken is tried.
+TEST_F(UsbAdapterTest, PassedOverDevicesAreSaidOnceAndTheNextEligibleOneIsTried) {
+    useVirtualClock();
+    adapter.others = {{"1-1", "/dev/ttyUSB0", false}, {"1-2", "", true}};
+    adapter.devicesOpen = {"/dev/ttyUSB0"};
+    const QString inUse = "FTDI device at USB 1-1 passed over: /dev/ttyUSB0 is open as a serial port";
+    const QString unopened =
+        "FTDI device at USB 1-2 passed over: it could not be opened (inappropriate permissions on device!)";
+    const auto passedOver = [this] {
+        QStringList lines;
+        for (const QString &line : logLines())
+            if (line.contains("passed over"))
+                lines << line;
+        return lines;
+    };
+    clsUSBFTDI2XX usb;
+    EXPECT_TRUE(usb.FTDI_Write(ftdicmd_lptWRITECTRL, 0x0B));
+    EXPECT_EQ(adapter.openTries, QStringList({"1-2", "1-9"}));
+    EXPECT_EQ(adapter.ctrlReg, 0x0B);
+    EXPECT_EQ(logLines().mid(0, 3), QStringList({inUse, unopened, "USB FTD2XX.DLL, FTD2XX.SYS driver session opened"}));
+    EXPECT_EQ(adapter.openScans, 1);
+
+    // Looked at again after a close, and without the adapter once a second:
+    // the same devices are passed over without a word.
+    usb.FTDI_Close();
+    clearLog();
+    EXPECT_TRUE(usb.FTDI_Write(ftdicmd_lptWRITECTRL, 0x0B));
+    usb.FTDI_Close();
+    adapter.attached = false;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(usb.FTDI_Write(ftdicmd_lptWRITECTRL, 0x0B));
+        vclock->advanceMs(1000);
+    }
+    EXPECT_EQ(adapter.scans, 5);
+    EXPECT_EQ(adapter.openTries, QStringList({"1-2", "1-9", "1-2", "1-9", "1-2", "1-2", "1-2"}));
+    EXPECT_TRUE(passedOver().isEmpty()) << passedOver().join('|').toStdString();
+
+    // The serial port closed: the device may be taken. In use again later, it is said again.
+    adapter.devicesOpen.clear();
+    adapter.others[1].failsToOpen = false;
+    EXPECT_TRUE(usb.FTDI_Write(ftdicmd_lptWRITECTRL, 0x0B));
+    EXPECT_EQ(adapter.openTries.last(), "1-1");
+    usb.FTDI_Close();
+    adapter.devicesOpen = {"/dev/ttyUSB0"};
+    clearLog();
+    EXPECT_TRUE(usb.FTDI_Write(ftdicmd_lptWRITECTRL, 0x0B));
+    EXPECT_EQ(adapter.openTries.last(), "1-2");
+    EXPECT_EQ(passedOver(), QStringList{inUse});
+}
+
 TEST_F(UsbAdapterTest, InvalidCommandsAreRefusedWithoutTraffic) {
     struct Case {
         bool read;

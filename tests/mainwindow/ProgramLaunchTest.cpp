@@ -14,11 +14,16 @@ namespace {
 // Twice from a folder of its own: the first run writes the default settings
 // files, the second reads them. Each shows its window, then ends without an
 // error (the start-up report ends it once the window is shown). Under the
-// sanitizers this is the start-up with its helper thread as users get it.
+// sanitizers this is the start-up with its helper thread as users get it. The
+// first finds an empty lock file, as an instance that died while writing it
+// leaves one, the second the lock file that the first left.
 TEST(ProgramLaunchTest, TwoRunsFromOneFolderShowTheWindowAndEndCleanly) {
     QTemporaryDir folder;
     QTemporaryDir lockFolder;
     ASSERT_TRUE(folder.isValid() && lockFolder.isValid());
+    QFile emptyLock(QDir(lockFolder.path()).filePath(QStringLiteral("ZEPH-5180x_EvalKit_GUI.lock")));
+    ASSERT_TRUE(emptyLock.open(QIODevice::WriteOnly));
+    emptyLock.close();
     const QString exe = QDir(folder.path()).filePath(QStringLiteral("ZEPH-5180x_EvalKit_GUI"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(KX_GUI_EXE), exe));
     QFile::setPermissions(exe, QFile::permissions(exe) | QFileDevice::ExeOwner);

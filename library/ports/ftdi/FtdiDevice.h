@@ -1,8 +1,12 @@
 #pragma once
-// The USB FIFO adapter as the parallel port's adapter class sees it: the few
-// calls of the vendor's driver it relies on, each answering a driver status code
-// (0 success). The product talks to the chip through libftdi1; tests put the
-// simulated FPGA adapter in its place.
+// The USB FIFO adapter as the parallel port's adapter class sees it: a look
+// over the bus for FTDI devices, and the few calls of the vendor's driver it
+// relies on, each answering a driver status code (0 success). The product talks
+// to the chip through libftdi1; tests put the simulated FPGA adapter in its place.
+#include "ports/ftdi/FtdiDeviceChoice.h"
+
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -46,8 +50,16 @@ struct EepromData {
 class FtdiDevice {
 public:
     virtual ~FtdiDevice() = default;
-    // Opens the device with this number among the attached adapters.
-    virtual int open(int deviceNumber) = 0;
+    // The FTDI devices attached now, in the bus's order, each with the tty that
+    // its serial driver made.
+    virtual int scan(QList<Candidate> &found) = 0;
+    // The device files that processes hold open (FtdiDeviceChoice.h).
+    virtual QSet<QString> devicesOpen() = 0;
+    // True when a USB device came or went since the last call.
+    virtual bool usbChanged() = 0;
+    // Opens the device at this place of the last scan; *why gets the driver's
+    // reason when that fails.
+    virtual int open(int index, QString *why) = 0;
     virtual int close() = 0;
     virtual bool isOpen() const = 0;
     virtual int write(const unsigned char *data, int count, int &written) = 0;

@@ -1,5 +1,7 @@
 #include "ports/ftdi/FtdiDeviceChoice.h"
 
+#include "ports/ftdi/FtdiDevice.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -7,22 +9,44 @@
 
 namespace kx::ftdi {
 
-Choice chooseDevice(const QList<Candidate> &candidates, const QSet<QString> &openDevices, int deviceNumber) {
+namespace {
+
+QString passedOver(const Candidate &candidate, const QSet<QString> &openDevices) {
+    if (candidate.tty.isEmpty() || !openDevices.contains(candidate.tty))
+        return QString();
+    return QStringLiteral("FTDI device at USB %1 passed over: %2 is open as a serial port")
+        .arg(candidate.usbPath, candidate.tty);
+}
+
+} // namespace
+
+Choice openFirstEligible(const QList<Candidate> &candidates, const QSet<QString> &openDevices, int deviceNumber,
+                         const DeviceOpener &open) {
     Choice choice;
+    choice.status = FT_DEVICE_NOT_FOUND;
     int eligible = 0;
     for (int i = 0; i < candidates.size(); ++i) {
-        const Candidate &c = candidates.at(i);
-        if (!c.tty.isEmpty() && openDevices.contains(c.tty)) {
-            choice.passedOver << QStringLiteral("FTDI device at USB %1 passed over: %2 is open as a serial port")
-                                     .arg(c.usbPath, c.tty);
+        const QString line = passedOver(candidates.at(i), openDevices);
+        if (!line.isEmpty()) {
+            choice.passedOver << line;
             continue;
         }
-        if (eligible++ == deviceNumber) {
+        if (eligible++ < deviceNumber)
+            continue;
+        QString why;
+        choice.status = open(i, &why);
+        if (choice.status == FT_OK) {
             choice.index = i;
             break;
         }
+        choice.passedOver << QStringLiteral("FTDI device at USB %1 passed over: it could not be opened (%2)")
+                                 .arg(candidates.at(i).usbPath, why);
     }
     return choice;
+}
+
+Choice chooseDevice(const QList<Candidate> &candidates, const QSet<QString> &openDevices, int deviceNumber) {
+    return openFirstEligible(candidates, openDevices, deviceNumber, [](int, QString *) { return int(FT_OK); });
 }
 
 QString usbPath(int bus, const QList<int> &ports) {

@@ -4,11 +4,13 @@
 // from the kernel's serial driver: a cable serving as a serial port would
 // vanish under its user and the adapter's register bytes would go out on its
 // TxD. So a chip is passed over while the tty its serial driver made is open,
-// by this program (its serial or LIN port) or by another process.
+// by this program (its serial or LIN port) or by another process; so is one
+// that fails to open (another program holds it, no permission), for the next.
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace kx::ftdi {
 
@@ -20,9 +22,18 @@ struct Candidate {
 struct Choice {
     int index = -1;          // into the candidates; -1 when none may be taken
     QStringList passedOver;  // a log line for each candidate passed over, saying why
+    int status = 0;          // of the last open tried; "Device not found" when none was
 };
 
-// The deviceNumber-th (from 0) candidate whose tty is not among openDevices.
+// Opens the candidate with this place; *why gets the driver's reason when that fails.
+using DeviceOpener = std::function<int(int index, QString *why)>;
+
+// Takes the deviceNumber-th (from 0) candidate whose tty is not among
+// openDevices; when it fails to open, the next such one, and so on.
+Choice openFirstEligible(const QList<Candidate> &candidates, const QSet<QString> &openDevices, int deviceNumber,
+                         const DeviceOpener &open);
+
+// The same choice when every device opens.
 Choice chooseDevice(const QList<Candidate> &candidates, const QSet<QString> &openDevices, int deviceNumber);
 
 // "1-1.2" from the bus number and the port numbers from the root hub down, as

@@ -1,6 +1,6 @@
-// The adapter reached through libftdi1: the first FTDI device that is not
-// serving as a serial port in use (FtdiDeviceChoice.h), opened so that the
-// kernel's serial driver gets the device back when it closes.
+// The adapter reached through libftdi1: the FTDI devices on the bus, each
+// opened so that the kernel's serial driver gets it back when it closes, and
+// udev's news of USB devices that came or went.
 #include "ports/ftdi/FtdiDevice.h"
 
 #include "core/services/GlobalLogEntry.h"
@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <libftdi1/ftdi.h>
+#include <libudev.h>
 #include <libusb.h>
 
 namespace kx::ftdi {
@@ -24,76 +25,89 @@ class LibFtdiDevice final : public FtdiDevice {
 public:
     ~LibFtdiDevice() override {
         close();
+        if (m_list)
+            ftdi_list_free(&m_list);
+        if (m_ctx)
+            ftdi_free(m_ctx);
+        if (m_monitor)
+            udev_monitor_unref(m_monitor);
+        if (m_udev)
+            udev_unref(m_udev);
     }
 
-    int open(int deviceNumber) override {
-        if (m_ctx)
-            return FT_OK;
-        ftdi_context *ctx = ftdi_new();
-        if (!ctx)
+    int scan(QList<Candidate> &found) override {
+        found.clear();
+        m_devices.clear();
+        if (m_list)
+            ftdi_list_free(&m_list);
+        if (!m_ctx)
+            m_ctx = ftdi_new();
+        if (!m_ctx)
             return FT_INSUFFICIENT_RESOURCES;
         // Vendor and product 0 make libftdi1 look for all of FTDI's own products.
-        ftdi_device_list *list = nullptr;
-        const int found = ftdi_usb_find_all(ctx, &list, 0, 0);
-        if (found < 0) {
-            ftdi_free(ctx);
+        if (ftdi_usb_find_all(m_ctx, &m_list, 0, 0) < 0)
             return FT_IO_ERROR;
+        for (ftdi_device_list *entry = m_list; entry; entry = entry->next) {
+            const QString where = usbPathOf(entry->dev);
+            m_devices << entry->dev;
+            found << Candidate{where, ttyOfDevice(where)};
         }
-        QList<libusb_device *> devices;
-        QList<Candidate> candidates;
-        for (ftdi_device_list *entry = list; entry; entry = entry->next) {
-            uint8_t ports[8] = {};
-            const int depth = libusb_get_port_numbers(entry->dev, ports, int(sizeof ports));
-            QList<int> path;
-            for (int i = 0; i < depth; ++i)
-                path << ports[i];
-            const QString where = usbPath(libusb_get_bus_number(entry->dev), path);
-            devices << entry->dev;
-            candidates << Candidate{where, ttyOfDevice(where)};
+        return FT_OK;
+    }
+
+    QSet<QString> devicesOpen() override { return ftdi::devicesOpen(); }
+
+    bool usbChanged() override {
+        if (!m_monitor) {
+            watchUsb();
+            return false;
         }
-        const Choice choice = chooseDevice(candidates, devicesOpen(), deviceNumber);
-        for (const QString &line : choice.passedOver)
-            GlobalLogEntry(line);
-        if (choice.index < 0) {
-            ftdi_list_free(&list);
-            ftdi_free(ctx);
+        bool changed = false;
+        // The monitor's socket does not block: this drains what came since the last call.
+        while (udev_device *dev = udev_monitor_receive_device(m_monitor)) {
+            changed = true;
+            udev_device_unref(dev);
+        }
+        return changed;
+    }
+
+    int open(int index, QString *why) override {
+        if (m_open)
+            return FT_OK;
+        if (!m_ctx || index < 0 || index >= m_devices.size())
             return FT_DEVICE_NOT_FOUND;
-        }
-        libusb_device *dev = devices.at(choice.index);
+        libusb_device *dev = m_devices.at(index);
         char description[65] = {};
         char serial[17] = {};
         // Only for the log line: a device whose strings cannot be read opens all the same.
-        ftdi_usb_get_strings(ctx, dev, nullptr, 0, description, sizeof description, serial, sizeof serial);
+        ftdi_usb_get_strings(m_ctx, dev, nullptr, 0, description, sizeof description, serial, sizeof serial);
         // The serial driver gets its interface back when the device is closed.
-        ctx->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
-        const int rc = ftdi_usb_open_dev(ctx, dev);
-        ftdi_list_free(&list);
-        if (rc < 0) {
-            ftdi_free(ctx);
+        m_ctx->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
+        if (ftdi_usb_open_dev(m_ctx, dev) < 0) {
+            if (why)
+                *why = QString::fromLocal8Bit(ftdi_get_error_string(m_ctx));
             return FT_DEVICE_NOT_OPENED;
         }
         GlobalLogEntry(QStringLiteral("FTDI device at USB %1 opened: '%2', serial number '%3'")
-                           .arg(candidates.at(choice.index).usbPath, QString::fromLatin1(description),
-                                QString::fromLatin1(serial)));
-        m_ctx = ctx;
+                           .arg(usbPathOf(dev), QString::fromLatin1(description), QString::fromLatin1(serial)));
+        m_open = true;
         applyTimeouts();
         return FT_OK;
     }
 
     int close() override {
-        if (!m_ctx)
+        if (!m_open)
             return FT_INVALID_HANDLE;
         ftdi_usb_close(m_ctx);
-        ftdi_free(m_ctx);
-        m_ctx = nullptr;
+        m_open = false;
         return FT_OK;
     }
 
-    bool isOpen() const override { return m_ctx != nullptr; }
+    bool isOpen() const override { return m_open; }
 
     int write(const unsigned char *data, int count, int &written) override {
         written = 0;
-        if (!m_ctx)
+        if (!m_open)
             return FT_INVALID_HANDLE;
         const int rc = ftdi_write_data(m_ctx, data, count);
         if (rc < 0)
@@ -104,7 +118,7 @@ public:
 
     int read(unsigned char *data, int count, int &got) override {
         got = 0;
-        if (!m_ctx)
+        if (!m_open)
             return FT_INVALID_HANDLE;
         // libftdi1 hands back what has arrived so far, often nothing; each call
         // waits in the USB stack for the chip's next status packet, so this loop
@@ -122,7 +136,7 @@ public:
     }
 
     int purge() override {
-        if (!m_ctx)
+        if (!m_open)
             return FT_INVALID_HANDLE;
         return ftdi_tcioflush(m_ctx) < 0 ? FT_IO_ERROR : FT_OK;
     }
@@ -132,14 +146,14 @@ public:
             return FT_INVALID_PARAMETER;
         m_readMs = readMs;
         m_writeMs = writeMs;
-        if (!m_ctx)
+        if (!m_open)
             return FT_INVALID_HANDLE;
         applyTimeouts();
         return FT_OK;
     }
 
     int readEeprom(EepromData &out) override {
-        if (!m_ctx)
+        if (!m_open)
             return FT_INVALID_HANDLE;
         if (ftdi_read_eeprom(m_ctx) < 0)
             return FT_EEPROM_READ_FAILED;
@@ -183,7 +197,38 @@ private:
         m_ctx->usb_write_timeout = m_writeMs;
     }
 
+    static QString usbPathOf(libusb_device *dev) {
+        uint8_t ports[8] = {};
+        const int depth = libusb_get_port_numbers(dev, ports, int(sizeof ports));
+        QList<int> path;
+        for (int i = 0; i < depth; ++i)
+            path << ports[i];
+        return usbPath(libusb_get_bus_number(dev), path);
+    }
+
+    // Plug and unplug as udev reports them, once its rules have run, so a
+    // device it reports can be opened.
+    void watchUsb() {
+        if (!m_udev)
+            m_udev = udev_new();
+        if (!m_udev)
+            return;
+        m_monitor = udev_monitor_new_from_netlink(m_udev, "udev");
+        if (!m_monitor)
+            return;
+        if (udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "usb", "usb_device") < 0 ||
+            udev_monitor_enable_receiving(m_monitor) < 0) {
+            udev_monitor_unref(m_monitor);
+            m_monitor = nullptr;
+        }
+    }
+
     ftdi_context *m_ctx = nullptr;
+    bool m_open = false;
+    ftdi_device_list *m_list = nullptr;   // the last scan's devices, referenced until the next
+    QList<libusb_device *> m_devices;     // the same, by place
+    udev *m_udev = nullptr;
+    udev_monitor *m_monitor = nullptr;
     int m_readMs = kDefaultReadTimeoutMs;
     int m_writeMs = kDefaultWriteTimeoutMs;
 };

@@ -7,6 +7,8 @@
 #include "kxError.h"
 #include "ports/ftdi/FtdiDevice.h"
 
+#include <algorithm>
+
 using namespace kx::ftdi;
 
 namespace {
@@ -52,13 +54,14 @@ qint32 clsUSBFTDI2XX::FTDI_Handle() const {
 }
 
 qint32 clsUSBFTDI2XX::FTDI_Open() {
-    return openDevice();
+    // The port was chosen: the user may just have plugged the adapter in.
+    return openDevice(true);
 }
 
-qint32 clsUSBFTDI2XX::openDevice() {
+qint32 clsUSBFTDI2XX::openDevice(bool lookNow) {
     if (m_handle != 0)
         return 0;
-    m_lastStatus = m_dev->open(0);
+    m_lastStatus = findAndOpen(lookNow);
     if (m_lastStatus != FT_OK) {
         log(QStringLiteral("ERROR: FT_Open(): ") + StatusText(m_lastStatus));
         return m_lastStatus;
@@ -71,6 +74,33 @@ qint32 clsUSBFTDI2XX::openDevice() {
     if (m_lastStatus == FT_OK)
         log(QStringLiteral("Rx/Tx buffers purged"));
     return opened;
+}
+
+qint32 clsUSBFTDI2XX::findAndOpen(bool lookNow) {
+    // A look reads the bus and may read every process's open files: it is
+    // made again only when the adapter can have come since the last one.
+    kx::Clock &clock = kx::currentClock();
+    const bool changed = m_dev->usbChanged();
+    if (!lookNow && !changed && m_looked && m_lookStatus != FT_OK &&
+        clock.nowMs() - m_lookedAtMs < kLookIntervalMs)
+        return m_lookStatus;
+    m_looked = true;
+    m_lookedAtMs = clock.nowMs();
+    QList<Candidate> candidates;
+    m_lookStatus = m_dev->scan(candidates);
+    if (m_lookStatus != FT_OK)
+        return m_lookStatus;
+    const bool anyTty = std::any_of(candidates.cbegin(), candidates.cend(),
+                                    [](const Candidate &c) { return !c.tty.isEmpty(); });
+    const Choice choice = openFirstEligible(candidates, anyTty ? m_dev->devicesOpen() : QSet<QString>(), 0,
+                                            [this](int index, QString *why) { return m_dev->open(index, why); });
+    // Said when a device comes to be passed over, not again at every look.
+    for (const QString &line : choice.passedOver)
+        if (!m_passedOver.contains(line))
+            log(line);
+    m_passedOver = choice.passedOver;
+    m_lookStatus = choice.status;
+    return m_lookStatus;
 }
 
 void clsUSBFTDI2XX::logEeprom() {
@@ -132,7 +162,7 @@ bool clsUSBFTDI2XX::FTDI_Write(enumFTDIcommands FTDIcmd, quint8 Data) {
         log(QStringLiteral("ERROR: FTDI_Write: Invalid opcode: ") + hex2(cmd) + QStringLiteral("h"));
         return false;
     }
-    if (m_handle == 0 && openDevice() != FT_OK) {
+    if (m_handle == 0 && openDevice(false) != FT_OK) {
         log(QStringLiteral("ERROR: FTDI_Open:  ") + StatusText(m_lastStatus));
         return false;
     }

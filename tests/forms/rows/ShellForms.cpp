@@ -5,9 +5,9 @@
 #include "frmOptions.h"
 #include "frmSplash.h"
 #include "frmStartUpTip.h"
+#include "kxInstanceLock.h"
 #include "kxMainMDI.h"
 
-#include <QLockFile>
 #include <QRadioButton>
 
 namespace {
@@ -34,7 +34,7 @@ OpenedForm openOptions(const QString &mode) {
     // The frame before loading: toolbar and menus as designed.
     {QStringLiteral("kxMainMDI"), {},
      [](const QString &) {
-         return OpenedForm::own(new kxgui::kxMainMDI(std::unique_ptr<QLockFile>(), kxgui::kxMainMDI::Setup{}));
+         return OpenedForm::own(new kxgui::kxMainMDI(std::unique_ptr<kxgui::kxInstanceLock>(), kxgui::kxMainMDI::Setup{}));
      }},
 });
 
