@@ -2,6 +2,7 @@
 // and restored at start, close and Exit, the layout on resizing and scrolling.
 #include "M801TestSupport.h"
 
+#include "kxTestFiles.h"
 #include "kxTwips.h"
 
 #include <QApplication>
@@ -149,6 +150,27 @@ TEST_F(M801Test, RestoredFieldsShowTheirTextsAndMarkTheUncommittedOnes) {
             EXPECT_EQ(txt(i)->text().toInt(nullptr, 16), bar(i)->value()) << i;
         }
     }
+    EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
+}
+
+// A default file that does not load is kept beside it when the window's
+// state is saved over it at unload.
+TEST_F(M801Test, ADefaultFileThatDidNotLoadIsKeptWhenTheUnloadSavesOverIt) {
+    const QString file = tempPath(".frmM801Commands_default.kxC");
+    const QByteArray newer = "[kxLib Form Settings Configuration File]\r\nName=frmM801Commands\r\n"
+                             "Caption=\"51804 Motor Commander\"\r\n\r\n"
+                             "[txtI2CAdr]\r\nText=\"05\"\r\nLocked\r\n\r\n";
+    ASSERT_NO_FATAL_FAILURE(writeBytes(file, newer));
+    window = std::make_unique<kxgui::frmM801Commands>();
+    window->Init(master.get(), nullptr, nullptr, nullptr);
+    window->LoadSettings();
+    typeEnter(txt(1137), "C");
+    window->Unload();
+
+    EXPECT_EQ(fileBytes(tempPath(".frmM801Commands_default.not-loaded.kxC")), newer);
+    window = std::make_unique<kxgui::frmM801Commands>();
+    window->LoadSettings();
+    EXPECT_EQ(bar(1137)->value(), 12) << "the state saved at unload loads";
     EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
 }
 
