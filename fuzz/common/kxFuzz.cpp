@@ -52,6 +52,8 @@ QString text(const uint8_t *data, size_t size) {
 }
 
 QString inputFile(const uint8_t *data, size_t size, const QString &name) {
+    // The readers decode the file as text() does: its read-back check too.
+    (void)text(data, size);
     const QString path = g_dir->filePath(name);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes(data, size)) != qint64(size))

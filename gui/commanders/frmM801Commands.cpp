@@ -420,7 +420,7 @@ void frmM801Commands::cmbI2CAdr_Click() {
     if (m_inI2CAdrClick || cmbI2CAdr->currentIndex() < 0)
         return;
     m_inI2CAdrClick = true;
-    txtI2CAdr->setText(m801::hex2(cmbI2CAdr->currentText().toInt()));
+    m_fields->setRuleText(txtI2CAdr, m801::hex2(cmbI2CAdr->currentText().toInt()));
     m_inI2CAdrClick = false;
 }
 

@@ -83,11 +83,7 @@ void CommandFields::addField(const FieldSpec &spec, QWidget *parent, QGridLayout
     const int index = spec.index;
     connect(f.bar, &QScrollBar::valueChanged, this, [this, index] { scrCmd_Change(index); });
     connectMark(f.text);
-    connect(f.text, &QLineEdit::textChanged, this, [this, index](const QString &t) {
-        // The rules' own writes are not the file's.
-        if (m_restoring && !m_inShow && !m_coupled && !m_inApply && !m_inCommit)
-            m_restoredTexts.insert(index, t);
-    });
+    trackRestoredText(f.text);
     connect(f.text, &QLineEdit::returnPressed, this, [this, index] { txtCmd_KeyPress(index, kEnter); });
     f.text->installEventFilter(this);
     m_fields.insert(index, f);
@@ -119,6 +115,7 @@ CommandFields::OtpBoxes CommandFields::addOtp(int index, QWidget *parent) {
     m_otp.insert(index, b);
 
     connect(b.address, &QLineEdit::textChanged, this, [this, index] { txtOTPAdr_Change(index); });
+    trackRestoredText(b.address);
     connect(b.address, &QLineEdit::returnPressed, this, [this, index] { txtOTPAdr_KeyPress(index, kEnter); });
     // A selection by code, and the user's pick also of the entry already selected.
     connect(b.list, &QComboBox::currentIndexChanged, this, [this, index] { cmbOTPAdr_Click(index); });
@@ -145,11 +142,33 @@ void CommandFields::setOtpAddresses(int index, int count) {
     b.list->setEditText(shown);
 }
 
-void CommandFields::addMarked(QLineEdit *box) { connectMark(box); }
+void CommandFields::addMarked(QLineEdit *box) {
+    connectMark(box);
+    trackRestoredText(box);
+}
+
+void CommandFields::setRuleText(QLineEdit *box, const QString &text) {
+    ++m_ruleWrites;
+    box->setText(text);
+    --m_ruleWrites;
+}
+
+bool CommandFields::ruleWriting() const {
+    return m_ruleWrites > 0 || m_inShow || m_coupled || m_inApply || m_inCommit || m_inAddressClick ||
+           m_inAddressKey || m_inOtpClick || m_inOtpKey;
+}
+
+void CommandFields::trackRestoredText(QLineEdit *box) {
+    connect(box, &QLineEdit::textChanged, this, [this, box](const QString &t) {
+        if (m_restoring && !ruleWriting())
+            m_restoredTexts.insert(box, RestoredText{box, t});
+    });
+}
 
 void CommandFields::addAddressList(QLineEdit *box, QComboBox *list, const QString &handler) {
     m_addressLists.insert(box, AddressList{list, handler});
     connectMark(box);
+    trackRestoredText(box);
     connect(box, &QLineEdit::returnPressed, this, [this, box] { addressKeyPress(box, kEnter); });
     // A selection by code, and the user's pick also of the entry already selected.
     connect(list, &QComboBox::currentIndexChanged, this, [this, box] { addressListClick(box); });
@@ -259,12 +278,10 @@ void CommandFields::beginRestore() {
 
 void CommandFields::endRestore() {
     m_restoring = false;
-    const QMap<int, QString> texts = std::exchange(m_restoredTexts, {});
-    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
-        QLineEdit *t = text(it.key());
-        if (t && t->text() != it.value())
-            t->setText(it.value());
-    }
+    const QMap<QLineEdit *, RestoredText> texts = std::exchange(m_restoredTexts, {});
+    for (const RestoredText &r : texts)
+        if (r.box && r.box->text() != r.text)
+            r.box->setText(r.text);
 }
 
 void CommandFields::showRestored() {
@@ -274,6 +291,17 @@ void CommandFields::showRestored() {
     for (const QPointer<QLineEdit> &box : std::as_const(m_answers))
         if (box)
             kx::showUnconfirmed(box, false);
+    for (auto it = m_addressLists.cbegin(); it != m_addressLists.cend(); ++it) {
+        const QComboBox *list = it->list;
+        kx::showUnconfirmed(it.key(), !list || list->currentIndex() < 0 || it.key()->text() != list->currentText());
+    }
+    for (const OtpBoxes &b : std::as_const(m_otp)) {
+        if (!b.address || !b.list)
+            continue;
+        bool decimal = false;
+        const int address = b.list->currentText().toInt(&decimal);
+        kx::showUnconfirmed(b.address, !decimal || address < 0 || b.address->text() != padL(hexNoPad(address), 2));
+    }
 }
 
 void CommandFields::setNarrow(bool on) {

@@ -75,8 +75,12 @@ public:
     // Refills cmbOTPAdr(i) with the addresses "0" to count - 1 and selects none:
     // no list click runs, so txtOTPAdr(i) keeps its address and the list its text.
     void setOtpAddresses(int index, int count);
-    // A text box that only turns red when it changes (the I2C address box).
+    // A text box that only turns red when it changes (the I2C address box). A
+    // settings file gives it back as it left it, as it does a field's text.
     void addMarked(QLineEdit *box);
+    // A write of a window's own rule into a box (a list's click writing the I2C
+    // address box): during a restore it is not the text the file gives.
+    void setRuleText(QLineEdit *box, const QString &text);
     // An address box and its drop-down list of two-digit hex entries (the LIN
     // address boxes): the list's selection writes the box; Enter pads the box
     // to two digits, selects the entry it names (letters in either case) and
@@ -112,14 +116,18 @@ public:
     static bool isRed(const QWidget *box);
 
     // ---- Settings files ---------------------------------------------------------------
-    // Between these two a settings file is restored into the window. A field
-    // ends with the text the file gives it: a bar restored after its text (or a
-    // coupled bar) shows its own value there, which would undo a text the user
-    // left without Enter.
+    // Between these two a settings file is restored into the window. A field,
+    // an address box and an OTP address box end with the text the file gives
+    // them: a bar restored after its text (or a coupled bar) shows its own
+    // value there, and a list restored after its box writes its entry there,
+    // either of which would undo a text the user left without Enter.
     void beginRestore();
     void endRestore();
     // After a restore: a field's text is black where it reads the value its
-    // command sends and red where it does not; answer boxes are black.
+    // command sends and red where it does not; answer boxes are black; an
+    // address box is black where it holds its list's entry, an OTP address box
+    // where it holds its list's address as Enter leaves it, and red elsewhere:
+    // what a command sends is the list's, the box's text is not committed.
     void showRestored();
 
     // ---- Handlers (also called by other rules, as the user's key or click) ------------
@@ -188,8 +196,18 @@ private:
     bool m_inOtpChange = false, m_inOtpClick = false, m_inOtpKey = false, m_inDataKey = false;
     bool m_coupled = false;
 
+    // Whether a text written now comes from a rule of the window, not from a file.
+    bool ruleWriting() const;
+    // Notes the texts a restore writes into the box, but for the rules' own.
+    void trackRestoredText(QLineEdit *box);
+
     bool m_restoring = false;
-    QMap<int, QString> m_restoredTexts;  // the file's field texts, by index
+    int m_ruleWrites = 0;
+    struct RestoredText {
+        QPointer<QLineEdit> box;
+        QString text;
+    };
+    QMap<QLineEdit *, RestoredText> m_restoredTexts;  // the file's texts, by box
 };
 
 } // namespace kxgui

@@ -21,9 +21,10 @@ QByteArray toAnsi(const QString &text);
 // such a file stays as the bench PCs read it; else the UTF-8 byte-order mark
 // and UTF-8.
 QByteArray encodeTextFile(const QString &text);
-// Either form: UTF-8 after the byte-order mark; Windows-1252 without it, and
-// for a file whose bytes after the mark are not UTF-8 (every byte, the mark's
-// too, is then its code-page character, so a save writes the file back as it was).
+// Either form: Windows-1252 without the byte-order mark; after it (and after
+// any repeat of it, never text) UTF-8, where a byte that is no part of valid
+// UTF-8 reads as its Windows-1252 character. Whatever it reads, a save by
+// encodeTextFile reads back the same.
 QString decodeTextFile(const QByteArray &bytes);
 
 // Splits at CR LF, bare LF or bare CR; a trailing line end does not add an empty line.

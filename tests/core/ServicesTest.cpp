@@ -135,49 +135,63 @@ TEST_F(ServicesTest, TextFilesAreTheCodePageWhereItFitsElseUtf8BehindTheMark) {
     EXPECT_EQ(readAnsiFile(path), text);
 }
 
-TEST_F(ServicesTest, AFileWithTheMarkButNotUtf8IsTheCodePageAndSavesBackAsItWas) {
+// A file marked UTF-8 that an editor saved a code-page letter into, or marked
+// twice: the marks are never text, its UTF-8 reads as UTF-8 and each byte that
+// is no part of valid UTF-8 as its code-page character, so nothing is lost; a
+// save of what it reads reads back the same.
+TEST_F(ServicesTest, AMarkedFileReadsAsUtf8WithEachStrayByteItsCodePageCharacter) {
     const QByteArray mark("\xEF\xBB\xBF");
-    // What follows the mark, and the text the whole file reads as: every byte
-    // its code-page character, the mark's three too.
     const struct {
         const char *what;
-        QByteArray rest;
+        QByteArray bytes;
         QString text;
     } cases[] = {
-        {"a code-page letter", "caf\xe9\r\n", QStringLiteral("\u00ef\u00bb\u00bfcaf\u00e9\r\n")},
-        {"a sign of 0x80-0x9F", "5 \x80 \x99", QStringLiteral("\u00ef\u00bb\u00bf5 \u20ac \u2122")},
-        {"an unassigned byte", "a\x81", QStringLiteral("\u00ef\u00bb\u00bfa\u0081")},
-        {"a sequence cut at the end", "ok \xc3", QStringLiteral("\u00ef\u00bb\u00bfok \u00c3")},
-        {"an overlong form", "\xc0\x80", QStringLiteral("\u00ef\u00bb\u00bf\u00c0\u20ac")},
-        {"an encoded surrogate", "\xed\xa0\x80", QStringLiteral("\u00ef\u00bb\u00bf\u00ed\u00a0\u20ac")},
-        {"valid UTF-8 before the bad byte", "\xce\xa9 \xff", QStringLiteral("\u00ef\u00bb\u00bf\u00ce\u00a9 \u00ff")},
+        {"a code-page letter", mark + "caf\xe9\r\n", QStringLiteral("caf\u00e9\r\n")},
+        {"a lead byte before ASCII", mark + "\xe9t\xe9", QStringLiteral("\u00e9t\u00e9")},
+        {"signs of 0x80-0x9F", mark + "5 \x80 \x99", QStringLiteral("5 \u20ac \u2122")},
+        {"an unassigned byte", mark + "a\x81", QStringLiteral("a\u0081")},
+        {"a sequence cut at the end", mark + "ok \xc3", QStringLiteral("ok \u00c3")},
+        {"an overlong form", mark + "\xc0\x80", QStringLiteral("\u00c0\u20ac")},
+        {"an encoded surrogate", mark + "\xed\xa0\x80", QStringLiteral("\u00ed\u00a0\u20ac")},
+        {"a character beyond U+10FFFF", mark + "\xf4\x90\x80\x80", QStringLiteral("\u00f4\u0090\u20ac\u20ac")},
+        {"Greek before a stray byte", mark + "\xce\xa9 \xff", QStringLiteral("\u03a9 \u00ff")},
+        {"Japanese around a stray dash", mark + QStringLiteral("測定 ").toUtf8() + "\x96 \xf0\x9f\x98\x80",
+         QStringLiteral("測定 \u2013 \U0001F600")},
+        {"valid throughout", mark + "\xce\xa9\r\n", QStringLiteral("\u03a9\r\n")},
+        {"the mark twice", mark + mark + "[kxLib Form Settings Configuration File]\r\n",
+         QStringLiteral("[kxLib Form Settings Configuration File]\r\n")},
+        {"the mark three times and a stray byte", mark + mark + mark + "\xe9", QStringLiteral("\u00e9")},
+        {"only the mark", mark, QString()},
+        {"a zero-width space inside the text", mark + "a\xef\xbb\xbf" "b", QStringLiteral("a\ufeffb")},
     };
     for (const auto &c : cases) {
-        const QByteArray bytes = mark + c.rest;
-        EXPECT_EQ(decodeTextFile(bytes), c.text) << c.what;
-        EXPECT_EQ(decodeTextFile(bytes), fromAnsi(bytes)) << c.what << ": as a file without the mark";
-        EXPECT_EQ(encodeTextFile(c.text), bytes) << c.what << ": a save writes the same bytes";
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(decodeTextFile(c.bytes), c.text);
+        // A save writes the code page where every character fits, else UTF-8
+        // behind one mark, the stray bytes' characters included.
+        const QByteArray ansi = toAnsi(c.text);
+        const bool fits = fromAnsi(ansi) == c.text;
+        EXPECT_EQ(encodeTextFile(c.text), fits ? ansi : mark + c.text.toUtf8());
+        EXPECT_EQ(decodeTextFile(encodeTextFile(c.text)), c.text);
 
         // Through the files, as the library's callers read and write them.
         const QString path = tempPath("marked.txt"), copy = tempPath("copy.txt");
-        ASSERT_NO_FATAL_FAILURE(test::writeBytes(path, bytes));
+        ASSERT_NO_FATAL_FAILURE(test::writeBytes(path, c.bytes));
         TextFileResult read;
         const QString text = readAnsiFile(path, &read);
-        EXPECT_TRUE(read.ok) << c.what;
-        ASSERT_TRUE(writeAnsiFileAtomic(copy, text).ok) << c.what;
-        EXPECT_EQ(test::fileBytes(copy), bytes) << c.what;
-        EXPECT_EQ(readAnsiFile(copy), text) << c.what;
+        EXPECT_TRUE(read.ok);
+        EXPECT_EQ(text, c.text);
+        ASSERT_TRUE(writeAnsiFileAtomic(copy, text).ok);
+        EXPECT_EQ(readAnsiFile(copy), text);
     }
-    // A text whose code-page form would begin like the mark and go on in valid
-    // UTF-8 still goes out as UTF-8 behind the mark, or it would read back
-    // without its first three characters.
+    // A text whose code-page form would begin like the mark goes out as UTF-8
+    // behind the mark, or it would read back without its first three characters.
     const QString looksMarked = QStringLiteral("\u00ef\u00bb\u00bfplain");
     EXPECT_EQ(encodeTextFile(looksMarked), mark + looksMarked.toUtf8());
     EXPECT_EQ(decodeTextFile(encodeTextFile(looksMarked)), looksMarked);
-    // A text that begins with the mark's own character keeps it.
-    const QString zeroWidth = QStringLiteral("\ufeff\u03a9");
-    EXPECT_EQ(encodeTextFile(zeroWidth), mark + zeroWidth.toUtf8());
-    EXPECT_EQ(decodeTextFile(encodeTextFile(zeroWidth)), zeroWidth);
+    // At the very start of a file the mark's own character is a mark: a text
+    // that begins with it loses it there, and only there.
+    EXPECT_EQ(decodeTextFile(encodeTextFile(QStringLiteral("\ufeff\u03a9\ufeff"))), QStringLiteral("\u03a9\ufeff"));
 }
 
 TEST_F(ServicesTest, OnlyARegularFileIsReadAndNothingElseIsWaitedOn) {

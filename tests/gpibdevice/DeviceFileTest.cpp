@@ -195,6 +195,29 @@ TEST_F(DeviceFileTest, ABenchComesBackAsItWasSaved) {
     EXPECT_EQ(withoutStamp(fileBytes(again)).toStdString(), withoutStamp(written).toStdString());
 }
 
+// A file marked UTF-8 by an editor that kept a code-page letter as it was, or
+// marked twice, loads whole with its letters.
+TEST_F(DeviceFileTest, AMarkedFileWithAStrayByteOrASecondMarkLoads) {
+    rack.Add(&core, mod_Voltmeter, "V1", 22, acc_Medium, QStringLiteral("Voltm\u00e8tre \u00b5V"), dev_Generic,
+             units_AC);
+    for (clsDevice *d : rack.NewEnum()) {
+        qint16 once = 1;
+        d->setRepeatCount(once);
+    }
+    const QList<QStringList> saved = records();
+    const QString path = save("bench.kxD");
+    const QByteArray plain = fileBytes(path);
+    ASSERT_TRUE(plain.contains("Voltm\xe8tre \xb5V"));
+    const QByteArray mark("\xEF\xBB\xBF");
+    for (const QByteArray &bytes : {mark + plain, mark + mark + plain}) {
+        ASSERT_NO_FATAL_FAILURE(writeBytes(path, bytes));
+        emptyRack();
+        rack.LoadDevices(path);
+        EXPECT_EQ(prompter.asked().size(), 0) << prompter.msgBoxTexts().join('|').toStdString();
+        EXPECT_EQ(records(), saved);
+    }
+}
+
 TEST_F(DeviceFileTest, NamesBeyondTheCodePageComeBack) {
     rack.Add(&core, mod_Voltmeter, "V1", 22, acc_Medium, QStringLiteral("Вольтметр \u03a9"), dev_Generic, units_AC);
     clsDevice *m = rack.Add(&core, mod_GPIBDirectMeter, "M1", 9, acc_Fast, QStringLiteral("測定器"), dev_Auxiliary);

@@ -373,24 +373,39 @@ TEST_F(I2CPanelTest, EasyLeftColumnAreasAreNoTallerThanTheirContents) {
     }
 }
 
+// The frame box comes back as it was left, red only with a text typed and not
+// stored with Enter: the one the panel is built with and a stored one are black.
 TEST_F(I2CPanelTest, TheFrameBoxKeepsItsTextOverRestarts) {
-    // The text the panel is built with, and one the user typed.
-    for (const QString &typed : {QString(), QStringLiteral("C0 A1 05")}) {
-        SCOPED_TRACE(typed.toStdString());
+    const auto red = [this] { return frameBox()->palette().color(QPalette::Text) == QColor(255, 0, 0); };
+    const struct {
+        const char *typed;
+        bool enter;
+        const char *shown;
+        bool red;
+    } cases[] = {
+        {nullptr, false, "C0 81", false},
+        {"C0 A1 05", false, "C0 A1 05", true},
+        {"C0 A2", true, "C0 A2", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
         QFile::remove(tempPath(".frmI2C_default.kxC"));
         master.reset(new clsI2C);
         master->Init(0, 0, 0, nullptr, true);
-        if (!typed.isEmpty()) {
+        if (c.typed) {
             frameBox()->lineEdit()->clear();
-            QTest::keyClicks(frameBox()->lineEdit(), typed);
+            QTest::keyClicks(frameBox()->lineEdit(), c.typed);
+            if (c.enter)
+                QTest::keyClick(frameBox()->lineEdit(), Qt::Key_Return);
         }
-        const QString shown = typed.isEmpty() ? QStringLiteral("C0 81") : typed;
-        ASSERT_EQ(frameBox()->currentText(), shown);
+        ASSERT_EQ(frameBox()->currentText(), c.shown);
+        ASSERT_EQ(red(), c.red);
         for (int restart = 1; restart <= 2; ++restart) {
             master->Hide();
             master.reset(new clsI2C);
             master->Init(0, 0, 0, nullptr, true);
-            EXPECT_EQ(frameBox()->currentText(), shown) << "restart " << restart;
+            EXPECT_EQ(frameBox()->currentText(), c.shown) << "restart " << restart;
+            EXPECT_EQ(red(), c.red) << "restart " << restart;
         }
     }
 }

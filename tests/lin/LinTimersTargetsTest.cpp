@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 class LinTimersTargetsTest : public LinMasterTest {
 protected:
@@ -336,6 +337,49 @@ TEST_F(LinTimersTargetsTest, SettingsComeBackAfterARestart) {
     EXPECT_FALSE(q.cmdLogWait->isHidden());
     EXPECT_TRUE(q.cmdCtrlRun->isHidden());  // until Pro is chosen from the menu again
     EXPECT_TRUE(q.commandList().lines().isEmpty());
+}
+
+// "Bytes to send" comes back as it was left, red only with a text typed and
+// neither stored with Enter nor sent: the one the panel is built with is black.
+TEST_F(LinTimersTargetsTest, TheFrameBoxComesBackRedOnlyWithATextNotStored) {
+    const struct {
+        const char *typed;
+        bool enter;
+        const char *shown;
+        bool red;
+    } cases[] = {
+        {nullptr, false, "3C 80 81 80 FF FF FF FF FF", false},
+        {"3C 80 85 80", false, "3C 80 85 80", true},
+        {"3C 80 86 80", true, "3C 80 86 80", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        makeMaster(true);
+        QLineEdit *edit = panel().cmbPatternToSend->lineEdit();
+        const auto red = [this] {
+            return panel().cmbPatternToSend->lineEdit()->palette().color(QPalette::Text) == QColor(255, 0, 0);
+        };
+        if (c.typed) {
+            edit->clear();
+            QTest::keyClicks(edit, c.typed);
+            if (c.enter)
+                QTest::keyClick(edit, Qt::Key_Return);
+        }
+        ASSERT_EQ(panel().cmbPatternToSend->currentText(), c.shown);
+        ASSERT_EQ(red(), c.red);
+        for (int restart = 1; restart <= 2; ++restart) {
+            lin->Hide();
+            lin.reset();
+            processEvents();
+            makeMaster(true);
+            EXPECT_EQ(panel().cmbPatternToSend->currentText(), c.shown) << "restart " << restart;
+            EXPECT_EQ(red(), c.red) << "restart " << restart;
+        }
+        lin->Hide();
+        QFile::remove(panel().objSaveLoad()->DefaultFileSpec());
+        lin.reset();
+        processEvents();
+    }
 }
 
 // Any frame text, checksum value and identifier ends in an answer or a message,

@@ -204,6 +204,26 @@ TEST_F(LogFileTest, LinesBeyondTheCodePageComeBack) {
     EXPECT_EQ(prompter.count(sim::ScriptedPrompter::Asked::MsgBox), 0);
 }
 
+// A file marked UTF-8 by an editor that kept a code-page letter as it was, or
+// marked twice, loads whole with its letters.
+TEST_F(LogFileTest, AMarkedFileWithAStrayByteOrASecondMarkLoads) {
+    const QStringList body = {"RESET", QStringLiteral("'Pr\u00fcfung 5 \u00b5A"), "ADWR: 05"};
+    setLines(body);
+    const QString path = tempPath("probe.log");
+    ASSERT_TRUE(save(path));
+    const QByteArray plain = fileBytes(path);
+    ASSERT_TRUE(plain.contains("Pr\xfc" "fung 5 \xb5" "A"));
+    const QByteArray mark("\xEF\xBB\xBF");
+    for (const QByteArray &bytes : {mark + plain, mark + mark + plain}) {
+        ASSERT_NO_FATAL_FAILURE(writeBytes(path, bytes));
+        w().ClearLog();
+        ASSERT_TRUE(w().LoadLogFile(path));
+        EXPECT_EQ(lines(), body);
+    }
+    EXPECT_EQ(prompter.count(sim::ScriptedPrompter::Asked::MsgBox), 0)
+        << prompter.msgBoxTexts().join('|').toStdString();
+}
+
 TEST_F(LogFileTest, FileLayoutByteForByte) {
     setLines({"RESET", "ADRD: 3F", "ab_"});
     const QString path = tempPath("golden.log");

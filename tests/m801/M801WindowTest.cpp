@@ -2,6 +2,7 @@
 // and restored at start, close and Exit, the layout on resizing and scrolling.
 #include "M801TestSupport.h"
 
+#include "kxTestFiles.h"
 #include "kxTwips.h"
 
 #include <QApplication>
@@ -149,6 +150,77 @@ TEST_F(M801Test, RestoredFieldsShowTheirTextsAndMarkTheUncommittedOnes) {
             EXPECT_EQ(txt(i)->text().toInt(nullptr, 16), bar(i)->value()) << i;
         }
     }
+    EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
+}
+
+// An address typed without Enter comes back as typed and red, where the list
+// would write its entry over it; the commands still go to the address last
+// committed, and an address committed comes back with it.
+TEST_F(M801Test, AnAddressTypedWithoutEnterComesBackAsTypedAndTheCommittedOneIsSent) {
+    const struct {
+        const char *name;
+        int index;
+        const char *committed;  // typed with Enter first
+        const char *typed;      // then typed without Enter, or nothing
+        const char *shown;
+        const char *list;       // the list's text: what the commands send
+    } cases[] = {
+        {"txtI2CAdr", -1, "3", "5", "5", "3"},
+        {"txtOTPAdr", 138, "6", nullptr, "06", "6"},
+        {"txtOTPAdr", 144, "1", "2", "2", "2"},
+    };
+    const auto box = [this](const auto &c) { return ctl<QLineEdit>(c.name, c.index); };
+    const auto list = [this](const auto &c) {
+        return c.index < 0 ? ctl<QComboBox>("cmbI2CAdr") : ctl<QComboBox>("cmbOTPAdr", c.index);
+    };
+    for (const auto &c : cases) {
+        typeEnter(box(c), c.committed);
+        if (c.typed) {
+            box(c)->selectAll();
+            QTest::keyClicks(box(c), c.typed);
+        }
+        ASSERT_EQ(box(c)->text(), c.shown) << c.name << c.index;
+        ASSERT_EQ(list(c)->currentText(), c.list) << c.name << c.index;
+    }
+    window->Unload();
+
+    window = std::make_unique<kxgui::frmM801Commands>();
+    window->Init(master.get(), nullptr, nullptr, nullptr);
+    window->LoadSettings();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + std::to_string(c.index));
+        EXPECT_EQ(box(c)->text(), c.shown);
+        EXPECT_EQ(list(c)->currentText(), c.list);
+        if (c.typed) {
+            EXPECT_TRUE(red(box(c)));
+        }
+    }
+    replaceChip(kx::sim::Sim5180xChip::ZEPH51804, 3, false);
+    chip->slave().clearTrace();
+    clickCommand(133);
+    EXPECT_EQ(busFrames(), QStringList{"C6 85"});
+    EXPECT_EQ(chip->commands(), QStringList{"HardStop"});
+    EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
+}
+
+// A default file that does not load is kept beside it when the window's
+// state is saved over it at unload.
+TEST_F(M801Test, ADefaultFileThatDidNotLoadIsKeptWhenTheUnloadSavesOverIt) {
+    const QString file = tempPath(".frmM801Commands_default.kxC");
+    const QByteArray newer = "[kxLib Form Settings Configuration File]\r\nName=frmM801Commands\r\n"
+                             "Caption=\"51804 Motor Commander\"\r\n\r\n"
+                             "[txtI2CAdr]\r\nText=\"05\"\r\nLocked\r\n\r\n";
+    ASSERT_NO_FATAL_FAILURE(writeBytes(file, newer));
+    window = std::make_unique<kxgui::frmM801Commands>();
+    window->Init(master.get(), nullptr, nullptr, nullptr);
+    window->LoadSettings();
+    typeEnter(txt(1137), "C");
+    window->Unload();
+
+    EXPECT_EQ(fileBytes(tempPath(".frmM801Commands_default.not-loaded.kxC")), newer);
+    window = std::make_unique<kxgui::frmM801Commands>();
+    window->LoadSettings();
+    EXPECT_EQ(bar(1137)->value(), 12) << "the state saved at unload loads";
     EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
 }
 

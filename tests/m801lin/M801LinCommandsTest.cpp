@@ -142,6 +142,28 @@ TEST_F(M801LinCommandsTest, AssignIdGivesTheChipItsIdentifiersAndTheCommandsUseT
     EXPECT_TRUE(chip->refused().isEmpty()) << chip->refused().join('\n').toStdString();
 }
 
+// After a restart the commands go to the address last committed, also when
+// another one was typed into the box without Enter.
+TEST_F(M801LinCommandsTest, AfterARestartTheCommandsGoToTheCommittedAddress) {
+    kx::test::OptionsForm options;
+    ASSERT_EQ(ctl<QLineEdit>("txtLiNAdr")->text(), "0A");
+    ctl<QLineEdit>("txtLiNAdr")->selectAll();
+    QTest::keyClicks(ctl<QLineEdit>("txtLiNAdr"), "5");
+    window->Unload();
+    window = std::make_unique<kxgui::frmM801LiNCommands>();
+    window->Init(lin.get(), nullptr, nullptr, nullptr);
+    window->show();
+    QApplication::processEvents();
+
+    EXPECT_EQ(ctl<QLineEdit>("txtLiNAdr")->text(), "5");
+    EXPECT_TRUE(red(ctl<QLineEdit>("txtLiNAdr")));
+    EXPECT_EQ(ctl<QComboBox>("cmbLiNAdr")->currentText(), "0A");
+    press(145);
+    press(133);
+    EXPECT_EQ(chip->commands(), (QStringList{"AssignId", "HardStop"}));
+    EXPECT_TRUE(chip->refused().isEmpty()) << chip->refused().join('\n').toStdString();
+}
+
 TEST_F(M801LinCommandsTest, AssignIdRefusedAsANestedTransferRecordsNothing) {
     // A click that arrives while another frame is on its way.
     QTimer::singleShot(20, window.get(), [this] { win().cmdM80x_Click(145); });

@@ -130,6 +130,58 @@ TEST_F(M801LinWindowTest, RestartKeepsUncommittedTextsRedAndCommittedOnesBlack) 
     EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
 }
 
+// The address boxes come back as the user left them: one that holds what its
+// list has committed black, one typed without Enter red beside the list's
+// entry, which is still what the commands send.
+TEST_F(M801LinWindowTest, AddressBoxesComeBackAsLeftAndRedOnlyWhereTypedWithoutEnter) {
+    OptionsForm options;
+    const struct {
+        const char *name;
+        int index;
+        const char *committed;  // typed with Enter first, or nothing
+        const char *typed;      // then typed without Enter, or nothing
+        const char *shown;
+        const char *list;       // the list's text: what the commands send
+        bool red;
+    } cases[] = {
+        {"txtLiNAdr", -1, "7f", nullptr, "7F", "7F", false},
+        {"txtLiNAdrSec", 2, "10", "5", "5", "10", true},
+        {"txtLiNAdrSec", 3, "33", nullptr, "33", "33", false},
+        {"txtLiNAdrSec", 4, nullptr, nullptr, "04", "04", false},
+        {"txtOTPAdr", 138, "5", nullptr, "05", "5", false},
+        {"txtOTPAdr", 144, nullptr, "3", "3", "3", true},
+    };
+    const auto box = [this](const auto &c) { return ctl<QLineEdit>(c.name, c.index); };
+    const auto list = [this](const auto &c) {
+        const QString name = QString::fromLatin1(c.name).replace("txt", "cmb");
+        return ctl<QComboBox>(name.toLatin1().constData(), c.index);
+    };
+    for (const auto &c : cases) {
+        if (c.committed)
+            typeEnter(box(c), c.committed);
+        if (c.typed) {
+            box(c)->selectAll();
+            QTest::keyClicks(box(c), c.typed);
+        }
+        ASSERT_EQ(box(c)->text(), c.shown) << c.name << c.index;
+        ASSERT_EQ(list(c)->currentText(), c.list) << c.name << c.index;
+        if (c.red) {
+            ASSERT_TRUE(red(box(c))) << c.name << c.index;
+        }
+    }
+    for (int restart = 1; restart <= 2; ++restart) {
+        window->Unload();
+        makeWindow();
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + std::to_string(c.index) + " restart " + std::to_string(restart));
+            EXPECT_EQ(box(c)->text(), c.shown);
+            EXPECT_EQ(list(c)->currentText(), c.list);
+            EXPECT_EQ(red(box(c)), c.red);
+        }
+    }
+    EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
+}
+
 TEST_F(M801LinWindowTest, ChipVariants) {
     const struct {
         const char *option;

@@ -1,3 +1,4 @@
+#include "kxTestFiles.h"
 #include "kxTestFixture.h"
 
 #include "clsSaveLoadSettings.h"
@@ -139,6 +140,78 @@ TEST_F(SettingsDialogsTest, DefaultFilesRoundTripAndAFirstStartLogs) {
     txt->setText("changed");
     settings.DefaultLoadForm();
     EXPECT_EQ(txt->text(), "saved");
+}
+
+// A default file that does not load (from a newer version, edited by hand) is
+// kept beside it before the save at close writes the window's state over it.
+TEST_F(SettingsDialogsTest, ADefaultFileThatDidNotLoadIsKeptBeforeTheSaveReplacesIt) {
+    const QString file = tempPath(".frmPanel_default.kxC");
+    const QString kept = tempPath(".frmPanel_default.not-loaded.kxC");
+    const QByteArray header = "[kxLib Form Settings Configuration File]\r\nName=frmPanel\r\nCaption=\"Panel\"\r\n\r\n";
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        int error;
+    } cases[] = {
+        {"a newer version's file", "[kxLib Form Settings Configuration File 2]\r\nName=frmPanel\r\n", 1004},
+        {"a stray line", header + "[txtValue]\r\nText=\"mine\"\r\nstray\r\n\r\n", 1001},
+        {"another window's name", "[kxLib Form Settings Configuration File]\r\nName=frmOther\r\n", 1005},
+        {"no caption", "[kxLib Form Settings Configuration File]\r\nName=frmPanel\r\n\r\n[txtValue]\r\n", 1006},
+        {"nothing but the header", header, 62},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(kept);
+        ASSERT_NO_FATAL_FAILURE(test::writeBytes(file, c.bytes));
+        logConsole().window()->lines().clear();
+        settings.DefaultLoadForm();
+        ASSERT_EQ(log().last(), QStringLiteral("Default Load Settings: ERROR (%1) - File not loaded!").arg(c.error));
+
+        logConsole().window()->lines().clear();
+        txt->setText("at close");
+        settings.DefaultSaveForm();
+        EXPECT_EQ(test::fileBytes(kept), c.bytes);
+        EXPECT_EQ(log(),
+                  QStringList{"Default Save Settings: " + file + " did not load; what it held is kept in " + kept});
+        txt->setText("changed");
+        ASSERT_EQ(settings.LoadItems(file, false), 0);
+        EXPECT_EQ(txt->text(), "at close");
+
+        // The next save replaces what this one wrote and keeps nothing more.
+        settings.DefaultSaveForm();
+        EXPECT_EQ(test::fileBytes(kept), c.bytes);
+        EXPECT_EQ(QDir(tempDir.path()).entryList({".frmPanel_default*"}, QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    // A copy kept before is never replaced by other bytes; the same bytes are
+    // not kept twice; a folder in the way is passed by.
+    QFile::remove(kept);
+    ASSERT_TRUE(QDir().mkdir(tempPath(".frmPanel_default.not-loaded-2.kxC")));
+    for (const QByteArray &bytes : {QByteArray("first"), QByteArray("second"), QByteArray("first")}) {
+        ASSERT_NO_FATAL_FAILURE(test::writeBytes(file, bytes));
+        settings.DefaultLoadForm();
+        settings.DefaultSaveForm();
+    }
+    EXPECT_EQ(test::fileBytes(kept), "first");
+    EXPECT_EQ(test::fileBytes(tempPath(".frmPanel_default.not-loaded-3.kxC")), "second");
+    EXPECT_FALSE(QFile::exists(tempPath(".frmPanel_default.not-loaded-4.kxC")));
+
+    // A missing file is a first start, and a file that loaded is the window's own.
+    QFile::remove(kept);
+    QFile::remove(file);
+    settings.DefaultLoadForm();
+    settings.DefaultSaveForm();
+    settings.DefaultLoadForm();
+    settings.DefaultSaveForm();
+    EXPECT_FALSE(QFile::exists(kept));
+    // A settings object of its own for the load and for the save.
+    ASSERT_NO_FATAL_FAILURE(test::writeBytes(file, "not a settings file"));
+    clsSaveLoadSettings loader, saver;
+    loader.Init(&form);
+    saver.Init(&form);
+    loader.DefaultLoadForm();
+    saver.DefaultSaveForm();
+    EXPECT_EQ(test::fileBytes(kept), "not a settings file");
 }
 
 TEST_F(SettingsDialogsTest, DefaultSaveThatFailsIsLogged) {

@@ -209,6 +209,40 @@ TEST_F(SettingsFileTest, TextsBeyondTheCodePageComeBackFromAUtf8File) {
     EXPECT_TRUE(fresh.bit0->isChecked()) << "the rest of the block is applied";
 }
 
+// A file marked UTF-8 into which an editor saved a code-page letter, or that
+// it marked a second time, loads whole: the letter stays itself.
+TEST_F(SettingsFileTest, AMarkedFileWithAStrayByteOrASecondMarkLoadsWhole) {
+    const QByteArray mark("\xEF\xBB\xBF");
+    const QByteArray body = "[kxLib Form Settings Configuration File]\r\nName=frmSample\r\nCaption=\"x\"\r\n\r\n"
+                            "[txtName]\r\nText=\"TEXT\"\r\n\r\n";
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"a stray code-page letter", mark + QByteArray(body).replace("TEXT", "caf\xe9"), QStringLiteral("caf\u00e9")},
+        {"a stray byte beside Greek", mark + QByteArray(body).replace("TEXT", "\xce\xa9 \xb5"),
+         QStringLiteral("\u03a9 \u00b5")},
+        {"two marks", mark + mark + QByteArray(body).replace("TEXT", "\xe6\xb8\xac"), QStringLiteral("\u6e2c")},
+        {"two marks and a stray byte", mark + mark + QByteArray(body).replace("TEXT", "\x80 5"),
+         QStringLiteral("\u20ac 5")},
+    };
+    const QString path = tempPath("frmSample_marked.kxC");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(writeBytes(path, c.bytes));
+        sample.txtName->setText("before");
+        ASSERT_EQ(settings.LoadItems(path, false), 0) << settings.LastError().toStdString();
+        EXPECT_EQ(sample.txtName->text(), c.text);
+        // Saved again and loaded, the text is the same.
+        ASSERT_EQ(settings.SaveItems(path), 0);
+        sample.txtName->setText("before");
+        ASSERT_EQ(settings.LoadItems(path, false), 0) << settings.LastError().toStdString();
+        EXPECT_EQ(sample.txtName->text(), c.text);
+    }
+    EXPECT_TRUE(log().isEmpty()) << log().join("\n").toStdString();
+}
+
 TEST_F(SettingsFileTest, SavesOnlyTheGivenItemsAndArrays) {
     const QString path = tempPath("items.kxC");
     QVariantList items{QVariant::fromValue(ctrlArray(sample.form.get(), "chkBit")),

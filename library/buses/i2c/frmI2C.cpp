@@ -383,8 +383,15 @@ void frmI2C::Init(clsI2C *Owner, bool LoadSettings) {
     m_owner = Owner;
     try {
         clsSaveLoadSettings &settings = kx::panelSettings(this, m_objSaveLoad);
-        if (LoadSettings)
+        if (LoadSettings) {
+            const QString pattern = m_cmbPatternToSend->currentText();
             settings.DefaultLoadForm();
+            // Stored with Enter, a frame joins the list: restored, it is red
+            // only when it is none of those and not the one the panel showed.
+            const QString restored = m_cmbPatternToSend->currentText();
+            const bool stored = m_cmbPatternToSend->findText(restored, Qt::MatchFixedString) >= 0;
+            kx::showUnconfirmed(m_cmbPatternToSend, restored != pattern && !stored);
+        }
     } catch (const kx::Error &) {
         // Set-up goes on statement by statement.
     }

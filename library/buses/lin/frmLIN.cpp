@@ -555,8 +555,15 @@ void frmLIN::Init(clsLIN *owner, bool LoadSettings) {
     // From here on a failing step is skipped and the next one runs.
     try {
         clsSaveLoadSettings &settings = kx::panelSettings(this, m_objSaveLoad);
-        if (LoadSettings)
+        if (LoadSettings) {
+            const QString pattern = cmbPatternToSend->currentText();
             settings.DefaultLoadForm();
+            // Sent or stored, a frame joins the list: restored, it is red only
+            // when it is none of those and not the one the panel showed.
+            const QString restored = cmbPatternToSend->currentText();
+            const bool stored = cmbPatternToSend->findText(restored, Qt::MatchFixedString) >= 0;
+            kx::showUnconfirmed(cmbPatternToSend->lineEdit(), restored != pattern && !stored);
+        }
     } catch (const kx::Error &) {
         // A settings file that cannot be read leaves the boxes as laid out; the
         // reader has logged why.

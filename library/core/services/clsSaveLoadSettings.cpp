@@ -5,8 +5,15 @@
 #include "core/services/kxSettingsIO.h"
 #include "kxError.h"
 #include "kxPrompter.h"
+#include "kxTextFile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -18,6 +25,56 @@ bool holdsBadFileNameChar(const QString &name) {
     for (const QChar c : name)
         if (c.unicode() < 32 || QStringLiteral("/\\:\"<>|").contains(c))
             return true;
+    return false;
+}
+
+// Default files whose last load ended in an error: a file from a newer
+// version, one edited by hand. They are known by path, whichever settings
+// object of the window loads and saves them.
+QSet<QString> &unloadedDefaults() {
+    static QSet<QString> paths;
+    return paths;
+}
+QString fileKey(const QString &path) { return QFileInfo(path).absoluteFilePath(); }
+
+// Where the bytes of a default file that did not load are kept: beside it,
+// under a name that says so and that no window loads by itself. An earlier
+// copy of other bytes is never replaced; one of the same bytes is used again.
+bool keepUnloaded(const QString &path, QString *kept, QString *error) {
+    kept->clear();
+    QByteArray bytes;
+    const kx::TextFileResult read = kx::readFileBytes(path, &bytes);
+    if (!read.ok) {
+        // Gone since, or no file the save would replace either: nothing to keep.
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0 ? errno == ENOENT : !S_ISREG(st.st_mode))
+            return true;
+        *error = read.error;
+        return false;
+    }
+    QString base = path;
+    if (base.endsWith(kExt, Qt::CaseInsensitive))
+        base.chop(kExt.size());
+    for (int n = 1; n <= 1000; ++n) {
+        const QString candidate =
+            base + QStringLiteral(".not-loaded") + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + kExt;
+        if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink()) {
+            QByteArray existing;
+            if (kx::readFileBytes(candidate, &existing).ok && existing == bytes) {
+                *kept = candidate;
+                return true;
+            }
+            continue;
+        }
+        const kx::TextFileResult written = kx::writeFileAtomic(candidate, bytes);
+        if (!written.ok) {
+            *error = written.error;
+            return false;
+        }
+        *kept = candidate;
+        return true;
+    }
+    *error = QStringLiteral("No free name beside the file");
     return false;
 }
 
@@ -119,16 +176,41 @@ void clsSaveLoadSettings::DefaultSaveForm() {
         return;
     // The window stays under its parent while saving: a control's Visible is read
     // from its own setting, so the window need not be shown to save it truly.
-    const qint16 n = SaveItems(DefaultFileSpec());
+    const QString path = DefaultFileSpec();
+    if (unloadedDefaults().contains(fileKey(path))) {
+        // What the user had in a file this program could not read is not
+        // written over with the defaults: it is kept first, or nothing is saved.
+        QString kept, error;
+        if (!keepUnloaded(path, &kept, &error)) {
+            GlobalLogEntry(QStringLiteral("Default Save Settings: ERROR (%1) - File not saved! (%2 did not load and "
+                                          "could not be kept: %3)")
+                               .arg(kx::errPathFileAccess)
+                               .arg(path, error));
+            m_form->hide();
+            return;
+        }
+        if (!kept.isEmpty())
+            GlobalLogEntry(QStringLiteral("Default Save Settings: ") + path +
+                           QStringLiteral(" did not load; what it held is kept in ") + kept);
+    }
+    const qint16 n = SaveItems(path);
     if (n > 0)
         GlobalLogEntry(QStringLiteral("Default Save Settings: ERROR (%1) - File not saved!").arg(n));
+    else
+        unloadedDefaults().remove(fileKey(path));
     m_form->hide();
 }
 
 void clsSaveLoadSettings::DefaultLoadForm() {
-    const qint16 n = LoadItems(DefaultFileSpec(), false);
+    const QString path = DefaultFileSpec();
+    const qint16 n = LoadItems(path, false);
     if (n > 0)
         GlobalLogEntry(QStringLiteral("Default Load Settings: ERROR (%1) - File not loaded!").arg(n));
+    // A missing file is a first start, no failure.
+    if (n > 0 && n != kx::errFileNotFound)
+        unloadedDefaults().insert(fileKey(path));
+    else
+        unloadedDefaults().remove(fileKey(path));
 }
 
 qint16 clsSaveLoadSettings::SaveItems(const QString &FilePath, const QVariant &Items, const QString &) {

@@ -10,9 +10,9 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
-#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,18 +54,86 @@ QByteArray toAnsi(const QString &text) {
 namespace {
 const QByteArray kUtf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 
-// The text after the mark where the bytes there are UTF-8 throughout; none for
-// a file whose rest is not: that is a code-page file that happens to begin with
-// those three characters.
-std::optional<QString> utf8AfterMark(const QByteArray &bytes) {
-    if (!bytes.startsWith(kUtf8Bom))
-        return std::nullopt;
-    QStringDecoder dec(QStringDecoder::Utf8,
-                       QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = dec.decode(QByteArrayView(bytes).sliced(kUtf8Bom.size()));
-    if (dec.hasError())
-        return std::nullopt;
-    return text;
+// The length of the well-formed UTF-8 sequence that starts the bytes, 0 where
+// none does: no overlong form, no surrogate, nothing beyond U+10FFFF, nothing
+// cut off by the end.
+qsizetype utf8SequenceLength(const uchar *p, qsizetype avail) {
+    const uchar c = p[0];
+    qsizetype len = 0;
+    uchar lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        if (c == 0xE0)
+            lo = 0xA0;
+        else if (c == 0xED)
+            hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        if (c == 0xF0)
+            lo = 0x90;
+        else if (c == 0xF4)
+            hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (avail < len || p[1] < lo || p[1] > hi)
+        return 0;
+    for (qsizetype k = 2; k < len; ++k)
+        if (p[k] < 0x80 || p[k] > 0xBF)
+            return 0;
+    return len;
+}
+
+// The code page's characters of the bytes 0x80 to 0xFF.
+const std::array<char16_t, 128> &cp1252High() {
+    static const std::array<char16_t, 128> table = [] {
+        std::array<char16_t, 128> t{};
+        QByteArray bytes;
+        for (int b = 0x80; b <= 0xFF; ++b)
+            bytes += char(b);
+        const QString text = fromAnsi(bytes);
+        for (int k = 0; k < 128; ++k)
+            t[size_t(k)] = text.at(k).unicode();
+        return t;
+    }();
+    return table;
+}
+
+QString decodeUtf8Run(QByteArrayView bytes) {
+    // A U+FEFF inside the text is the text's own.
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return dec.decode(bytes);
+}
+
+// The text after the mark: UTF-8 where the bytes are UTF-8, and each byte that
+// is not its Windows-1252 character, as an editor that saved a code-page
+// letter into a UTF-8 file meant it. Nothing is lost and nothing is replaced.
+QString decodeMarked(QByteArrayView bytes) {
+    const auto *p = reinterpret_cast<const uchar *>(bytes.data());
+    const qsizetype n = bytes.size();
+    QString out;
+    qsizetype run = 0, i = 0;
+    while (i < n) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        if (const qsizetype len = utf8SequenceLength(p + i, n - i)) {
+            i += len;
+            continue;
+        }
+        if (run == 0)
+            out.reserve(n);  // the first stray byte
+        out += decodeUtf8Run(bytes.sliced(run, i - run));
+        out += QChar(cp1252High()[p[i] - 0x80]);
+        run = ++i;
+    }
+    if (run == 0)
+        return decodeUtf8Run(bytes);
+    out += decodeUtf8Run(bytes.sliced(run));
+    return out;
 }
 } // namespace
 
@@ -73,17 +141,21 @@ QByteArray encodeTextFile(const QString &text) {
     QByteArray ansi = toAnsi(text);
     // The code page's five unassigned bytes come back as the control characters
     // they stand for, so a text read from such a file still fits. A code-page
-    // file that begins like the mark reads back as written only while what
-    // follows is not UTF-8.
-    if ((isLatin1Alike(text) || fromAnsi(ansi) == text) && !utf8AfterMark(ansi))
+    // file that began like the mark would lose those three characters.
+    if ((isLatin1Alike(text) || fromAnsi(ansi) == text) && !ansi.startsWith(kUtf8Bom))
         return ansi;
     return kUtf8Bom + text.toUtf8();
 }
 
 QString decodeTextFile(const QByteArray &bytes) {
-    if (std::optional<QString> text = utf8AfterMark(bytes))
-        return *text;
-    return fromAnsi(bytes);
+    if (!bytes.startsWith(kUtf8Bom))
+        return fromAnsi(bytes);
+    // A mark is never text: an editor that marks what it saves may have put a
+    // second one in front of a file that had one already.
+    QByteArrayView rest(bytes);
+    while (rest.startsWith(kUtf8Bom))
+        rest = rest.sliced(kUtf8Bom.size());
+    return decodeMarked(rest);
 }
 
 QStringList splitLines(const QString &text) {
