@@ -252,7 +252,8 @@ void frmCOMPort::SelectPort(int port) {
             QString text = e.description();
             if (e.number() == kx::comPortInvalid)
                 text += QStringLiteral("\r\nCOM%1 has no serial device (KXLIB_COM%1 can name its path)").arg(port);
-            kx::prompter().msgBox(text, kx::vbOKOnly | kx::vbExclamation, QString::fromLatin1(kCaption));
+            if (!m_quietWithoutDevice)
+                kx::prompter().msgBox(text, kx::vbOKOnly | kx::vbExclamation, QString::fromLatin1(kCaption));
             if (self)
                 cmbPort->setCurrentIndex(0);
         }
