@@ -8,6 +8,7 @@
 #include "QtPrinters.h"
 #include "kxTestFiles.h"
 #include "clsCOMport.h"
+#include "clsLIN.h"
 #include "kxControls.h"
 #include "kxCtrlProps.h"
 #include "buses/cmdlist/CommandListModel.h"
@@ -16,6 +17,7 @@
 #include "ports/serial/kxSerialControl.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -247,9 +249,9 @@ TEST_F(I2CSerialPinsTest, PortBoxShowsThePortThatIsOpen) {
     qunsetenv("KXLIB_COM2");
 }
 
-// A start without the adapter shows "None", says nothing and leaves the
-// user's port in the settings file, so the next start with the adapter opens
-// it again. A port the box does not list (a file of another PC) stays in the
+// A start without the adapter, or with its port held by another client,
+// shows "None", says nothing and leaves the user's port in the settings file,
+// so the next start with the adapter opens it again. A port the box does not list (a file of another PC) stays in the
 // file the same way, with "None" shown.
 TEST_F(I2CSerialPinsTest, TheUsersPortOpensAgainAfterAStartWithoutIt) {
     const QString file = tempPath(QStringLiteral(".frmI2C_default.kxC"));
@@ -290,7 +292,22 @@ TEST_F(I2CSerialPinsTest, TheUsersPortOpensAgainAfterAStartWithoutIt) {
     EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
     EXPECT_EQ(portInFile(), com1);
 
+    // Held by another client (the LIN master's own serial control): the same.
     peer.mapToPort(1);
+    {
+        clsLIN lin;
+        lin.Init(nullptr, false);
+        lin.F()->findChild<QCheckBox *>(QStringLiteral("chkSendDummyFrames"))->setChecked(false);
+        lin.F()->findChild<QComboBox *>(QStringLiteral("cmbPort"))->setCurrentIndex(1);
+        ASSERT_TRUE(lin.F()->findChild<QObject *>(QStringLiteral("MSComm"))->property("PortOpen").toBool());
+        session([&](clsI2C &m) {
+            EXPECT_EQ(portBox(m)->currentText(), "None");
+            EXPECT_FALSE(serial->property("PortOpen").toBool());
+        });
+    }
+    EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
+    EXPECT_EQ(portInFile(), com1);
+
     session([&](clsI2C &m) {
         EXPECT_EQ(portBox(m)->currentText(), "COM1");
         EXPECT_TRUE(serial->property("PortOpen").toBool());

@@ -161,7 +161,8 @@ void clsI2C::Init(qint32 Timeout, qint32 InitDelay, qint32 StartDelay, QWidget *
             [this](const QString &direction, const QString &description) { logentry(direction, description, false); });
     panel->Init(this, LoadSettings);
     // The port the settings file names opens as the user's choice of it did;
-    // one that does not open leaves the box on "None" and stays in the file.
+    // one that does not open leaves the box on "None", says nothing at the
+    // start, and stays in the file.
     if (const int port = panel->chosenComPort(); port > 0 && m_comPort) {
         try {
             m_comPort->RestoreComPort(qint16(port));

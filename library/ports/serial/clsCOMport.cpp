@@ -109,10 +109,10 @@ void clsCOMport::SetComPortAgain(qint16 Port) {
 
 void clsCOMport::RestoreComPort(qint16 Port) {
     const QPointer<ComPortPanel> f = panel();
-    f->setQuietWithoutDevice(true);
+    f->setQuietOpen(true);
     const auto loud = qScopeGuard([f] {
         if (f)
-            f->setQuietWithoutDevice(false);
+            f->setQuietOpen(false);
     });
     SetComPortAgain(Port);
 }
