@@ -113,6 +113,12 @@ TEST_F(I2CPanelSizeTest, FirstShowAndEverySwitchTakeTheSizeOfTheMode) {
         mode(alone.F(), pro);
         expectSameAsFresh(alone, nullptr, pro);
     }
+    alone.F()->showMaximized();
+    settle();
+    mode(alone.F(), true);
+    alone.F()->showNormal();
+    settle();
+    expectSameAsFresh(alone, nullptr, true);
 }
 
 // On a screen lower than the Pro layout a window of its own scrolls it at
