@@ -1,13 +1,16 @@
 // The form settings reader on any file, against a window that holds every kind
-// of control the files name: control arrays, lists with item data, combo boxes,
-// multi-line text, menu items, option buttons, scroll bars, labels, frames and
-// timers.
+// of control the files name: control arrays, lists with item data, combo boxes
+// (a port box keeping its choice among them), multi-line text, menu items,
+// option buttons, scroll bars, labels, frames and timers. The file is written
+// again afterwards, as a panel does at its end: the writer takes what the
+// reader kept.
 // Seeds: tests/settings/golden
 // Grow: fuzz/seeds/settings/lines.kxC 32800 lines
 // MaxLen: 65536
 #include "kxFuzz.h"
 
 #include "clsSaveLoadSettings.h"
+#include "core/services/kxPanelSettings.h"
 #include "kxControls.h"
 
 #include <QAction>
@@ -45,6 +48,10 @@ std::unique_ptr<QWidget> sampleForm() {
     lst->addItems({QStringLiteral("alpha"), QStringLiteral("beta")});
     auto *cmb = named(new QComboBox(f), "cmbMode");
     cmb->addItems({QStringLiteral("one"), QStringLiteral("two")});
+    auto *port = named(new QComboBox(f), "cmbPort");
+    for (int i = 0; i < 3; ++i)
+        port->addItem(i ? QStringLiteral("COM%1").arg(i) : QStringLiteral("None"), i);
+    kx::keepChoice(port);
     named(new QPlainTextEdit(f), "txtNotes");
     named(new QLineEdit(f), "txtName");
     named(new QPushButton(QStringLiteral("Go"), f), "cmdGo");
@@ -67,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     clsSaveLoadSettings settings;
     settings.Init(form.get());
     settings.LoadItems(path, size > 0 && (data[0] & 1));
+    settings.SaveItems(path + QStringLiteral(".saved"));
     kx::fuzz::resetPrompter();
     return 0;
 }

@@ -35,6 +35,7 @@ public:
     bool busControlsEnabled = true;
     bool comSettingsShown = true;
     QList<int> comPorts;            // every open port shown (0 none)
+    int chosenPort = 0;             // the port the panel names as the user's
     QStringList sent, received;
     QStringList listeners;
 
@@ -77,6 +78,7 @@ public:
     void setBusControlsEnabled(bool on) override { busControlsEnabled = on; }
     void showComSettings(bool on) override { comSettingsShown = on; }
     void showComPort(int port) override { comPorts << port; }
+    int chosenComPort() const override { return chosenPort; }
     void showPatternToSend(const QString &text) override { sent << text; }
     void showPatternReceived(const QString &text) override { received << text; }
     QString speedText() const override { return speed; }

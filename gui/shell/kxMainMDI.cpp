@@ -229,7 +229,7 @@ void kxMainMDI::CenterChild(QWidget *Parent, QWidget *Child) {
     const TwipsPosition at = centerChildTwips(kx::pixelsToTwips(p.width()), kx::pixelsToTwips(p.height()),
                                               kx::pixelsToTwips(c.width()), kx::pixelsToTwips(c.height()));
     const QPoint pos(kx::twipsToPixels(at.left), kx::twipsToPixels(at.top));
-    Child->move(kx::placeOnScreen(pos, Child->size().grownBy(kx::windowFrame(Child)), kx::screenArea(Parent)));
+    kx::placeFrame(Child, pos, kx::screenArea(Parent));
 }
 
 void kxMainMDI::placeChild(QWidget *Child) {
@@ -238,7 +238,7 @@ void kxMainMDI::placeChild(QWidget *Child) {
     } catch (const kx::Error &) {
         // Only the 16-bit overflow: the same place in pixels, on the screen.
         const QSize c = Child->frameGeometry().size();
-        Child->move(kx::placeOnScreen(centerChildPixels(frameGeometry().size(), c), c, kx::screenArea(this)));
+        kx::placeFrame(Child, centerChildPixels(frameGeometry().size(), c), kx::screenArea(this));
     }
 }
 

@@ -115,6 +115,10 @@ public:
     // Selects entry Port of the port selector (0 closes, 1 COM1, 2 COM2) as a
     // user's choice does; error 380 for a position beyond the list.
     void SetComPortAgain(qint16 Port);
+    // As SetComPortAgain, for the port a settings file names: one that does
+    // not open (no device, in use, settings refused) leaves "None" selected
+    // without a message.
+    void RestoreComPort(qint16 Port);
     // Selects entry BaudRate (a list position: 0 = 110 ... 12 = 256000) and
     // applies the line settings; error 380 beyond the list.
     void SetBaudrateAgain(qint16 BaudRate);

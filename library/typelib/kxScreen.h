@@ -20,8 +20,9 @@ QRect screenArea(const QWidget *window = nullptr);
 void setScreenArea(const QRect &area);
 
 // The frame the window system draws around a top-level window: the window's
-// own once it is known, else the last one seen on a window of the program,
-// else an estimate from the font. None for a window without decoration.
+// own once it is known, else the one of another window of the program, else
+// an estimate from the font and the style's title bar. None for a window
+// without decoration.
 QMargins windowFrame(const QWidget *window);
 
 // The room a window's contents have on the area when its frame must fit too.
@@ -30,6 +31,15 @@ QSize roomOnScreen(const QMargins &frame, const QRect &area);
 // area: moved in as little as possible; a frame larger than the area keeps
 // its top-left corner on it.
 QPoint placeOnScreen(QPoint topLeft, QSize frameSize, const QRect &area);
+// The client area of a window of clientSize whose frame, with these margins,
+// lies at frameTopLeft moved onto the area: its title bar on the screen.
+QRect clientOnScreen(QPoint frameTopLeft, QSize clientSize, const QMargins &frame, const QRect &area);
+// Moves a top-level window so that its frame lies at frameTopLeft, moved onto
+// the area. A window just shown, which the window system has not framed yet,
+// would take a frame position for its client area and have its title bar
+// above the point, off a screen whose top it was placed at: it is placed by
+// its client area, with the frame as windowFrame estimates it.
+void placeFrame(QWidget *window, QPoint frameTopLeft, const QRect &area);
 
 // Caps a top-level window to its screen: its size and its minimum size are
 // at most the room on the work area, and a window that was capped, or placed

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -33,6 +34,33 @@ inline void writeBytes(const QString &path, const QByteArray &bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
     ASSERT_EQ(f.write(bytes), bytes.size()) << path.toStdString();
+}
+
+// The lines of one control's block in a form settings file, from its section
+// line "[name]" up to the empty line that ends it, without the section line.
+inline QStringList settingsBlock(const QString &path, const QString &control) {
+    const QStringList lines = QString::fromLatin1(fileBytes(path)).split(QStringLiteral("\r\n"));
+    const qsizetype start = lines.indexOf(QLatin1Char('[') + control + QLatin1Char(']'));
+    QStringList block;
+    for (qsizetype i = start + 1; start >= 0 && i < lines.size() && !lines[i].isEmpty(); ++i)
+        block << lines[i];
+    return block;
+}
+
+// Rewrites lines of one control's block in a form settings file, "Key=" ones
+// by each key's new line, as a file of another session may hold them.
+inline void setSettingsLines(const QString &path, const QString &control, const QStringList &newLines) {
+    QStringList lines = QString::fromLatin1(fileBytes(path)).split(QStringLiteral("\r\n"));
+    bool inBlock = false;
+    for (QString &line : lines) {
+        if (line.startsWith(QLatin1Char('[')))
+            inBlock = line == QLatin1Char('[') + control + QLatin1Char(']');
+        else if (inBlock)
+            for (const QString &replacement : newLines)
+                if (line.section(QLatin1Char('='), 0, 0) == replacement.section(QLatin1Char('='), 0, 0))
+                    line = replacement;
+    }
+    writeBytes(path, lines.join(QStringLiteral("\r\n")).toLatin1());
 }
 
 // What stands at path itself, a link not followed: "file", "link", "fifo",

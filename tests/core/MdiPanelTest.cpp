@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <functional>
 
@@ -37,6 +38,58 @@ protected:
         hide();
     }
 };
+
+// A panel whose layout asks for more room than it must have.
+class AskingPanel : public QWidget {
+public:
+    explicit AskingPanel(QSize asks) : m_asks(asks) {}
+    QSize sizeHint() const override { return m_asks; }
+    QSize minimumSizeHint() const override { return {100, 100}; }
+
+private:
+    QSize m_asks;
+};
+
+// Sized to its layout, a panel takes the room the area really has: a scroll
+// bar that another sub-window brings up takes its share too, so the panel's
+// right edge with its title buttons, or its lower edge, never lies under it
+// and the area needs no bar in the panel's other direction.
+TEST_F(MdiPanelTest, ResizeToLayoutLeavesRoomForTheBarAnotherSubWindowBringsUp) {
+    const struct {
+        const char *name;
+        QSize other, asks;
+        bool vertical;
+    } cases[] = {
+        {"a tall sub-window, a wide panel", {200, 1500}, {3000, 300}, true},
+        {"a wide sub-window, a tall panel", {1500, 100}, {300, 3000}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QMdiArea area;
+        area.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        area.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        area.resize(800, 600);
+        area.show();
+        auto *other = new QWidget;
+        other->setMinimumSize(c.other);
+        QMdiSubWindow *otherSub = area.addSubWindow(other);
+        otherSub->show();
+        otherSub->move(0, 0);
+        auto *panel = new AskingPanel(c.asks);
+        QMdiSubWindow *sub = attachPanel(panel, &area);
+        panel->show();
+        sub->move(0, 0);
+        resizeToLayout(panel);
+        processEvents();
+        QScrollBar *bar = c.vertical ? area.verticalScrollBar() : area.horizontalScrollBar();
+        QScrollBar *across = c.vertical ? area.horizontalScrollBar() : area.verticalScrollBar();
+        ASSERT_TRUE(bar->isVisible());
+        EXPECT_FALSE(across->isVisible());
+        const QRect view = area.viewport()->rect();
+        EXPECT_LE(sub->geometry().right(), view.right());
+        EXPECT_LE(sub->geometry().bottom(), view.bottom());
+    }
+}
 
 TEST_F(MdiPanelTest, SubWindowFollowsThePanelsShowHideCloseAndDestruction) {
     auto *panel = new HidingPanel;

@@ -6,7 +6,9 @@
 
 #include "PtyPeer.h"
 #include "QtPrinters.h"
+#include "kxTestFiles.h"
 #include "clsCOMport.h"
+#include "clsLIN.h"
 #include "kxControls.h"
 #include "kxCtrlProps.h"
 #include "buses/cmdlist/CommandListModel.h"
@@ -15,10 +17,13 @@
 #include "ports/serial/kxSerialControl.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <functional>
 
 using namespace kx::test;
 
@@ -210,7 +215,7 @@ TEST_F(I2CSerialPinsTest, PanelOperationsWithoutAPortSayOnceThatThePortIsNotOpen
 
 // The panel's port box shows the port that is open: after a choice of a port
 // that will not open it reads "None" as the serial panel does, and a master
-// started again from its settings file shows no port while none is open.
+// started again from its settings file opens the port the user chose.
 TEST_F(I2CSerialPinsTest, PortBoxShowsThePortThatIsOpen) {
     qputenv("KXLIB_COM2", "/dev/kx-no-such-device");
     QWidget *panel = master->F();
@@ -235,8 +240,86 @@ TEST_F(I2CSerialPinsTest, PortBoxShowsThePortThatIsOpen) {
     clsI2C again;
     again.COMPort(com.get());
     again.Init(0, 0, 0, nullptr, true);
+    EXPECT_EQ(again.F()->findChild<QComboBox *>(QStringLiteral("cmbPort"))->currentText(), "COM1");
+    EXPECT_TRUE(serial->property("PortOpen").toBool());
+    // Closed by the program (its Stop), the panel shown again says so.
+    kx::setCtrlProperty(serialBox, "ListIndex", 0);
+    again.Show();
     EXPECT_EQ(again.F()->findChild<QComboBox *>(QStringLiteral("cmbPort"))->currentText(), "None");
     qunsetenv("KXLIB_COM2");
+}
+
+// A start without the adapter, or with its port held by another client,
+// shows "None", says nothing and leaves the user's port in the settings file,
+// so the next start with the adapter opens it again. A port the box does not list (a file of another PC) stays in the
+// file the same way, with "None" shown.
+TEST_F(I2CSerialPinsTest, TheUsersPortOpensAgainAfterAStartWithoutIt) {
+    const QString file = tempPath(QStringLiteral(".frmI2C_default.kxC"));
+    QObject *serial = com->MSComm().value<QObject *>();
+    auto *serialBox = qobject_cast<QComboBox *>(com->GetCtrl("cmbPort").value<QObject *>());
+    auto portBox = [](clsI2C &m) { return m.F()->findChild<QComboBox *>(QStringLiteral("cmbPort")); };
+    auto portInFile = [&] {
+        return settingsBlock(file, QStringLiteral("cmbPort")).filter(QRegularExpression(QStringLiteral("^(Text|ListIndex)=")));
+    };
+    // A session of the program: the master started from its settings file,
+    // the serial port closed at its end.
+    auto session = [&](const std::function<void(clsI2C &)> &during) {
+        {
+            clsI2C m;
+            m.COMPort(com.get());
+            m.Init(0, 0, 0, nullptr, true);
+            m.Show();
+            during(m);
+        }
+        kx::setCtrlProperty(serialBox, "ListIndex", 0);
+    };
+    master->F()->show();
+    QTest::keyClick(portBox(*master), Qt::Key_Home);
+    QTest::keyClick(portBox(*master), Qt::Key_Down);  // the user picks COM1
+    ASSERT_TRUE(serial->property("PortOpen").toBool());
+    master.reset();
+    kx::setCtrlProperty(serialBox, "ListIndex", 0);
+    const QStringList com1{QStringLiteral("Text=\"COM1\""), QStringLiteral("ListIndex=1")};
+    ASSERT_EQ(portInFile(), com1);
+
+    qputenv("KXLIB_COM1", "/dev/kx-no-such-device");
+    prompter.clear();
+    session([&](clsI2C &m) {
+        EXPECT_EQ(portBox(m)->currentText(), "None");
+        EXPECT_FALSE(serial->property("PortOpen").toBool());
+        m.Hide();  // saves, as the program's Stop does
+    });
+    EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
+    EXPECT_EQ(portInFile(), com1);
+
+    // Held by another client (the LIN master's own serial control): the same.
+    peer.mapToPort(1);
+    {
+        clsLIN lin;
+        lin.Init(nullptr, false);
+        lin.F()->findChild<QCheckBox *>(QStringLiteral("chkSendDummyFrames"))->setChecked(false);
+        lin.F()->findChild<QComboBox *>(QStringLiteral("cmbPort"))->setCurrentIndex(1);
+        ASSERT_TRUE(lin.F()->findChild<QObject *>(QStringLiteral("MSComm"))->property("PortOpen").toBool());
+        session([&](clsI2C &m) {
+            EXPECT_EQ(portBox(m)->currentText(), "None");
+            EXPECT_FALSE(serial->property("PortOpen").toBool());
+        });
+    }
+    EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
+    EXPECT_EQ(portInFile(), com1);
+
+    session([&](clsI2C &m) {
+        EXPECT_EQ(portBox(m)->currentText(), "COM1");
+        EXPECT_TRUE(serial->property("PortOpen").toBool());
+    });
+
+    const QStringList com7{QStringLiteral("Text=\"COM7\""), QStringLiteral("ListIndex=-1")};
+    setSettingsLines(file, QStringLiteral("cmbPort"), com7);
+    session([&](clsI2C &m) {
+        EXPECT_EQ(portBox(m)->currentText(), "None");
+        EXPECT_FALSE(serial->property("PortOpen").toBool());
+    });
+    EXPECT_EQ(portInFile(), com7);
 }
 
 // One click says once that the port is not open, however many frames it

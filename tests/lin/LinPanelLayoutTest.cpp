@@ -8,9 +8,14 @@
 #include "kxMdiPanel.h"
 #include "kxScreen.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
 
 namespace {
 
@@ -71,6 +76,70 @@ TEST_F(LinPanelLayoutTest, SwitchedToProEveryFrameOperationControlHasItsRoom) {
             // As large as its layout asks, no more: Easy gives the room back.
             EXPECT_EQ(p.size(), kx::wholeSizeHint(&p));
         }
+        lin.reset();
+        settle();
+    }
+}
+
+// Left in Pro with File > Exit (the program hides the master on its request)
+// and started again from its settings file, the panel shows the whole Pro
+// layout: the sequencer's run control and "ms" label too, so the command list
+// can be replayed without choosing Pro again.
+TEST_F(LinPanelLayoutTest, ProRestartShowsTheWholeRunControlRow) {
+    startMaster();
+    QObject::connect(lin.get(), &clsLIN::UnloadRequest, lin.get(), [this] { lin->Hide(); });
+    panel().mnuMode_Pro->trigger();
+    lin->Show();
+    settle();
+    panel().findChild<QAction *>(QStringLiteral("mnuLiN_Exit"))->trigger();
+    ASSERT_FALSE(panel().isVisible());
+    lin.reset();
+    settle();
+
+    startMaster(true);
+    lin->Show();
+    settle();
+    frmLIN &p = panel();
+    ASSERT_TRUE(p.isProMode());
+    EXPECT_EQ(p.windowTitle(), QStringLiteral("LIN master (Pro)"));
+    const QList<QWidget *> row{p.cmdCtrlRun, p.chkSingleStep, p.cmdBreakpoint, p.cmdLogWait, p.txtWaitms, p.lblMs};
+    for (QWidget *w : row)
+        EXPECT_TRUE(w->isVisible()) << row.indexOf(w);
+    EXPECT_TRUE(p.cmdLIN->isVisible());
+    EXPECT_EQ(squeezed(p), QStringList());
+    EXPECT_EQ(p.size(), kx::wholeSizeHint(&p));
+}
+
+// A panel maximised in the frame keeps filling it through a mode switch, and
+// restored it takes the size of the mode it shows then, not the size it had
+// in the other mode.
+TEST_F(LinPanelLayoutTest, RestoredAfterASwitchWhileMaximisedTakesTheModesSize) {
+    QMdiArea area;
+    area.resize(1400, 1000);
+    area.show();
+    for (bool pro : {true, false}) {
+        SCOPED_TRACE(pro ? "to Pro" : "to Easy");
+        kxGlobals::SetAppPath(tempDir.path());
+        lin = std::make_unique<clsLIN>();
+        lin->Init(&area, false);
+        frmLIN &p = panel();
+        (pro ? p.mnuMode_Easy : p.mnuMode_Pro)->trigger();
+        lin->Show();
+        settle();
+        auto *sub = qobject_cast<QMdiSubWindow *>(kx::panelWindow(&p));
+        ASSERT_TRUE(sub);
+        sub->showMaximized();
+        settle();
+        const QSize maximised = sub->size();
+        (pro ? p.mnuMode_Pro : p.mnuMode_Easy)->trigger();
+        settle();
+        EXPECT_TRUE(sub->isMaximized());
+        EXPECT_EQ(sub->size(), maximised);
+        sub->showNormal();
+        settle();
+        EXPECT_EQ(p.txtPatternReceived->isVisible(), pro);
+        EXPECT_EQ(squeezed(p), QStringList());
+        EXPECT_EQ(p.size(), kx::wholeSizeHint(&p));
         lin.reset();
         settle();
     }

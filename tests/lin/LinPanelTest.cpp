@@ -2,11 +2,14 @@
 // requests of "Data transfer", the list of frames and the received-sum colour.
 #include "LinTestSupport.h"
 
+#include "PtyPeer.h"
 #include "SimLinSlave.h"
 #include "buses/cmdlist/CommandListModel.h"
 #include "buses/lin/frmLIN.h"
 #include "clsLIN.h"
 #include "core/services/kxGlobals.h"
+#include "kxCtrlProps.h"
+#include "kxTestFiles.h"
 #include "kxTwips.h"
 
 #include <QCheckBox>
@@ -14,6 +17,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 using kx::test::bytes;
@@ -232,4 +236,117 @@ TEST_F(LinPanelTest, SequencerSendsNoFrameWithATokenThatIsNoHex) {
     ASSERT_EQ(prompter.msgBoxTexts().size(), 2) << prompter.msgBoxTexts().join('|').toStdString();
     for (const QString &text : prompter.msgBoxTexts())
         EXPECT_TRUE(text.startsWith(QStringLiteral("ParseByteFromHexStream: Incorrect data: "))) << text.toStdString();
+}
+
+// The port box between sessions: it shows the port that is open, while the
+// settings file keeps the port the user chose, for the next start.
+class LinPortChoiceTest : public LinMasterTest {
+protected:
+    kx::sim::PtyPeer adapter;  // COM2, while it is plugged in
+
+    void SetUp() override { ASSERT_TRUE(adapter.isOpen()); }
+    void TearDown() override {
+        LinMasterTest::TearDown();
+        qunsetenv("KXLIB_COM2");
+    }
+    void plugIn(bool in) {
+        if (in)
+            adapter.mapToPort(2);
+        else
+            qputenv("KXLIB_COM2", "/dev/kx-no-such-device");
+    }
+    // A session of the program: the master started from its settings file.
+    void startSession() {
+        startMaster(true);
+        panel().show();
+        processEvents();
+    }
+    // Its end: the master's release saves the panel.
+    void endSession() {
+        lin.reset();
+        processEvents();
+    }
+    bool portOpen() { return panel().findChild<QObject *>(QStringLiteral("MSComm"))->property("PortOpen").toBool(); }
+    QString settingsFile() const { return tempPath(QStringLiteral(".frmLIN_default.kxC")); }
+    // The port box's Text and ListIndex lines in the settings file.
+    QStringList portInFile() const {
+        return kx::test::settingsBlock(settingsFile(), QStringLiteral("cmbPort"))
+            .filter(QRegularExpression(QStringLiteral("^(Text|ListIndex)=")));
+    }
+};
+
+// A start without the adapter shows "None" and leaves the user's port in the
+// settings file, so the next start with the adapter opens it again. The user's
+// own "None" is kept too; the program closing the port (its Stop and its end
+// select "None") is no choice of the user's.
+TEST_F(LinPortChoiceTest, TheUsersPortOpensAgainAfterAStartWithoutIt) {
+    const QStringList com2{QStringLiteral("Text=\"COM2\""), QStringLiteral("ListIndex=2")};
+    plugIn(true);
+    startSession();
+    panel().chkSendDummyFrames->setChecked(false);
+    QTest::keyClick(panel().cmbPort, Qt::Key_End);
+    ASSERT_EQ(panel().cmbPort->currentText(), QStringLiteral("COM2"));
+    ASSERT_TRUE(portOpen());
+    endSession();
+
+    plugIn(false);
+    startSession();
+    EXPECT_EQ(panel().cmbPort->currentText(), QStringLiteral("None"));
+    EXPECT_FALSE(portOpen());
+    lin->Hide();  // saves, as the program's Stop does
+    endSession();
+    EXPECT_EQ(portInFile(), com2);
+
+    plugIn(true);
+    startSession();
+    EXPECT_EQ(panel().cmbPort->currentText(), QStringLiteral("COM2"));
+    EXPECT_TRUE(portOpen());
+    kx::setCtrlProperty(panel().cmbPort, QStringLiteral("ListIndex"), 0);
+    EXPECT_FALSE(portOpen());
+    endSession();
+    EXPECT_EQ(portInFile(), com2);
+
+    // A pick of a port that does not open is the user's choice as well.
+    plugIn(false);
+    startSession();
+    QTest::keyClick(panel().cmbPort, Qt::Key_End);
+    EXPECT_EQ(panel().cmbPort->currentText(), QStringLiteral("None"));
+    endSession();
+    EXPECT_EQ(portInFile(), com2);
+
+    plugIn(true);
+    startSession();
+    EXPECT_TRUE(portOpen());
+    QTest::keyClick(panel().cmbPort, Qt::Key_Home);
+    EXPECT_FALSE(portOpen());
+    endSession();
+    startSession();
+    EXPECT_EQ(panel().cmbPort->currentText(), QStringLiteral("None"));
+    EXPECT_FALSE(portOpen());
+    EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
+}
+
+// A settings file may name a port the box does not list (another PC's) or
+// one that is gone: the box shows "None", the port that is open, and the file
+// goes on naming that port.
+TEST_F(LinPortChoiceTest, APortTheBoxCannotShowLeavesNoneAndStaysInTheFile) {
+    plugIn(false);
+    startMaster(false);
+    endSession();  // the settings file of a first session
+    const struct {
+        const char *text;
+        int listIndex, savedListIndex;
+    } cases[] = {{"COM7", -1, -1}, {"COM2", 2, 2}, {"COM2", -1, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text << " " << c.listIndex);
+        const QString text = QStringLiteral("Text=\"%1\"").arg(QLatin1String(c.text));
+        kx::test::setSettingsLines(settingsFile(), QStringLiteral("cmbPort"),
+                                   {text, QStringLiteral("ListIndex=%1").arg(c.listIndex)});
+        startSession();
+        EXPECT_EQ(panel().cmbPort->currentIndex(), 0);
+        EXPECT_EQ(panel().cmbPort->currentText(), QStringLiteral("None"));
+        EXPECT_FALSE(portOpen());
+        endSession();
+        EXPECT_EQ(portInFile(), (QStringList{text, QStringLiteral("ListIndex=%1").arg(c.savedListIndex)}));
+    }
 }

@@ -335,7 +335,7 @@ TEST_F(LinTimersTargetsTest, SettingsComeBackAfterARestart) {
     EXPECT_TRUE(q.mnuMode_Pro->isChecked());
     EXPECT_EQ(q.windowTitle(), QStringLiteral("LIN master (Pro)"));
     EXPECT_FALSE(q.cmdLogWait->isHidden());
-    EXPECT_TRUE(q.cmdCtrlRun->isHidden());  // until Pro is chosen from the menu again
+    EXPECT_FALSE(q.cmdCtrlRun->isHidden());  // the whole Pro layout
     EXPECT_TRUE(q.commandList().lines().isEmpty());
 }
 

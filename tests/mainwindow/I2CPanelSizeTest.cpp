@@ -87,14 +87,21 @@ TEST_F(I2CPanelSizeTest, FirstShowAndEverySwitchTakeTheSizeOfTheMode) {
         mode(framed.F(), pro);
         expectSameAsFresh(framed, main->mdiArea(), pro);
     }
-    // Maximised, it keeps filling the area.
+    // Maximised, it keeps filling the area; restored, it takes the size of
+    // the mode it shows then, not the one it had before the switch.
     auto *sub = static_cast<QMdiSubWindow *>(kx::panelWindow(framed.F()));
-    sub->showMaximized();
-    settle();
-    const QSize maximised = sub->size();
-    mode(framed.F(), false);
-    EXPECT_TRUE(sub->isMaximized());
-    EXPECT_EQ(sub->size(), maximised);
+    for (bool pro : {false, true}) {
+        SCOPED_TRACE(pro ? "maximised to Pro" : "maximised to Easy");
+        sub->showMaximized();
+        settle();
+        const QSize maximised = sub->size();
+        mode(framed.F(), pro);
+        EXPECT_TRUE(sub->isMaximized());
+        EXPECT_EQ(sub->size(), maximised);
+        sub->showNormal();
+        settle();
+        expectSameAsFresh(framed, main->mdiArea(), pro);
+    }
 
     // A window of its own.
     clsI2C alone;
@@ -106,6 +113,12 @@ TEST_F(I2CPanelSizeTest, FirstShowAndEverySwitchTakeTheSizeOfTheMode) {
         mode(alone.F(), pro);
         expectSameAsFresh(alone, nullptr, pro);
     }
+    alone.F()->showMaximized();
+    settle();
+    mode(alone.F(), true);
+    alone.F()->showNormal();
+    settle();
+    expectSameAsFresh(alone, nullptr, true);
 }
 
 // On a screen lower than the Pro layout a window of its own scrolls it at

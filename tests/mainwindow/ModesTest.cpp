@@ -8,6 +8,7 @@
 #include "SimRizIraBox.h"
 
 #include <QComboBox>
+#include <QTest>
 
 namespace kx::test {
 namespace {
@@ -182,6 +183,47 @@ TEST_F(ModesTest, StopReturnsTheMastersToTheirClosedSerialPorts) {
     EXPECT_EQ(main->Lin()->LinTargetCurrent(), lintarget_COM);
     EXPECT_FALSE(linPort->property("PortOpen").toBool());
     EXPECT_EQ(linPorts->currentIndex(), 0);
+    EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
+}
+
+// The ports the user chose on the masters' panels open again at the next
+// start: the program's Stop and its end close them and select "None", which
+// is no choice of the user's, and the settings files keep the user's ports.
+TEST_F(ModesTest, PortsTheUserChoseOpenAgainAtTheNextStart) {
+    sim::PtyPeer i2cPeer, linPeer;
+    ASSERT_TRUE(i2cPeer.isOpen() && linPeer.isOpen());
+    i2cPeer.mapToPort(1);
+    linPeer.mapToPort(2);
+    ASSERT_NO_FATAL_FAILURE(startWith(false));
+    auto portBox = [](QWidget *panel) { return panel->findChild<QComboBox *>(QStringLiteral("cmbPort")); };
+    auto linPortOpen = [this] {
+        return main->Lin()->F()->findChild<QObject *>(QStringLiteral("MSComm"))->property("PortOpen").toBool();
+    };
+    auto i2cPortOpen = [this] { return main->COM()->MSComm().value<QObject *>()->property("PortOpen").toBool(); };
+
+    click("tbI2C");
+    QTest::keyClick(portBox(main->I2C()->F()), Qt::Key_Down);  // COM1
+    ASSERT_TRUE(i2cPortOpen());
+    click("tbStopI2C");
+    EXPECT_FALSE(i2cPortOpen());
+    click("tbLIN");
+    QTest::keyClick(portBox(main->Lin()->F()), Qt::Key_End);  // COM2
+    ASSERT_TRUE(linPortOpen());
+    click("tbStopLIN");
+    EXPECT_FALSE(linPortOpen());
+    choose("mnukxLib_Exit");
+    ASSERT_TRUE(main->HasEnded());
+    main.reset();
+    flushDeletes();
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_TRUE(i2cPortOpen());
+    EXPECT_TRUE(linPortOpen());
+    click("tbLIN");
+    EXPECT_EQ(portBox(main->Lin()->F())->currentText(), QStringLiteral("COM2"));
+    click("tbStopLIN");
+    click("tbI2C");
+    EXPECT_EQ(portBox(main->I2C()->F())->currentText(), QStringLiteral("COM1"));
     EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
 }
 

@@ -232,6 +232,29 @@ TEST(CenterChildTest, ScreenRuleKeepsTheTitleBarVisible) {
     EXPECT_EQ(kx::placeOnScreen({100, 100}, {400, 300}, QRect(1280, 0, 1920, 1080)), QPoint(1280, 100));
 }
 
+// A window the window system has not framed yet is placed by its client area:
+// the frame's margins (estimated until they are known) lie around it, and the
+// frame's top, its title bar, lies on the screen's work area.
+TEST(CenterChildTest, ClientAreaLeavesTheTitleBarOnTheScreen) {
+    const QMargins frame(1, 20, 1, 5);
+    const QRect screen(0, 0, 1024, 768);
+    const struct {
+        QPoint frameAt;
+        QSize client;
+        QRect area, expected;
+    } cases[] = {
+        {{100, 2}, {300, 500}, screen, {101, 22, 300, 500}},     // below its title bar
+        {{100, -67}, {300, 500}, screen, {101, 20, 300, 500}},   // above the screen: the frame's top on it
+        {{900, 600}, {300, 500}, screen, {723, 263, 300, 500}},  // beyond the lower right: within
+        {{-40, -40}, {1100, 900}, screen, {1, 20, 1100, 900}},   // larger than the screen
+        {{100, 0}, {300, 500}, QRect(0, 30, 1024, 738), {101, 50, 300, 500}},  // a panel above the work area
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frameAt.x() << "," << c.frameAt.y());
+        EXPECT_EQ(kx::clientOnScreen(c.frameAt, c.client, frame, c.area), c.expected);
+    }
+}
+
 TEST_F(SmallWindowsTest, CenterChildPlacesInScreenCoordinates) {
     QWidget parent, child;
     parent.resize(kx::twipsToPixels(9000), kx::twipsToPixels(9000));

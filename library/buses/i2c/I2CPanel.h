@@ -51,6 +51,9 @@ public:
     virtual void showComSettings(bool on) = 0;
     // The serial port that is open (0 none), shown in the port box.
     virtual void showComPort(int port) = 0;
+    // The serial port the user chose in the port box or the settings file
+    // names, whether or not it is open (0 none, or one the box does not list).
+    virtual int chosenComPort() const = 0;
     // The frame box and the received-bytes box after a frame.
     virtual void showPatternToSend(const QString &text) = 0;
     virtual void showPatternReceived(const QString &text) = 0;

@@ -5,6 +5,7 @@
 
 #include "buses/i2c/I2CErrors.h"
 #include "buses/i2c/I2CPanel.h"
+#include "clsCOMport.h"
 #include "core/runtime/kxVariant.h"
 #include "kxControls.h"
 #include "kxError.h"
@@ -79,6 +80,8 @@ void clsI2C::SetPosition(const QVariant &Top, const QVariant &Leftt) {
 
 void clsI2C::Show() {
     requirePanel();
+    // The host may have closed the serial port while the panel was hidden.
+    m_panel->showComPort(openComPort());
     kx::bringToFront(m_panel);
 }
 
@@ -157,7 +160,16 @@ void clsI2C::Init(qint32 Timeout, qint32 InitDelay, qint32 StartDelay, QWidget *
     connect(panel, &I2CPanel::Log, this,
             [this](const QString &direction, const QString &description) { logentry(direction, description, false); });
     panel->Init(this, LoadSettings);
-    // A port box restored from the settings file opened no port.
+    // The port the settings file names opens as the user's choice of it did;
+    // one that does not open leaves the box on "None", says nothing at the
+    // start, and stays in the file.
+    if (const int port = panel->chosenComPort(); port > 0 && m_comPort) {
+        try {
+            m_comPort->RestoreComPort(qint16(port));
+        } catch (const kx::Error &) {
+            // Set-up goes on statement by statement; the box shows what is open.
+        }
+    }
     panel->showComPort(openComPort());
     if (ParentForm)
         kx::attachPanel(panel, ParentForm);

@@ -320,7 +320,11 @@ void frmI2C::buildControls() {
         if (m_owner && m_txtUSBI2CSpeed->isVisible())
             m_owner->I2Ctarget(i2ctarget_USBHID);
     });
+    // The box shows the port that is open; its settings file keeps the port the
+    // user picked or the file named, which the master opens at the next start.
+    kx::keepChoice(m_cmbPort);
     connect(m_cmbPort, &QComboBox::activated, this, [this](int index) {
+        kx::setKeptChoice(m_cmbPort, m_cmbPort->itemText(index));
         if (!m_owner)
             return;
         try {
@@ -508,6 +512,11 @@ void frmI2C::showComPort(int port) {
     const int entry = m_cmbPort->findData(port);
     if (entry >= 0)
         m_cmbPort->setCurrentIndex(entry);
+}
+
+int frmI2C::chosenComPort() const {
+    const int entry = m_cmbPort->findText(kx::keptChoice(m_cmbPort), Qt::MatchFixedString);
+    return entry >= 0 ? m_cmbPort->itemData(entry).toInt() : 0;
 }
 
 QString frmI2C::speedText() const { return m_txtUSBI2CSpeed->text(); }

@@ -59,6 +59,7 @@ public:
     void setBusControlsEnabled(bool on) override;
     void showComSettings(bool on) override;
     void showComPort(int port) override;
+    int chosenComPort() const override;
     void showPatternToSend(const QString &text) override;
     void showPatternReceived(const QString &text) override;
     QString speedText() const override;

@@ -43,6 +43,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSerialPort>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -481,9 +482,22 @@ void frmLIN::buildUi() {
             // The port keeps its old settings; the next frame reports a closed or refused port.
         }
     });
+    // The box shows the port that is open; its settings file keeps the port the
+    // user picked or the file named, so a port that did not open is tried again
+    // at the next start. The program's own selections (a stop or the end
+    // selecting "None") only open and close.
+    kx::keepChoice(cmbPort);
+    cmbPort->installEventFilter(this);
     connect(cmbPort, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int i) {
-        if (i >= 0)
-            SelectPort(cmbPort->itemData(i).toInt());
+        if (i < 0)
+            return;
+        m_portPicked = cmbPort->itemText(i);
+        SelectPort(cmbPort->itemData(i).toInt());
+    });
+    // Qt reports the entry the box shows after the pick, which may be "None"
+    // for a port that did not open.
+    connect(cmbPort, &QComboBox::activated, this, [this](int i) {
+        kx::setKeptChoice(cmbPort, m_portPicked.isNull() ? cmbPort->itemText(i) : m_portPicked);
     });
     connect(cmdCalibration, &QPushButton::clicked, this, [this] {
         if (m_link)
@@ -568,17 +582,26 @@ void frmLIN::Init(clsLIN *owner, bool LoadSettings) {
         // A settings file that cannot be read leaves the boxes as laid out; the
         // reader has logged why.
     }
-    if (mnuMode_Pro->isChecked()) {
-        // A panel restored in Pro mode shows the break and wait buttons; the rest
-        // of the sequencer controls wait until Pro is chosen from the menu.
-        setTransferHeight(true);
-        setWindowTitle(QStringLiteral("LIN master (Pro)"));
-        cmdBreakpoint->show();
-        cmdLogWait->show();
-    }
+    // The file names the port the user chose; the box shows the one open.
+    showOpenPort();
+    // A panel restored in Pro shows the whole Pro layout, run control included,
+    // as the I2C master does: the settings file does not keep every control's
+    // Visible.
+    if (mnuMode_Pro->isChecked())
+        setMode(true);
     if (Owner)
         Owner->LinTarget(GetCheckedIndex());
     m_cmdList->clear();
+}
+
+void frmLIN::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // The first show takes the size of the mode's layout, also the one a
+    // settings file restored; later ones keep the size the user gave.
+    if (!m_sized && !event->spontaneous()) {
+        m_sized = true;
+        kx::resizeToLayout(this);
+    }
 }
 
 void frmLIN::closeEvent(QCloseEvent *event) {
@@ -748,6 +771,10 @@ void frmLIN::RemovePattern() {
 }
 
 bool frmLIN::eventFilter(QObject *watched, QEvent *event) {
+    // A pick by the user starts with a key, a click or the wheel on the port box.
+    if (watched == cmbPort && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress ||
+                               event->type() == QEvent::Wheel))
+        m_portPicked = QString();
     if (event->type() == QEvent::KeyPress &&
         (watched == cmbPatternToSend || watched == cmbPatternToSend->lineEdit())) {
         auto *key = static_cast<QKeyEvent *>(event);
@@ -884,7 +911,11 @@ void frmLIN::SelectPort(qint32 Port) {
                                   kx::vbOKOnly, windowTitle());
         // Other errors leave the port closed; the next frame reports it.
     }
-    // The box shows the port that is open: "None" after one that would not open.
+    showOpenPort();
+}
+
+void frmLIN::showOpenPort() {
+    // "None" after a port that would not open, or one the list lacks.
     const int open = cmbPort->findData(m_comm->PortOpen() ? m_comm->CommPort() : 0);
     if (open >= 0 && open != cmbPort->currentIndex()) {
         const QSignalBlocker block(cmbPort);

@@ -50,6 +50,8 @@ public:
     void InsertWaitms(qint32 WaitMs);
     // 0 closes the port; n opens port n with the baud box's rate.
     void SelectPort(qint32 Port);
+    // The port box shows the port that is open ("None" for none).
+    void showOpenPort();
     void SetPort(qint32 Baud, qint32 Parity, qint32 DataBits, qint32 StopBits);
     // One frame-log line into the command list (dummy frames list only "!!!").
     void LiNLogEntry(const QString &Tag, const QString &Text) override;
@@ -110,6 +112,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -144,7 +147,11 @@ private:
     kx::AtLeastTwips<QGroupBox> *m_transferArea = nullptr;
     QWidget *m_proArea = nullptr;  // the frame operation controls below the separator
     qint32 m_panelTarget = 0;
+    // The entry last selected in the port box, before SelectPort shows the port
+    // that opened; null once the user starts another pick.
+    QString m_portPicked;
     bool m_unloaded = false;
+    bool m_sized = false;
 
 public:
     // Controls, named as the panel's settings file and the tests know them.

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
@@ -169,23 +170,38 @@ QRect screenArea(const QWidget *window) {
 
 void setScreenArea(const QRect &area) { pretendedArea() = area; }
 
+// The frame the window system reported for the window; none while it has not
+// framed it (not yet shown, or just shown).
+QMargins reportedFrame(const QWidget *window) {
+    const QWindow *handle = window->windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
 QMargins windowFrame(const QWidget *window) {
-    if (!window || undecorated(window))
+    if (!window || !window->isWindow() || undecorated(window))
         return {};
-    // Before the window is on the screen the window system may not have framed
-    // it yet, and what it tells is no frame.
-    if (const QWindow *handle = window->windowHandle(); handle && handle->isExposed()) {
-        const QMargins frame = handle->frameMargins();
-        if (!frame.isNull()) {
-            lastFrameSeen() = frame;
-            return frame;
+    if (const QMargins frame = reportedFrame(window); !frame.isNull()) {
+        lastFrameSeen() = frame;
+        return frame;
+    }
+    // The program's windows share the window system's decoration.
+    if (lastFrameSeen().isNull()) {
+        for (const QWidget *other : QApplication::topLevelWidgets()) {
+            if (other != window && other->isVisible() && !undecorated(other)) {
+                if (const QMargins frame = reportedFrame(other); !frame.isNull()) {
+                    lastFrameSeen() = frame;
+                    break;
+                }
+            }
         }
     }
     if (!lastFrameSeen().isNull())
         return lastFrameSeen();
-    // Nothing framed yet: a title bar of about two text lines and thin edges.
+    // Nothing framed yet: a title bar of about two text lines, and no lower
+    // than the style's own title bars, with thin edges.
     const int line = QFontMetrics(QApplication::font()).height();
-    return {4, 2 * line + 4, 4, 4};
+    const int titleBar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    return {4, std::max(2 * line, titleBar) + 4, 4, 4};
 }
 
 QSize roomOnScreen(const QMargins &frame, const QRect &area) {
@@ -199,6 +215,24 @@ QPoint placeOnScreen(QPoint topLeft, QSize frameSize, const QRect &area) {
     const int x = std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - frameSize.width()));
     const int y = std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - frameSize.height()));
     return {x, y};
+}
+
+QRect clientOnScreen(QPoint frameTopLeft, QSize clientSize, const QMargins &frame, const QRect &area) {
+    const QPoint at = placeOnScreen(frameTopLeft, clientSize.grownBy(frame), area);
+    return {at + QPoint(frame.left(), frame.top()), clientSize};
+}
+
+void placeFrame(QWidget *window, QPoint frameTopLeft, const QRect &area) {
+    if (!window)
+        return;
+    const QMargins frame = windowFrame(window);
+    const QRect client = clientOnScreen(frameTopLeft, window->size(), frame, area);
+    // A window framed already, or not shown yet, is moved by its frame: the
+    // window system puts the frame where asked.
+    if (!reportedFrame(window).isNull() || !window->isVisible() || frame.isNull())
+        window->move(client.topLeft() - QPoint(frame.left(), frame.top()));
+    else
+        window->setGeometry(client);
 }
 
 void fitToScreen(QWidget *window) {
@@ -225,12 +259,12 @@ void fitToScreen(QWidget *window) {
     if (!capped && !window->testAttribute(Qt::WA_Moved))
         return;  // the window system places it
     const QSize frameSize = size.grownBy(frame);
-    QPoint at = window->pos();
+    // Where the frame lies: a window not framed yet tells only its client area's place.
+    QPoint at = window->geometry().topLeft() - QPoint(frame.left(), frame.top());
     if (!window->testAttribute(Qt::WA_Moved))
         at = area.topLeft() + QPoint((area.width() - frameSize.width()) / 2, (area.height() - frameSize.height()) / 2);
-    const QPoint on = placeOnScreen(at, frameSize, area);
-    if (on != window->pos())
-        window->move(on);
+    if (placeOnScreen(at, frameSize, area) != at || !window->testAttribute(Qt::WA_Moved))
+        placeFrame(window, at, area);
 }
 
 QSize wholeSizeHint(const QWidget *form) {

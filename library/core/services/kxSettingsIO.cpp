@@ -8,6 +8,7 @@
 #include "core/runtime/kxVariant.h"
 #include "kxControls.h"
 #include "kxError.h"
+#include "kxPanelSettings.h"
 #include "kxTwips.h"
 
 #include <QComboBox>
@@ -262,8 +263,15 @@ qint16 kxSettingsIO::save(clsSaveLoadSettings &s, const QString &path, const QVa
         quoted("Caption");
         quoted("ToolTipText");
         plain("Value");
-        quoted("Text");
-        plain("ListIndex");
+        auto *chooser = qobject_cast<QComboBox *>(ctl);
+        const QString kept = chooser ? kx::keptChoice(chooser) : QString();
+        if (kept.isNull()) {
+            quoted("Text");
+            plain("ListIndex");
+        } else {
+            fh.writeLine(QStringLiteral("Text=") + kQuote + kept + kQuote);
+            fh.writeLine(QStringLiteral("ListIndex=%1").arg(chooser->findText(kept, Qt::MatchFixedString)));
+        }
         plain("Enabled");
         plain("Checked");
         plain("Visible");
@@ -507,15 +515,30 @@ void Reader::applyLine(const std::function<void(QString &)> &progress) {
     }
     const bool asciiKey = QtPrivate::isAscii(QStringView(key));
     const auto keyIs = [&](const char *word) { return upperIs(key, asciiKey, QLatin1StringView(word)); };
+    auto *chooser = kx::keepsChoice(m_ctl) ? qobject_cast<QComboBox *>(m_ctl) : nullptr;
     if (keyIs("CAPTION") || keyIs("TOOLTIPTEXT") || keyIs("TEXT")) {
         const QString inner = value.size() >= 2 ? value.mid(1, value.size() - 2) : QString();
         // A text that lost characters to the code page: the control keeps its own.
-        if (!inner.contains(QChar(kSubstitute)))
-            kx::setCtrlProperty(m_ctl, key, inner);
+        if (inner.contains(QChar(kSubstitute)))
+            return;
+        if (chooser && keyIs("TEXT") && !inner.isEmpty()) {
+            // The choice stays, also when the list lacks it and the box can show none of it.
+            kx::setKeptChoice(chooser, inner);
+            if (chooser->findText(inner, Qt::MatchFixedString) < 0)
+                return;
+        }
+        kx::setCtrlProperty(m_ctl, key, inner);
     } else if (keyIs("VALUE") || keyIs("ENABLED") || keyIs("CHECKED") || keyIs("VISIBLE")) {
         kx::setCtrlProperty(m_ctl, key, fileValue(value));
     } else if (keyIs("LISTINDEX")) {
-        kx::setCtrlProperty(m_ctl, key, UtiLib::LeadingNumberReading(value));
+        const double index = UtiLib::LeadingNumberReading(value);
+        // Kept before it is applied: the box's handler may show another entry.
+        if (chooser && index > -1 && index < chooser->count()) {
+            const long i = kx::toLong(index);
+            if (i >= 0 && i < chooser->count())
+                kx::setKeptChoice(chooser, chooser->itemText(int(i)));
+        }
+        kx::setCtrlProperty(m_ctl, key, index);
     } else {
         const qsizetype open = key.indexOf(QLatin1Char('('));
         const QStringView prop = UtiLib::BlanksTrimmed(open < 0 ? QStringView(key) : QStringView(key).first(open));

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 
 namespace kx {
@@ -91,26 +92,71 @@ void settleLayouts(QWidget *widget) {
 }
 
 // The room a sub-window of the wanted size has in its area's view: the view
-// less the scroll bar that the sub-window's acceptable size brings up in the
-// other direction.
+// less the scroll bars the area shows once it holds the sub-window. The area
+// scrolls over all its sub-windows, so a bar comes up for the sub-window's own
+// size and place (moved left as far as its right edge needs) or for another
+// sub-window lying beyond the view; either takes its room from the other
+// direction.
 QSize roomInArea(QMdiSubWindow *sub, QMdiArea *area, QSize wanted) {
+    QRect others;
+    for (QMdiSubWindow *w : area->subWindowList())
+        if (w != sub && !w->isHidden())
+            others |= w->geometry();
+    const bool verticalAsNeeded = area->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded;
+    const bool horizontalAsNeeded = area->horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded;
     QSize room = area->maximumViewportSize();
     bool vertical = false, horizontal = false;
-    for (int pass = 0; pass < 2; ++pass) {
-        const QSize acceptable = QLayout::closestAcceptableSize(sub, wanted.boundedTo(room));
-        if (!vertical && acceptable.height() > room.height() &&
-            area->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded) {
-            vertical = true;
+    for (bool changed = true; changed;) {
+        changed = false;
+        const QSize size = QLayout::closestAcceptableSize(sub, wanted.boundedTo(room));
+        const QRect mine(std::max(0, std::min(sub->x(), room.width() - size.width())), sub->y(), size.width(),
+                         size.height());
+        const QRect all = others | mine;
+        if (!vertical && verticalAsNeeded && (all.top() < 0 || all.bottom() >= room.height())) {
+            vertical = changed = true;
             room.rwidth() -= area->verticalScrollBar()->sizeHint().width();
         }
-        if (!horizontal && acceptable.width() > room.width() &&
-            area->horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded) {
-            horizontal = true;
+        if (!horizontal && horizontalAsNeeded && (all.left() < 0 || all.right() >= room.width())) {
+            horizontal = changed = true;
             room.rheight() -= area->horizontalScrollBar()->sizeHint().height();
         }
     }
     return room;
 }
+
+constexpr Qt::WindowStates kHeldStates = Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
+
+// A maximised or minimised window keeps the room its state gives it. Its
+// panel's layout may change meanwhile (a GUI mode switch): once restored, the
+// window takes the size of the layout shown then, not the size it had before.
+class SizeOnRestore final : public QObject {
+public:
+    static void arm(QWidget *window, QWidget *panel) {
+        if (!window->findChild<QObject *>(kName, Qt::FindDirectChildrenOnly))
+            window->installEventFilter(new SizeOnRestore(window, panel));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == parent() && event->type() == QEvent::WindowStateChange &&
+            !(static_cast<QWidget *>(watched)->windowState() & kHeldStates)) {
+            watched->removeEventFilter(this);
+            setObjectName(QString());  // a new hold arms anew
+            // The window puts its former geometry back after this event.
+            if (m_panel)
+                QTimer::singleShot(0, m_panel, [panel = m_panel] { resizeToLayout(panel); });
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char *kName = "kxSizeOnRestore";
+    SizeOnRestore(QWidget *window, QWidget *panel) : QObject(window), m_panel(panel) {
+        setObjectName(QLatin1String(kName));
+    }
+    QPointer<QWidget> m_panel;
+};
 
 } // namespace
 
@@ -124,9 +170,10 @@ void resizeToLayout(QWidget *panel) {
     if (!panel)
         return;
     QWidget *window = panelWindow(panel);
-    // A maximised or minimised window keeps the room its state gives it.
-    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+    if (window->windowState() & kHeldStates) {
+        SizeOnRestore::arm(window, panel);
         return;
+    }
     settleLayouts(panel);
     QSize size = wholeSizeHint(panel);
     if (window != panel)

@@ -19,10 +19,17 @@ public:
     virtual kx::kxSerialControl *Port() const = 0;
     virtual void Send(const QString &data) = 0;
     virtual void SetSignal(int signal, int value) = 0;
+    // While set, a port that does not open (no device, in use, settings
+    // refused) goes back to "None" without a message: a port a settings file
+    // names, not a user's pick.
+    void setQuietOpen(bool quiet) { m_quietOpen = quiet; }
 
 signals:
     void CommEvent(int Port, qint16 &Ev, QVariant &Data);
     void UnloadRequest();
+
+protected:
+    bool m_quietOpen = false;
 };
 
 // A new panel (frmCOMPort).

@@ -11,6 +11,7 @@
 #include "ports/serial/kxSerialControl.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 
 clsCOMport::clsCOMport(QObject *parent) : QObject(parent) {}
 
@@ -104,6 +105,16 @@ void clsCOMport::SetComPortAgain(qint16 Port) {
         if (guard)
             f->SelectPort(guard->currentData().toInt());
     });
+}
+
+void clsCOMport::RestoreComPort(qint16 Port) {
+    const QPointer<ComPortPanel> f = panel();
+    f->setQuietOpen(true);
+    const auto loud = qScopeGuard([f] {
+        if (f)
+            f->setQuietOpen(false);
+    });
+    SetComPortAgain(Port);
 }
 
 void clsCOMport::SetBaudrateAgain(qint16 BaudRate) {

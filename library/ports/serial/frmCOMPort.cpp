@@ -234,16 +234,18 @@ void frmCOMPort::SelectPort(int port) {
         MSComm->setPortOpen(true);
     } catch (const kx::Error &e) {
         if (e.number() == kx::comPortAlreadyOpen) {
-            kx::prompter().msgBox(
-                e.description() +
-                    QStringLiteral("\r\nCheck if other COM clients (LiN master) has released required port"),
-                kx::vbOKOnly, QString::fromLatin1(kCaption));
+            if (!m_quietOpen)
+                kx::prompter().msgBox(
+                    e.description() +
+                        QStringLiteral("\r\nCheck if other COM clients (LiN master) has released required port"),
+                    kx::vbOKOnly, QString::fromLatin1(kCaption));
             if (self)
                 cmbPort->setCurrentIndex(0);
         } else if (e.number() == kx::comInvalidPropertyValue) {
             // Opening applies the settings in force; the device refused them
             // and the port stayed closed.
-            showSettingsError(e.description());
+            if (!m_quietOpen)
+                showSettingsError(e.description());
             if (self)
                 cmbPort->setCurrentIndex(0);
         } else if (e.number() == kx::comPortInvalid || e.number() == kx::comBadComm) {
@@ -252,7 +254,8 @@ void frmCOMPort::SelectPort(int port) {
             QString text = e.description();
             if (e.number() == kx::comPortInvalid)
                 text += QStringLiteral("\r\nCOM%1 has no serial device (KXLIB_COM%1 can name its path)").arg(port);
-            kx::prompter().msgBox(text, kx::vbOKOnly | kx::vbExclamation, QString::fromLatin1(kCaption));
+            if (!m_quietOpen)
+                kx::prompter().msgBox(text, kx::vbOKOnly | kx::vbExclamation, QString::fromLatin1(kCaption));
             if (self)
                 cmbPort->setCurrentIndex(0);
         }
