@@ -11,6 +11,7 @@
 #include "kxCommandFields.h"
 #include "kxCtrlProps.h"
 #include "kxError.h"
+#include "kxHexText.h"
 #include "kxGuiForms.h"
 #include "kxMainMDI.h"
 #include "kxPrompter.h"
@@ -434,7 +435,13 @@ void frmM801Commands::txtI2CAdr_KeyPress(int KeyAscii) {
         return;
     m_inI2CAdrKey = true;
     try {
-        const QString decimal = QString::number(utiLib().HexToDec(txtI2CAdr->text()));
+        // "1G" or "0x05" is no address: never the chip at its leading digits.
+        qint64 address = 0;
+        if (!UtiLib::ReadHexNumber(txtI2CAdr->text(), std::numeric_limits<qint64>::max(), &address))
+            throw kx::Error(kx::errTypeMismatch,
+                            QStringLiteral("I2C address \"%1\" is no hex number").arg(txtI2CAdr->text()),
+                            objectName());
+        const QString decimal = QString::number(address);
         const int entry = cmbI2CAdr->findText(decimal);
         if (entry < 0)
             throw kx::Error(kx::errReadOnlyProperty, QStringLiteral("'Text' property is read-only"),
