@@ -1,7 +1,8 @@
 // The LIN panel's number boxes with any text, typed or restored from the
 // panel's settings file, then read by the master as it reads them: its
-// properties, the frame time-out, a serial frame (the port stays closed), the
-// break, the intercharacter pause and the request count of "Data transfer".
+// properties, the frame time-out, a serial frame (the port stays closed) with
+// its sync field, the break, the intercharacter pause, the forced checksum and
+// the request count of "Data transfer".
 // A number may only end in overflow (6) or type mismatch (13), never in an
 // undefined conversion.
 // MaxLen: 65536
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QStringList>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -69,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Master &m = master();
     frmLIN &p = *m.panel;
     const QStringList fields = kx::fuzz::text(data + 1, size - 1).split(QLatin1Char('\n'));
-    const QList<QLineEdit *> boxes = {p.txtFrameTimeout, p.txtDummyInterval, p.txtSyncCountDown,
-                                      p.txtIntercharDelay, p.txtRequestsCount, p.txtSum};
+    const QList<QLineEdit *> boxes = {p.txtFrameTimeout,  p.txtDummyInterval, p.txtSyncCountDown, p.txtIntercharDelay,
+                                      p.txtRequestsCount, p.txtSum,           p.txtSyncField};
     if (data[0] & 1) {
         QStringList names;
         for (QLineEdit *box : boxes)
@@ -98,9 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (count > 0)
             LinNumbers::toInteger(count, QStringLiteral("frmLIN"));
     });
-    expectNumberErrorOnly([&] {
-        m.lin.FrameTransferStr(QStringLiteral("3C 01"), 0, false, UtiLib::HexToDec(p.txtSum->text()));
-    });
+    // The forced checksum as "Data transfer" reads it: a text that is no hex
+    // number is refused before the master sees it.
+    qint64 forced = 0;
+    if (UtiLib::ReadHexNumber(p.txtSum->text(), std::numeric_limits<qint32>::max(), &forced))
+        expectNumberErrorOnly([&] { m.lin.FrameTransferStr(QStringLiteral("3C 01"), 0, false, int(forced)); });
 
     p.tmrFrameTimeout().stop();
     if (data[0] & 2)

@@ -7,6 +7,7 @@
 #include "kxBusyPointer.h"
 #include "kxClock.h"
 #include "kxError.h"
+#include "kxHexText.h"
 #include "kxMainMDI.h"
 #include "kxPrompter.h"
 #include "kxUtiLib.h"
@@ -109,17 +110,17 @@ CommandLogPlayer::Parsed CommandLogPlayer::parse(CommanderDialect dialect, const
 }
 
 AssignedIdLine CommandLogPlayer::parseLid(const QString &text, const QString &description) {
-    // "Lid:Id=1Fh; Adr=05h; Broad=0h; Cmd=00h; ROMptr=00h": of each field the
-    // first two characters after "=" in hex.
-    // A field without its "=" and a hex digit is no entry: the player's syntax
-    // message, and nothing goes into the table.
+    // "Lid:Id=1Fh; Adr=05h; Broad=0h; Cmd=00h; ROMptr=00h": each field's value
+    // after "=" is a hex byte, as the entry writes it. A field without its "="
+    // or whose value is no hex byte ("0x1F", "zz", "1G") is no entry: the
+    // player's syntax message, and nothing goes into the table.
     auto value = [&text](int n) {
         const QString f = utiLib().TextParser(text, QStringLiteral(";"), n);
         const qsizetype eq = f.indexOf(QLatin1Char('='));
-        const QString digits = eq < 0 ? QString() : f.mid(eq + 1).trimmed().left(2);
-        if (digits.isEmpty() || !QStringLiteral("0123456789ABCDEFabcdef").contains(digits.at(0)))
+        quint8 v = 0;
+        if (eq < 0 || !UtiLib::ReadHexByte(f.mid(eq + 1), &v))
             kx::Error::raise(kx::errTypeMismatch, QStringLiteral("RunLog"));
-        return utiLib().HexToDec(digits);
+        return qint32(v);
     };
     AssignedIdLine id;
     id.id = value(1);

@@ -10,6 +10,7 @@
 #include "kxControls.h"
 #include "kxCtrlProps.h"
 #include "kxError.h"
+#include "kxHexText.h"
 #include "kxGuiForms.h"
 #include "kxMainMDI.h"
 #include "kxPrompter.h"
@@ -33,6 +34,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace kxgui {
 
@@ -267,11 +269,17 @@ bool CommanderWindow::confirmZap(const QString &question) {
 }
 
 void CommanderWindow::positionStep(int index) {
+    // A position that is no hex number ("ZZZZ", "0x10") is no place to step
+    // from: the step, and the send that follows it, are refused.
+    QLineEdit *position = m_fields->text(2139);
+    qint64 p = 0;
+    if (!position->text().trimmed().isEmpty() &&
+        !UtiLib::ReadHexNumber(position->text(), std::numeric_limits<qint64>::max(), &p))
+        throw kx::Error(kx::errTypeMismatch, QStringLiteral("Position \"%1\" is no hex number").arg(position->text()),
+                        objectName());
     switch (index) {
     case 1139:
     case 2139: {
-        QLineEdit *position = m_fields->text(2139);
-        const qint64 p = utiLib().HexToDec(position->text());
         position->setText(m801::stepPosition(p, utiLib().XVal(txtIncrement->text()), index == 2139));
         m_fields->txtCmd_KeyPress(2139, 13);
         break;

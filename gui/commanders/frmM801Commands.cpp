@@ -2,6 +2,7 @@
 
 #include "CommandLog.h"
 #include "CommandLogTools.h"
+#include "FrameLog.h"
 #include "M801Frames.h"
 #include "M801Layout.h"
 #include "clsI2C.h"
@@ -10,6 +11,7 @@
 #include "kxCommandFields.h"
 #include "kxCtrlProps.h"
 #include "kxError.h"
+#include "kxHexText.h"
 #include "kxGuiForms.h"
 #include "kxMainMDI.h"
 #include "kxPrompter.h"
@@ -29,10 +31,14 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
 namespace kxgui {
 
 namespace {
+
+// The number the I2C master logs a failure that the interface box reported with.
+constexpr long kBoxReportedError = 1001;
 
 // Design sizes in twips.
 constexpr int kPanelWidth = 6405;
@@ -429,7 +435,13 @@ void frmM801Commands::txtI2CAdr_KeyPress(int KeyAscii) {
         return;
     m_inI2CAdrKey = true;
     try {
-        const QString decimal = QString::number(utiLib().HexToDec(txtI2CAdr->text()));
+        // "1G" or "0x05" is no address: never the chip at its leading digits.
+        qint64 address = 0;
+        if (!UtiLib::ReadHexNumber(txtI2CAdr->text(), std::numeric_limits<qint64>::max(), &address))
+            throw kx::Error(kx::errTypeMismatch,
+                            QStringLiteral("I2C address \"%1\" is no hex number").arg(txtI2CAdr->text()),
+                            objectName());
+        const QString decimal = QString::number(address);
         const int entry = cmbI2CAdr->findText(decimal);
         if (entry < 0)
             throw kx::Error(kx::errReadOnlyProperty, QStringLiteral("'Text' property is read-only"),
@@ -488,17 +500,29 @@ void frmM801Commands::fullStatusViaBox(int index) {
     clsI2C &master = requireMaster();
     const int adr = motorAddress();
     const int n = readLength();
-    master.logentry(QStringLiteral("T<:"),
+    clsRizIra *box = master.RizIra();
+    if (!box)
+        raiseNoObject();
+    const bool first = index == 129;
+    const QVariant answer = first ? box->M80x_GetFullStatus(qint16(adr)) : box->M80x_GetFullStatus2(qint16(adr));
+    m_fields->text(index)->setText(answer.toString());
+    // A request the box refused leaves its error line only: a sent line would
+    // be replayed as a frame that never went, and an empty answer read as one.
+    if (box->Error().Code.toInt() != 0) {
+        master.logentry(FrameLog::kTagNack,
+                        FrameLog::errorText(kBoxReportedError,
+                                            first ? QStringLiteral("RizIra.M80x_GetFullStatus")
+                                                  : QStringLiteral("RizIra.M80x_GetFullStatus2"),
+                                            box->ListErr(box->Error()).toString().trimmed()),
+                        true);
+        return;
+    }
+    master.logentry(FrameLog::kTagTransmit,
                     QStringLiteral("000000:%1 %2:%3 'GetFullStatus")
                         .arg(m801::hex2(m801::addressByte(adr)), m801::hex2(index))
                         .arg(n),
                     true);
-    clsRizIra *box = master.RizIra();
-    if (!box)
-        raiseNoObject();
-    const QVariant answer = index == 129 ? box->M80x_GetFullStatus(qint16(adr)) : box->M80x_GetFullStatus2(qint16(adr));
-    m_fields->text(index)->setText(answer.toString());
-    master.logentry(QStringLiteral("R>:"), QStringLiteral("      :") + m_fields->text(index)->text(), true);
+    master.logentry(FrameLog::kTagReceive, QStringLiteral("      :") + m_fields->text(index)->text(), true);
 }
 
 void frmM801Commands::getOtpParam(const QString &head) {

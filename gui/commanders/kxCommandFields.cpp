@@ -4,6 +4,7 @@
 #include "kxControls.h"
 #include "kxCtrlProps.h"
 #include "kxError.h"
+#include "kxHexText.h"
 #include "kxGuiForms.h"
 #include "kxPrompter.h"
 #include "kxUtiLib.h"
@@ -21,6 +22,7 @@
 #include <QPalette>
 #include <QScrollBar>
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace kxgui {
@@ -42,6 +44,16 @@ private:
 QString hexNoPad(qint64 v) { return QString::number(v, 16).toUpper(); }
 QString padL(const QString &s, int w) { return utiLib().PadL(s, w, QStringLiteral("0")); }
 qint32 hexToDec(const QString &s) { return utiLib().HexToDec(s); }
+// A field's text as a number only when all of it is hex ("1G" or "0x12" is
+// none): a typo never becomes the value of its leading digits. An empty text
+// is the 0 its padding gives.
+bool typedHex(const QString &s, qint64 *v) {
+    if (s.trimmed().isEmpty()) {
+        *v = 0;
+        return true;
+    }
+    return UtiLib::ReadHexNumber(s, std::numeric_limits<qint64>::max(), v);
+}
 
 constexpr int kEnter = 13;
 
@@ -247,28 +259,25 @@ bool CommandFields::showsSentValue(int index) const {
     auto it = m_fields.constFind(index);
     if (it == m_fields.constEnd() || !it->text || !it->bar)
         return false;
-    try {
-        const qint64 v = hexToDec(it->text->text());
-        switch (it->spec.rule) {
-        case FieldRule::Position:
-            // SetPosition sends the byte bars; this bar holds half the position.
-            return v == qint64(value(fieldIndexOf(FieldRule::PositionHigh))) * 256 +
-                            value(fieldIndexOf(FieldRule::PositionLow));
-        case FieldRule::HalfPosition:
-            // The command sends the text itself; the bar keeps what the last
-            // commit took from it.
-            return v <= 0xFFFF && v / 2 == it->bar->value();
-        case FieldRule::Mask:
-        case FieldRule::SecurePosition:
-        case FieldRule::PositionHigh:
-        case FieldRule::PositionLow:
-            break;
-        }
-        return v == it->bar->value();
-    } catch (const kx::Error &) {
-        // Beyond the converter: not what is sent.
+    qint64 v = 0;
+    if (!typedHex(it->text->text(), &v))
         return false;
+    switch (it->spec.rule) {
+    case FieldRule::Position:
+        // SetPosition sends the byte bars; this bar holds half the position.
+        return v == qint64(value(fieldIndexOf(FieldRule::PositionHigh))) * 256 +
+                        value(fieldIndexOf(FieldRule::PositionLow));
+    case FieldRule::HalfPosition:
+        // The command sends the text itself; the bar keeps what the last
+        // commit took from it.
+        return v <= 0xFFFF && v / 2 == it->bar->value();
+    case FieldRule::Mask:
+    case FieldRule::SecurePosition:
+    case FieldRule::PositionHigh:
+    case FieldRule::PositionLow:
+        break;
     }
+    return v == it->bar->value();
 }
 
 void CommandFields::beginRestore() {
@@ -429,8 +438,17 @@ bool CommandFields::apply(int index) {
     const int hi = fieldIndexOf(FieldRule::PositionHigh);
     const int lo = fieldIndexOf(FieldRule::PositionLow);
     const int pos = fieldIndexOf(FieldRule::Position);
-    try {
-        const qint32 v = hexToDec(f.text->text());
+    // A text that is no hex number leaves the value alone and stays as typed.
+    qint64 typed = 0;
+    if (!typedHex(f.text->text(), &typed))
+        return false;
+    // The partner byte of the position group counts with its bar when its text is none.
+    auto byteOf = [this](int field) {
+        qint64 b = 0;
+        return typedHex(text(field)->text(), &b) ? b : qint64(value(field));
+    };
+    if (typed <= std::numeric_limits<qint32>::max()) {
+        const qint32 v = qint32(typed);
         switch (f.spec.rule) {
         case FieldRule::SecurePosition: {
             const int m = maximumOf(f);
@@ -449,12 +467,12 @@ bool CommandFields::apply(int index) {
             return true;
         case FieldRule::PositionHigh:
         case FieldRule::PositionLow: {
-            const qint32 h = hexToDec(text(hi)->text());
-            const qint32 l = hexToDec(text(lo)->text());
+            const qint64 h = byteOf(hi);
+            const qint64 l = byteOf(lo);
             if (h > 255 || l > 255)
                 break;
             writeBar(index, v);
-            writeBar(pos, (h * 256 + l) / 2);
+            writeBar(pos, int(h * 256 + l) / 2);
             writeText(pos, padL(hexNoPad(h * 256 + l), 4));
             return true;
         }
@@ -473,9 +491,8 @@ bool CommandFields::apply(int index) {
             return true;
         }
         }
-    } catch (const kx::Error &) {
-        // A text beyond the converter's range is refused like any value the bar cannot take.
     }
+    // A value beyond the bar or the converter is refused: the text shows the value sent.
     reshow(index);
     return false;
 }
@@ -495,13 +512,24 @@ void CommandFields::txtCmd_KeyPress(int index, int keyAscii) {
     const Field &f = m_fields[index];
     try {
         QString t = f.text->text();
+        // Only hex digits are a value ("1G", "0x12" or "GG12" is none, even
+        // where the padding would keep its last digits); an empty text pads to 0.
+        qint64 typed = 0;
+        if (!typedHex(t, &typed))
+            throw kx::Error(kx::errTypeMismatch, QStringLiteral("\"%1\" is no hex number").arg(t),
+                            m_form->objectName());
+        t = t.trimmed();
+        if (t.endsWith(QLatin1Char('h'), Qt::CaseInsensitive))
+            t.chop(1);
         switch (f.spec.rule) {
         case FieldRule::Position:
         case FieldRule::HalfPosition:
             t = padL(t, 4);
             break;
         case FieldRule::SecurePosition:
-            t = padL(hexNoPad(hexToDec(t) % (maximumOf(f) + 1)), 3);
+            if (typed > std::numeric_limits<qint32>::max())
+                kx::Error::raise(kx::errOverflow, m_form->objectName());
+            t = padL(hexNoPad(typed % (maximumOf(f) + 1)), 3);
             break;
         default:
             t = padL(t, 2);
@@ -528,12 +556,12 @@ void CommandFields::txtOTPAdr_Change(int index) {
         return;
     Guard guard(m_inOtpChange);
     const OtpBoxes b = m_otp.value(index);
+    // A text that is no hex number, or one beyond the converter, shows no
+    // address in the list, which no command sends.
     QString decimal;
-    try {
-        decimal = QString::number(hexToDec(b.address->text()));
-    } catch (const kx::Error &) {
-        // Beyond the converter: the list shows no address, which no command sends.
-    }
+    qint64 v = 0;
+    if (UtiLib::ReadHexNumber(b.address->text(), std::numeric_limits<qint32>::max(), &v))
+        decimal = QString::number(v);
     b.list->setEditText(decimal);
     kx::showUnconfirmed(b.address, true);
 }

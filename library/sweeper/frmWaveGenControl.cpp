@@ -26,6 +26,22 @@
 namespace {
 
 const QString kCaption = QStringLiteral("Simple pattern sender");
+const QString kPatternSource = QStringLiteral("frmWaveGenControl.pattern");
+
+// The first character of a pattern that is no digit ("O" for "0", "l" for
+// "1"): -1 when there is none. Such a character would quietly drive its line low.
+qsizetype firstNonDigit(const QString &pattern) {
+    for (qsizetype i = 0; i < pattern.size(); ++i)
+        if (pattern.at(i).unicode() < u'0' || pattern.at(i).unicode() > u'9')
+            return i;
+    return -1;
+}
+
+QString patternRefusal(int channel, const QString &pattern) {
+    return QStringLiteral("Channel %1: Incorrect data: %2\na pattern of zeroes and ones is expected")
+        .arg(channel)
+        .arg(pattern);
+}
 
 struct SignalEntry {
     const char *text;
@@ -247,6 +263,10 @@ void frmWaveGenControl::outputStep(int p) {
     for (int i = 0; i < kChannels; ++i) {
         sigs[i] = channelSignal(i);
         const QString pattern = m_txtChanel[i]->text();
+        // A pattern edited while sending is read as it stands: a character that
+        // is no digit stops the sending before this step writes anything.
+        if (p < pattern.size() && firstNonDigit(pattern.mid(p, 1)) == 0)
+            throw kx::Error(kx::errTypeMismatch, patternRefusal(i, pattern), kPatternSource);
         high[i] = p < pattern.size() && UtiLib::XValEng(pattern.mid(p, 1)) != 0;
     }
     for (const enumLPTRegOffset reg : {lpt_RegOffset_Data, lpt_RegOffset_Ctrl}) {
@@ -271,6 +291,13 @@ void frmWaveGenControl::cmdSend_Click() {
     if (m_patternRunning) {
         stopSending();
         return;
+    }
+    for (int i = 0; i < kChannels; ++i) {
+        const QString text = m_txtChanel[i]->text().trimmed();
+        if (firstNonDigit(text) >= 0) {
+            kx::prompter().msgBox(patternRefusal(i, text), kx::vbOKOnly, windowTitle());
+            return;
+        }
     }
     m_patternRunning = true;
     kx::setCtrlProperty(m_cmdSend, QStringLiteral("BackColor"), kx::vbRed);
@@ -305,8 +332,10 @@ void frmWaveGenControl::tmrClock_Timer() {
             setPosition(p + 1);
             passOver = stepMode;
         }
-    } catch (const kx::Error &) {
-        kx::prompter().msgBox(QStringLiteral("Ensure that target signals are defined"), kx::vbOKOnly, windowTitle());
+    } catch (const kx::Error &e) {
+        kx::prompter().msgBox(e.source() == kPatternSource ? e.description()
+                                                            : QStringLiteral("Ensure that target signals are defined"),
+                              kx::vbOKOnly, windowTitle());
     }
     // The box may have been answered after a Cancel or an unload.
     if (m_unloading)

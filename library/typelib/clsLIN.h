@@ -123,6 +123,8 @@ private:
     void OnReceive(int port, const QByteArray &data);
     void onFrameTimeout();
     void onDummyFrame();
+    // A dummy frame that is no frame: the dummy frames stop, with one message.
+    void refuseDummyFrames(const QString &why);
     bool WaitUntil(const bool &flag, int ms);
     void failTransfer(long number, const QString &description, const QString &source, bool usbPath);
     // Display writes, skipped during a dummy frame.

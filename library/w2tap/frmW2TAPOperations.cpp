@@ -9,6 +9,7 @@
 #include "kxTextFile.h"
 #include "kxCtrlProps.h"
 #include "kxError.h"
+#include "kxHexText.h"
 #include "kxPrompter.h"
 #include "kxVariant.h"
 
@@ -19,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -33,14 +35,33 @@ bool isEnter(const QEvent *event) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-// A text of one or two hexadecimal digits.
-bool readHexByte(const QString &text, quint8 *value) {
-    bool ok = false;
-    const uint v = text.toUInt(&ok, 16);
-    if (!ok || text.isEmpty() || v > 0xFF || text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-')))
-        return false;
-    *value = quint8(v);
-    return true;
+// The data box's words: runs of letters and digits, everything else between
+// them. Each is hex digits (with an optional trailing "h"), which give two
+// digits a byte, or the "xx" of a byte not yet defined. A word that is neither
+// ("ZZ", "0x12", "1G") would lose or shift the bytes around it: the first one
+// is returned, and the text is no data.
+QString firstWordThatIsNoData(const QString &text) {
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (!text.at(i).isLetterOrNumber()) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < text.size() && text.at(i).isLetterOrNumber())
+            ++i;
+        QString word = text.mid(start, i - start);
+        if (word.compare(QLatin1String("xx"), Qt::CaseInsensitive) == 0)
+            continue;
+        if (word.size() > 1 && word.endsWith(QLatin1Char('h'), Qt::CaseInsensitive))
+            word.chop(1);
+        for (const QChar c : std::as_const(word)) {
+            const char16_t u = c.unicode();
+            if (!((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f')))
+                return text.mid(start, i - start);
+        }
+    }
+    return QString();
 }
 
 } // namespace
@@ -131,7 +152,7 @@ void frmW2TAP::onAddrGotFocus() {
 
 void frmW2TAP::onAddrLostFocus() {
     quint8 value = m_session->address();
-    if (!readHexByte(m_txtAddr->text(), &value))
+    if (!UtiLib::ReadHexByte(m_txtAddr->text(), &value))
         value = m_session->address();
     m_session->SetAddress(value);
 }
@@ -157,6 +178,14 @@ void frmW2TAP::onDataGotFocus() {
 void frmW2TAP::onDataLostFocus() {
     setStatus(QStringLiteral("Data input parsing..."));
     QString text = m_txtData->text();
+    // A text with a word that is no byte keeps the bytes defined before and
+    // stays as typed; a write then says why it sends nothing.
+    const QString refused = firstWordThatIsNoData(text);
+    if (!refused.isEmpty()) {
+        kx::showUnconfirmed(m_txtData, true);
+        setStatus(QStringLiteral("\"%1\" is no hex byte").arg(refused));
+        return;
+    }
     W2TAPSession &s = *m_session;
     s.setDefinedBytes(UtiLib::HexStreamToBytes(text, s.buffer()));
     // More bytes than the length make the length.
@@ -185,6 +214,17 @@ void frmW2TAP::onLengthLostFocus() {
 }
 
 void frmW2TAP::onDataWrite() {
+    const QString refused = firstWordThatIsNoData(m_txtData->text());
+    if (!refused.isEmpty()) {
+        // The box lets events run: the window may be gone when it closes.
+        const QPointer<frmW2TAP> self(this);
+        kx::prompter().msgBox(QStringLiteral("Data: Incorrect data: %1\n\"%2\" is no hex byte")
+                                  .arg(m_txtData->text(), refused),
+                              kx::vbOKOnly | kx::vbExclamation, windowTitle());
+        if (self)
+            m_txtData->setFocus();
+        return;
+    }
     if (m_session->definedBytes() >= m_session->transferLength()) {
         guardedCommand([this] { ExecDataWrite(); });
         return;

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QWidget>
+#include <limits>
 
 using namespace UtiLib;
 using kx::test::errorOf;
@@ -23,16 +24,22 @@ TEST_F(HexStreams, ParseByteConsumesOrPeeks) {
         {"01,02 FF", false, 1, "02 FF", false},
         {"01,02 FF", true, 1, "01 02 FF", false},   // peek leaves the cleaned stream
         {"  0a   0b ", false, 10, " 0b", false},    // one pass over blank pairs
-        // A token that does not start with a hex digit is no byte: refused, as
-        // one above FF, never a quiet 00.
+        // A token is a byte only when all of it is hex digits, with an
+        // optional trailing "h"; anything else is refused, as one above FF,
+        // never the value of its leading digits nor a quiet 00.
         {"ZZ 01", false, 0, "01", true},
         {"ZZ 01", true, 0, "ZZ 01", true},
         {"-1 01", false, 0, "01", true},
         {"x12", false, 0, "", true},
-        // Reading stops at the first character that is no hex digit.
-        {"1G", false, 1, "", false},
+        {"1G", false, 0, "", true},
+        {"0x12 01", false, 0, "01", true},
+        {"0x", false, 0, "", true},
+        {"12hh", false, 0, "", true},
+        {"h", false, 0, "", true},
+        {"01\t02 03", false, 0, "03", true},  // a tab separates nothing
         {"12h", false, 0x12, "", false},
-        {"0x12", false, 0, "", false},
+        {"1fH", false, 0x1F, "", false},
+        {"0012", false, 0x12, "", false},
         {"FF", false, 255, "", false},
         {"100 01", false, 0, "01", true},           // above FF: refused, still consumed
         {"100 01", true, 0, "100 01", true},
@@ -71,6 +78,64 @@ TEST_F(HexStreams, TokenWithoutHexShowsTheMessage) {
                           "Example: \"01 02 FF\""});
     // HexToDec itself keeps reading no digit as 0.
     EXPECT_EQ(HexToDec("ZZ"), 0);
+}
+
+TEST_F(HexStreams, ReadHexNumberTakesWholeHexNumbersOnly) {
+    struct Case { const char *in; qint64 maximum; bool ok; qint64 want; };
+    const Case cases[] = {
+        {"5A", 255, true, 0x5A},      {"5a", 255, true, 0x5A},     {" 5Ah ", 255, true, 0x5A},
+        {"005A", 255, true, 0x5A},    {"0", 255, true, 0},         {"FF", 255, true, 255},
+        {"100", 255, false, 0},       {"FFFF", 0xFFFF, true, 0xFFFF}, {"10000", 0xFFFF, false, 0},
+        {"", 255, false, 0},          {"   ", 255, false, 0},      {"h", 255, false, 0},
+        {"ZZ", 255, false, 0},        {"0x5A", 255, false, 0},     {"1G", 255, false, 0},
+        {"5 A", 255, false, 0},       {"&H5A", 255, false, 0},     {"5A,", 255, false, 0},
+        {"\t5A", 255, false, 0},      {"-1", 255, false, 0},       {"+1", 255, false, 0},
+        {"7FFFFFFFFFFFFFFF", std::numeric_limits<qint64>::max(), true, std::numeric_limits<qint64>::max()},
+        {"8000000000000000", std::numeric_limits<qint64>::max(), false, 0},
+        {"0000000000000000001", std::numeric_limits<qint64>::max(), true, 1},
+    };
+    for (const Case &c : cases) {
+        qint64 v = -7;
+        EXPECT_EQ(ReadHexNumber(QString::fromLatin1(c.in), c.maximum, &v), c.ok) << c.in;
+        EXPECT_EQ(v, c.ok ? c.want : -7) << c.in;  // a refused text leaves the value alone
+        quint8 b = 9;
+        EXPECT_EQ(ReadHexByte(QString::fromLatin1(c.in), &b), c.ok && c.want <= 255) << c.in;
+    }
+    EXPECT_TRUE(prompter.asked().isEmpty());
+}
+
+TEST_F(HexStreams, ParseHexFrameGivesAllBytesOrNoneWithOneMessage) {
+    struct Case { const char *in; QByteArray want; bool ok; const char *shown; };
+    const Case cases[] = {
+        {"C0 81,02", QByteArray("\xC0\x81\x02", 3), true, nullptr},
+        {"  c0  12h ,, 1fH ", QByteArray("\xC0\x12\x1F", 3), true, nullptr},
+        {"", QByteArray(), true, nullptr},
+        {"C0 ZZ YY 85", QByteArray(), false, "ZZ YY 85"},
+        {"C0 20 0x55", QByteArray(), false, "0x55"},
+        {"0x C0 12", QByteArray(), false, "0x C0 12"},
+        {"C0 01\t02", QByteArray(), false, "01\t02"},
+        {"C0 1FF 02", QByteArray(), false, "1FF 02"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.in);
+        prompter.clear();
+        QByteArray bytes("old");
+        EXPECT_EQ(ParseHexFrame(QString::fromLatin1(c.in), bytes), c.ok);
+        EXPECT_EQ(bytes, c.want);
+        if (c.ok) {
+            EXPECT_TRUE(prompter.asked().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(prompter.msgBoxTexts(),
+                  QStringList{QStringLiteral("ParseByteFromHexStream: Incorrect data: ") + QString::fromLatin1(c.shown) +
+                              QStringLiteral("\ntwo-digit hex stream is expected\nExample: \"01 02 FF\"")});
+        // Asked to, it leaves the telling to its caller.
+        prompter.clear();
+        QString at;
+        EXPECT_FALSE(ParseHexFrame(QString::fromLatin1(c.in), bytes, &at));
+        EXPECT_EQ(at, QString::fromLatin1(c.shown));
+        EXPECT_TRUE(prompter.asked().isEmpty());
+    }
 }
 
 TEST_F(HexStreams, CountBytes) {

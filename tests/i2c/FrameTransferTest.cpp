@@ -33,10 +33,26 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameTextCase{"C1 81", kC0_81, 0},  // bit 0 of the address byte is the master's
                       FrameTextCase{"C0,81,,02", kC0_81_02, 0},
                       FrameTextCase{"   C0  81 ,  02   ", kC0_81_02, 0},
-                      FrameTextCase{"C0 0x12", {"S", "A:C0+", "W:00+", "P"}, 0},  // no radix prefix
                       FrameTextCase{"C0 12h", {"S", "A:C0+", "W:12+", "P"}, 0},
+                      FrameTextCase{"c0 85H", {"S", "A:C0+", "W:85+", "P"}, 0},
+                      FrameTextCase{"C0 0012", {"S", "A:C0+", "W:12+", "P"}, 0},
                       FrameTextCase{"C0 1F", {"S", "A:C0+", "W:1F+", "P"}, 0},
-                      FrameTextCase{"C0 01\t02", {"S", "A:C0+", "W:01+", "P"}, 0},  // a tab separates nothing
+                      // A token that is only partly hex is no byte either: the
+                      // frame is refused whole, not sent with the value of its
+                      // leading digits (a radix prefix reads as 00, "0x C0 12"
+                      // would reach the general-call address).
+                      FrameTextCase{"C0 0x12", {}, 1},
+                      FrameTextCase{"C0 20 0x55", {}, 1},
+                      FrameTextCase{"C0 1G", {}, 1},
+                      FrameTextCase{"0x C0 12", {}, 1},
+                      FrameTextCase{"0xC2 85", {}, 1},
+                      FrameTextCase{"C0 0x", {}, 1},
+                      FrameTextCase{"C0 h", {}, 1},
+                      FrameTextCase{"C0 12hh", {}, 1},
+                      // A tab separates nothing: "01<tab>02" is one token, no byte.
+                      FrameTextCase{"C0 01\t02", {}, 1},
+                      // One box for the frame, however many tokens are bad.
+                      FrameTextCase{"C0 ZZ YY 85", {}, 1},
                       // A token above FF refuses the whole frame after one box.
                       FrameTextCase{"C0 1FF", {}, 1},
                       FrameTextCase{"C0 81 100 02", {}, 1},
@@ -48,6 +64,15 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameTextCase{"ZZ 85", {}, 1},
                       FrameTextCase{"C0 85 ZZ", {}, 1},
                       FrameTextCase{"C0 -1", {}, 1}));
+
+TEST_F(I2CMasterTest, AFrameWithSeveralBadTokensShowsOneMessageFromTheFirst) {
+    EXPECT_EQ(master->FrameTransferStr("C0 ZZ, YY 85", 2, "HardStop"), "");
+    EXPECT_TRUE(slave->trace().isEmpty());
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(prompter.msgBoxTexts(), QStringList{"ParseByteFromHexStream: Incorrect data: ZZ YY 85\n"
+                                                  "two-digit hex stream is expected\nExample: \"01 02 FF\""});
+    EXPECT_FALSE(master->LastTransferOk());
+}
 
 TEST_F(I2CMasterTest, RefusedFrameSendsNothingAndLogsNothing) {
     EXPECT_EQ(master->FrameTransferStr("C0 81 2FF", 4, "bad"), "");

@@ -154,9 +154,30 @@ TEST_F(I2CPanelTest, SendByteRefusesAValueAboveFFAndSendsHexOtherwise) {
     ASSERT_EQ(prompter.asked().size(), 1);
     EXPECT_TRUE(prompter.asked()[0].prompt.startsWith("6:"));
     EXPECT_TRUE(slave->trace().isEmpty());
+    // A text that is no hex number is no byte: never a 00 nor the value of
+    // its leading digits.
+    for (const char *typo : {"ZZ", "0x5A", "5G", "5 A", ""}) {
+        prompter.clear();
+        ctl<QLineEdit>(panel(), "txtByteToSend")->setText(typo);
+        click(6);
+        EXPECT_EQ(prompter.msgBoxTexts(),
+                  QStringList{QStringLiteral("Byte to send: Incorrect data: %1\ntwo-digit hex byte is expected\n"
+                                             "Example: \"5A\"")
+                                  .arg(typo)});
+        EXPECT_TRUE(slave->trace().isEmpty()) << typo;
+    }
+    // Written whole, with or without its "h", the byte goes out.
+    prompter.clear();
+    ctl<QLineEdit>(panel(), "txtByteToSend")->setText("C0h");
+    click(6);
+    EXPECT_EQ(slave->trace(), QStringList{"A:C0+"});
+    master->StopCond();
+    master->StartCond();
+    slave->clearTrace();
     ctl<QLineEdit>(panel(), "txtByteToSend")->setText("c1");
     click(6);
     EXPECT_EQ(slave->trace(), QStringList{"A:C1+"});
+    EXPECT_TRUE(prompter.asked().isEmpty());
 }
 
 TEST_F(I2CPanelTest, ReadByteWithAcknowledgeTickedLeavesSdaHighInTheAckSlot) {

@@ -71,6 +71,40 @@ TEST_F(LinPanelTest, ChecksumBoxesChooseWhatIsSent) {
     EXPECT_FALSE(p.chkForsed->isChecked());
 }
 
+// A forced checksum that is no hex number refuses the whole click with one
+// message: no frame with a 00 checksum, no follow-up request, the frame text
+// not added to the list.
+TEST_F(LinPanelTest, AForcedChecksumThatIsNoHexRefusesTheClick) {
+    frmLIN &p = panel();
+    p.cmbPatternToSend->setEditText(QStringLiteral("3C 01 02"));
+    p.chkForsed->setChecked(false);
+    p.chkSum->setChecked(true);
+    click(p.chkForsed);
+    click(p.chk7DRequests);
+    p.txtRequestsCount->setText(QStringLiteral("2"));
+    const int listed = p.cmbPatternToSend->count();
+    for (const char *forced : {"ZZ", "0x5A", "5G", "5 A", ""}) {
+        SCOPED_TRACE(forced);
+        p.txtSum->setText(QString::fromLatin1(forced));
+        prompter.clear();
+        transfer();
+        idle(300);
+        EXPECT_TRUE(slave->received().isEmpty()) << slave->received().toHex(' ').toStdString();
+        EXPECT_EQ(prompter.msgBoxTexts(),
+                  QStringList{QStringLiteral("Checksum forced to: Incorrect data: %1\ntwo-digit hex byte is expected\n"
+                                             "Example: \"5A\"")
+                                  .arg(QString::fromLatin1(forced))});
+        EXPECT_EQ(p.cmbPatternToSend->count(), listed);
+    }
+    // Written whole, with its "h", it is the checksum; the requests follow.
+    p.txtSum->setText(QStringLiteral("5Ah"));
+    prompter.clear();
+    transfer();
+    idle(300);
+    EXPECT_EQ(slave->received(), bytes({0x00, 0x55, 0x3C, 0x01, 0x02, 0x5A, 0x00, 0x55, 0x7D, 0x00, 0x55, 0x7D}));
+    EXPECT_TRUE(prompter.asked().isEmpty());
+}
+
 TEST_F(LinPanelTest, FollowUpRequestsAfterTheFrame) {
     frmLIN &p = panel();
     p.chkSum->setChecked(false);

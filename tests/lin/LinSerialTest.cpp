@@ -111,10 +111,12 @@ TEST_F(LinSerialTest, BadAnswersEndInTheirLogLines) {
     }
 }
 
-// A token that is no hex is no byte: the frame is refused whole with one
-// message, as one with a token above FF, and nothing reaches the slave.
+// A token that is not all hex is no byte: the frame is refused whole with one
+// message, however many tokens are bad, as one with a token above FF, and
+// nothing reaches the slave (never a 00 nor the value of leading digits).
 TEST_F(LinSerialTest, AFrameWithATokenThatIsNoHexIsRefusedWhole) {
-    for (const char *frame : {"3C ZZ 02", "ZZ 3C 01", "3C 01 02 zz", "3C 1FF 02"}) {
+    for (const char *frame : {"3C ZZ 02", "ZZ 3C 01", "3C 01 02 zz", "3C 1FF 02", "3C 01 0x55", "3C 1G",
+                              "0x 3C 01", "3C 0x", "3C 01\t02", "3C ZZ YY 02"}) {
         SCOPED_TRACE(frame);
         slave->clearRecords();
         prompter.clear();
@@ -128,6 +130,78 @@ TEST_F(LinSerialTest, AFrameWithATokenThatIsNoHexIsRefusedWhole) {
         for (const QString &line : listLines())
             EXPECT_FALSE(line.startsWith(QStringLiteral("T<:"))) << line.toStdString();
     }
+}
+
+// Every serial frame carries the Sync Field's byte: one that is no hex byte
+// refuses the frame with one message before the break, not a 00 sync byte.
+TEST_F(LinSerialTest, ASyncFieldThatIsNoByteRefusesTheFrame) {
+    for (const char *sync : {"ZZ", "0x55", "5G", "155", ""}) {
+        SCOPED_TRACE(sync);
+        panel().txtSyncField->setText(QString::fromLatin1(sync));
+        slave->clearRecords();
+        prompter.clear();
+        panel().commandList().clear();
+        EXPECT_TRUE(send(QStringLiteral("3C 01 02"), false, linSum_Calculate).isEmpty());
+        EXPECT_TRUE(slave->received().isEmpty()) << slave->received().toHex(' ').toStdString();
+        EXPECT_EQ(slave->breaks(), 0);
+        EXPECT_EQ(prompter.msgBoxTexts(),
+                  QStringList{QStringLiteral("Sync Field: Incorrect data: %1\ntwo-digit hex byte is expected\n"
+                                             "Example: \"5A\"")
+                                  .arg(QString::fromLatin1(sync))});
+        EXPECT_FALSE(lin->LastTransferOk());
+        EXPECT_TRUE(listLines().isEmpty()) << listLines().join(QLatin1Char('|')).toStdString();
+    }
+    // Written whole, with or without its "h", the sync byte goes out.
+    for (const char *sync : {"55h", " 55 "}) {
+        panel().txtSyncField->setText(QString::fromLatin1(sync));
+        slave->clearRecords();
+        send(QStringLiteral("3C 01 02"), false, linSum_Calculate);
+        EXPECT_EQ(slave->received(), bytes({0x00, 0x55, 0x3C, 0x01, 0x02, 0xFC})) << sync;
+    }
+}
+
+// On the serial path too, a dummy frame that cannot go out as written (a bad
+// token, or a Sync Field that is no byte) is told once and the dummy frames
+// stop: no byte reaches the bus, no message every interval.
+TEST_F(LinSerialTest, ADummyFrameThatCannotGoOutStopsTheDummyFramesWithOneMessage) {
+    frmLIN &p = panel();
+    p.txtFrameTimeout->setText(QStringLiteral("20"));
+    p.txtDummyInterval->setText(QStringLiteral("100"));
+    const struct {
+        const char *frame, *sync;
+        const char *message;
+    } cases[] = {
+        {"3C ZZ 81 80", "55", "Dummy frame: Incorrect data: ZZ 81 80\ntwo-digit hex stream is expected"},
+        {"3C 80 81 80 0x", "55", "Dummy frame: Incorrect data: 0x\ntwo-digit hex stream is expected"},
+        {"3C 80 81 80", "ZZ",
+         "Sync Field: Incorrect data: ZZ\ntwo-digit hex byte is expected\nExample: \"5A\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.frame);
+        p.txtDummyFrame->setText(QLatin1String(c.frame));
+        p.txtSyncField->setText(QLatin1String(c.sync));
+        slave->clearRecords();
+        prompter.clear();
+        lin->setSendDummyFrames(true);
+        idle(600);
+        EXPECT_TRUE(slave->received().isEmpty()) << slave->received().toHex(' ').toStdString();
+        EXPECT_EQ(slave->breaks(), 0);
+        EXPECT_EQ(prompter.msgBoxTexts(),
+                  QStringList{QLatin1String(c.message) + QStringLiteral("\nDummy frames are switched off.")});
+        EXPECT_FALSE(p.chkSendDummyFrames->isChecked());
+        EXPECT_FALSE(p.tmrDummy().isActive());
+    }
+    // Mended, the dummy frame goes out as written.
+    p.txtDummyFrame->setText(QStringLiteral("3C 80 81 80"));
+    p.txtSyncField->setText(QStringLiteral("55"));
+    slave->clearRecords();
+    prompter.clear();
+    lin->setSendDummyFrames(true);
+    kx::waitUntil([&] { return slave->received().size() >= 6; }, 2000);
+    lin->setSendDummyFrames(false);
+    settle();
+    EXPECT_EQ(slave->received().left(6), bytes({0x00, 0x55, 0x3C, 0x80, 0x81, 0x80}));
+    EXPECT_TRUE(prompter.asked().isEmpty());
 }
 
 TEST_F(LinSerialTest, ForcedChecksumAboveAByteIsRefusedAndNothingSent) {

@@ -283,6 +283,55 @@ TEST_F(LinTimersTargetsTest, DummyFramesOnTheBoxLeaveNoTrace) {
     EXPECT_TRUE(listLines().last().endsWith(QStringLiteral("3C 01 02 FC'"))) << listLines().last().toStdString();
 }
 
+// A dummy frame goes out every interval from the same text: one that is no
+// frame is told once and the dummy frames stop, rather than a frame with a 00
+// (its checksum or a data byte) or a message every interval.
+TEST_F(LinTimersTargetsTest, ADummyFrameThatIsNoFrameStopsTheDummyFramesWithOneMessage) {
+    useVirtualClock();
+    kx::sim::SimRizIraBox box;
+    makeMaster();
+    frmLIN &p = panel();
+    p.chkSendDummyFrames->setChecked(false);
+    lin->LinTarget(lintarget_USBhid);
+    ASSERT_EQ(lin->LinTargetCurrent(), lintarget_USBhid);
+    const struct {
+        const char *frame;
+        const char *message;
+    } cases[] = {
+        {"3C 80 81 ZZ", "Dummy frame: Incorrect data: ZZ\ntwo-digit hex stream is expected"},
+        {"3C 80 81 0x80", "Dummy frame: Incorrect data: 0x80\ntwo-digit hex stream is expected"},
+        {"3C 1G 81 80", "Dummy frame: Incorrect data: 1G 81 80\ntwo-digit hex stream is expected"},
+        {"3C 80 81 80,", "Dummy frame checksum: Incorrect data: 80,\ntwo-digit hex byte is expected\nExample: \"5A\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.frame);
+        p.txtDummyFrame->setText(QLatin1String(c.frame));
+        p.commandList().clear();
+        events.clear();
+        box.clearRecords();
+        prompter.clear();
+        lin->setSendDummyFrames(true);
+        idle(2010);
+        EXPECT_EQ(transmitReports(box), 0);
+        EXPECT_EQ(prompter.msgBoxTexts(),
+                  QStringList{QLatin1String(c.message) + QStringLiteral("\nDummy frames are switched off.")});
+        EXPECT_FALSE(p.chkSendDummyFrames->isChecked());
+        EXPECT_FALSE(lin->SendDummyFrames());
+        EXPECT_FALSE(p.tmrDummy().isActive());
+        EXPECT_EQ(listLines(), QStringList({QStringLiteral("chksenddummyframes_click")}));
+        EXPECT_TRUE(events.isEmpty());
+    }
+    // Mended and switched on again, it goes out every interval, "h" and all.
+    p.txtDummyFrame->setText(QStringLiteral("3C 80 81 80h"));
+    box.clearRecords();
+    prompter.clear();
+    lin->setSendDummyFrames(true);
+    idle(2010);
+    EXPECT_EQ(transmitReports(box), 5);
+    EXPECT_TRUE(prompter.asked().isEmpty());
+    EXPECT_EQ(quint8(box.written().last().at(3)), 1) << box.written().last().toHex().constData();
+}
+
 TEST_F(LinTimersTargetsTest, BoxUnplugAndReplugEvents) {
     kx::sim::SimRizIraBox box;
     makeMaster();

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace kx::test {
@@ -133,12 +134,14 @@ TEST_F(LptPanelTest, TypedDataValues) {
     const Case cases[] = {
         {"300", {"Data(0,3,1)", "Data(0,30,1)", "Data(0,255,1)"}, "255", "FF", 0xFF},
         {"12", {"Data(0,1,1)", "Data(0,12,1)"}, "12", "C", 12},
-        // The hex box shows the value that went out, not 1000.
-        {"1k", {"Data(0,1,1)", "Data(0,1,1)"}, "1k", "1", 1},
-        {"-1", {"Data(0,0,1)", "Data(0,255,1)"}, "-1", "FF", 0xFF},
+        // A text that is more than a number sends nothing: "1k" is no 1, "x7"
+        // and a lone "-" no 0; the register keeps the last number typed.
+        {"1k", {"Data(0,1,1)"}, "1k", "1", 1},
+        {"-1", {"Data(0,255,1)"}, "-1", "FF", 0xFF},
         {"2.5", {"Data(0,2,1)", "Data(0,2,1)", "Data(0,2,1)"}, "2.5", "2", 2},
-        {"x7", {"Data(0,0,1)", "Data(0,0,1)"}, "x7", "0", 0},
-        {"1e9", {"Data(0,1,1)", "Data(0,1,1)", "Data(0,255,1)"}, "255", "FF", 0xFF},
+        {"x7", {}, "x7", "2", 2},
+        {"1e9", {"Data(0,1,1)", "Data(0,255,1)"}, "255", "FF", 0xFF},
+        {"12O", {"Data(0,1,1)", "Data(0,12,1)"}, "12O", "C", 12},
     };
     QLineEdit *txtD = ctl<QLineEdit>("txtD");
     for (const Case &c : cases) {
@@ -149,6 +152,8 @@ TEST_F(LptPanelTest, TypedDataValues) {
         EXPECT_EQ(txtD->text(), c.text);
         EXPECT_EQ(ctl<QLineEdit>("txtDhex")->text(), c.hex);
         EXPECT_EQ(boxes("chkD"), c.bits);
+        EXPECT_EQ(txtD->palette().color(QPalette::Text) == QColor(255, 0, 0),
+                  QString::fromLatin1(c.typed).contains(QRegularExpression("[^0-9.e-]")));
     }
     owner.requests.clear();
     txtD->selectAll();
@@ -270,6 +275,17 @@ TEST_F(LptPanelTest, PortMenuAndAddressBoxes) {
     adr2->setText(QStringLiteral("   "));
     panel.GetPortAddress(2, address);
     EXPECT_EQ(address, 0x278);
+    // Only an address written whole in hex: "3Z8" is not port 3, "0x3BC" not
+    // port 0; the standard address is used, and shown by the box.
+    for (const char *typo : {"3Z8", "0x3BC", "3 BC", "1G"}) {
+        adr2->setText(QString::fromLatin1(typo));
+        address = 1;
+        panel.GetPortAddress(2, address);
+        EXPECT_EQ(address, 0x278) << typo;
+    }
+    adr2->setText(QStringLiteral("3BCh"));
+    panel.GetPortAddress(2, address);
+    EXPECT_EQ(address, 0x3BC);
     panel.GetPortAddress(9, address);
     EXPECT_EQ(address, 0);
 }

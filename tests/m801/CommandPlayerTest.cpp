@@ -194,8 +194,13 @@ TEST_F(PlayerTest, SingleStepPlaysOneLineSkippingWaitsAndPauses) {
 // general-call address, where every chip would take 85 as HardStop.
 TEST_F(PlayerTest, AFrameWithATokenThatIsNoHexReachesNoChip) {
     ctl<QCheckBox>("chkSingleStep")->setChecked(true);
-    setLog({"T<:000000:ZZ 85:0", "T<:000000:C0 ZZ 85:0", kReset120});
-    for (int step = 0; step < 2; ++step) {
+    // Nor does one whose token is only partly hex: "0xC2" once read as 00, the
+    // general call, and every chip took 85 as HardStop.
+    const QStringList bad = {"T<:000000:ZZ 85:0",   "T<:000000:C0 ZZ 85:0", "T<:000000:0xC2 85:0",
+                             "T<:000000:C0 1G:0",   "T<:000000:0x C0 85:0", "T<:000000:C0 ZZ YY 85:0",
+                             "T<:000000:C0 0x:0"};
+    setLog(bad + QStringList{kReset120});
+    for (int step = 0; step < int(bad.size()); ++step) {
         SCOPED_TRACE(step);
         prompter.clear();
         run();

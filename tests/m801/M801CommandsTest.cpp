@@ -400,6 +400,34 @@ TEST_F(M801BoxTest, FullStatusGoesThroughTheBoxAndTheWindowWritesBothLines) {
     EXPECT_EQ(log.value(0), "T<:000000:CA 81:7 'GetFullStatus");
 }
 
+// A full status the box refused leaves its error line only: no sent line a
+// replay of the log would send, no received line with an empty answer.
+TEST_F(M801BoxTest, AFullStatusTheBoxRefusedLeavesItsErrorLineOnly) {
+    auto *server = kx::sim::SimVoradIradiriServer::last();
+    ASSERT_NE(server, nullptr);
+    ctl<QComboBox>("cmbI2CAdr")->setCurrentIndex(5);
+    const struct {
+        int button;
+        const char *method, *call;
+    } cases[] = {{252, "GetFullStatus2", "RizIra.M80x_GetFullStatus2"},
+                 {129, "GetFullStatus1", "RizIra.M80x_GetFullStatus"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.method);
+        server->setErrorCode(QLatin1String(c.method), 5);
+        log.clear();
+        clickCommand(c.button);
+        ASSERT_EQ(log.size(), 1) << log.join('|').toStdString();
+        EXPECT_TRUE(log[0].startsWith(QStringLiteral("Er!1001:%1:").arg(QLatin1String(c.call)))) << log[0].toStdString();
+        EXPECT_TRUE(txt(c.button)->text().isEmpty()) << txt(c.button)->text().toStdString();
+        server->setErrorCode(QLatin1String(c.method), 0);
+    }
+    // Answered, the window writes both lines again.
+    log.clear();
+    clickCommand(252);
+    ASSERT_EQ(log.size(), 2) << log.join('|').toStdString();
+    EXPECT_EQ(log.value(0), "T<:000000:CA FC:8 'GetFullStatus");
+}
+
 TEST_F(M801BoxTest, GetOtpParamThroughTheBoxOnlyExplains) {
     clickCommand(130);
     ASSERT_EQ(prompter.asked().size(), 1);

@@ -59,7 +59,18 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"SecPos N1A", true, nullptr, 9137, "1FF", {{9137, 255}}, {{9137, "FF"}}, false},
         EditCase{"SecPos", false, nullptr, 9137, "FFF", {{9137, 2047}}, {{9137, "7FF"}}, false},
         EditCase{"SecPos overflow", false, nullptr, 9137, "123456789", {{9137, 0}}, {{9137, "123456789"}}, true},
-        EditCase{"not hex", false, nullptr, 2137, "xy", {{2137, 0}}, {{2137, "00"}}, false},
+        // A text that is not all hex digits is no value: refused with its box,
+        // the bar keeps what it sends, the text stays as typed (never a 00, nor
+        // the value of its leading digits or of the digits the padding keeps).
+        EditCase{"not hex", false, nullptr, 2137, "xy", {{2137, 5}}, {{2137, "xy"}}, true},
+        EditCase{"partly hex", false, nullptr, 1137, "1G", {{1137, 9}}, {{1137, "1G"}}, true},
+        EditCase{"radix prefix", false, nullptr, 1137, "0x5", {{1137, 9}}, {{1137, "0x5"}}, true},
+        EditCase{"padding keeps hex", false, nullptr, 1137, "GG12", {{1137, 9}}, {{1137, "GG12"}}, true},
+        EditCase{"position not hex", false, nullptr, 2139, "ZZZZ", {{2139, 8759}, {1139, 0x44}, {139, 0x6E}},
+                 {{2139, "ZZZZ"}, {1139, "44"}, {139, "6E"}}, true},
+        EditCase{"high byte not hex", false, nullptr, 1139, "9G", {{2139, 8759}, {1139, 0x44}}, {{1139, "9G"}}, true},
+        EditCase{"SecPos not hex", false, nullptr, 9137, "ZZ", {{9137, 0}}, {{9137, "ZZ"}}, true},
+        EditCase{"hex with its h", false, nullptr, 1137, "7h", {{1137, 7}}, {{1137, "07"}}, false},
         EditCase{"MinSamples 8 refused", false, nullptr, 1150, "8", {{1150, 0}}, {{1150, "00"}}, true}),
     [](const ::testing::TestParamInfo<EditCase> &i) { return "case" + std::to_string(i.index); });
 
@@ -68,6 +79,18 @@ TEST_F(M801Test, RefusedCommitNamesTheHandler) {
     ASSERT_EQ(prompter.asked().size(), 1);
     EXPECT_EQ(prompter.asked()[0].prompt, "380:Invalid property value\ntxtCmd_KeyPress(8137)");
     EXPECT_EQ(prompter.asked()[0].title, "frmM801Commands");
+}
+
+TEST_F(M801Test, ACommitThatIsNoHexSaysSo) {
+    typeEnter(txt(2137), "xy");
+    ASSERT_EQ(prompter.asked().size(), 1);
+    EXPECT_EQ(prompter.asked()[0].prompt, "13:\"xy\" is no hex number\ntxtCmd_KeyPress(2137)");
+    EXPECT_EQ(prompter.asked()[0].title, "frmM801Commands");
+    // A click applies nothing of it either, and the command sends the value held.
+    QTest::mouseClick(txt(2137), Qt::LeftButton);
+    EXPECT_EQ(txt(2137)->text(), "xy");
+    EXPECT_EQ(bar(2137)->value(), 5);
+    EXPECT_EQ(prompter.asked().size(), 1);
 }
 
 TEST_F(M801Test, ClickAppliesWithoutCommitting) {
@@ -135,6 +158,29 @@ TEST_F(M801Test, I2CAddressBoxAndList) {
     EXPECT_TRUE(red(box));
 }
 
+// An address that is no hex number chooses no chip: "0x05" is not address 0,
+// "1G" not address 1.
+TEST_F(M801Test, I2CAddressThatIsNoHexIsRefused) {
+    auto *box = ctl<QLineEdit>("txtI2CAdr");
+    auto *list = ctl<QComboBox>("cmbI2CAdr");
+    list->setCurrentIndex(7);
+    for (const char *typed : {"0x05", "1G", "ZZ", "5 5"}) {
+        SCOPED_TRACE(typed);
+        prompter.clear();
+        typeEnter(box, QString::fromLatin1(typed));
+        EXPECT_EQ(prompter.msgBoxTexts(),
+                  QStringList{QStringLiteral("13:I2C address \"%1\" is no hex number\ntxtI2CAdr_KeyPress()")
+                                  .arg(QString::fromLatin1(typed))});
+        EXPECT_EQ(list->currentIndex(), 7);
+        EXPECT_EQ(box->text(), QString::fromLatin1(typed));
+        EXPECT_TRUE(red(box));
+    }
+    prompter.clear();
+    typeEnter(box, "1fh");
+    EXPECT_EQ(list->currentText(), "31");
+    EXPECT_TRUE(prompter.asked().isEmpty());
+}
+
 // Enter shows the chosen entry's two digits whichever entry was selected before.
 TEST_F(M801Test, I2CAddressEnterShowsTheEntryWhateverWasSelected) {
     auto *box = ctl<QLineEdit>("txtI2CAdr");
@@ -172,10 +218,44 @@ TEST_F(M801Test, OtpAddressBoxFollowsEveryKeystroke) {
     b.list->setCurrentIndex(3);
     EXPECT_EQ(b.address->text(), "03");
     EXPECT_EQ(b.list->currentText(), "3");
-    // Beyond the converter: the list shows nothing to send.
-    b.address->setText("123456789");
-    EXPECT_EQ(b.list->currentText(), "");
+    // Beyond the converter, or no hex number: the list shows nothing to send,
+    // never the address of its leading digits.
+    for (const char *typed : {"123456789", "ZZ", "0x3", "3G"}) {
+        b.list->setCurrentIndex(5);
+        b.address->setText(QString::fromLatin1(typed));
+        EXPECT_EQ(b.list->currentText(), "") << typed;
+    }
     typeEnter(b.data, "5");
     EXPECT_EQ(b.data->text(), "5");
     EXPECT_FALSE(red(b.data));
+}
+
+// An OTP address typed as no hex number burns nothing: the command refuses the
+// empty address the list shows, and the chip sees no frame.
+TEST_F(M801Test, AnOtpAddressThatIsNoHexSendsNothing) {
+    const auto b = fields().otp(138);
+    b.address->setText("0x3");
+    b.data->setText("5");
+    chip->slave().clearTrace();
+    prompter.clear();
+    clickCommand(138);
+    EXPECT_TRUE(busFrames().isEmpty()) << busFrames().join('|').toStdString();
+    ASSERT_EQ(prompter.msgBoxTexts().size(), 1);
+    EXPECT_TRUE(prompter.msgBoxTexts()[0].contains("OTP address")) << prompter.msgBoxTexts()[0].toStdString();
+}
+
+// The position buttons step from the position written in the box: one that is
+// no hex number is no place to step from, and step-and-send sends nothing.
+TEST_F(M801Test, APositionThatIsNoHexIsNotStepped) {
+    for (int button : {2139, 1139, 4139, 3139}) {
+        SCOPED_TRACE(button);
+        txt(2139)->setText("ZZZZ");
+        chip->slave().clearTrace();
+        prompter.clear();
+        clickCommand(button);
+        EXPECT_EQ(prompter.msgBoxTexts(), QStringList{"13:Position \"ZZZZ\" is no hex number"});
+        EXPECT_EQ(txt(2139)->text(), "ZZZZ");
+        EXPECT_EQ(bar(2139)->value(), 8759);
+        EXPECT_TRUE(busFrames().isEmpty()) << busFrames().join('|').toStdString();
+    }
 }

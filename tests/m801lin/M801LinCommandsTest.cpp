@@ -550,6 +550,28 @@ TEST_F(M801LinCommandsTest, LidLinesEnterTheirEntryAndAMalformedOneNothing) {
     EXPECT_EQ(slave->frames()[0].pid & 0x3F, 0x05);
 }
 
+// A value of a "Lid:" line is a hex byte written whole: "0x1F" once entered
+// identifier 00 at address 00 without a word; now such a line is the
+// player's syntax message and enters nothing, whichever field holds it.
+TEST_F(M801LinCommandsTest, LidLinesWhoseValuesAreNoHexBytesEnterNothing) {
+    const QStringList bad = {
+        "Lid:Id=0x1F; Adr=0x0A; Broad=0h; Cmd=00h; ROMptr=00h 'General purp. 2bytes",
+        "Lid:Id=1Fh; Adr=0Ah; Broad=0h; Cmd=00h; ROMptr=0x00 'General purp. 2bytes",
+        "Lid:Id=1G; Adr=0Ah; Broad=0h; Cmd=00h; ROMptr=00h 'General purp. 2bytes",
+        "Lid:Id=1Fh; Adr=0A h; Broad=0h; Cmd=00h; ROMptr=00h 'General purp. 2bytes",
+        "Lid:Id=1Fh; Adr=; Broad=0h; Cmd=00h; ROMptr=00h 'General purp. 2bytes",
+        "Lid:Id=1Fh; Adr=0Ah; Broad=0h; Cmd=100h; ROMptr=00h 'General purp. 2bytes",
+    };
+    setLog(bad + QStringList{"Lid:Id=05h; Adr=0Ah; Broad=1h; Cmd=8Bh; ROMptr=04 'SetPosition"});
+    run();
+    ASSERT_EQ(win().assignedIds().Count(), 1);
+    EXPECT_EQ(win().assignedIds().Item(1)->List(), "Id=05h; Adr=0Ah; Broad=1h; Cmd=8Bh; ROMptr=04h 'SetPosition");
+    const QStringList boxes = prompter.msgBoxTexts();
+    ASSERT_EQ(boxes.size(), bad.size()) << boxes.join('|').toStdString();
+    for (int i = 0; i < int(bad.size()); ++i)
+        EXPECT_TRUE(boxes[i].startsWith(QStringLiteral("Syntax error in Log @%1").arg(i))) << boxes[i].toStdString();
+}
+
 TEST_F(M801LinCommandsTest, SteppingAMalformedLineIsTheStep) {
     const QStringList log = {"Lid:Id=zz; Adr=0Ah; Broad=0h; Cmd=00h; ROMptr=00h 'General purp. 2bytes",
                              "T<:000000:3C 80 89 85 C1 C4 06 00 E3'Move"};

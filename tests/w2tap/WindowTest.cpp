@@ -64,7 +64,8 @@ TEST_F(W2TapWindowTest, AddressBox) {
         const char *typed;
         const char *shown;
         int address;
-    } cases[] = {{"3f", "3F", 0x3F}, {"1", "01", 0x01}, {"zz", "01", 0x01}, {"", "01", 0x01}, {"a", "0A", 0x0A}};
+    } cases[] = {{"3f", "3F", 0x3F}, {"1", "01", 0x01}, {"zz", "01", 0x01}, {"", "01", 0x01},
+                 {"1G", "01", 0x01}, {"0x", "01", 0x01}, {"2h", "02", 0x02}, {"a", "0A", 0x0A}};
     for (const Case &c : cases) {
         type(box("txtAddr"), QLatin1String(c.typed));
         EXPECT_EQ(box("txtAddr")->text(), QLatin1String(c.shown)) << c.typed;
@@ -113,6 +114,40 @@ TEST_F(W2TapWindowTest, DataBoxAndLength) {
     ctl<QPushButton>("cmdDataWrite")->click();
     EXPECT_EQ(target.frameTexts(), QStringList({"DW[0] 01 02 03 p1"}));
     EXPECT_EQ(w().definedBytes(), 3);
+}
+
+// A data text with a word that is no hex byte ("ZZ", "0x12", "1G") would lose
+// or shift the bytes around it: it keeps the bytes defined before, stays as
+// typed, and a write says why and sends nothing.
+TEST_F(W2TapWindowTest, DataThatIsNoHexIsRefusedAndNotWritten) {
+    list("cboLength")->setEditText(QStringLiteral("2"));
+    leave(list("cboLength"));
+    type(box("txtData"), QStringLiteral("11 22"));
+    ASSERT_EQ(w().definedBytes(), 2);
+    for (const char *typed : {"ZZ 12", "0x12 34", "12 1G", "12,zz"}) {
+        SCOPED_TRACE(typed);
+        type(box("txtData"), QLatin1String(typed));
+        EXPECT_EQ(box("txtData")->text(), QLatin1String(typed));
+        EXPECT_EQ(w().definedBytes(), 2);
+        EXPECT_EQ(tap.DataByte(0), 0x11);
+        prompter.clear();
+        ctl<QPushButton>("cmdDataWrite")->click();
+        EXPECT_TRUE(target.frames().isEmpty());
+        ASSERT_EQ(prompter.msgBoxTexts().size(), 1);
+        EXPECT_TRUE(prompter.msgBoxTexts()[0].startsWith(QStringLiteral("Data: Incorrect data: %1\n\"")
+                                                             .arg(QLatin1String(typed))))
+            << prompter.msgBoxTexts()[0].toStdString();
+    }
+    EXPECT_TRUE(w().status().endsWith(QStringLiteral("is no hex byte"))) << w().status().toStdString();
+    // Placeholders, separators and a trailing "h" are data as before.
+    type(box("txtData"), QStringLiteral("0a;1bh"));
+    EXPECT_EQ(box("txtData")->text(), QStringLiteral("0A 1B"));
+    prompter.clear();
+    target.setDataBytes(2);
+    ctl<QPushButton>("cmdDataWrite")->click();
+    ASSERT_EQ(target.frameTexts().size(), 1);
+    EXPECT_TRUE(target.frameTexts()[0].startsWith(QLatin1String("DW[0] 0A 1B"))) << target.frameTexts()[0].toStdString();
+    EXPECT_TRUE(prompter.asked().isEmpty());
 }
 
 TEST_F(W2TapWindowTest, DataWriteNeedsAllBytes) {

@@ -273,6 +273,42 @@ TEST_F(WaveGenTest, PatternsAreBroughtToOneCharacterPerPosition) {
     }
 }
 
+// A pattern is zeroes and ones: a character that is no digit ("l" for "1",
+// "O" for "0") would quietly drive its line low. Such a pattern is refused
+// with a message and nothing is written, at the start and when it is edited
+// while sending.
+TEST_F(WaveGenTest, APatternWithACharacterThatIsNoDigitIsRefused) {
+    for (const char *typed : {"1l01", "10O1", "1 0 1", "0x01"}) {
+        SCOPED_TRACE(typed);
+        channel(1)->setText(QLatin1String(typed));
+        const int writes = int(port.writesTo(kData).size());
+        prompter.clear();
+        send()->click();
+        EXPECT_FALSE(w->PatternRunning());
+        EXPECT_EQ(send()->text(), "Send");
+        EXPECT_EQ(prompter.msgBoxTexts(),
+                  QStringList{QStringLiteral("Channel 1: Incorrect data: %1\na pattern of zeroes and ones is expected")
+                                  .arg(QLatin1String(typed))});
+        EXPECT_EQ(prompter.last()->title, "Simple pattern sender");
+        runPass();
+        EXPECT_EQ(int(port.writesTo(kData).size()), writes);
+    }
+    // Edited while sending: the step with the typo writes nothing and stops.
+    channel(1)->setText(QStringLiteral("1111"));
+    startBox()->setText(QStringLiteral("0"));
+    send()->click();
+    emit w->tmrClock().Timer();  // position 0 goes out
+    channel(1)->setText(QString(47, QLatin1Char('1')).replace(1, 1, QLatin1Char('l')));
+    const int writes = int(port.writesTo(kData).size());
+    prompter.clear();
+    emit w->tmrClock().Timer();
+    ASSERT_EQ(prompter.msgBoxTexts().size(), 1);
+    EXPECT_TRUE(prompter.msgBoxTexts()[0].startsWith("Channel 1: Incorrect data: ")) << prompter.msgBoxTexts()[0].toStdString();
+    EXPECT_EQ(int(port.writesTo(kData).size()), writes);
+    EXPECT_EQ(w->position(), 1);
+    EXPECT_FALSE(w->PatternRunning());
+}
+
 TEST_F(WaveGenTest, AnEmptyChannelDrivesItsLineLow) {
     channel(2)->clear();
     port.set(kData, 0x04);

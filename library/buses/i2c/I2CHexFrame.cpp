@@ -8,22 +8,11 @@ namespace kx::i2c {
 
 HexFrame parseHexFrame(const QString &text) {
     HexFrame frame;
-    QString stream = text;
-    frame.addressByte = UtiLib::ParseByteFromHexStream(stream, false, &frame.refused);
-    if (frame.refused)
-        return frame;
-    // Counting reads every remaining token, so a bad one is met (and shown) here once.
-    const int count = UtiLib::CountBytesInHexStream(stream, &frame.refused);
-    if (frame.refused)
-        return frame;
-    frame.data.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        bool refused = false;
-        frame.data.append(char(UtiLib::ParseByteFromHexStream(stream, false, &refused)));
-        if (refused) {
-            frame.refused = true;
-            return frame;
-        }
+    QByteArray bytes;
+    frame.refused = !UtiLib::ParseHexFrame(text, bytes);
+    if (!bytes.isEmpty()) {
+        frame.addressByte = quint8(bytes.at(0));
+        frame.data = bytes.mid(1);
     }
     return frame;
 }

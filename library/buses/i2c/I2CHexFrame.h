@@ -13,8 +13,8 @@ struct HexFrame {
     bool refused = false;    // a token was no byte: the frame must not be sent
 };
 
-// Parses a frame text. A token above FF, or one that is no hex ("ZZ"), shows the
-// utility's message box once and refuses the whole frame.
+// Parses a frame text. A token that is no byte ("ZZ", "0x12", "1G", "1FF")
+// shows the utility's message box once and refuses the whole frame.
 HexFrame parseHexFrame(const QString &text);
 
 // Upper-case hex without leading zeros, one blank between bytes.

@@ -36,6 +36,7 @@
 #include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace {
 
@@ -587,8 +588,14 @@ void frmI2C::onBusButton(int index) {
         case 4: m_owner->I2CBitWrite(bit_Reset); break;
         case 5: m_owner->I2CBitRead(); break;
         case 6: {
-            const qint32 v = UtiLib::HexToDec(m_txtByteToSend->text());
-            if (v < 0 || v > 255)
+            // Only a byte the user wrote goes out: "ZZ" or "0x5A" is no 00.
+            qint64 v = 0;
+            if (!UtiLib::ReadHexNumber(m_txtByteToSend->text(), std::numeric_limits<qint64>::max(), &v)) {
+                kx::prompter().msgBox(UtiLib::HexByteRefusal(QStringLiteral("Byte to send"), m_txtByteToSend->text()),
+                                      kx::vbOKOnly);
+                break;
+            }
+            if (v > 255)
                 kx::Error::raise(kx::errOverflow, QStringLiteral("frmI2C"));
             quint8 b = quint8(v);
             m_owner->WriteByte(b);

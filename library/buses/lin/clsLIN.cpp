@@ -416,15 +416,10 @@ QString clsLIN::FrameTransferStr(const QString &Frame, const QVariant &FrameTime
     const kx::ScopedFlag busy(m_strBusy);
     QString result;
     try {
-        bool refused = false;
-        const qint16 n = UtiLib::CountBytesInHexStream(Frame, &refused);
-        // A token above FF or one that is no hex has had its message box; the
-        // frame is not sent with a 0 in its place.
-        if (n > 0 && !refused) {
-            QString stream = Frame;
-            QByteArray data;
-            for (int i = 0; i < n; ++i)
-                data.append(char(UtiLib::ParseByteFromHexStream(stream)));
+        // A token that is no byte has had its message box; the frame is not
+        // sent with a 0 in its place.
+        QByteArray data;
+        if (UtiLib::ParseHexFrame(Frame, data) && !data.isEmpty()) {
             const qint32 ft = kx::toLong(FrameTimeout);
             const qint16 cs = kx::toInteger(CheckSum);
             m_frameSent = false;
@@ -582,6 +577,14 @@ QString clsLIN::FrameTransferArrayCOM(QByteArray &Data, qint32 FrameTimeout, boo
         // goes out or any timer starts.
         if (isForcedChecksumOutOfRange(CheckSum))
             kx::Error::raise(kx::errOverflow, kSource);
+        // Every frame carries the sync byte: a Sync Field that is no byte would
+        // put a 00 before each of them.
+        quint8 sync = 0;
+        if (!UtiLib::ReadHexByte(m_link->syncField, &sync)) {
+            kx::prompter().msgBox(UtiLib::HexByteRefusal(QStringLiteral("Sync Field"), m_link->syncField),
+                                  kx::vbOKOnly);
+            return QString();
+        }
         LinNumbers::toLong(LinNumbers::boxValue(m_link->syncCountDown), kSource);
         LinNumbers::truncToLong(m_link->clock.LoopsPerMs() * LinNumbers::boxValue(m_link->intercharDelay), kSource);
         if (FrameTimeout > 0)
@@ -607,7 +610,7 @@ QString clsLIN::FrameTransferArrayCOM(QByteArray &Data, qint32 FrameTimeout, boo
         m_rx->setSentLength(int(plan.bytes.size()));
         SyncBreak(true);
         m_inTransfer = true;
-        m_syncByte = UtiLib::HexToDec(m_link->syncField);
+        m_syncByte = sync;
         m_rx->setSyncByte(quint8(m_syncByte));
         WriteByte(quint8(m_syncByte));
         m_frameSent = true;
@@ -775,7 +778,21 @@ void clsLIN::onDummyFrame() {
     timing.setDummyActive(true);
     bool sent = false;
     const QString text = m_link->dummyFrame;
+    // A dummy frame is the same text at every interval: one that is no frame
+    // is told once and the dummy frames stop, rather than a box or a 00 byte
+    // every interval.
+    QByteArray bytes;
+    QString refusedAt;
+    const bool frameOk = UtiLib::ParseHexFrame(text, bytes, &refusedAt);
+    const QString dummyRefused = QStringLiteral("Dummy frame: Incorrect data: %1\ntwo-digit hex stream is expected")
+                                     .arg(refusedAt);
+    // The message lets events run: nothing of the master is touched after it.
     if (m_itemCom) {
+        quint8 sync = 0;
+        if (!frameOk)
+            return refuseDummyFrames(dummyRefused);
+        if (!UtiLib::ReadHexByte(m_link->syncField, &sync))
+            return refuseDummyFrames(UtiLib::HexByteRefusal(QStringLiteral("Sync Field"), m_link->syncField));
         sent = true;
         FrameTransferStr(text, m_link->ftMs(), false, int(linSum_Omit), QString());
     } else if (m_itemUsb) {
@@ -783,23 +800,29 @@ void clsLIN::onDummyFrame() {
         int k = int(pieces.size()) - 1;
         while (k > 0 && pieces.at(k).isEmpty())
             --k;
+        quint8 checkSum = 0;
         if (k < 3) {
             m_panel->LiNLogEntry(FrameLog::kTagFailure, QStringLiteral("'Dummy frame must contain at least 4 bytes!"));
             m_panel->LiNLogEntry(FrameLog::kTagFailure, QStringLiteral("'No dummy frame will be send!"));
+        } else if (!frameOk) {
+            return refuseDummyFrames(dummyRefused);
+        } else if (!UtiLib::ReadHexByte(pieces.at(k), &checkSum)) {
+            return refuseDummyFrames(UtiLib::HexByteRefusal(QStringLiteral("Dummy frame checksum"), pieces.at(k)));
         } else {
             // The last byte is the frame's checksum: it goes out once, as the
-            // forced checksum, not also as a data byte. A checksum text beyond
-            // the hexadecimal reading is told as a checksum that is no number.
-            try {
-                const int checkSum = UtiLib::HexToDec(pieces.at(k));
-                sent = true;
-                FrameTransferStr(pieces.mid(0, k).join(QLatin1Char(' ')), m_link->ftMs(), false, checkSum, QString());
-            } catch (const kx::Error &e) {
-                kx::prompter().msgBox(QStringLiteral("%1:%2").arg(e.number()).arg(e.description()), kx::vbOKOnly,
-                                      e.source());
-            }
+            // forced checksum, not also as a data byte.
+            sent = true;
+            FrameTransferStr(pieces.mid(0, k).join(QLatin1Char(' ')), m_link->ftMs(), false, int(checkSum), QString());
         }
     }
     if (!sent)
         timing.setDummyActive(false);
+}
+
+void clsLIN::refuseDummyFrames(const QString &why) {
+    m_link->clock.setDummyActive(false);
+    if (hasPanel())
+        m_panel->showSendDummyFrames(false);
+    m_link->clock.switchDummyFrames(false);
+    kx::prompter().msgBox(why + QStringLiteral("\nDummy frames are switched off."), kx::vbOKOnly);
 }

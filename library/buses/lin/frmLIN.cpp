@@ -45,6 +45,7 @@
 #include <QSerialPort>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace {
 
@@ -720,12 +721,24 @@ void frmLIN::cmdLIN_Click() {
     // The frame and its requests are one click.
     const kx::UserAction action;
     try {
-        AddPatternToSend(cmbPatternToSend->currentText());
-        // A forced checksum goes to the master as read; one that is no 16-bit
-        // number is the master's overflow, not another checksum mode.
+        // A forced checksum that is no hex number ("ZZ", "0x5A") refuses the
+        // click: neither the frame nor its requests go out with a 00 checksum.
+        // One above FF is the master's overflow, not another checksum mode.
         qint32 checkSum = linSum_Omit;
-        if (chkSum->isChecked())
-            checkSum = chkForsed->isChecked() ? UtiLib::HexToDec(txtSum->text()) : qint32(linSum_Calculate);
+        if (chkSum->isChecked() && chkForsed->isChecked()) {
+            qint64 forced = 0;
+            if (!UtiLib::ReadHexNumber(txtSum->text(), std::numeric_limits<qint64>::max(), &forced)) {
+                kx::prompter().msgBox(UtiLib::HexByteRefusal(QStringLiteral("Checksum forced to"), txtSum->text()),
+                                      kx::vbOKOnly);
+                return;
+            }
+            if (forced > std::numeric_limits<qint32>::max())
+                kx::Error::raise(kx::errOverflow, QStringLiteral("frmLIN"));
+            checkSum = qint32(forced);
+        } else if (chkSum->isChecked()) {
+            checkSum = linSum_Calculate;
+        }
+        AddPatternToSend(cmbPatternToSend->currentText());
         Owner->FrameTransferStr(cmbPatternToSend->currentText(), engValue(txtFrameTimeout), chkParity->isChecked(),
                                 checkSum, QString());
         const double count = engValue(txtRequestsCount);

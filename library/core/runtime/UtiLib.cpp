@@ -671,35 +671,107 @@ QVariant LDOPM(const QVariant &varDT) {
 
 // ---- Hex byte streams --------------------------------------------------------------------
 
-quint8 ParseByteFromHexStream(QString &stream, bool peekOnly, bool *refused) {
+namespace {
+
+// The first token of a hex stream as ParseByteFromHexStream takes it, without
+// its message: false when the token is no byte. *cleaned is the stream from
+// that token on, as the message shows it.
+QString cleanHexStream(const QString &stream) {
     QString s = TrimBlanks(stream);
     if (s.contains(QLatin1Char(',')))
         s.replace(QLatin1Char(','), kBlank);
-    s = TrimBlanks(StrTran(s, QStringLiteral("  "), QStringLiteral(" ")));
-    stream = s;
+    return TrimBlanks(StrTran(s, QStringLiteral("  "), QStringLiteral(" ")));
+}
+
+bool takeHexToken(QString &stream, bool peekOnly, qint32 *value, QString *cleaned) {
+    const QString s = cleanHexStream(stream);
+    *cleaned = s;
     const QString token = TextParser(s, QStringLiteral(" "), 1);
     const qsizetype blank = s.indexOf(kBlank);
-    const QString rest = blank < 0 ? QString() : s.mid(blank + 1);
-    bool bad = false;
+    qint64 v = 0;
+    // A token that is not all hex ("ZZ", "0x55", "1G", "01<tab>02") would read
+    // as a byte nobody wrote.
+    const bool ok = token.isEmpty() || ReadHexNumber(token, 255, &v);
+    *value = ok ? qint32(v) : 0;
+    stream = peekOnly ? s : blank < 0 ? QString() : s.mid(blank + 1);
+    return ok;
+}
+
+void showIncorrectHexData(const QString &stream) {
+    kx::prompter().msgBox(QStringLiteral("ParseByteFromHexStream: Incorrect data: ") + stream
+                              + QStringLiteral("\ntwo-digit hex stream is expected\nExample: \"01 02 FF\""),
+                          kx::vbOKOnly);
+}
+
+} // namespace
+
+bool ReadHexNumber(const QString &text, qint64 maximum, qint64 *value) {
+    QString s = TrimBlanks(text);
+    if (s.endsWith(QLatin1Char('h')) || s.endsWith(QLatin1Char('H')))
+        s.chop(1);
+    if (s.isEmpty())
+        return false;
+    qint64 v = 0;
+    for (const QChar c : std::as_const(s)) {
+        const int d = hexDigit(c);
+        if (d < 0 || d > maximum || v > (maximum - d) / 16)
+            return false;
+        v = v * 16 + d;
+    }
+    *value = v;
+    return true;
+}
+
+bool ReadHexByte(const QString &text, quint8 *value) {
+    qint64 v = 0;
+    if (!ReadHexNumber(text, 255, &v))
+        return false;
+    *value = quint8(v);
+    return true;
+}
+
+QString HexByteRefusal(const QString &what, const QString &text) {
+    return what + QStringLiteral(": Incorrect data: ") + text
+           + QStringLiteral("\ntwo-digit hex byte is expected\nExample: \"5A\"");
+}
+
+quint8 ParseByteFromHexStream(QString &stream, bool peekOnly, bool *refused) {
     qint32 value = 0;
-    try {
-        value = HexToDec(token);
-        // A token that starts with no hex digit reads as 0, a byte nobody wrote.
-        bad = value > 255 || (!token.isEmpty() && hexDigit(token.at(0)) < 0);
-    } catch (const kx::Error &) {
-        bad = true;
-    }
-    if (bad) {
-        kx::prompter().msgBox(QStringLiteral("ParseByteFromHexStream: Incorrect data: ") + stream
-                                  + QStringLiteral("\ntwo-digit hex stream is expected\nExample: \"01 02 FF\""),
-                              kx::vbOKOnly);
-        value = 0;
-    }
+    QString cleaned;
+    const bool bad = !takeHexToken(stream, peekOnly, &value, &cleaned);
+    if (bad)
+        showIncorrectHexData(cleaned);
     if (refused)
         *refused = bad;
-    if (!peekOnly)
-        stream = rest;
     return quint8(value);
+}
+
+bool ParseHexFrame(const QString &text, QByteArray &bytes, QString *refusedAt) {
+    bytes.clear();
+    // The tokens ParseByteFromHexStream would take one by one, in one pass.
+    auto separates = [](QChar c) { return c == kBlank || c == QLatin1Char(','); };
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (;;) {
+        while (i < n && separates(text.at(i)))
+            ++i;
+        if (i >= n)
+            return true;
+        const qsizetype start = i;
+        while (i < n && !separates(text.at(i)))
+            ++i;
+        qint64 value = 0;
+        if (!ReadHexNumber(text.mid(start, i - start), 255, &value)) {
+            const QString cleaned = cleanHexStream(text.mid(start));
+            if (refusedAt)
+                *refusedAt = cleaned;
+            else
+                showIncorrectHexData(cleaned);
+            bytes.clear();
+            return false;
+        }
+        bytes.append(char(value));
+    }
 }
 
 qint16 CountBytesInHexStream(const QString &stream, bool *refused) {

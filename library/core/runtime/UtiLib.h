@@ -6,6 +6,7 @@
 //
 // Positions are 1-based and lengths count characters, as the callers' texts do.
 #include "kxEnums.h"
+#include "kxHexText.h"
 
 #include <QByteArray>
 #include <QList>
@@ -96,10 +97,15 @@ double LeadingNumberReading(const QString &text);
 // ---- Hex byte streams ("01 02 FF") -------------------------------------------
 
 // The first byte token of stream; unless peekOnly, the token and its separator
-// are consumed. A token above FF, or one that does not start with a hex digit
-// ("ZZ"), shows a message box and gives 0; *refused then tells the caller that
-// this byte must not be used.
+// are consumed. A token that is not a byte as ReadHexNumber reads one ("ZZ",
+// "0x12", "1G", "100") shows a message box and gives 0; *refused then tells
+// the caller that this byte must not be used.
 quint8 ParseByteFromHexStream(QString &stream, bool peekOnly = false, bool *refused = nullptr);
+// All bytes of a hex-text frame, or none: at the first token that is no byte
+// bytes is emptied and the result is false; the message of
+// ParseByteFromHexStream is shown once for the whole text, unless refusedAt
+// is given: it then gets the text from that token on, and the caller tells.
+bool ParseHexFrame(const QString &text, QByteArray &bytes, QString *refusedAt = nullptr);
 // Number of byte tokens; *refused is set when a refused token was met.
 qint16 CountBytesInHexStream(const QString &stream, bool *refused = nullptr);
 // Two hex digits per byte, one blank between; count (default all) beyond the

@@ -23,11 +23,25 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
 namespace {
+
+// The whole text, blanks aside, is one number as the leading-number reading
+// takes it (sign, digits, ".", exponent, or an "&H"/"&O" literal); an empty
+// text counts as the 0 it reads as.
+bool isWholeNumberText(const QString &text) {
+    QString s = text;
+    s.remove(QLatin1Char(' '));
+    s.remove(QLatin1Char('\t'));
+    s.remove(QLatin1Char('\n'));
+    static const QRegularExpression number(
+        QStringLiteral("^([+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([EeDd][+-]?[0-9]+)?|&[Hh][0-9A-Fa-f]+|&[Oo][0-7]+)?$"));
+    return number.match(s).hasMatch();
+}
 
 // Skips a failing statement and goes on with the next one.
 template <typename F>
@@ -333,18 +347,12 @@ void frmLPT::GetPortAddress(qint16 Port, qint32 &Address) {
     QLineEdit *box = addressBox(Port);
     if (!box)
         return;
-    const QString text = box->text().trimmed();
-    if (text.isEmpty())
+    // Only an address written whole in hex is used: "3Z8" is not port 3. Any
+    // other text keeps the standard address, which the box then shows.
+    qint64 typed = 0;
+    if (!UtiLib::ReadHexNumber(box->text(), 0xFFFF, &typed) || (typed == 0 && standard != 0))
         return;
-    const QChar first = text.at(0).toUpper();
-    if (!(first.isDigit() || (first >= QLatin1Char('A') && first <= QLatin1Char('F'))))
-        return;
-    skipFailure([&] {
-        const qint32 typed = UtiLib::HexToDec(text);
-        if (typed > 0xFFFF || (typed == 0 && standard != 0))
-            return;
-        Address = typed;
-    });
+    Address = qint32(typed);
 }
 
 void frmLPT::ShowPort(qint16 Port, qint32 Address) {
@@ -575,6 +583,13 @@ void frmLPT::onDecimalEdit(int regOffset) {
         return;
     Busy busy(m_busy);
     QLineEdit *edit = regOffset == 0 ? m_txtD : regOffset == 2 ? m_txtC : m_txtS;
+    // A text that is more than a number ("x7", "1k", "12O") is no value for
+    // the register: it stays red and nothing goes out, rather than the value of
+    // its leading digits or 0.
+    const bool number = isWholeNumberText(edit->text());
+    kx::showUnconfirmed(edit, !number);
+    if (!number)
+        return;
     double n = UtiLib::LeadingNumberReading(edit->text());
     if (n >= 256) {
         edit->setText(QStringLiteral("255"));
