@@ -45,32 +45,8 @@ QString escaped(const QString &id) {
     return out;
 }
 
-int hexDigit(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return -1;
-}
-
 // A "%" without two hex digits after it stands for itself.
-QString unescaped(const QString &text) {
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const int high = text.at(i) == QLatin1Char('%') && i + 2 < text.size() ? hexDigit(text.at(i + 1)) : -1;
-        const int low = high >= 0 ? hexDigit(text.at(i + 2)) : -1;
-        if (low >= 0) {
-            out += QChar(char16_t(high * 16 + low));
-            i += 2;
-        } else {
-            out += text.at(i);
-        }
-    }
-    return out;
-}
+QString unescaped(const QString &text) { return QString::fromUtf8(QByteArray::fromPercentEncoding(text.toUtf8())); }
 
 } // namespace
 
