@@ -21,9 +21,10 @@ QWidget *panelWindow(QWidget *panel);
 // Sizes the panel's window (see panelWindow) to what the panel's layout asks
 // for with the controls it shows now: a sub-window within its area's view
 // (less the scroll bars the area shows with it, brought up by its own size or
-// by the other sub-windows), moved left as far as its right edge needs; a window of its own within
-// its screen (kxScreen.h). A maximised or minimised window is left as it is
-// and takes the size of the layout it shows then once it is restored.
+// by the other sub-windows), moved left as far as its right edge needs; a
+// window of its own within its screen (kxScreen.h). A maximised or minimised
+// window is left as it is and takes the size of the layout it shows then once
+// it is restored.
 void resizeToLayout(QWidget *panel);
 
 // Shows a panel or window and brings it where the user looks, also when it

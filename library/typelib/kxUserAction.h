@@ -11,7 +11,6 @@
 // every reading), keeps StandingNotices: its actions give a notice once, and
 // again only after the obstacle was gone (a port opened) and came back.
 #include <QHash>
-#include <QList>
 
 namespace kx {
 

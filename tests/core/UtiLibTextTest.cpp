@@ -192,6 +192,20 @@ TEST_F(UtiLibText, LocaleAndLeadingNumberReadings) {
     for (const Case &c : leading)
         EXPECT_DOUBLE_EQ(LeadingNumberReading(c.in), c.want) << c.in;
     EXPECT_TRUE(std::isinf(LeadingNumberReading("1e999")));
+
+    // Whether the number was all of the text, blanks aside.
+    struct Whole { const char *in; bool whole; };
+    const Whole wholes[] = {
+        {"", true},      {" 1 2 ", true}, {"-1.5", true},  {"5.", true},     {".5", true},   {"1E3", true},
+        {"1e-3", true},  {"&HFF", true},  {"&O17", true},  {"&H123456789", true},
+        {"x7", false},   {"1k", false},   {"12O", false},  {"1E", false},    {".", false},   {"+", false},
+        {"&H", false},   {"&H10G", false}, {"&O8", false}, {"1..2", false},  {"1,5", false},
+    };
+    for (const Whole &c : wholes) {
+        bool whole = !c.whole;
+        LeadingNumberReading(c.in, &whole);
+        EXPECT_EQ(whole, c.whole) << c.in;
+    }
 }
 
 TEST_F(UtiLibText, LocaleReadingFollowsTheUsersLocale) {

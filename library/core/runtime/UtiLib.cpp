@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QObject>
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -381,7 +382,7 @@ bool LocaleNumberReading(const QString &text, double *value) {
     return true;
 }
 
-double LeadingNumberReading(const QString &text) {
+double LeadingNumberReading(const QString &text, bool *whole) {
     QString s;
     s.reserve(text.size());
     for (const QChar c : text)
@@ -393,6 +394,11 @@ double LeadingNumberReading(const QString &text) {
         double v = 0;
         // A literal too long for 32 bits reads as the digits that fit.
         QString digits = s.mid(2);
+        if (whole)
+            *whole = !digits.isEmpty() && std::all_of(digits.cbegin(), digits.cend(), [radix](QChar c) {
+                const int d = hexDigit(c);
+                return d >= 0 && d < radix;
+            });
         while (!readRadixLiteral(digits, radix, false, &v, nullptr))
             digits.chop(1);
         return v;
@@ -417,8 +423,12 @@ double LeadingNumberReading(const QString &text) {
             digits = true;
         }
     }
-    if (!digits)
+    if (!digits) {
+        // An empty text is the 0 it reads as.
+        if (whole)
+            *whole = s.isEmpty();
         return 0.0;
+    }
     if (i < n && QStringLiteral("EeDd").contains(s.at(i))) {
         qsizetype j = i + 1;
         QByteArray exp = "e";
@@ -428,8 +438,11 @@ double LeadingNumberReading(const QString &text) {
             while (isDigit(j))
                 exp += char(s.at(j++).unicode());
             num += exp;
+            i = j;
         }
     }
+    if (whole)
+        *whole = i == n;
     return std::strtod(num.constData(), nullptr);
 }
 
@@ -673,9 +686,7 @@ QVariant LDOPM(const QVariant &varDT) {
 
 namespace {
 
-// The first token of a hex stream as ParseByteFromHexStream takes it, without
-// its message: false when the token is no byte. *cleaned is the stream from
-// that token on, as the message shows it.
+// The stream as the message shows it: commas as blanks, runs of blanks as one.
 QString cleanHexStream(const QString &stream) {
     QString s = TrimBlanks(stream);
     if (s.contains(QLatin1Char(',')))
@@ -683,6 +694,9 @@ QString cleanHexStream(const QString &stream) {
     return TrimBlanks(StrTran(s, QStringLiteral("  "), QStringLiteral(" ")));
 }
 
+// The first token of a hex stream as ParseByteFromHexStream takes it, without
+// its message: false when the token is no byte. *cleaned is the stream from
+// that token on, as the message shows it.
 bool takeHexToken(QString &stream, bool peekOnly, qint32 *value, QString *cleaned) {
     const QString s = cleanHexStream(stream);
     *cleaned = s;

@@ -92,7 +92,9 @@ QVariant LDOPM(const QVariant &varDT);
 // Whole text in the user's locale (sign, exponent, "&H"/"&O" too); false on any other text.
 bool LocaleNumberReading(const QString &text, double *value);
 // Longest numeric prefix, "." as the only decimal mark; never fails (no digits: 0).
-double LeadingNumberReading(const QString &text);
+// Blanks, tabs and line breaks are skipped. *whole tells whether the number was
+// all of the text (an empty text included), not a prefix of more ("x7", "1k").
+double LeadingNumberReading(const QString &text, bool *whole = nullptr);
 
 // ---- Hex byte streams ("01 02 FF") -------------------------------------------
 

@@ -23,25 +23,11 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
 namespace {
-
-// The whole text, blanks aside, is one number as the leading-number reading
-// takes it (sign, digits, ".", exponent, or an "&H"/"&O" literal); an empty
-// text counts as the 0 it reads as.
-bool isWholeNumberText(const QString &text) {
-    QString s = text;
-    s.remove(QLatin1Char(' '));
-    s.remove(QLatin1Char('\t'));
-    s.remove(QLatin1Char('\n'));
-    static const QRegularExpression number(
-        QStringLiteral("^([+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([EeDd][+-]?[0-9]+)?|&[Hh][0-9A-Fa-f]+|&[Oo][0-7]+)?$"));
-    return number.match(s).hasMatch();
-}
 
 // Skips a failing statement and goes on with the next one.
 template <typename F>
@@ -586,11 +572,11 @@ void frmLPT::onDecimalEdit(int regOffset) {
     // A text that is more than a number ("x7", "1k", "12O") is no value for
     // the register: it stays red and nothing goes out, rather than the value of
     // its leading digits or 0.
-    const bool number = isWholeNumberText(edit->text());
+    bool number = false;
+    double n = UtiLib::LeadingNumberReading(edit->text(), &number);
     kx::showUnconfirmed(edit, !number);
     if (!number)
         return;
-    double n = UtiLib::LeadingNumberReading(edit->text());
     if (n >= 256) {
         edit->setText(QStringLiteral("255"));
         n = 255;
