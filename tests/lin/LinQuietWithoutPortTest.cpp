@@ -102,6 +102,45 @@ TEST_F(LinQuietWithoutPortTest, AFrameNeverSentIsNotReportedAsReceived) {
     }
 }
 
+// The user may close the panel, or the program unload it, while the box of a
+// frame that never left is open: the frame still ends with its "!!!" line and
+// its count, and the timers it held are the panel's again afterwards: running
+// for a panel that was only closed, stopped for one that was unloaded.
+TEST_F(LinQuietWithoutPortTest, ThePanelMayGoWhileTheBoxOfAFrameIsOpen) {
+    useVirtualClock();
+    startMaster();
+    QObject::connect(lin.get(), &clsLIN::UnloadRequest, lin.get(), [this] { lin->Hide(); });
+    frmLIN &p = panel();
+    p.show();
+    ASSERT_TRUE(p.tmrDummy().isActive());
+    const struct {
+        const char *name;
+        bool unload;
+    } cases[] = {{"closed by the user", false}, {"unloaded", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        prompter.clear();
+        prompter.whileNextBoxIsOpen([&] {
+            if (c.unload)
+                p.Unload();
+            else
+                p.close();
+            idle(1000);
+        });
+        EXPECT_TRUE(lin->FrameTransferStr(QStringLiteral("3C 01 02"), 50, false, linSum_Calculate).isEmpty());
+        idle(3000);
+        EXPECT_EQ(prompter.msgBoxTexts(), QStringList{kClosedPortBox});
+        QStringList framed = events;
+        framed.removeAll(kSeparatorLine);
+        EXPECT_EQ(framed, (QStringList{kClosedPortLine, QStringLiteral("!1 errors counted during data transfer")}));
+        EXPECT_FALSE(p.tmrFrameTimeout().isHeld());
+        EXPECT_FALSE(p.tmrDummy().isHeld());
+        EXPECT_EQ(p.tmrDummy().isActive(), !c.unload);
+        EXPECT_FALSE(p.isVisible());
+    }
+}
+
 // One click says once that no port is open, however many frames it sends:
 // "Data transfer" with its requests, a run of the command list. Each new click
 // says it again; every frame still leaves its line in the log.

@@ -95,6 +95,36 @@ INSTANTIATE_TEST_SUITE_P(
                   "C0 8B FF FF 44 10 FF FF", nullptr},
         NamedCase{"a dual-positioning field", "Tag17", 0x34, 5136, 0x34, "C0 88", nullptr}));
 
+// The link's own box runs events while it is open: the commander may be
+// unloaded and deleted in it (a close of the program), and nothing of the
+// link is touched after the box.
+TEST_F(LinkTest, TheCommanderMayGoWhileTheLinksBoxIsOpen) {
+    const struct {
+        const char *name;
+        std::function<void(kxgui::frmM801Commands &)> call;
+    } cases[] = {
+        {"a value beyond its bar", [](kxgui::frmM801Commands &w) { w.mvarDevices_NewValue(QStringLiteral("Irun"), 16); }},
+        {"a meter source that is no answer box",
+         [](kxgui::frmM801Commands &w) {
+             QObject *source = w.findChild<QObject *>(QStringLiteral("cmbI2CAdr"));
+             w.GenericMeterReadout(source);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!window)
+            makeWindow();
+        prompter.clear();
+        prompter.whileNextBoxIsOpen([&] {
+            window->Unload();
+            window.reset();
+        });
+        c.call(*window);
+        EXPECT_FALSE(window);
+        EXPECT_EQ(prompter.msgBoxTexts().size(), 1);
+    }
+}
+
 // ---- As generator target ------------------------------------------------------------------
 
 struct GeneratedCase {
