@@ -79,6 +79,7 @@ public:
     void showComSettings(bool on) override { comSettingsShown = on; }
     void showComPort(int port) override { comPorts << port; }
     int chosenComPort() const override { return chosenPort; }
+    void chooseComPort(int port) override { chosenPort = port; }
     void showPatternToSend(const QString &text) override { sent << text; }
     void showPatternReceived(const QString &text) override { received << text; }
     QString speedText() const override { return speed; }

@@ -133,6 +133,11 @@ signals:
     // Changes a handler makes are not read back.
     void CommEvent(enumComPorts Port, qint16 &Ev, QVariant &Data);
     void UnloadRequest();
+    // The user chose entry Port (0 None) of the panel's port selector; raised
+    // after the choice was applied, also when the port did not open. The
+    // program's own selections (SetComPortAgain, a port that did not open
+    // going back to "None") raise nothing.
+    void PortChosen(qint16 Port);
 
 private:
     ComPortPanel *panel() const;

@@ -187,6 +187,10 @@ private:
     void selectSerialTarget();
     void openBox(int Target);
     void onBoxEvent(int event);
+    // The user chose a port on the serial panel: it is the master's choice.
+    void onSerialPortChosen(int port);
+    // Another client's user opened `device`: a choice of it is none.
+    void onSerialPortTaken(const QString &device, const QObject *by);
     void assignSerialPinTargets(bool on);
     void serialTxD(int value);
     // The number of the serial port that is open, 0 for none.
@@ -206,7 +210,7 @@ private:
 
     QPointer<I2CPanel> m_panel;
     QPointer<clsRizIra> m_box;
-    clsCOMport *m_comPort = nullptr;
+    QPointer<clsCOMport> m_comPort;
     int m_currentTarget = 0;
     qint32 m_timeout = 10;
     qint32 m_initDelay = 50;

@@ -54,6 +54,9 @@ public:
     // The serial port the user chose in the port box or the settings file
     // names, whether or not it is open (0 none, or one the box does not list).
     virtual int chosenComPort() const = 0;
+    // The port that is now the user's choice (0 None), kept in the settings
+    // file for the next start.
+    virtual void chooseComPort(int port) = 0;
     // The frame box and the received-bytes box after a frame.
     virtual void showPatternToSend(const QString &text) = 0;
     virtual void showPatternReceived(const QString &text) = 0;

@@ -13,12 +13,16 @@
 #include "kxPrompter.h"
 #include "kxTwips.h"
 #include "ports/hid/UsbHid.h"
+#include "ports/serial/kxSerialControl.h"
 
 #include <QScopedValueRollback>
 
 using namespace kx::i2c;
 
-clsI2C::clsI2C(QObject *parent) : QObject(parent) {}
+clsI2C::clsI2C(QObject *parent) : QObject(parent) {
+    connect(&kx::SerialPortChoices::instance(), &kx::SerialPortChoices::taken, this,
+            [this](const QString &device, const kx::kxSerialControl *by) { onSerialPortTaken(device, by); });
+}
 
 clsI2C::~clsI2C() {
     UsbHid::UnhookDeviceChange();
@@ -180,7 +184,36 @@ void clsI2C::Init(qint32 Timeout, qint32 InitDelay, qint32 StartDelay, QWidget *
     panel->ShowListener(m_listenerName);
 }
 
-void clsI2C::COMPort(clsCOMport *objptrCOM) { m_comPort = objptrCOM; }
+void clsI2C::COMPort(clsCOMport *objptrCOM) {
+    if (m_comPort)
+        disconnect(m_comPort, &clsCOMport::PortChosen, this, nullptr);
+    m_comPort = objptrCOM;
+    if (m_comPort)
+        connect(m_comPort, &clsCOMport::PortChosen, this, [this](qint16 port) { onSerialPortChosen(port); });
+}
+
+void clsI2C::onSerialPortChosen(int port) {
+    if (!m_panel)
+        return;
+    // The serial panel's port is the master's: the user's choice there is the
+    // master's choice, kept as a choice in the master's own port box is.
+    m_panel->chooseComPort(kx::SerialPortChoices::kept(port, openComPort()));
+    m_panel->showComPort(openComPort());
+}
+
+void clsI2C::onSerialPortTaken(const QString &device, const QObject *by) {
+    if (!m_panel)
+        return;
+    const QObject *mine = nullptr;
+    try {
+        if (m_comPort)
+            mine = m_comPort->MSComm().value<QObject *>();
+    } catch (const kx::Error &) {
+        // A serial port without its panel has no control to compare.
+    }
+    if (by != mine && kx::SerialPortChoices::names(m_panel->chosenComPort(), device))
+        m_panel->chooseComPort(0);
+}
 
 // ---- Log ----------------------------------------------------------------------------------
 

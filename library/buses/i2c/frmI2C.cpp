@@ -18,6 +18,7 @@
 #include "kxPrompter.h"
 #include "kxUserAction.h"
 #include "ports/hid/UsbHid.h"
+#include "ports/serial/kxSerialControl.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -325,14 +326,20 @@ void frmI2C::buildControls() {
     // user picked or the file named, which the master opens at the next start.
     kx::keepChoice(m_cmbPort);
     connect(m_cmbPort, &QComboBox::activated, this, [this](int index) {
+        const int picked = m_cmbPort->itemData(index).toInt();
         kx::setKeptChoice(m_cmbPort, m_cmbPort->itemText(index));
         if (!m_owner)
             return;
+        const QPointer<frmI2C> self(this);
         try {
-            m_owner->SetComPort(m_cmbPort->itemData(index).toInt());
+            m_owner->SetComPort(picked);
         } catch (const kx::Error &e) {
             kx::prompter().msgBox(e.text());
         }
+        // A port that another client of the program (the LIN master) holds is
+        // not the choice: the box shows "None", and the port stays that client's.
+        if (self)
+            chooseComPort(kx::SerialPortChoices::kept(picked, m_cmbPort->currentData().toInt()));
     });
     connect(m_cmbBaudrate, &QComboBox::activated, this, [this](int index) {
         if (!m_owner)
@@ -518,6 +525,11 @@ void frmI2C::showComPort(int port) {
 int frmI2C::chosenComPort() const {
     const int entry = m_cmbPort->findText(kx::keptChoice(m_cmbPort), Qt::MatchFixedString);
     return entry >= 0 ? m_cmbPort->itemData(entry).toInt() : 0;
+}
+
+void frmI2C::chooseComPort(int port) {
+    const int entry = m_cmbPort->findData(port);
+    kx::setKeptChoice(m_cmbPort, m_cmbPort->itemText(entry >= 0 ? entry : 0));
 }
 
 QString frmI2C::speedText() const { return m_txtUSBI2CSpeed->text(); }

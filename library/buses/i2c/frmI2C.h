@@ -60,6 +60,7 @@ public:
     void showComSettings(bool on) override;
     void showComPort(int port) override;
     int chosenComPort() const override;
+    void chooseComPort(int port) override;
     void showPatternToSend(const QString &text) override;
     void showPatternReceived(const QString &text) override;
     QString speedText() const override;

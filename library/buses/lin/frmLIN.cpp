@@ -42,6 +42,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSerialPort>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -490,7 +491,7 @@ void frmLIN::buildUi() {
     kx::keepChoice(cmbPort);
     cmbPort->installEventFilter(this);
     connect(cmbPort, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int i) {
-        if (i < 0)
+        if (i < 0 || m_restoringPort)
             return;
         m_portPicked = cmbPort->itemText(i);
         SelectPort(cmbPort->itemData(i).toInt());
@@ -498,8 +499,23 @@ void frmLIN::buildUi() {
     // Qt reports the entry the box shows after the pick, which may be "None"
     // for a port that did not open.
     connect(cmbPort, &QComboBox::activated, this, [this](int i) {
-        kx::setKeptChoice(cmbPort, m_portPicked.isNull() ? cmbPort->itemText(i) : m_portPicked);
+        const int named = m_portPicked.isNull() ? -1 : cmbPort->findText(m_portPicked);
+        const int entry = named >= 0 ? named : i;
+        const int picked = cmbPort->itemData(entry).toInt();
+        const int open = m_comm->PortOpen() ? m_comm->CommPort() : 0;
+        // A port that another client of the program (the I2C master) holds is
+        // not the choice: it stays that client's.
+        const int kept = kx::SerialPortChoices::kept(picked, open);
+        kx::setKeptChoice(cmbPort, kept == picked ? cmbPort->itemText(entry) : cmbPort->itemText(0));
+        if (picked > 0 && picked == open)
+            kx::SerialPortChoices::instance().take(*m_comm);
     });
+    // Another client's user opened a port: a choice of it here is none.
+    connect(&kx::SerialPortChoices::instance(), &kx::SerialPortChoices::taken, this,
+            [this](const QString &device, const kx::kxSerialControl *by) {
+                if (by != m_comm && kx::SerialPortChoices::names(chosenPort(), device))
+                    kx::setKeptChoice(cmbPort, cmbPort->itemText(0));
+            });
     connect(cmdCalibration, &QPushButton::clicked, this, [this] {
         if (m_link)
             Calibrate(m_link->timing().calibLoops());
@@ -571,6 +587,10 @@ void frmLIN::Init(clsLIN *owner, bool LoadSettings) {
     try {
         clsSaveLoadSettings &settings = kx::panelSettings(this, m_objSaveLoad);
         if (LoadSettings) {
+            // The file's Text and ListIndex lines each select its port: it
+            // opens once, after the file, so a port that does not open tells
+            // so once.
+            const QScopedValueRollback<bool> restoring(m_restoringPort, true);
             const QString pattern = cmbPatternToSend->currentText();
             settings.DefaultLoadForm();
             // Sent or stored, a frame joins the list: restored, it is red only
@@ -584,6 +604,8 @@ void frmLIN::Init(clsLIN *owner, bool LoadSettings) {
         // reader has logged why.
     }
     // The file names the port the user chose; the box shows the one open.
+    if (const int port = chosenPort(); port > 0)
+        SelectPort(port);
     showOpenPort();
     // A panel restored in Pro shows the whole Pro layout, run control included,
     // as the I2C master does: the settings file does not keep every control's
@@ -934,6 +956,11 @@ void frmLIN::showOpenPort() {
         const QSignalBlocker block(cmbPort);
         cmbPort->setCurrentIndex(open);
     }
+}
+
+int frmLIN::chosenPort() const {
+    const int entry = cmbPort->findText(kx::keptChoice(cmbPort), Qt::MatchFixedString);
+    return entry >= 0 ? cmbPort->itemData(entry).toInt() : 0;
 }
 
 void frmLIN::onComm() {

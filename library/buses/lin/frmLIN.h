@@ -52,6 +52,9 @@ public:
     void SelectPort(qint32 Port);
     // The port box shows the port that is open ("None" for none).
     void showOpenPort();
+    // The port the settings file keeps as the user's choice (0 None, or one
+    // the box does not list).
+    int chosenPort() const;
     void SetPort(qint32 Baud, qint32 Parity, qint32 DataBits, qint32 StopBits);
     // One frame-log line into the command list (dummy frames list only "!!!").
     void LiNLogEntry(const QString &Tag, const QString &Text) override;
@@ -150,6 +153,9 @@ private:
     // The entry last selected in the port box, before SelectPort shows the port
     // that opened; null once the user starts another pick.
     QString m_portPicked;
+    // While the settings file is read: the port box shows the file's port,
+    // which opens once the whole file is read.
+    bool m_restoringPort = false;
     bool m_unloaded = false;
     bool m_sized = false;
 

@@ -27,6 +27,9 @@ public:
 signals:
     void CommEvent(int Port, qint16 &Ev, QVariant &Data);
     void UnloadRequest();
+    // The user chose entry Port (0 None) of the port selector; raised after
+    // the choice was applied, also when the port did not open.
+    void PortChosen(int Port);
 
 protected:
     bool m_quietOpen = false;

@@ -63,6 +63,7 @@ void clsCOMport::Init(enumComPorts Port, QWidget *ParentFormhWnd) {
             emit CommEvent(enumComPorts(port), e, d);
         });
         connect(mvarfrmCOM, &ComPortPanel::UnloadRequest, this, &clsCOMport::UnloadRequest);
+        connect(mvarfrmCOM, &ComPortPanel::PortChosen, this, [this](int port) { emit PortChosen(qint16(port)); });
     }
     kx::attachPanel(mvarfrmCOM, ParentFormhWnd);
     mvarfrmCOM->Init();

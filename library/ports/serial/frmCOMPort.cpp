@@ -166,6 +166,14 @@ void frmCOMPort::buildControls() {
     top->addWidget(frSettings);
 
     kx::connectClick(cmbPort, this, [this] { onPortSelected(); });
+    // Qt tells the entry the selector shows after the pick, which is "None"
+    // for a port that did not open.
+    cmbPort->installEventFilter(this);
+    connect(cmbPort, &QComboBox::activated, this, [this](int i) {
+        const int picked = m_portPicked >= 0 ? m_portPicked : cmbPort->itemData(i).toInt();
+        m_portPicked = -1;
+        emit PortChosen(picked);
+    });
     for (QComboBox *c : {cmbBaud, cmbParity, cmbDatabits, cmbStopbits})
         kx::connectClick(c, this, [this] { onSettingSelected(); });
 }
@@ -232,6 +240,9 @@ void frmCOMPort::SelectPort(int port) {
     try {
         MSComm->setCommPort(port);
         MSComm->setPortOpen(true);
+        // A port the program opens for a settings file takes nothing.
+        if (!m_quietOpen)
+            kx::SerialPortChoices::instance().take(*MSComm);
     } catch (const kx::Error &e) {
         if (e.number() == kx::comPortAlreadyOpen) {
             if (!m_quietOpen)
@@ -289,7 +300,10 @@ void frmCOMPort::showInputLine(int commEvent) {
 void frmCOMPort::onPortSelected() {
     if (m_update)
         return;
-    SelectPort(itemData(cmbPort));
+    const int port = itemData(cmbPort);
+    if (m_portPicked < 0)
+        m_portPicked = port;
+    SelectPort(port);
 }
 
 void frmCOMPort::onSettingSelected() {
@@ -480,6 +494,10 @@ void frmCOMPort::dragMoveEvent(QDragMoveEvent *event) {
 }
 
 bool frmCOMPort::eventFilter(QObject *watched, QEvent *event) {
+    // A pick by the user starts with a key, a click or the wheel on the selector.
+    if (watched == cmbPort && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress ||
+                               event->type() == QEvent::Wheel))
+        m_portPicked = -1;
     // Signal boxes and byte boxes can be dragged onto other windows (an
     // instrument's source or target, the I2C master's pin fields).
     auto *target = qobject_cast<QWidget *>(watched);

@@ -98,6 +98,9 @@ private:
     kx::kxSerialControl *MSComm = nullptr;
 
     bool m_update = false;    // the panel writes its own controls
+    // The port selector's entry the user picked, before a port that did not
+    // open put it back on "None"; -1 until a pick begins a change.
+    int m_portPicked = -1;
     bool m_txdBreak = false;
     kx::ControlDragDrop m_dragDrop{[this](QWidget *target) { DragOverCtrl(target); },
                                    [this](QWidget *target, QObject *) { DropOnCtrl(target); }};

@@ -222,6 +222,36 @@ QString kxSerialControl::devicePathFor(int port) {
     return port <= ordered.size() ? ordered[port - 1] : QString();
 }
 
+QString kxSerialControl::deviceOf(int port) {
+    const QString path = devicePathFor(port);
+    return path.isEmpty() ? QString() : canonicalPath(path);
+}
+
+bool kxSerialControl::heldInProgram(int port) {
+    const QString device = deviceOf(port);
+    return !device.isEmpty() && pathsInUse().contains(device);
+}
+
+SerialPortChoices &SerialPortChoices::instance() {
+    static SerialPortChoices choices;
+    return choices;
+}
+
+void SerialPortChoices::take(const kxSerialControl &control) {
+    if (control.PortOpen())
+        emit taken(canonicalPath(control.devicePath()), &control);
+}
+
+int SerialPortChoices::kept(int picked, int open) {
+    if (picked <= 0 || picked == open)
+        return picked;
+    return kxSerialControl::heldInProgram(picked) ? 0 : picked;
+}
+
+bool SerialPortChoices::names(int port, const QString &device) {
+    return port > 0 && !device.isEmpty() && kxSerialControl::deviceOf(port) == device;
+}
+
 void kxSerialControl::setPortOpen(bool open) {
     if (!open) {
         if (m_poll)

@@ -180,6 +180,11 @@ public:
     // The device path in use (or last used) and its lookup for a port number.
     QString devicePath() const { return m_path; }
     static QString devicePathFor(int port);
+    // The device of port n as the program's controls tell devices apart (links
+    // followed); empty when the port has none.
+    static QString deviceOf(int port);
+    // Whether a control of this program has the device of port n open.
+    static bool heldInProgram(int port);
     // The serial devices in port order (see above); `available` is the list of
     // device paths found on the system.
     static QStringList orderDevicePaths(const QStringList &available);
@@ -238,6 +243,32 @@ private:
     SerialLines::Inputs m_inputs;
     SerialLines::Counters m_counters;
     bool m_losing = false;
+};
+
+// Whose a serial port is. Each client of the program's serial ports (the I2C
+// master through its serial panel, the LIN master) keeps in its settings file
+// the port its user chose, and opens it at the next start. A port is the
+// client's whose user last opened it: such a choice takes it from the choice
+// any other client keeps, and a choice that did not open because another
+// client holds the port is none. So at the next start each port opens for the
+// client that held it at the end. What the program selects itself (a start,
+// a stop, the end) takes nothing and gives nothing up.
+class SerialPortChoices : public QObject {
+    Q_OBJECT
+public:
+    static SerialPortChoices &instance();
+    // A user's choice opened the port of `control`.
+    void take(const kxSerialControl &control);
+    // What a client keeps of its user's pick of port `picked` (0 None) after
+    // which port `open` is open (0 none): the pick, or 0 when it did not open
+    // because a control of this program holds the port.
+    static int kept(int picked, int open);
+    // Whether port n is the device `device` (as deviceOf gives it).
+    static bool names(int port, const QString &device);
+
+signals:
+    // `by` took `device`; a client whose choice names it gives it up.
+    void taken(const QString &device, const kx::kxSerialControl *by);
 };
 
 } // namespace kx
