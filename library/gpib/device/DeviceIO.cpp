@@ -620,13 +620,13 @@ void clsDevice::SetGeneratedValue(const QVariant &Value, float Limitation, bool 
         if (panel())
             panel()->ShowWaitingValue(Value);
         m_waitingForKey = true;
-        if (m_rack)
+        if (m_rack && m_reportOutputs)
             m_rack->Member_DeviceIsWaitingForKey(m_deviceId, true);
         return;
     }
     if (m_waitingForKey) {
         m_waitingForKey = false;
-        if (m_rack)
+        if (m_rack && m_reportOutputs)
             m_rack->Member_DeviceIsWaitingForKey(m_deviceId, false);
     }
 
@@ -719,6 +719,6 @@ void clsDevice::SetGeneratedValue(const QVariant &Value, float Limitation, bool 
         showValue(m_lastReadValue, QVariant(), QString(), false);
     }
     Show();
-    if (applied && m_rack)
+    if (applied && m_rack && m_reportOutputs)
         m_rack->Member_NewValue(m_deviceId, m_lastReadValue);
 }
