@@ -24,6 +24,7 @@
 
 using namespace kx;
 using namespace kx::test;
+using kx::test::fileBytes;
 
 namespace {
 
@@ -153,6 +154,9 @@ void expectSameLines(const QStringList &loaded, const QStringList &made, const c
                   << made.value(first).toStdString() << ")\n  only loaded: " << onlyLoaded.join(" | ").toStdString()
                   << "\n  only made by hand: " << onlyMade.join(" | ").toStdString();
 }
+
+// The file without its first line, which carries the time of writing.
+QByteArray withoutStamp(const QByteArray &file) { return file.mid(file.indexOf("\r\n")); }
 
 QString describe(QObject *o) {
     const QVariant index = o->property("index");
@@ -368,5 +372,53 @@ TEST_F(LoadedDeviceTest, ALoadedDeviceIsTheDeviceMadeByHand) {
         expectSameLines(session(loaded), madeSession, "session");
         SCOPED_TRACE("loaded");
         renameAndSwitchTheLog(loaded);
+    }
+}
+
+// A save after a load with no change writes the same bytes, the time of
+// writing aside: a rack of every mode of every type, with ranges, options and
+// links to a host's controls, devices read and one never read, and power
+// generators whose feedback tolerance was never set, was typed into the panel,
+// or was set as a text; loaded and written twice.
+TEST_F(LoadedDeviceTest, ASaveAfterALoadWritesTheSameBytes) {
+    const Bench bench(bus);
+    int n = 0;
+    for (const Row &r : rows())
+        makeByHand(r, QStringLiteral("D%1").arg(++n));
+    rack.Add(&core, mod_Pmeter, "NRVD_F", 2, acc_Slow, "Forward", dev_NRVD, units_PowerW);
+    for (const char *id : {"P never set", "P typed", "P as text"}) {
+        clsDevice *p = rack.Add(&core, mod_generatorP, id, 3, acc_Slow, "Power", dev_SMT, units_PowerW);
+        p->SetOption(devopt_FeedbackMeter, true, "NRVD_F");
+        p->Ranges()->AddList("R1:Too high, 2, [0..0.01], False");
+    }
+    clsDevice *typed = rack.Item("P typed");
+    for (const auto &[box, text] : {std::pair{"txtTolerance", "2m5"}, std::pair{"txtStartAttn", "40"}}) {
+        auto *edit = ctl<QLineEdit>(typed, box);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    ASSERT_EQ(typed->FeedBackTolerance().toFloat(), 0.0025f);
+    rack.Item("P as text")->setFeedBackTolerance(QStringLiteral("5"));
+    rack.Item("P as text")->setFeedBackTolerancePercent(true);
+    ASSERT_FALSE(rack.Item("P never set")->FeedBackTolerance().isValid());
+    // Every device read once, as a bench in use has them; the first of them not.
+    for (clsDevice *d : rack.NewEnum().mid(1))
+        d->ReadValue();
+
+    QString path = tempPath("rack0.kxD");
+    rack.SaveDevices(path);
+    const QByteArray first = withoutStamp(fileBytes(path));
+    const qsizetype devices = rack.Count();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        emptyRack();
+        rack.LoadDevices(path);
+        EXPECT_EQ(prompter.msgBoxTexts(), QStringList());
+        ASSERT_EQ(rack.Count(), devices);
+        path = tempPath(QStringLiteral("rack%1.kxD").arg(round));
+        rack.SaveDevices(path);
+        expectSameLines(QString::fromLatin1(withoutStamp(fileBytes(path))).split("\r\n"),
+                        QString::fromLatin1(first).split("\r\n"), "file written again");
     }
 }

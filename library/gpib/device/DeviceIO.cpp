@@ -388,8 +388,12 @@ QVariant clsDevice::ReadValue(bool ReleaseDeviceAfterRead) {
     if (m_rack)
         m_rack->setActiveDeviceid(m_deviceId);
     showValue(m_lastReadValue, QVariant(), QString(), true);
-    if (m_repeatCount < 2)
+    // A count never set is one reading from now on; the options menu shows it,
+    // so that a device file lists it as it lists a count set to one.
+    if (m_repeatCount < 1) {
         m_repeatCount = 1;
+        mirrorOption(devopt_RepeatCount, false, m_repeatCount);
+    }
 
     const bool repeatable = isMeterMode(m_mode) || m_mode == mod_GenericMeter;
     QVariant result;

@@ -425,10 +425,12 @@ QString DeviceFileReader::readSections(clsDevice &d) {
         } else if (key == QLatin1String("[BEGIN FEEDBACK TOLERANCE]")) {
             const QString end = QStringLiteral("[END FEEDBACK TOLERANCE]");
             for (;;) {
-                const QStringList tolerance = df::fields(next());
+                const QString toleranceLine = next();
+                const QStringList tolerance = df::fields(toleranceLine);
                 if (tolerance.value(0) == end)
                     break;
-                d.setFeedBackTolerance(tolerance.value(0));
+                // The tolerance as it was held: a number, a text, or none ever set.
+                d.setFeedBackTolerance(df::items(toleranceLine).value(0));
                 d.setFeedBackTolerancePercent(tolerance.value(1) == QLatin1String("[%]"));
                 const QStringList factor = df::fields(next());
                 if (factor.value(0) == end)
