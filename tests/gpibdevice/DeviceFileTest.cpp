@@ -835,6 +835,34 @@ TEST_F(DeviceFileTest, AFileThatCannotBeReadSaysWhy) {
     EXPECT_EQ(host.listChanged, 0);
 }
 
+// A file that cannot be reached (a loop of links, a path through a file) is no
+// missing file: the load says why, in its box or, for the default file, in the
+// log. A link to nothing is a file that is not there.
+TEST_F(DeviceFileTest, AFileThatCannotBeReachedIsNotMissing) {
+    for (const char *name : {"bench.kxD", "bench.default.kxD"}) {
+        const bool byDefault = QString::fromLatin1(name).contains(".default.");
+        std::vector<test::UnreachableFile> paths = test::unreachableFiles(tempDir.path(), QLatin1String(name));
+        const QString dangling = tempPath(QStringLiteral("gone-") + QLatin1String(name));
+        ASSERT_TRUE(QFile::link(tempPath("nothing"), dangling));
+        paths.push_back({"a link to nothing", dangling, QString()});
+        for (const test::UnreachableFile &p : paths) {
+            SCOPED_TRACE(std::string(p.what) + ' ' + name);
+            prompter.clear();
+            clearLog();
+            rack.LoadDevices(p.path);
+            const QString said = p.reason.isEmpty() ? QStringLiteral("53: File not found")
+                                                    : QStringLiteral("75: Path/File access error (%1)").arg(p.reason);
+            if (byDefault) {
+                EXPECT_TRUE(prompter.asked().isEmpty());
+                EXPECT_EQ(log().mid(log().size() - 3), QStringList({said, "colGPIBDevices/LoadDevices", p.path}));
+            } else {
+                EXPECT_EQ(prompter.msgBoxTexts(), QStringList{said});
+            }
+            EXPECT_EQ(rack.Count(), 0);
+        }
+    }
+}
+
 // A FIFO would hold the load for ever and a device would feed it without end:
 // the load refuses anything but a regular file (a link followed) at once.
 TEST_F(DeviceFileTest, ALoadRefusesWhatIsNoRegularFile) {

@@ -17,7 +17,6 @@
 #include "kxPrompter.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QLocale>
 #include <QScopedValueRollback>
 #include <QWidget>
@@ -539,9 +538,10 @@ void colGPIBDevices::LoadDevices(const QString &FileSpec) {
         // A FIFO or a device is refused at once, never waited on or read without end.
         const QString content = kx::readAnsiFile(FileSpec, &read);
         if (!read.ok) {
-            const kx::Error e = QFileInfo::exists(FileSpec)
-                ? accessError(read.error)
-                : kx::Error(kx::errFileNotFound, kx::Error::runtimeDescription(kx::errFileNotFound));
+            // Only a file that is not there is not found; one that cannot be reached says why.
+            const kx::Error e = read.missing
+                ? kx::Error(kx::errFileNotFound, kx::Error::runtimeDescription(kx::errFileNotFound))
+                : accessError(read.error);
             if (FileSpec.contains(QLatin1String(".default.kxD"))) {
                 GlobalLogEntry(e.text());
                 GlobalLogEntry(kLoadTitle);
