@@ -2,7 +2,8 @@
 // as a head line and as a line of a text spanning lines, each field converted to
 // every type of the file (a value or error 13 or 6); the fields of a line, written
 // again as quoted items, read back as the same fields, and as the lines of a
-// list text spanning lines, read back as those lines. Then the file's first
+// list text spanning lines, read back as those lines; its items, read as what
+// they held and written again, read back as the same items. Then the file's first
 // lines loaded into a rack, whose devices are taken out again for the next input.
 // Seeds: tests/gpibdevice/golden
 // MaxLen: 131072
@@ -80,6 +81,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             std::abort();
         if (!fields.isEmpty())
             listTextComesBack(fields.join(kx::kCrLf));
+        // The items read as what they held (a text, a number, a Boolean, none),
+        // written again, read back as the same items.
+        const QVariantList held = df::items(line);
+        QString heldAgain = df::statement(held);
+        heldAgain.chop(2);
+        QStringList written, writtenAgain;
+        for (const QVariant &v : held)
+            written << df::item(v);
+        for (const QVariant &v : df::items(heldAgain))
+            writtenAgain << df::item(v);
+        if (held.size() != fields.size() || (!held.isEmpty() && written != writtenAgain))
+            std::abort();
     }
 
     // One rack for the run: its window and the devices' panels are the costly part.

@@ -179,8 +179,7 @@ void CommandLogTools::LoadLogFile(const QString &FileSpec) {
     const QString text = kx::readAnsiFile(FileSpec, &read);
     if (!read.ok) {
         pointer.off();
-        const bool missing = !QFileInfo::exists(FileSpec);
-        kx::prompter().msgBox(missing ? QStringLiteral("%1:%2").arg(kx::errFileNotFound).arg(
+        kx::prompter().msgBox(read.missing ? QStringLiteral("%1:%2").arg(kx::errFileNotFound).arg(
                                             kx::Error::runtimeDescription(kx::errFileNotFound))
                                       : accessError(read.error),
                               kx::vbOKOnly, QLatin1String(texts().loadErrorTitle));

@@ -306,9 +306,11 @@ private:
     void connectPanel();
     void connectRack();
     void setUpPanel();
-    // While the rack reads a device file no output is set: the device's
-    // options, ranges and links are not all read yet, and the meter of its
-    // loop may come later in the file.
+    // While the rack reads a device file: a device gets its start output when
+    // the file makes it, as one made by hand does, but no other output (the
+    // zero of a mode or unit the file's panel set-up chooses, the file's second
+    // set-up after a device's ranges); the meter of a loop may come later in
+    // the file.
     bool outputsHeld() const;
     void mirrorOption(enumDeviceOptions index, bool vData, const QVariant &Data = QVariant());
     void describeLink(QObject *control, bool target);
@@ -427,5 +429,8 @@ private:
     enumUnits m_unitsSeenLast = units_DC;
     // Off while an output takes its own reading, which is not a new value.
     bool m_reportReadings = true;
+    // Off while a device file sets a new device's start output: the rack
+    // hears of no output while it loads.
+    bool m_reportOutputs = true;
     kx::RunningCalls m_calls{this};
 };

@@ -38,6 +38,11 @@ QString quotedLines(const QStringList &lines);
 struct TextFileResult {
     bool ok = false;
     QString error;  // the reason, for a failed read or write
+    // A failed read: nothing is at the path (no file, or a link to none). Any
+    // other failure (a loop of links, a folder that may not be searched, a
+    // path through a file) is a file that cannot be reached, not one that is
+    // not there.
+    bool missing = false;
 };
 
 // The reason that a read or a save gives for a path where a FIFO, a device or

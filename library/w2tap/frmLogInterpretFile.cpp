@@ -75,12 +75,13 @@ bool frmLogInterpret::loadLogFile(const QString &FileSpec, LoadMode mode) {
     SetStatus(QStringLiteral("Loading..."));
     m_engine->setIP(-1);
 
-    if (!kxGlobals::FileExists(FileSpec)) {
+    kx::TextFileResult read;
+    const QString text = kx::readAnsiFile(FileSpec, &read);
+    // Only a file that is not there is not found; one that cannot be reached says why.
+    if (read.missing) {
         showLoadError(kx::errBadFileNameOrNumber, QString(), FileSpec);
         return false;
     }
-    kx::TextFileResult read;
-    const QString text = kx::readAnsiFile(FileSpec, &read);
     if (!read.ok) {
         showLoadError(kx::errPathFileAccess, read.error, FileSpec);
         return false;

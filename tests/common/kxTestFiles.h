@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <source_location>
@@ -108,6 +109,32 @@ inline std::vector<NotAFile> notRegularFiles(const QString &folder) {
     if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0)
         made.push_back({"a device node", device});
     EXPECT_GE(made.size(), 3u) << "FIFOs, links and folders can be made in " << folder.toStdString();
+    return made;
+}
+
+// Paths of a file that is there but cannot be reached, each made in folder and
+// failing for root too, with the system's reason: a loop of links, and a path
+// that goes on through a regular file. Only a path where nothing is, is "not
+// found".
+struct UnreachableFile {
+    const char *what;
+    QString path;
+    QString reason;
+};
+inline std::vector<UnreachableFile> unreachableFiles(const QString &folder, const QString &name) {
+    const QDir dir(folder);
+    std::vector<UnreachableFile> made;
+    const QString loop = dir.filePath(QStringLiteral("loop-a-") + name);
+    const QString back = dir.filePath(QStringLiteral("loop-b-") + name);
+    if (QFile::link(back, loop) && QFile::link(loop, back))
+        made.push_back({"a loop of links", loop, QString::fromLocal8Bit(std::strerror(ELOOP))});
+    QFile plain(dir.filePath(QStringLiteral("plain")));
+    if (plain.open(QIODevice::WriteOnly)) {
+        plain.close();
+        made.push_back({"a path through a file", plain.fileName() + QLatin1Char('/') + name,
+                        QString::fromLocal8Bit(std::strerror(ENOTDIR))});
+    }
+    EXPECT_EQ(made.size(), 2u) << "links and files can be made in " << folder.toStdString();
     return made;
 }
 

@@ -278,6 +278,19 @@ TEST_F(CommandListFileTest, FailuresAreReportedWithTheirTitles) {
     EXPECT_EQ(prompter.last()->title, "frmLIN/SaveFile");
 }
 
+// A list that is there but cannot be reached is no missing file: the load
+// says why.
+TEST_F(CommandListFileTest, AListThatCannotBeReachedIsNotMissing) {
+    for (const test::UnreachableFile &p : test::unreachableFiles(tempDir.path(), "list.lin")) {
+        SCOPED_TRACE(p.what);
+        CommandListModel lin(Dialect::LIN);
+        EXPECT_FALSE(lin.loadFile(p.path));
+        ASSERT_NE(prompter.last(), nullptr);
+        EXPECT_EQ(prompter.last()->prompt, "75: " + p.reason);
+        EXPECT_EQ(prompter.last()->title, "frmLIN/LoadFile");
+    }
+}
+
 TEST_F(CommandListFileTest, ASaveOnAFullDiskKeepsTheOldFileAndSaysWhy) {
     test::FullDisk disk(tempPath("disk"));
     const struct {

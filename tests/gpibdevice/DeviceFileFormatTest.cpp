@@ -42,9 +42,27 @@ TEST_F(DeviceFileFormatTest, ItemsAsWritten) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.written.toStdString());
         EXPECT_EQ(df::item(c.value), c.written);
+        // Read back as what it held, it is written again as it was.
+        EXPECT_EQ(df::item(df::items(c.written).value(0)), c.written);
     }
     EXPECT_EQ(df::statement({}), "\r\n");
     EXPECT_EQ(df::statement({QStringLiteral("V1"), 22, true, QVariant(), 0.5f}), "\"V1\",22,#TRUE#,,0.5\r\n");
+    EXPECT_EQ(df::items("\"V1\",22,#TRUE#,,0.5,\"\",as typed"),
+              QVariantList({QStringLiteral("V1"), 22.0, true, QVariant(), 0.5, QString(""), QStringLiteral("as typed")}));
+    // Whatever a line holds, its items written again read back as the same items.
+    for (const char *line : {"nan,inf,-inf,+5,1e309,1.5E-05,#true#, x ,0.30000001,1E+20,5.", "\"a\"b,\"\"\"\",,"}) {
+        SCOPED_TRACE(line);
+        const QVariantList held = df::items(QLatin1String(line));
+        QString again = df::statement(held);
+        again.chop(2);
+        QStringList written, writtenAgain;
+        for (const QVariant &v : held)
+            written << df::item(v);
+        for (const QVariant &v : df::items(again))
+            writtenAgain << df::item(v);
+        EXPECT_EQ(writtenAgain, written);
+        EXPECT_EQ(held.size(), df::fields(QLatin1String(line)).size());
+    }
 }
 
 TEST_F(DeviceFileFormatTest, FieldsOfALine) {

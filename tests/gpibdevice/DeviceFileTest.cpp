@@ -421,10 +421,11 @@ TEST_F(DeviceFileTest, APowerGeneratorKeepsItsFeedbackMeter) {
 // An EMC rack as it is usually set up: the power generator with a range and the
 // meter that closes its loop, a source that waits for the key, one that reports
 // its range once, and a voltmeter with ranges; generators before or after their
-// meters. The load brings every device and link back, sets no output (the
-// meters get their own set-up, as when they were made), raises no event of a
-// set-point and triggers no range; afterwards the user's set-points go as on
-// the rack made by hand.
+// meters. The load brings every device and link back; each instrument gets
+// what it got when its device was made by hand (a generator its start output,
+// a meter its own set-up) and nothing more. No event of a set-point is raised
+// and no range triggered; afterwards the user's set-points go as on the rack
+// made by hand.
 TEST_F(DeviceFileTest, AnEmcRackComesBackWithItsLinksAndGeneratesNothingWhileItLoads) {
     sim::SimSmt smt{bus, 3};
     sim::SimNrvd nrvd{bus, 2, &smt};
@@ -481,9 +482,7 @@ TEST_F(DeviceFileTest, AnEmcRackComesBackWithItsLinksAndGeneratesNothingWhileItL
         QStringList out = host.events;
         for (int adr : addresses)
             for (const QByteArray &c : bus.instrument(adr).received())
-                // A device never set up configures its instrument with its first output.
-                if (c != "OUTPut:LOAD INFinity")
-                    out << QString::number(adr) + ": " + QString::fromLatin1(c);
+                out << QString::number(adr) + ": " + QString::fromLatin1(c);
         return out;
     };
     const QRegularExpression setPointEvent(QStringLiteral("^(NewValue|DeviceIsWaitingForKey|OutOfRangeMessage|BackInRange)"));
@@ -493,11 +492,13 @@ TEST_F(DeviceFileTest, AnEmcRackComesBackWithItsLinksAndGeneratesNothingWhileItL
         emptyRack();
         clearInstruments();
         build(generatorsFirst);
-        // What the meters got when they were made: their own set-up.
+        // What the instruments got when their devices were made: the meters
+        // their own set-up, the generators their start output.
         QMap<int, QList<QByteArray>> setUps;
-        for (int adr : {2, 22})
+        for (int adr : addresses)
             setUps[adr] = bus.instrument(adr).received();
         ASSERT_FALSE(setUps[2].isEmpty());
+        ASSERT_EQ(setUps[3], QList<QByteArray>{":POW -100"});
         const QList<QStringList> saved = records();
         const QStringList order = ids();
         const QString path = save(QStringLiteral("emc%1.kxD").arg(++files));
@@ -832,6 +833,34 @@ TEST_F(DeviceFileTest, AFileThatCannotBeReadSaysWhy) {
     EXPECT_TRUE(prompter.asked().isEmpty());
     EXPECT_EQ(log().mid(log().size() - 3), QStringList({reason, "colGPIBDevices/LoadDevices", defaultFile}));
     EXPECT_EQ(host.listChanged, 0);
+}
+
+// A file that cannot be reached (a loop of links, a path through a file) is no
+// missing file: the load says why, in its box or, for the default file, in the
+// log. A link to nothing is a file that is not there.
+TEST_F(DeviceFileTest, AFileThatCannotBeReachedIsNotMissing) {
+    for (const char *name : {"bench.kxD", "bench.default.kxD"}) {
+        const bool byDefault = QString::fromLatin1(name).contains(".default.");
+        std::vector<test::UnreachableFile> paths = test::unreachableFiles(tempDir.path(), QLatin1String(name));
+        const QString dangling = tempPath(QStringLiteral("gone-") + QLatin1String(name));
+        ASSERT_TRUE(QFile::link(tempPath("nothing"), dangling));
+        paths.push_back({"a link to nothing", dangling, QString()});
+        for (const test::UnreachableFile &p : paths) {
+            SCOPED_TRACE(std::string(p.what) + ' ' + name);
+            prompter.clear();
+            clearLog();
+            rack.LoadDevices(p.path);
+            const QString said = p.reason.isEmpty() ? QStringLiteral("53: File not found")
+                                                    : QStringLiteral("75: Path/File access error (%1)").arg(p.reason);
+            if (byDefault) {
+                EXPECT_TRUE(prompter.asked().isEmpty());
+                EXPECT_EQ(log().mid(log().size() - 3), QStringList({said, "colGPIBDevices/LoadDevices", p.path}));
+            } else {
+                EXPECT_EQ(prompter.msgBoxTexts(), QStringList{said});
+            }
+            EXPECT_EQ(rack.Count(), 0);
+        }
+    }
 }
 
 // A FIFO would hold the load for ever and a device would feed it without end:

@@ -165,14 +165,17 @@ TEST_F(LifetimeTest, FeedbackLoopWhoseGeneratorOrMeterLeavesTheRack) {
     }
 }
 
-// A device whose panel is closed in a box of its own set-up from a device file
-// (the message of a field that does not convert) ends after that set-up, and
-// the load goes on with the next device. A load sets no output, so the
-// Keithley's slow operation-complete answer is not waited for then.
+// A device whose panel is closed while a device file sets it up ends after
+// that set-up, and the load goes on with the next device: closed while its
+// start output waits for the Keithley's slow operation-complete answer, or in
+// the box of a field that does not convert. The instrument gets its start
+// output as when the device was made by hand.
 TEST_F(LifetimeTest, ADeviceFileWhoseDeviceIsClosedWhileItIsSetUp) {
     sim::SimKeithley2400 smu{bus, 24};
     smu.setOpcAnswer("1", 300);
     clsDevice *k = add("K", mod_GeneratorV, dev_Keithley2400, units_DC, 24);
+    const QStringList startOutput = smu.commands();
+    ASSERT_EQ(startOutput.value(0), "*RST");
     add("V2", mod_Voltmeter, dev_Generic, units_DC, 5);
     const QString path = tempPath(QStringLiteral("bench.kxD"));
     rack.SaveDevices(path);
@@ -187,27 +190,45 @@ TEST_F(LifetimeTest, ADeviceFileWhoseDeviceIsClosedWhileItIsSetUp) {
     rack.Remove("V2");
     runEventLoop();
     ASSERT_EQ(rack.Count(), 0);
-    smu.clearCommands();
 
-    bool survived = false;
-    prompter.whileNextBoxIsOpen([&] {
-        if (clsDevice *loading = rack.Exists("K") ? rack.Item("K") : nullptr) {
-            const QPointer<clsDevice> k(loading);
-            loading->Form()->close();
-            endDeferred();
-            survived = !k.isNull();
+    struct Case {
+        const char *name;
+        bool inTheBox;
+    } cases[] = {{"while its start output waits", false}, {"in the box of its set-up", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        while (rack.Count() > 0)
+            rack.Remove(1);
+        runEventLoop();
+        smu.clearCommands();
+        prompter.clear();
+        bool survived = false;
+        const auto closeK = [&] {
+            if (clsDevice *loading = rack.Exists("K") ? rack.Item("K") : nullptr) {
+                const QPointer<clsDevice> k(loading);
+                loading->Form()->close();
+                endDeferred();
+                survived = !k.isNull();
+            }
+        };
+        if (c.inTheBox)
+            prompter.whileNextBoxIsOpen(closeK);
+        else
+            after(100, closeK);
+        rack.LoadDevices(path);
+        // A device that left the rack while it was made has no use for its lines.
+        ASSERT_EQ(prompter.msgBoxTexts().size(), c.inTheBox ? 1 : 0);
+        if (c.inTheBox) {
+            EXPECT_TRUE(prompter.msgBoxTexts().first().startsWith("Syntax error in "));
         }
-    });
-    rack.LoadDevices(path);
-    ASSERT_EQ(prompter.msgBoxTexts().size(), 1);
-    EXPECT_TRUE(prompter.msgBoxTexts().first().startsWith("Syntax error in "));
-    EXPECT_TRUE(survived) << "the device ended inside its own set-up";
-    EXPECT_FALSE(rack.Exists("K"));
-    ASSERT_TRUE(rack.Exists("V2"));
-    EXPECT_EQ(rack.Item("V2")->GPIBAdr(), 5);
-    EXPECT_EQ(smu.commands(), QStringList());
-    runEventLoop();
-    EXPECT_EQ(rack.Count(), 1);
+        EXPECT_TRUE(survived) << "the device ended inside its own set-up";
+        EXPECT_FALSE(rack.Exists("K"));
+        ASSERT_TRUE(rack.Exists("V2"));
+        EXPECT_EQ(rack.Item("V2")->GPIBAdr(), 5);
+        EXPECT_EQ(smu.commands(), startOutput);
+        runEventLoop();
+        EXPECT_EQ(rack.Count(), 1);
+    }
 }
 
 TEST_F(LifetimeTest, ALoadThatReplacesADeviceWhileItReads) {

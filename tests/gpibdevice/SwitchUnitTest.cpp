@@ -37,6 +37,37 @@ TEST_F(SwitchUnitTest, InitTakesTheRacksDefaultAddresses) {
     EXPECT_TRUE(core.DefferedMode());
 }
 
+// A switch unit loaded from a file has the rack's addresses for its
+// instruments, as one made by hand: switching the power meter's mains finds the
+// meters there and adds no rack devices.
+TEST_F(SwitchUnitTest, ALoadedSwitchUnitFindsTheInstrumentsAtItsAddresses) {
+    for (const char *id : {"NRVD_F", "NRVD_R"})
+        rack.Add(&core, mod_Pmeter, id, 2, acc_Slow, QString(), dev_NRVD, units_PowerW);
+    const QString path = tempPath("emc.kxD");
+    rack.SaveDevices(path);
+    for (bool loaded : {false, true}) {
+        SCOPED_TRACE(loaded ? "loaded" : "made by hand");
+        if (loaded) {
+            while (rack.Count() > 0)
+                rack.Remove(1);
+            endDeferred();
+            rack.LoadDevices(path);
+            unit = rack.Item("SW");
+        }
+        ASSERT_TRUE(unit);
+        const frmDevice *p = panelOf(unit);
+        EXPECT_EQ(p->GetGPIBAdrSwitch(HP34970Channel_MainsSMTGenerator).toInt(), 3);
+        EXPECT_EQ(p->GetGPIBAdrSwitch(HP34970Channel_MainsAmp).toInt(), 1);
+        EXPECT_EQ(p->GetGPIBAdrSwitch(HP34970Channel_MainsNRVDPmeter).toInt(), 2);
+        unit->SwitchOnOff(HP34970Channel_MainsNRVDPmeter, true);
+        QStringList ids;
+        for (const clsDevice *d : rack.NewEnum())
+            ids << d->DeviceId();
+        EXPECT_EQ(ids, (QStringList{"SW", "NRVD_F", "NRVD_R"}));
+        EXPECT_TRUE(prompter.msgBoxTexts().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
+    }
+}
+
 TEST_F(SwitchUnitTest, AmplifierMainsWithTheMutePulse) {
     double start = nowMs();
     unit->SwitchOnOff(HP34970Channel_MainsAmp, true);

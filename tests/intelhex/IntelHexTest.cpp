@@ -292,6 +292,19 @@ TEST_F(IntelHexTest, OpenFileRefusesWhatIsNoFileAtOnce) {
     EXPECT_EQ(fileBytes(readable), ":03010000010203F6\r\n:020000000405F5\r\n:00000001FF\r\n");
 }
 
+// Only a file that is not there is not found (53); one that cannot be reached
+// says why.
+TEST_F(IntelHexTest, OpenFileTellsAMissingFileFromOneThatCannotBeReached) {
+    clsIntelHex h;
+    EXPECT_EQ(errorOf([&] { h.OpenFile(tempPath("none.hex")); }), errFileNotFound);
+    for (const test::UnreachableFile &c : test::unreachableFiles(tempDir.path(), "data.hex")) {
+        SCOPED_TRACE(c.what);
+        QString description;
+        EXPECT_EQ(errorOf([&] { h.OpenFile(c.path); }, &description), errPathFileAccess);
+        EXPECT_EQ(description, "Path/File access error: " + c.reason);
+    }
+}
+
 // srec_cat is the reference peer: it writes what we must read, and checks what we write.
 class IntelHexPeerTest : public IntelHexTest {
 protected:

@@ -280,6 +280,21 @@ TEST_F(LogFileTest, LoadFailuresKeepTheLog) {
     EXPECT_TRUE(prompter.last()->prompt.contains(QStringLiteral("File was not created by Log Viewer & Interpreter")));
 }
 
+// A log that is there but cannot be reached is no missing file: the load says
+// why and keeps the log.
+TEST_F(LogFileTest, ALogThatCannotBeReachedIsNotMissing) {
+    setLines({"keep"});
+    for (const UnreachableFile &c : unreachableFiles(tempDir.path(), "log.log")) {
+        SCOPED_TRACE(c.what);
+        prompter.clear();
+        EXPECT_FALSE(w().LoadLogFile(c.path));
+        EXPECT_EQ(lines(), QStringList({"keep"}));
+        ASSERT_EQ(prompter.count(sim::ScriptedPrompter::Asked::MsgBox), 1);
+        EXPECT_EQ(prompter.last()->prompt, "ERROR (75) \r\n" + c.reason);
+        EXPECT_EQ(prompter.last()->title, QStringLiteral("kxLib Load Log File"));
+    }
+}
+
 TEST_F(LogFileTest, LockedLogRefusesToLoad) {
     setLines({"a", "b"});
     w().Jump(1);

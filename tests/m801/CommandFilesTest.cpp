@@ -433,6 +433,19 @@ TEST_F(M801Test, LoadingAMissingFileSaysSoAndKeepsThePathListed) {
     EXPECT_EQ(prompter.count(ScriptedPrompter::Asked::MsgBox), 0);
 }
 
+// A log that is there but cannot be reached is no missing file: the load says why.
+TEST_F(M801Test, LoadingALogThatCannotBeReachedSaysWhy) {
+    for (const kx::test::UnreachableFile &p : kx::test::unreachableFiles(tempDir.path(), "log.I2C")) {
+        SCOPED_TRACE(p.what);
+        prompter.clear();
+        logTools().LoadLogFile(p.path);
+        ASSERT_EQ(prompter.count(ScriptedPrompter::Asked::MsgBox), 1);
+        EXPECT_EQ(prompter.last()->prompt, "75:Path/File access error (" + p.reason + ")");
+        EXPECT_EQ(prompter.last()->title, "frmI2C/LoadFile");
+        EXPECT_EQ(logModel().count(), 0);
+    }
+}
+
 TEST_F(M801Test, SavedLogReloadsIntoTheWindowAsItWas) {
     setLog(kI2CSession);
     QString path = tempPath("round");

@@ -142,6 +142,23 @@ TEST_F(SettingsDialogsTest, DefaultFilesRoundTripAndAFirstStartLogs) {
     EXPECT_EQ(txt->text(), "saved");
 }
 
+// A default file that is there but cannot be reached (a loop of links) is no
+// first start: the load says why, and the save at close leaves the link as the
+// user made it.
+TEST_F(SettingsDialogsTest, ADefaultFileThatCannotBeReachedIsNoFirstStart) {
+    const QString file = tempPath(".frmPanel_default.kxC");
+    const QString back = tempPath("back.kxC");
+    ASSERT_TRUE(QFile::link(back, file));
+    ASSERT_TRUE(QFile::link(file, back));
+    const QString reason = QString::fromLocal8Bit(std::strerror(ELOOP));
+    settings.DefaultLoadForm();
+    EXPECT_EQ(log(), QStringList({"Load Settings: ERROR (75:Path/File access error (" + reason + ")) - file name: " + file,
+                                  "Default Load Settings: ERROR (75) - File not loaded!"}));
+    settings.DefaultSaveForm();
+    EXPECT_EQ(test::kindAt(file), "link");
+    EXPECT_EQ(test::kindAt(back), "link");
+}
+
 // A default file that does not load (from a newer version, edited by hand) is
 // kept beside it before the save at close writes the window's state over it.
 TEST_F(SettingsDialogsTest, ADefaultFileThatDidNotLoadIsKeptBeforeTheSaveReplacesIt) {

@@ -733,6 +733,19 @@ TEST_F(SettingsFileTest, AMissingFileIsErrorFiftyThree) {
     EXPECT_EQ(log(), QStringList{"Load Settings: ERROR (53:File not found) - file name: " + path});
 }
 
+// A file that is there but cannot be reached is no missing file: the load ends
+// with 75 and says why.
+TEST_F(SettingsFileTest, AFileThatCannotBeReachedIsNotMissing) {
+    for (const test::UnreachableFile &c : test::unreachableFiles(tempDir.path(), "frmSample_x.kxC")) {
+        SCOPED_TRACE(c.what);
+        clearLog();
+        EXPECT_EQ(settings.LoadItems(c.path, false), 75);
+        EXPECT_EQ(settings.LastError(), "Path/File access error (" + c.reason + ")");
+        EXPECT_EQ(log(), QStringList{"Load Settings: ERROR (75:Path/File access error (" + c.reason
+                                     + ")) - file name: " + c.path});
+    }
+}
+
 TEST_F(SettingsFileTest, DamagedFilesLoadWithoutACrash) {
     // Truncations and byte flips of a real file: the load ends with a number of
     // the reader's table or applies what it can, and never throws.

@@ -359,7 +359,7 @@ bool CommandListModel::loadFile(const QString &fileSpec) {
     TextFileResult r;
     const QString text = readAnsiFile(fileSpec, &r);
     if (!r.ok) {
-        const long number = QFileInfo::exists(fileSpec) ? errPathFileAccess : long(errFileNotFound);
+        const long number = r.missing ? long(errFileNotFound) : errPathFileAccess;
         const QString desc = number == errFileNotFound ? Error::runtimeDescription(number) : r.error;
         prompter().msgBox(QString::number(number) + QStringLiteral(": ") + desc, vbOKOnly, title("LoadFile"));
         return false;

@@ -6,7 +6,6 @@
 #include "kxError.h"
 #include "kxTextFile.h"
 
-#include <QFile>
 #include <QSaveFile>
 
 #include <array>
@@ -119,10 +118,10 @@ void clsIntelHex::OpenFile(const QString &FName) {
     m_reading = false;
     m_text.clear();
     m_textPos = 0;
-    if (!QFile::exists(FName))
-        kx::Error::raise(kx::errFileNotFound, kSource);
     QByteArray text;
     const kx::TextFileResult read = kx::readFileBytes(FName, &text);
+    if (read.missing)
+        kx::Error::raise(kx::errFileNotFound, kSource);
     if (!read.ok)
         failAccess(read.error);
     m_text = std::move(text);

@@ -16,7 +16,6 @@
 #include <QListWidget>
 #include <QDateTime>
 #include <QSignalBlocker>
-#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QMetaMethod>
@@ -582,12 +581,14 @@ long Reader::run(bool restorePos, const std::function<void(kxSettingsFile &, QVa
             raise(errObjectNotSet);
         if (m_path.isEmpty())
             raise(kx::errBadFileNameOrNumber);
-        if (!QFileInfo(m_path).isFile())
-            raise(kx::errFileNotFound);
         kx::TextFileResult r;
         const QString text = kx::readAnsiFile(m_path, &r);
+        // Only a file that is not there is not found; one that cannot be reached says why.
+        if (r.missing)
+            raise(kx::errFileNotFound);
         if (!r.ok)
-            raise(errPathFileAccess);
+            throw kx::Error(errPathFileAccess, describe(errPathFileAccess) + QStringLiteral(" (") + r.error + QLatin1Char(')'),
+                            QStringLiteral("clsSaveLoadSettings"));
         m_fh = kxSettingsFile(kx::splitLines(text));
 
         m_held = next();

@@ -215,8 +215,10 @@ TextFileResult readFileBytes(const QString &path, QByteArray *bytes) {
         return notRegular();
     // Whatever took the file's place since is not waited for either.
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return {false, systemReason()};
+    if (fd < 0) {
+        const bool missing = errno == ENOENT;
+        return {false, systemReason(), missing};
+    }
     const auto closeFd = qScopeGuard([fd] { ::close(fd); });
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return notRegular();

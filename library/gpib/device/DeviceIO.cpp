@@ -388,8 +388,12 @@ QVariant clsDevice::ReadValue(bool ReleaseDeviceAfterRead) {
     if (m_rack)
         m_rack->setActiveDeviceid(m_deviceId);
     showValue(m_lastReadValue, QVariant(), QString(), true);
-    if (m_repeatCount < 2)
+    // A count never set is one reading from now on; the options menu shows it,
+    // so that a device file lists it as it lists a count set to one.
+    if (m_repeatCount < 1) {
         m_repeatCount = 1;
+        mirrorOption(devopt_RepeatCount, false, m_repeatCount);
+    }
 
     const bool repeatable = isMeterMode(m_mode) || m_mode == mod_GenericMeter;
     QVariant result;
@@ -620,13 +624,13 @@ void clsDevice::SetGeneratedValue(const QVariant &Value, float Limitation, bool 
         if (panel())
             panel()->ShowWaitingValue(Value);
         m_waitingForKey = true;
-        if (m_rack)
+        if (m_rack && m_reportOutputs)
             m_rack->Member_DeviceIsWaitingForKey(m_deviceId, true);
         return;
     }
     if (m_waitingForKey) {
         m_waitingForKey = false;
-        if (m_rack)
+        if (m_rack && m_reportOutputs)
             m_rack->Member_DeviceIsWaitingForKey(m_deviceId, false);
     }
 
@@ -719,6 +723,6 @@ void clsDevice::SetGeneratedValue(const QVariant &Value, float Limitation, bool 
         showValue(m_lastReadValue, QVariant(), QString(), false);
     }
     Show();
-    if (applied && m_rack)
+    if (applied && m_rack && m_reportOutputs)
         m_rack->Member_NewValue(m_deviceId, m_lastReadValue);
 }

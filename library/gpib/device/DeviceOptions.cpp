@@ -170,6 +170,11 @@ void clsDevice::SetOptionList(const QString &OptionList) {
         if (escapedId)
             data = unescaped(data);
         // A flag that is no Boolean text stops the list here.
-        SetOption(index, kx::toBoolean(flag), data);
+        const bool value = kx::toBoolean(flag);
+        // A repeat count never set is listed as 0: a device whose count was
+        // never set keeps it so, and lists it as it was listed.
+        if (index == devopt_RepeatCount && m_repeatCount == 0 && data == QLatin1String("0"))
+            continue;
+        SetOption(index, value, data);
     }
 }

@@ -220,14 +220,22 @@ void clsDevice::Init(colGPIBDevices *ptrCol, clsGPIBCore *ptrGPIBobj, enumMode m
             m_core->setDefferedMode(true);
         panel()->ShowSwitchStates(m_switchStates);
     }
-    if (m_mode == mod_Pmeter && m_core)
+    // The set-up that a device file runs again after a device's ranges talks
+    // to no instrument: the device was set up when the file made it.
+    const bool loading = outputsHeld();
+    const bool setUpAgainByFile = loading && !firstPanel;
+    if (m_mode == mod_Pmeter && m_core && !setUpAgainByFile)
         NRVD::InitNRVD(*m_core, m_gpibAdr);
     if (ParentFormhWnd)
         SetParentForm(ParentFormhWnd);
     Form()->show();
-    // Outputs start from a known level, but none is set while a file loads.
-    if (outputsHeld())
+    // Outputs start from a known level when the device is made, also by a
+    // device file: its settings come from the file afterwards, as a user sets
+    // them on a device made by hand. The rack hears nothing of it while the
+    // file loads.
+    if (setUpAgainByFile)
         return;
+    const QScopedValueRollback<bool> quiet(m_reportOutputs, m_reportOutputs && !loading);
     if (m_mode == mod_ThermoGenerator)
         SetGeneratedValue(25, 1, true);
     else if (m_mode >= _mod_GeneratorsOffset && m_mode <= mod_ThermoGenerator && m_mode != mod_BinValueGenerator)
@@ -352,8 +360,10 @@ void clsDevice::setInitFetchMode(bool InitFetchMode) {
 }
 
 void clsDevice::setAutoRangeMode(bool AutoRangeMode) {
+    // The instrument is configured again only for a range mode it does not have.
+    if (AutoRangeMode != m_autoRangeMode)
+        m_configured = false;
     m_autoRangeMode = AutoRangeMode;
-    m_configured = false;
     mirrorOption(devopt_Autorange, AutoRangeMode);
 }
 

@@ -574,16 +574,22 @@ void frmDevice::SetUp(enumMode mode, enumUnits units, const QString &deviceId, q
     enumUnits u = m_units;
     UpdateDeviceMenus(m_type, m, u);
     UpdateRangeMenus();
-    try {
-        ArrangeForMode(m, m_deviceName, u, m_accuracy, m_type);
-    } catch (...) {
-        m_settingUp = false;
-        throw;
+    // A panel laid out for this mode, unit and type already is not laid out
+    // again for what else changed (a name, the log switch): what it holds
+    // stays, its value, the boxes it shows and the options its menu offers.
+    if (!(m_laidOut && m_laidOut->mode == m && m_laidOut->units == u && m_laidOut->type == m_type)) {
+        try {
+            ArrangeForMode(m, m_deviceName, u, m_accuracy, m_type);
+        } catch (...) {
+            m_settingUp = false;
+            throw;
+        }
+        m_laidOut = Layout{m, u, m_type};
+        ctlText(findChild<QLineEdit *>(QStringLiteral("txtValue")), QStringLiteral("0"));
     }
     setWindowTitle(m_deviceName);
     ctlCaption(findChild<QGroupBox *>(QStringLiteral("frDevice")), m_typeName + QStringLiteral(" GPIB Device"));
     ctlCaption(findChild<QLabel *>(QStringLiteral("lblID")), m_deviceId);
-    ctlText(findChild<QLineEdit *>(QStringLiteral("txtValue")), QStringLiteral("0"));
     ShowGPIBAdr(m_gpibAdr);
     ShowAccuracy(m_accuracy);
     ctlChecked(menuItem("mnuOptions", devopt_SuppressLog), m_suppressLog);
@@ -592,6 +598,8 @@ void frmDevice::SetUp(enumMode mode, enumUnits units, const QString &deviceId, q
 
 void frmDevice::SetUnits(enumUnits units) {
     m_units = units;
+    if (m_laidOut)
+        m_laidOut->units = units;
     ArrangeForMode(m_mode, windowTitle(), m_units, findChild<QScrollBar *>(QStringLiteral("scrlAccuracy"))->value(),
                    m_type);
 }
@@ -788,7 +796,9 @@ void frmDevice::SetOption(enumDeviceOptions OptionIndex, bool vData, const QVari
                                                                                : QStringLiteral("B,A,.."));
         for (int i = devopt_EMCchannel_A_Forward; i <= devopt_EMCchannel_Toggle; ++i)
             ctlChecked(menuItem("mnuOptions", i), i == OptionIndex);
-        ctlVisible(channelLabel, true);
+        // Only a power meter's layout has the label (a device file sets every
+        // device's channel).
+        ctlVisible(channelLabel, m_laidOut && m_laidOut->mode == mod_Pmeter);
         break;
     }
     case devopt_RepeatCount:
@@ -925,14 +935,21 @@ void frmDevice::FillGPIBAddressLists() {
     }();
     for (QObject *l : lists) {
         const QSignalBlocker quiet(l);
+        auto *box = qobject_cast<QComboBox *>(l);
+        // A list keeps the address it shows (the switch unit's instruments').
+        const QString shown = box ? box->currentText() : QString();
         kx::listClear(l);
         // In one insertion: every panel of the rack is set up again for each
         // device a load adds.
-        if (auto *box = qobject_cast<QComboBox *>(l))
+        if (box)
             box->addItems(addresses);
         else
             for (const QString &a : addresses)
                 kx::listAddItem(l, a);
+        if (box && !shown.isEmpty()) {
+            box->setCurrentIndex(box->findText(shown));
+            box->setEditText(shown);
+        }
     }
 }
 

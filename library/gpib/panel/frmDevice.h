@@ -223,6 +223,14 @@ private:
     // The addresses the switch unit's boxes took last (boxes 0 to 2).
     std::array<qint16, 3> m_switchAdr{};
 
+    // The mode, unit and type the panel was last laid out for; none before its first set-up.
+    struct Layout {
+        enumMode mode;
+        enumUnits units;
+        enumSupportedDevices type;
+    };
+    std::optional<Layout> m_laidOut;
+
     bool m_settingUp = false;
     bool m_updatingMenus = false;
     bool m_arranging = false;

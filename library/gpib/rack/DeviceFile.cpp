@@ -17,7 +17,6 @@
 #include "kxPrompter.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QLocale>
 #include <QScopedValueRollback>
 #include <QWidget>
@@ -425,10 +424,12 @@ QString DeviceFileReader::readSections(clsDevice &d) {
         } else if (key == QLatin1String("[BEGIN FEEDBACK TOLERANCE]")) {
             const QString end = QStringLiteral("[END FEEDBACK TOLERANCE]");
             for (;;) {
-                const QStringList tolerance = df::fields(next());
+                const QString toleranceLine = next();
+                const QStringList tolerance = df::fields(toleranceLine);
                 if (tolerance.value(0) == end)
                     break;
-                d.setFeedBackTolerance(tolerance.value(0));
+                // The tolerance as it was held: a number, a text, or none ever set.
+                d.setFeedBackTolerance(df::items(toleranceLine).value(0));
                 d.setFeedBackTolerancePercent(tolerance.value(1) == QLatin1String("[%]"));
                 const QStringList factor = df::fields(next());
                 if (factor.value(0) == end)
@@ -537,9 +538,10 @@ void colGPIBDevices::LoadDevices(const QString &FileSpec) {
         // A FIFO or a device is refused at once, never waited on or read without end.
         const QString content = kx::readAnsiFile(FileSpec, &read);
         if (!read.ok) {
-            const kx::Error e = QFileInfo::exists(FileSpec)
-                ? accessError(read.error)
-                : kx::Error(kx::errFileNotFound, kx::Error::runtimeDescription(kx::errFileNotFound));
+            // Only a file that is not there is not found; one that cannot be reached says why.
+            const kx::Error e = read.missing
+                ? kx::Error(kx::errFileNotFound, kx::Error::runtimeDescription(kx::errFileNotFound))
+                : accessError(read.error);
             if (FileSpec.contains(QLatin1String(".default.kxD"))) {
                 GlobalLogEntry(e.text());
                 GlobalLogEntry(kLoadTitle);

@@ -4,6 +4,8 @@
 #include "core/runtime/kxVariant.h"
 #include "kxError.h"
 
+#include <QLocale>
+
 #include <cfloat>
 #include <cmath>
 #include <utility>
@@ -99,10 +101,14 @@ QString spanningStatement(const QString &text) {
 
 // ---- Reading --------------------------------------------------------------------------
 
-QStringList fields(const QString &line) {
+namespace {
+
+// The fields of a line and, for each, whether it was written in quotes.
+QStringList splitFields(const QString &line, QList<bool> *quotedFields) {
     QStringList out;
     if (UtiLib::TrimBlanks(line).isEmpty())
         return out;
+    bool quoted = false;
     QString field;
     qsizetype kept = 0;   // the field's length up to its last quoted character
     bool inQuote = false;
@@ -112,9 +118,12 @@ QStringList fields(const QString &line) {
         while (end > kept && field.at(end - 1) == kBlank)
             --end;
         out << field.left(end);
+        if (quotedFields)
+            *quotedFields << quoted;
         field.clear();
         kept = 0;
         started = false;
+        quoted = false;
     };
     for (qsizetype i = 0; i < line.size(); ++i) {
         const QChar c = line.at(i);
@@ -134,6 +143,7 @@ QStringList fields(const QString &line) {
         } else if (c == kQuote) {
             inQuote = true;
             started = true;
+            quoted = true;
         } else if (c == QLatin1Char(',')) {
             finish();
         } else if (started || c != kBlank) {
@@ -142,6 +152,35 @@ QStringList fields(const QString &line) {
         }
     }
     finish();
+    return out;
+}
+
+} // namespace
+
+QStringList fields(const QString &line) { return splitFields(line, nullptr); }
+
+QVariantList items(const QString &line) {
+    QList<bool> quoted;
+    const QStringList f = splitFields(line, &quoted);
+    QVariantList out;
+    out.reserve(f.size());
+    for (qsizetype i = 0; i < f.size(); ++i) {
+        const QString &field = f.at(i);
+        bool number = false;
+        if (quoted.at(i)) {
+            out << QVariant(field);
+        } else if (field.isEmpty()) {
+            out << QVariant();
+        } else if (field.compare(QLatin1String("#TRUE#"), Qt::CaseInsensitive) == 0) {
+            out << QVariant(true);
+        } else if (field.compare(QLatin1String("#FALSE#"), Qt::CaseInsensitive) == 0) {
+            out << QVariant(false);
+        } else if (const double value = QLocale::c().toDouble(field, &number); number) {
+            out << QVariant(value);
+        } else {
+            out << QVariant(field);
+        }
+    }
     return out;
 }
 

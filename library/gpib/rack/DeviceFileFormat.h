@@ -36,6 +36,10 @@ QString spanningStatement(const QString &text);
 // The fields of one line, quote-aware; blanks around a field (outside its
 // quotes) are dropped. An empty line has no fields.
 QStringList fields(const QString &line);
+// The items of one line as item() wrote them: a quoted field a text, #TRUE# and
+// #FALSE# a Boolean, an empty field Empty, a number a number (Double); any
+// other field a text.
+QVariantList items(const QString &line);
 // The first field of a line ("" for an empty line).
 QString firstField(const QString &line);
 
