@@ -31,6 +31,9 @@ enum class Path { Serial, Box, BoxServer };
 // acknowledges its address but no byte after it.
 enum class Slave { Acknowledges, Absent, RefusesData };
 enum class Replayer { PanelSequencer, CommanderPlayer };
+// The lines go to the replayer as they stand in the writer's list, or through
+// a log file the writer saved and the replayer loaded.
+enum class Carried { InTheList, ThroughItsFile };
 
 struct Row {
     const char *name;
@@ -155,10 +158,10 @@ public:
         return out;
     }
 
-    // The lines the writer's list gained for one action.
+    // The lines the writer's list holds after one action.
     QStringList record(const Row &r) {
-        const int panelBefore = panelList().count();
-        const int logBefore = logModel().count();
+        panelList().clear();
+        logModel().setLines({});
         clearRecords();
         arm(r.slave);
         if (r.writer == Writer::Panel) {
@@ -166,23 +169,45 @@ public:
             frame->setEditText(QLatin1String(r.frame));
             panelForm().findChild<QLineEdit *>("txtBytesToRead")->setText(QString::number(r.toRead));
             transferButton()->click();
-            return panelList().lines().mid(panelBefore);
+            return panelList().lines();
         }
         clickCommand(r.button);
-        return logModel().lines().mid(logBefore);
+        return logModel().lines();
+    }
+    // The writer's list saved whole as a log file, by the writer.
+    QString save(Writer w) {
+        QString path = tempPath(w == Writer::Panel ? "panel.log" : "commander.log");
+        if (w == Writer::Panel)
+            EXPECT_TRUE(panelList().saveFile(path, false));
+        else
+            EXPECT_TRUE(logTools().SaveLogFile(path, false));
+        return path;
     }
 
-    void replay(const QStringList &lines, Slave s, Replayer r) {
+    // Replays the lines, or the file when one is given.
+    void replay(const QStringList &lines, Slave s, Replayer r, const QString &file = QString()) {
         clearRecords();
-        arm(s);
         if (r == Replayer::PanelSequencer) {
             panelList().clear();
-            for (const QString &l : lines)
-                panelList().addToLog(l);
+            if (file.isEmpty()) {
+                for (const QString &l : lines)
+                    panelList().addToLog(l);
+            } else {
+                EXPECT_TRUE(panelList().loadFile(file));
+            }
             panelList().setCurrentLine(0);
+            arm(s);
             panelForm().sequencer()->runCommandList();
         } else {
-            setLog(lines, 0);
+            if (file.isEmpty()) {
+                setLog(lines, 0);
+            } else {
+                setLog({}, 0);
+                logTools().LoadLogFile(file);
+                logModel().selectLine(0);
+                processEvents();
+            }
+            arm(s);
             click(runButton("cmdRun"));
         }
         processEvents();
@@ -191,10 +216,11 @@ public:
 
 } // namespace
 
-class ReplayTable : public ReplayTableTest, public ::testing::WithParamInterface<std::tuple<Row, Replayer>> {};
+using Case = std::tuple<Row, Replayer, Carried>;
+class ReplayTable : public ReplayTableTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(ReplayTable, TheLineReplaysTheFrameItRecords) {
-    const auto &[row, replayer] = GetParam();
+    const auto &[row, replayer, carried] = GetParam();
     ASSERT_NO_FATAL_FAILURE(usePath(row.path));
     const QStringList recorded = record(row);
     ASSERT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
@@ -208,7 +234,7 @@ TEST_P(ReplayTable, TheLineReplaysTheFrameItRecords) {
     const QStringList trace = busTrace();
     const QList<QByteArray> reports = frameReports();
 
-    replay(recorded, row.slave, replayer);
+    replay(recorded, row.slave, replayer, carried == Carried::ThroughItsFile ? save(row.writer) : QString());
     EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
     // The master sent the same frame again and recorded it as before, "!"
     // where the chip again did not acknowledge.
@@ -221,17 +247,19 @@ TEST_P(ReplayTable, TheLineReplaysTheFrameItRecords) {
 }
 
 // Every line kind that the master (typed into its panel) and the commander
-// (its buttons) write, on the serial and the box path, each replayed by both.
+// (its buttons) write, on the serial and the box path, each replayed by both,
+// from the list and through the writer's log file.
 INSTANTIATE_TEST_SUITE_P(, ReplayTable,
                          ::testing::Combine(::testing::ValuesIn(kRows),
-                                            ::testing::Values(Replayer::PanelSequencer, Replayer::CommanderPlayer)),
-                         [](const ::testing::TestParamInfo<std::tuple<Row, Replayer>> &i) {
+                                            ::testing::Values(Replayer::PanelSequencer, Replayer::CommanderPlayer),
+                                            ::testing::Values(Carried::InTheList, Carried::ThroughItsFile)),
+                         [](const ::testing::TestParamInfo<Case> &i) {
                              std::string name;
                              for (const char *c = std::get<0>(i.param).name; *c; ++c)
                                  if (std::isalnum(static_cast<unsigned char>(*c)))
                                      name += *c;
-                             return name + (std::get<1>(i.param) == Replayer::PanelSequencer ? "_BySequencer"
-                                                                                              : "_ByPlayer");
+                             name += std::get<1>(i.param) == Replayer::PanelSequencer ? "_BySequencer" : "_ByPlayer";
+                             return name + (std::get<2>(i.param) == Carried::ThroughItsFile ? "_FromItsFile" : "");
                          });
 
 // The mark is the master's own, directly after a byte and only once; a

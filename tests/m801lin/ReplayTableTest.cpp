@@ -7,6 +7,7 @@
 #include "LinTestSupport.h"
 #include "M801LinTestSupport.h"
 
+#include "CommandLogTools.h"
 #include "FrameLog.h"
 #include "RunHaltCtrl.h"
 #include "SimRizIraBox.h"
@@ -27,6 +28,9 @@ namespace {
 enum class Writer { Panel, Commander };
 enum class Path { Serial, Box };
 enum class Replayer { PanelSequencer, CommanderPlayer };
+// The lines go to the replayer as they stand in the writer's list, or through
+// a log file the writer saved and the replayer loaded.
+enum class Carried { InTheList, ThroughItsFile };
 
 struct Row {
     const char *name;
@@ -67,9 +71,11 @@ QStringList sentFrames(const QStringList &lines) {
     return out;
 }
 
+using Case = std::tuple<Row, Replayer, Carried>;
+
 class LinReplayTable : public LinSlaveTest,
                        public kx::test::LinWindowAccess,
-                       public ::testing::WithParamInterface<std::tuple<Row, Replayer>> {
+                       public ::testing::WithParamInterface<Case> {
 protected:
     std::unique_ptr<kx::sim::SimRizIraBox> box;
     std::unique_ptr<kxgui::frmM801LiNCommands> window;
@@ -120,13 +126,14 @@ protected:
         return out;
     }
 
+    // The lines the writer's list holds after one action.
     QStringList record(const Row &r) {
         if (r.before) {
             click(button(r.before));
             idle(30);
         }
-        const int panelBefore = panel().commandList().count();
-        const int logBefore = win().logModel().count();
+        panel().commandList().clear();
+        win().logModel().setLines({});
         clearRecords();
         if (r.writer == Writer::Panel) {
             panel().chkParity->setChecked(true);
@@ -134,24 +141,42 @@ protected:
             panel().cmbPatternToSend->setEditText(QLatin1String(r.frame));
             panel().cmdLIN->click();
             idle(30);
-            return panel().commandList().lines().mid(panelBefore);
+            return panel().commandList().lines();
         }
         click(button(r.button));
         idle(30);
-        return win().logModel().lines().mid(logBefore);
+        return win().logModel().lines();
+    }
+    // The writer's list saved whole as a log file, by the writer.
+    QString save(Writer w) {
+        QString path = tempPath(w == Writer::Panel ? "panel.log" : "commander.log");
+        if (w == Writer::Panel)
+            EXPECT_TRUE(panel().commandList().saveFile(path, false));
+        else
+            EXPECT_TRUE(win().logTools().SaveLogFile(path, false));
+        return path;
     }
 
-    void replay(const QStringList &lines, Replayer r) {
+    // Replays the lines, or the file when one is given.
+    void replay(const QStringList &lines, Replayer r, const QString &file) {
         clearRecords();
         if (r == Replayer::PanelSequencer) {
             panel().chkSum->setChecked(false);
             panel().commandList().clear();
-            for (const QString &l : lines)
-                panel().commandList().addToLog(l);
+            if (file.isEmpty()) {
+                for (const QString &l : lines)
+                    panel().commandList().addToLog(l);
+            } else {
+                EXPECT_TRUE(panel().commandList().loadFile(file));
+            }
             panel().commandList().setCurrentLine(0);
             emit panel().cmdCtrlRun->Run();
         } else {
             win().logModel().setLines(lines);
+            if (!file.isEmpty()) {
+                win().logModel().setLines({});
+                win().logTools().LoadLogFile(file);
+            }
             win().logModel().selectLine(0);
             processEvents();
             click(ctl<QToolButton>("cmdRun"));
@@ -163,7 +188,7 @@ protected:
 } // namespace
 
 TEST_P(LinReplayTable, TheLinesReplayTheFramesTheyRecord) {
-    const auto &[row, replayer] = GetParam();
+    const auto &[row, replayer, carried] = GetParam();
     ASSERT_NO_FATAL_FAILURE(usePath(row.path));
     if (!row.chip)
         chip.reset();
@@ -173,7 +198,7 @@ TEST_P(LinReplayTable, TheLinesReplayTheFramesTheyRecord) {
     ASSERT_FALSE(frames.isEmpty()) << recorded.join('\n').toStdString();
     const QStringList onTheBus = busFrames();
 
-    replay(recorded, replayer);
+    replay(recorded, replayer, carried == Carried::ThroughItsFile ? save(row.writer) : QString());
     EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
     EXPECT_EQ(sentFrames(events), frames) << recorded.join('\n').toStdString();
     if (row.path == Path::Serial) {
@@ -182,15 +207,17 @@ TEST_P(LinReplayTable, TheLinesReplayTheFramesTheyRecord) {
 }
 
 // Every line kind that the master (typed into its panel) and the commander
-// (its buttons) write, on the serial and the box path, each replayed by both.
+// (its buttons) write, on the serial and the box path, each replayed by both,
+// from the list and through the writer's log file.
 INSTANTIATE_TEST_SUITE_P(, LinReplayTable,
                          ::testing::Combine(::testing::ValuesIn(kRows),
-                                            ::testing::Values(Replayer::PanelSequencer, Replayer::CommanderPlayer)),
-                         [](const ::testing::TestParamInfo<std::tuple<Row, Replayer>> &i) {
+                                            ::testing::Values(Replayer::PanelSequencer, Replayer::CommanderPlayer),
+                                            ::testing::Values(Carried::InTheList, Carried::ThroughItsFile)),
+                         [](const ::testing::TestParamInfo<Case> &i) {
                              std::string name;
                              for (const char *c = std::get<0>(i.param).name; *c; ++c)
                                  if (std::isalnum(static_cast<unsigned char>(*c)))
                                      name += *c;
-                             return name + (std::get<1>(i.param) == Replayer::PanelSequencer ? "_BySequencer"
-                                                                                              : "_ByPlayer");
+                             name += std::get<1>(i.param) == Replayer::PanelSequencer ? "_BySequencer" : "_ByPlayer";
+                             return name + (std::get<2>(i.param) == Carried::ThroughItsFile ? "_FromItsFile" : "");
                          });
