@@ -3,7 +3,8 @@
 // every text that becomes a byte on a bus or a register: blanks around it,
 // then hex digits only, with an optional trailing "h" ("5A", "5ah", "005A").
 // Any other text ("", "ZZ", "0x5A", "1G", "5 A", "&H5A") is refused, never
-// read as the value of its leading digits.
+// read as the value of its leading digits. And the tokens of a hex-text frame,
+// for every reader that counts or splits a frame's bytes.
 #include <QString>
 #include <QStringList>
 
