@@ -1,10 +1,13 @@
 // The hex-text frame readers on any text: the I2C frame parser and the byte
 // stream readers behind it and behind the panels' data boxes, and the strict
-// reading of one hex number that every box of a byte goes through. What they
-// take is what was written: bytes read back from their own text are the same.
+// reading of one hex number that every box of a byte goes through, the tokens
+// as the dummy frame and the LIN commander count them, and the frame a replay
+// takes from a log line. What they take is what was written: bytes read back
+// from their own text are the same.
 // MaxLen: 65536
 #include "kxFuzz.h"
 
+#include "FrameLog.h"
 #include "buses/i2c/I2CHexFrame.h"
 #include "core/runtime/UtiLib.h"
 
@@ -38,6 +41,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (!bytes.isEmpty() && (quint8(bytes.at(0)) != frame.addressByte || bytes.mid(1) != frame.data))
             std::abort();
     }
+    // The tokens are the frame: read from them alone it is the same frame.
+    const QStringList tokens = UtiLib::HexFrameTokens(text);
+    for (const QString &t : tokens)
+        if (t.isEmpty() || t.contains(QLatin1Char(' ')) || t.contains(QLatin1Char(',')))
+            std::abort();
+    QByteArray fromTokens;
+    if (UtiLib::ParseHexFrame(tokens.join(QLatin1Char(' ')), fromTokens, &refusedAt) != whole || fromTokens != bytes)
+        std::abort();
+    if (whole && tokens.size() != bytes.size())
+        std::abort();
+    // A replay drops the master's marks only: a frame that was whole stays the
+    // same frame, and the marks are gone after one pass.
+    const QString replayed = FrameLog::frameToReplay(text);
+    if (UtiLib::HexFrameTokens(replayed).size() != tokens.size() || FrameLog::frameToReplay(replayed) != replayed)
+        std::abort();
+    QByteArray fromReplayed;
+    const bool replayedWhole = UtiLib::ParseHexFrame(replayed, fromReplayed, &refusedAt);
+    if (whole && (!replayedWhole || fromReplayed != bytes))
+        std::abort();
+
     quint8 byte = 0;
     if (UtiLib::ReadHexByte(text, &byte)) {
         quint8 back = 0;

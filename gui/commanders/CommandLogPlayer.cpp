@@ -169,7 +169,8 @@ CommandLogPlayer::Outcome CommandLogPlayer::playLine(QString &lineText, bool fir
     } else if (starts(t, "T")) {
         if (!waitMs(p.pause))
             return Outcome::Cut;
-        m_host.sendLoggedFrame(cmdfile::field(t, 3), p.bytesToReceive, p.description, p.recorded);
+        m_host.sendLoggedFrame(FrameLog::frameToReplay(cmdfile::field(t, 3)), p.bytesToReceive, p.description,
+                               p.recorded);
         lineText.clear();
     } else if (starts(t, "W")) {
         const qint32 wait = wholeNumber<qint32>(numberIn(cmdfile::field(t, 2)));

@@ -2,8 +2,7 @@
 
 #include "FrameLog.h"
 #include "clsLIN.h"
-
-#include <QRegularExpression>
+#include "kxHexText.h"
 
 namespace kxgui::m801lin {
 
@@ -86,9 +85,7 @@ QString BuildAssignIdText(const QStringList &idTexts, const QStringList &romText
 int replayChecksumMode(const QString &frame, bool recorded) {
     if (recorded)
         return linSum_Omit;
-    static const QRegularExpression separators(QStringLiteral("[ ,]+"));
-    const QStringList tokens = frame.split(separators, Qt::SkipEmptyParts);
-    return tokens.size() == 1 ? linSum_Omit : linSum_Calculate;
+    return UtiLib::HexFrameTokens(frame).size() == 1 ? linSum_Omit : linSum_Calculate;
 }
 
 int commandStyle(bool assigned, bool generalPurpose) { return assigned ? 0 : generalPurpose ? 1 : 2; }

@@ -88,6 +88,12 @@ QString description(const QString &line);
 // The text before the first apostrophe, trimmed.
 QString beforeDescription(const QString &line);
 
+// The frame that a replay of a transmit line sends, from its field 3. A "!"
+// directly after a byte is the I2C master's mark of a byte that was not
+// acknowledged, not part of the byte: "C2! 10!" sends C2 10. Anything else
+// stays for the frame reader to judge ("C2 !", "C2!!", "ZZ!" are refused).
+QString frameToReplay(const QString &frameField);
+
 enum class LineKind { Transmit, Wait, Breakpoint, Other };
 // By the first character: "T", "W", "B" (any case); every other line is carried
 // along and never executed.

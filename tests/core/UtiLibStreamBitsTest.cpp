@@ -138,6 +138,34 @@ TEST_F(HexStreams, ParseHexFrameGivesAllBytesOrNoneWithOneMessage) {
     }
 }
 
+// The tokens every counter of a frame takes, as the frame reader reads them.
+TEST_F(HexStreams, HexFrameTokensSeparateAtBlanksAndCommas) {
+    const struct {
+        const char *in;
+        QStringList tokens;
+    } cases[] = {
+        {"3C 80 81 80,", {"3C", "80", "81", "80"}},
+        {"3C,80,81,80", {"3C", "80", "81", "80"}},
+        {"  c0  12h ,, 1fH ", {"c0", "12h", "1fH"}},
+        {"C0 01\t02", {"C0", "01\t02"}},
+        {"C2! ZZ", {"C2!", "ZZ"}},
+        {"", {}},
+        {" ,, ", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.in);
+        const QString text = QString::fromLatin1(c.in);
+        EXPECT_EQ(HexFrameTokens(text), c.tokens);
+        // The frame is the same read from its tokens alone.
+        QByteArray bytes, again;
+        QString at, atAgain;
+        EXPECT_EQ(ParseHexFrame(c.tokens.join(' '), again, &atAgain), ParseHexFrame(text, bytes, &at));
+        EXPECT_EQ(again, bytes);
+        EXPECT_EQ(atAgain, at);
+    }
+    EXPECT_TRUE(prompter.asked().isEmpty());
+}
+
 TEST_F(HexStreams, CountBytes) {
     bool refused = true;
     EXPECT_EQ(CountBytesInHexStream("01 02  03", &refused), 3);

@@ -79,6 +79,20 @@ TEST(FrameLogLines, FieldsDescriptionsAndKinds) {
     EXPECT_FALSE(isCommandLine("Break point"));
 }
 
+// The "!" the I2C master writes after a byte that was not acknowledged is its
+// own mark: a replay drops it. Any other "!" stays, for the frame reader to refuse.
+TEST(FrameLogLines, AReplayDropsTheMastersMarkOnly) {
+    const struct {
+        const char *field, *frame;
+    } cases[] = {
+        {"C2! 10!", "C2 10"},     {"C0 85!", "C0 85"},    {"C0,85!,,10", "C0,85,,10"}, {"C0 81", "C0 81"},
+        {"C0 85!!", "C0 85!!"},   {"C0 85 !", "C0 85 !"}, {"C0 !85", "C0 !85"},       {"C0 85!h", "C0 85!h"},
+        {"ZZ!", "ZZ"},            {"", ""},               {"!", "!"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(frameToReplay(QString::fromLatin1(c.field)), QString::fromLatin1(c.frame)) << c.field;
+}
+
 TEST(FrameLogLines, FileNamesAndTabForm) {
     EXPECT_EQ(withDefaultExtension(Dialect::I2C, "/tmp/run"), "/tmp/run.I2C");
     EXPECT_EQ(withDefaultExtension(Dialect::LIN, "/tmp/run"), "/tmp/run.lin");

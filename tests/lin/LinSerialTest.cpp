@@ -204,6 +204,21 @@ TEST_F(LinSerialTest, ADummyFrameThatCannotGoOutStopsTheDummyFramesWithOneMessag
     EXPECT_TRUE(prompter.asked().isEmpty());
 }
 
+// Commas part a dummy frame's bytes on the serial path as in every frame text.
+TEST_F(LinSerialTest, ADummyFrameWithCommasGoesOutAsWritten) {
+    frmLIN &p = panel();
+    p.txtDummyInterval->setText(QStringLiteral("400"));
+    p.txtFrameTimeout->setText(QString::number(kFrameTimeoutMs));
+    p.txtDummyFrame->setText(QStringLiteral("3C,80,81,80,"));
+    slave->clearRecords();
+    lin->setSendDummyFrames(true);
+    kx::waitUntil([&] { return slave->breaks() >= 1; }, 3000);
+    lin->setSendDummyFrames(false);
+    settle();
+    EXPECT_EQ(slave->received().left(6), bytes({0x00, 0x55, 0x3C, 0x80, 0x81, 0x80}));
+    EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
+}
+
 TEST_F(LinSerialTest, ForcedChecksumAboveAByteIsRefusedAndNothingSent) {
     for (int forced : {300, 0x1A5}) {
         slave->clearRecords();

@@ -301,7 +301,6 @@ TEST_F(LinTimersTargetsTest, ADummyFrameThatIsNoFrameStopsTheDummyFramesWithOneM
         {"3C 80 81 ZZ", "Dummy frame: Incorrect data: ZZ\ntwo-digit hex stream is expected"},
         {"3C 80 81 0x80", "Dummy frame: Incorrect data: 0x80\ntwo-digit hex stream is expected"},
         {"3C 1G 81 80", "Dummy frame: Incorrect data: 1G 81 80\ntwo-digit hex stream is expected"},
-        {"3C 80 81 80,", "Dummy frame checksum: Incorrect data: 80,\ntwo-digit hex byte is expected\nExample: \"5A\""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.frame);
@@ -330,6 +329,45 @@ TEST_F(LinTimersTargetsTest, ADummyFrameThatIsNoFrameStopsTheDummyFramesWithOneM
     EXPECT_EQ(transmitReports(box), 5);
     EXPECT_TRUE(prompter.asked().isEmpty());
     EXPECT_EQ(quint8(box.written().last().at(3)), 1) << box.written().last().toHex().constData();
+}
+
+// The box reads a dummy frame as the serial path does, with the one frame
+// reader: commas and runs of separators part its bytes, and the last byte is
+// its checksum however the text ends.
+TEST_F(LinTimersTargetsTest, ADummyFrameGoesOutOnTheBoxWhateverItsSeparators) {
+    useVirtualClock();
+    kx::sim::SimRizIraBox box;
+    makeMaster();
+    frmLIN &p = panel();
+    p.chkSendDummyFrames->setChecked(false);
+    lin->LinTarget(lintarget_USBhid);
+    ASSERT_EQ(lin->LinTargetCurrent(), lintarget_USBhid);
+    auto sentEvery400ms = [&](const QString &frame) {
+        p.txtDummyFrame->setText(frame);
+        p.commandList().clear();
+        box.clearRecords();
+        prompter.clear();
+        lin->setSendDummyFrames(true);
+        idle(810);
+        lin->setSendDummyFrames(false);
+        QList<QByteArray> reports;
+        for (const QByteArray &r : box.written())
+            if (r.size() > 2 && quint8(r.at(1)) == 0x5A && quint8(r.at(2)) == 0x10)
+                reports << r;
+        return reports;
+    };
+    const QList<QByteArray> plain = sentEvery400ms(QStringLiteral("3C 80 81 80"));
+    ASSERT_EQ(plain.size(), 2);
+    for (const char *frame : {"3C 80 81 80,", "3C,80,81,80", " 3C , 80,,81  80 ,", "3C 80 81 80 "}) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(sentEvery400ms(QLatin1String(frame)), plain);
+        EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
+        // The box's clicks on and off, and no line of the dummy frames.
+        EXPECT_EQ(listLines(), QStringList(2, QStringLiteral("chksenddummyframes_click")));
+    }
+    // Three bytes are too few, whatever parts them.
+    EXPECT_TRUE(sentEvery400ms(QStringLiteral("3C,80,81,")).isEmpty());
+    EXPECT_EQ(listLines().count(QStringLiteral("!!!'Dummy frame must contain at least 4 bytes!")), 2);
 }
 
 TEST_F(LinTimersTargetsTest, BoxUnplugAndReplugEvents) {

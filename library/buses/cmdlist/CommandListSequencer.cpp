@@ -81,7 +81,7 @@ CommandListSequencer::Outcome CommandListSequencer::executeLine(const QString &r
     case LineKind::Transmit: {
         const qint32 delay = firstLine ? 0 : msFromField(FrameLog::field(fields, 2));
         ReplayFrame f;
-        f.frame = FrameLog::field(fields, 3);
+        f.frame = FrameLog::frameToReplay(FrameLog::field(fields, 3));
         f.description = desc;
         const bool i2c = m_list->dialect() == FrameLog::Dialect::I2C;
         if (i2c)

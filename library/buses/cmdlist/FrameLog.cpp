@@ -191,6 +191,24 @@ QString lastField(const QString &line, int n) {
     return line.mid(start, end - start).trimmed();
 }
 
+QString frameToReplay(const QString &frameField) {
+    // The text stays as written but for the marks: the frame reader judges
+    // the rest, and its message shows what the line holds.
+    const QChar mark = QLatin1Char('!');
+    const qsizetype n = frameField.size();
+    QString frame;
+    frame.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = frameField.at(i);
+        const QChar before = i > 0 ? frameField.at(i - 1) : QChar(QLatin1Char(' '));
+        const bool afterByte = before != mark && !UtiLib::IsHexFrameSeparator(before);
+        const bool endsToken = i + 1 == n || UtiLib::IsHexFrameSeparator(frameField.at(i + 1));
+        if (!(c == mark && afterByte && endsToken))
+            frame += c;
+    }
+    return frame;
+}
+
 QString description(const QString &line) {
     const qsizetype a = line.indexOf(kApostrophe);
     if (a < 0)

@@ -796,23 +796,20 @@ void clsLIN::onDummyFrame() {
         sent = true;
         FrameTransferStr(text, m_link->ftMs(), false, int(linSum_Omit), QString());
     } else if (m_itemUsb) {
-        const QStringList pieces = text.split(QLatin1Char(' '));
-        int k = int(pieces.size()) - 1;
-        while (k > 0 && pieces.at(k).isEmpty())
-            --k;
-        quint8 checkSum = 0;
-        if (k < 3) {
+        // The tokens as the frame reader takes them, commas and runs of
+        // separators alike, so that both paths read the same frame.
+        const QStringList tokens = UtiLib::HexFrameTokens(text);
+        if (tokens.size() < 4) {
             m_panel->LiNLogEntry(FrameLog::kTagFailure, QStringLiteral("'Dummy frame must contain at least 4 bytes!"));
             m_panel->LiNLogEntry(FrameLog::kTagFailure, QStringLiteral("'No dummy frame will be send!"));
         } else if (!frameOk) {
             return refuseDummyFrames(dummyRefused);
-        } else if (!UtiLib::ReadHexByte(pieces.at(k), &checkSum)) {
-            return refuseDummyFrames(UtiLib::HexByteRefusal(QStringLiteral("Dummy frame checksum"), pieces.at(k)));
         } else {
             // The last byte is the frame's checksum: it goes out once, as the
             // forced checksum, not also as a data byte.
             sent = true;
-            FrameTransferStr(pieces.mid(0, k).join(QLatin1Char(' ')), m_link->ftMs(), false, int(checkSum), QString());
+            FrameTransferStr(tokens.mid(0, tokens.size() - 1).join(QLatin1Char(' ')), m_link->ftMs(), false,
+                             int(quint8(bytes.back())), QString());
         }
     }
     if (!sent)

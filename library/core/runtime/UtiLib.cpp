@@ -711,6 +711,25 @@ bool takeHexToken(QString &stream, bool peekOnly, qint32 *value, QString *cleane
     return ok;
 }
 
+// Calls take(start, end) for every token of a hex-text frame, in order, until
+// it returns false; true when every token was taken.
+template <typename Take>
+bool forEachHexFrameToken(const QString &text, Take take) {
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (;;) {
+        while (i < n && IsHexFrameSeparator(text.at(i)))
+            ++i;
+        if (i >= n)
+            return true;
+        const qsizetype start = i;
+        while (i < n && !IsHexFrameSeparator(text.at(i)))
+            ++i;
+        if (!take(start, i))
+            return false;
+    }
+}
+
 void showIncorrectHexData(const QString &stream) {
     kx::prompter().msgBox(QStringLiteral("ParseByteFromHexStream: Incorrect data: ") + stream
                               + QStringLiteral("\ntwo-digit hex stream is expected\nExample: \"01 02 FF\""),
@@ -760,22 +779,23 @@ quint8 ParseByteFromHexStream(QString &stream, bool peekOnly, bool *refused) {
     return quint8(value);
 }
 
+bool IsHexFrameSeparator(QChar c) { return c == kBlank || c == QLatin1Char(','); }
+
+QStringList HexFrameTokens(const QString &text) {
+    QStringList tokens;
+    forEachHexFrameToken(text, [&tokens, &text](qsizetype start, qsizetype end) {
+        tokens << text.mid(start, end - start);
+        return true;
+    });
+    return tokens;
+}
+
 bool ParseHexFrame(const QString &text, QByteArray &bytes, QString *refusedAt) {
     bytes.clear();
     // The tokens ParseByteFromHexStream would take one by one, in one pass.
-    auto separates = [](QChar c) { return c == kBlank || c == QLatin1Char(','); };
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    for (;;) {
-        while (i < n && separates(text.at(i)))
-            ++i;
-        if (i >= n)
-            return true;
-        const qsizetype start = i;
-        while (i < n && !separates(text.at(i)))
-            ++i;
+    return forEachHexFrameToken(text, [&](qsizetype start, qsizetype end) {
         qint64 value = 0;
-        if (!ReadHexNumber(text.mid(start, i - start), 255, &value)) {
+        if (!ReadHexNumber(text.mid(start, end - start), 255, &value)) {
             const QString cleaned = cleanHexStream(text.mid(start));
             if (refusedAt)
                 *refusedAt = cleaned;
@@ -785,7 +805,8 @@ bool ParseHexFrame(const QString &text, QByteArray &bytes, QString *refusedAt) {
             return false;
         }
         bytes.append(char(value));
-    }
+        return true;
+    });
 }
 
 qint16 CountBytesInHexStream(const QString &stream, bool *refused) {
