@@ -462,7 +462,8 @@ TEST_F(M801LinCommandsTest, ReplayedFramesCarryExactlyOneChecksum) {
 
 // A read is a master request and the "7D" requests that fetch its answer. When
 // the master refuses the request frame, the command ends there with the
-// master's one box: no request follows, the answer boxes hold nothing.
+// master's one box: no request follows, the answer boxes hold nothing. A run
+// of the log goes on past a refused line, with one box for the run.
 TEST_F(M801LinCommandsTest, ARefusedFrameEndsItsCommandWithOneBox) {
     frmLIN &p = panel();
     struct Case {
@@ -493,6 +494,13 @@ TEST_F(M801LinCommandsTest, ARefusedFrameEndsItsCommandWithOneBox) {
         EXPECT_EQ(logLines().filter("errors counted").size(), c.errorLines) << logLines().join('|').toStdString();
         EXPECT_EQ(txt(1129)->text(), "");
         EXPECT_EQ(txt(2129)->text(), "");
+        // A run of the log is one action as well: every line is refused, one box.
+        setLog({"T<:000000:3C 80 81 8A FF FF FF FF FF'GetFullStatus", "T<:000000:7D'DataRequest",
+                "T<:000000:7D'DataRequest"});
+        prompter.clear();
+        run();
+        EXPECT_TRUE(slave->received().isEmpty());
+        EXPECT_EQ(prompter.msgBoxTexts(), QStringList{c.message});
         c.box->setText(kept);
     }
     // Mended, the command goes whole.
