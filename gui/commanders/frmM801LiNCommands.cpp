@@ -922,7 +922,8 @@ void frmM801LiNCommands::runCommand(int index) {
             return;
     }
     bool allSent = true;
-    for (const m801lin::PlanStep &step : plan.steps) {
+    for (qsizetype i = 0; i < plan.steps.size(); ++i) {
+        const m801lin::PlanStep &step = plan.steps.at(i);
         if (!step.isFrame) {
             M801LiNLogEntry(step.text);
             continue;
@@ -937,6 +938,15 @@ void frmM801LiNCommands::runCommand(int index) {
             // Only the header came back: the slave said nothing.
             const bool answered = answer.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() > 1;
             m_fields->text(step.answerBox)->setText(answered ? answer : QString());
+        }
+        if (!lin->LastFrameSent()) {
+            // The master refused the frame and said why: the command ends
+            // here. The requests behind it would read an answer to a frame
+            // the chip never got; their boxes hold no answer.
+            for (qsizetype k = i + 1; k < plan.steps.size(); ++k)
+                if (plan.steps.at(k).isFrame && plan.steps.at(k).answerBox)
+                    m_fields->text(plan.steps.at(k).answerBox)->setText(QString());
+            break;
         }
     }
     const bool anyFrame = std::any_of(plan.steps.cbegin(), plan.steps.cend(), [](const auto &s) { return s.isFrame; });

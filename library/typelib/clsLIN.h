@@ -96,6 +96,11 @@ public:
     // True only when the last FrameTransferStr put its frame on the bus without
     // an error; false after a refused, nested, empty or failed one.
     bool LastTransferOk() const { return m_lastTransferOk; }
+    // True when the last FrameTransferStr put its frame on the bus, whatever
+    // came back; false after a refused, nested or empty one and after one that
+    // failed before its first byte left. What depends on a frame (the requests
+    // that read its answer) goes only after one that went out.
+    bool LastFrameSent() const { return m_lastFrameSent; }
 
     void Show();
     // Saves the panel's controls to its settings file, then hides it.
@@ -126,7 +131,12 @@ private:
     // A dummy frame that is no frame: the dummy frames stop, with one message.
     void refuseDummyFrames(const QString &why);
     bool WaitUntil(const bool &flag, int ms);
-    void failTransfer(long number, const QString &description, const QString &source, bool usbPath);
+    void failTransfer(long number, const QString &description, const QString &source, bool usbPath,
+                      const QString &what = QString());
+    // The box of a failed or refused frame, once per action; what names the
+    // setting or argument it was refused for.
+    void tellFailure(long number, const QString &description, const QString &source, bool usbPath,
+                     const QString &what);
     // Display writes, skipped during a dummy frame.
     void setPatternToSend(const QString &text);
     void setPatternReceived(const QString &text);
@@ -155,6 +165,7 @@ private:
     bool m_inTransfer = false;
     bool m_strBusy = false;
     bool m_lastTransferOk = false;
+    bool m_lastFrameSent = false;
     bool m_frameSent = false;  // the last frame went out on either path
     bool m_comBusy = false;
     bool m_usbBusy = false;

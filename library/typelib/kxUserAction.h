@@ -11,6 +11,7 @@
 // every reading), keeps StandingNotices: its actions give a notice once, and
 // again only after the obstacle was gone (a port opened) and came back.
 #include <QHash>
+#include <QString>
 
 namespace kx {
 
@@ -42,6 +43,10 @@ public:
     // True when the notice with this number has not been given yet in the
     // innermost action (always true outside one); it counts as given from now.
     static bool firstNotice(long number);
+    // The same for a notice known by its text: a refusal that names what it
+    // refused (a setting that every frame of a run would meet) is given once
+    // per action, another refusal in the same action gets its own notice.
+    static bool firstNotice(const QString &text);
     // The obstacle of this notice is gone (a port was opened): actions give the
     // notice again when they meet it anew.
     static void obstacleGone(long number);

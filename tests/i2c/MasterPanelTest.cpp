@@ -145,6 +145,30 @@ TEST_F(I2CPanelTest, DataTransferButtonSendsTheFrameBoxAndShowsTheAnswer) {
     EXPECT_EQ(ctl<QLineEdit>(panel(), "txtPatternReceived")->text().split(' ').size(), 2000);
 }
 
+// A pin target that fails fails at every pin operation of the frame: one
+// "Data transfer" says so in one box. The next click says it again.
+TEST_F(I2CPanelTest, DataTransferThroughAFailingPinTargetSaysItOnce) {
+    showPro();
+    QWidget pins;
+    kx::markForm(&pins, "frmPins");
+    auto *drive = new QCheckBox("SDA", &pins);
+    drive->setObjectName("chkSda");
+    auto *sense = new QLineEdit("no level", &pins);  // reads as no number
+    sense->setObjectName("txtSda");
+    master->SetTargetControlI2C(drive, i2c_SDA);
+    master->SetTargetControlI2C(sense, i2c_SDO);
+    frameBox()->setEditText("C0 81 82 83");
+    ctl<QLineEdit>(panel(), "txtBytesToRead")->setText("0");
+    for (const char *round : {"first click", "second click"}) {
+        SCOPED_TRACE(round);
+        prompter.clear();
+        click(8);
+        ASSERT_EQ(prompter.msgBoxTexts().size(), 1) << prompter.msgBoxTexts().join('|').toStdString();
+        EXPECT_TRUE(prompter.msgBoxTexts()[0].startsWith("13 ")) << prompter.msgBoxTexts()[0].toStdString();
+    }
+    master->SetTargetControlI2C(nullptr, i2c_SDA);
+}
+
 TEST_F(I2CPanelTest, SendByteRefusesAValueAboveFFAndSendsHexOtherwise) {
     showPro();
     master->StartCond();

@@ -9,6 +9,7 @@
 #include "buses/lin/frmLIN.h"
 #include "clsLIN.h"
 #include "kxError.h"
+#include "kxHexText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -142,11 +143,13 @@ TEST_F(LinNumberBoxesTest, ASerialFrameWhoseBreakOrPauseCannotBeCountedSendsNoth
         const char *syncCount, *delay;
         qint32 calibration;  // 0: as Init calibrated
         const char *error;
+        const char *refused;  // the box and its text, as the message names them
     } cases[] = {
-        {"break beyond the integers", "1e10", "0", 0, "6:"},
-        {"negative break beyond them", "-1e30", "0", 0, "6:"},
-        {"pause beyond the integers", "100", "1e10", 0, "6:"},
-        {"pause that is no number", "100", nullptr, 1, "13:"},  // 0 rounds per ms times infinity
+        {"break beyond the integers", "1e10", "0", 0, "6:", "Syncbreak duration: 1e10"},
+        {"negative break beyond them", "-1e30", "0", 0, "6:", "Syncbreak duration: -1e30"},
+        {"pause beyond the integers", "100", "1e10", 0, "6:", "Intercharacter delay [ms]: 1e10"},
+        // 0 rounds per ms times infinity
+        {"pause that is no number", "100", nullptr, 1, "13:", nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,7 +167,9 @@ TEST_F(LinNumberBoxesTest, ASerialFrameWhoseBreakOrPauseCannotBeCountedSendsNoth
         ASSERT_EQ(prompter.msgBoxTexts().size(), 1);
         const QString box = prompter.msgBoxTexts()[0];
         EXPECT_TRUE(box.startsWith(QLatin1String(c.error))) << box.toStdString();
-        EXPECT_TRUE(box.endsWith(QStringLiteral("clsLIN.FrameTransferArrayCOM(\?\?\?)"))) << box.toStdString();
+        const QString refused = c.refused ? QString::fromLatin1(c.refused)
+                                          : QStringLiteral("Intercharacter delay [ms]: ") + kNoSingle;
+        EXPECT_TRUE(box.endsWith(QStringLiteral("\nclsLIN.FrameTransferArrayCOM(%1)").arg(refused))) << box.toStdString();
         EXPECT_EQ(listLines(), QStringList{QStringLiteral("!  1 errors counted during data transfer")});
         if (c.calibration)
             panel().Calibrate(2000000);
@@ -194,8 +199,8 @@ TEST_F(LinNumberBoxesTest, DataTransferBoxesBeyondTheirIntegers) {
     p.mnuMode_Pro->trigger();
     p.show();
     p.cmbPatternToSend->setEditText(QStringLiteral("3C 01 02"));
-    // A forced checksum that is no 16-bit number is an overflow, not another
-    // checksum mode (FFFF once read as -1: calculate).
+    // A forced checksum that is no byte is refused, not another checksum mode
+    // (FFFF once read as -1: calculate).
     p.chkSum->setChecked(true);
     p.chkForsed->setChecked(true);
     p.txtSum->setText(QStringLiteral("FFFF"));
@@ -204,10 +209,11 @@ TEST_F(LinNumberBoxesTest, DataTransferBoxesBeyondTheirIntegers) {
     QTest::mouseClick(p.cmdLIN, Qt::LeftButton);
     idle(20);
     EXPECT_TRUE(slave->received().isEmpty()) << slave->received().toHex(' ').toStdString();
-    ASSERT_EQ(prompter.msgBoxTexts().size(), 1);
-    EXPECT_TRUE(prompter.msgBoxTexts()[0].startsWith(QStringLiteral("6:")));
+    EXPECT_EQ(prompter.msgBoxTexts(), QStringList{UtiLib::HexByteRefusal(QStringLiteral("Checksum forced to"),
+                                                                        QStringLiteral("FFFF"))});
 
-    // A request count beyond 16 bits: the frame goes, then the overflow box, no request.
+    // A request count beyond 16 bits refuses the click before the frame goes:
+    // the overflow box names the count.
     p.chkForsed->setChecked(false);
     p.chkSum->setChecked(false);
     QTest::mouseClick(p.chk7DRequests, Qt::LeftButton);
@@ -217,9 +223,9 @@ TEST_F(LinNumberBoxesTest, DataTransferBoxesBeyondTheirIntegers) {
         prompter.clear();
         QTest::mouseClick(p.cmdLIN, Qt::LeftButton);
         idle(20);
-        EXPECT_EQ(slave->received(), bytes({0x00, 0x55, 0x3C, 0x01, 0x02})) << count;
+        EXPECT_TRUE(slave->received().isEmpty()) << count;
         ASSERT_EQ(prompter.asked().size(), 1) << count;
-        EXPECT_EQ(prompter.asked()[0].prompt, QStringLiteral("6:Overflow")) << count;
+        EXPECT_EQ(prompter.asked()[0].prompt, QStringLiteral("6:Overflow\nCount: ") + QLatin1String(count)) << count;
         EXPECT_TRUE(prompter.asked()[0].title.isEmpty()) << count;
     }
 }

@@ -143,7 +143,9 @@ TEST_F(LinQuietWithoutPortTest, ThePanelMayGoWhileTheBoxOfAFrameIsOpen) {
 
 // One click says once that no port is open, however many frames it sends:
 // "Data transfer" with its requests, a run of the command list. Each new click
-// says it again; every frame still leaves its line in the log.
+// says it again; every frame tried leaves its line in the log. The requests of
+// "Data transfer" read the answer to its frame: a frame that never left takes
+// them with it, so that click tries one frame.
 TEST_F(LinQuietWithoutPortTest, OneClickSaysOnceThatNoPortIsOpen) {
     useVirtualClock();
     startMaster();
@@ -163,15 +165,17 @@ TEST_F(LinQuietWithoutPortTest, OneClickSaysOnceThatNoPortIsOpen) {
     struct Case {
         const char *name;
         std::function<void()> click;
+        int framesTried;
     };
     const Case cases[] = {
-        {"Data transfer with two requests", [&] { QTest::mouseClick(p.cmdLIN, Qt::LeftButton); }},
-        {"the same again", [&] { QTest::mouseClick(p.cmdLIN, Qt::LeftButton); }},
+        {"Data transfer with two requests", [&] { QTest::mouseClick(p.cmdLIN, Qt::LeftButton); }, 1},
+        {"the same again", [&] { QTest::mouseClick(p.cmdLIN, Qt::LeftButton); }, 1},
         {"a run of the command list",
          [&] {
              p.commandList().setCurrentLine(0);
              emit p.cmdCtrlRun->Run();
-         }},
+         },
+         3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,7 +184,8 @@ TEST_F(LinQuietWithoutPortTest, OneClickSaysOnceThatNoPortIsOpen) {
         c.click();
         idle(200);
         EXPECT_EQ(prompter.msgBoxTexts(), QStringList{kClosedPortBox});
-        EXPECT_EQ(listLines().count(kClosedPortLine) - before, 3) << listLines().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(listLines().count(kClosedPortLine) - before, c.framesTried)
+            << listLines().join(QLatin1Char('|')).toStdString();
     }
 }
 

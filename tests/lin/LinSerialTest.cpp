@@ -228,7 +228,10 @@ TEST_F(LinSerialTest, ForcedChecksumAboveAByteIsRefusedAndNothingSent) {
         EXPECT_EQ(lin->ErrCount(), 1);
         ASSERT_EQ(prompter.msgBoxTexts().size(), 1);
         EXPECT_TRUE(prompter.msgBoxTexts().first().startsWith(QStringLiteral("6:")));
-        EXPECT_TRUE(prompter.msgBoxTexts().first().endsWith(QStringLiteral("clsLIN.FrameTransferArrayCOM(\?\?\?)")));
+        // The box names the checksum it refused.
+        EXPECT_TRUE(prompter.msgBoxTexts().first().endsWith(
+            QStringLiteral("clsLIN.FrameTransferArrayCOM(CheckSum: %1)").arg(forced)))
+            << prompter.msgBoxTexts().first().toStdString();
     }
     // A forced checksum that is a byte goes out in place of the computed one.
     slave->clearRecords();

@@ -225,7 +225,7 @@ TEST_F(LinTimersTargetsTest, FramesThroughTheBox) {
     EXPECT_EQ(lin->ErrCount(), 1);
     ASSERT_EQ(prompter.msgBoxTexts().size(), 2);
     EXPECT_EQ(prompter.msgBoxTexts()[0], QStringLiteral("Error: 6"));
-    EXPECT_TRUE(prompter.msgBoxTexts()[1].endsWith(QStringLiteral("clsLIN.FrameTransferArrayUSB(\?\?\?)")));
+    EXPECT_TRUE(prompter.msgBoxTexts()[1].endsWith(QStringLiteral("clsLIN.FrameTransferArrayUSB(CheckSum: 421)")));
 
     // A frame after more than 10 s of silence is preceded by a separator, and
     // its T line carries the milliseconds since the previous frame.

@@ -460,6 +460,55 @@ TEST_F(M801LinCommandsTest, ReplayedFramesCarryExactlyOneChecksum) {
                                         "3c: 12 ED", "7d: ", "3c: 12 ED"}));
 }
 
+// A read is a master request and the "7D" requests that fetch its answer. When
+// the master refuses the request frame, the command ends there with the
+// master's one box: no request follows, the answer boxes hold nothing. A run
+// of the log goes on past a refused line, with one box for the run.
+TEST_F(M801LinCommandsTest, ARefusedFrameEndsItsCommandWithOneBox) {
+    frmLIN &p = panel();
+    struct Case {
+        const char *name;
+        QLineEdit *box;
+        const char *text;
+        QString message;
+        int errorLines;  // the master counts a refusal with an error in the log
+    };
+    const Case cases[] = {
+        {"Sync Field that is no byte", p.txtSyncField, "ZZ",
+         QStringLiteral("Sync Field: Incorrect data: ZZ\ntwo-digit hex byte is expected\nExample: \"5A\""), 0},
+        {"break beyond 32 bits", p.txtSyncCountDown, "1e10",
+         QStringLiteral("6:Overflow\nclsLIN.FrameTransferArrayCOM(Syncbreak duration: 1e10)"), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString kept = c.box->text();
+        c.box->setText(QLatin1String(c.text));
+        txt(1129)->setText("old");
+        txt(2129)->setText("old");
+        win().logModel().setLines({});
+        slave->clearRecords();
+        prompter.clear();
+        press(129);
+        EXPECT_TRUE(slave->received().isEmpty());
+        EXPECT_EQ(prompter.msgBoxTexts(), QStringList{c.message});
+        EXPECT_EQ(logLines().filter("errors counted").size(), c.errorLines) << logLines().join('|').toStdString();
+        EXPECT_EQ(txt(1129)->text(), "");
+        EXPECT_EQ(txt(2129)->text(), "");
+        // A run of the log is one action as well: every line is refused, one box.
+        setLog({"T<:000000:3C 80 81 8A FF FF FF FF FF'GetFullStatus", "T<:000000:7D'DataRequest",
+                "T<:000000:7D'DataRequest"});
+        prompter.clear();
+        run();
+        EXPECT_TRUE(slave->received().isEmpty());
+        EXPECT_EQ(prompter.msgBoxTexts(), QStringList{c.message});
+        c.box->setText(kept);
+    }
+    // Mended, the command goes whole.
+    press(129);
+    EXPECT_EQ(chip->commands(), QStringList{"GetFullStatus"});
+    EXPECT_EQ(txt(2129)->text(), "7D " + hex(chip->fullStatus2()));
+}
+
 // With the port selector on "None" a click says once that no port is open,
 // however many frames it sends: GetFullStatus sends three, a run of the log
 // as many as it holds. Each click says it again; nothing reaches the slave.
@@ -688,7 +737,8 @@ TEST_F(M801LinCommandsTest, GeneralPurposePreparationAndShortFramesReachTheChip)
 
 // With the port selector on "None", the values that instruments hand the
 // window say so once, not once each: by name, as generator target, as meter
-// source. Every frame still leaves its lines in the log. A port opened and
+// source. Every frame tried still leaves its lines in the log; a read whose
+// request frame never left tries none of its "7D" requests. A port opened and
 // closed again: said once more. A click on a command button says it as ever.
 TEST_F(M801LinCommandsTest, WithoutAPortTheInstrumentsSayItOnceUntilAPortOpens) {
     const QString box = QStringLiteral("8018:Operation valid only when the port is open");
@@ -707,10 +757,10 @@ TEST_F(M801LinCommandsTest, WithoutAPortTheInstrumentsSayItOnceUntilAPortOpens) 
         meterReadout(win(), txt(1129));
         meterReadout(win(), txt(1129));
     };
-    // SetMotorParam twice, GetFullStatus (three frames) twice.
-    QStringList eightFrames;
-    for (int i = 0; i < 8; ++i)
-        eightFrames << failed << counted;
+    // SetMotorParam twice, GetFullStatus twice: one frame each.
+    QStringList fourFrames;
+    for (int i = 0; i < 4; ++i)
+        fourFrames << failed << counted;
     for (const char *round : {"first", "after a port was opened and closed"}) {
         SCOPED_TRACE(round);
         panel().cmbPort->setCurrentIndex(1);
@@ -722,8 +772,8 @@ TEST_F(M801LinCommandsTest, WithoutAPortTheInstrumentsSayItOnceUntilAPortOpens) 
         instruments();
         instruments();
         EXPECT_EQ(prompter.msgBoxTexts(), QStringList{box});
-        EXPECT_EQ(frameLines(events), eightFrames + eightFrames);
-        EXPECT_EQ(frameLines(logLines()), eightFrames + eightFrames);
+        EXPECT_EQ(frameLines(events), fourFrames + fourFrames);
+        EXPECT_EQ(frameLines(logLines()), fourFrames + fourFrames);
         EXPECT_TRUE(slave->received().isEmpty());
     }
     prompter.clear();

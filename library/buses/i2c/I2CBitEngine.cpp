@@ -14,6 +14,7 @@
 #include "kxError.h"
 #include "kxHostWindow.h"
 #include "kxPrompter.h"
+#include "kxUserAction.h"
 
 #include <QScopedValueRollback>
 #include <optional>
@@ -21,6 +22,13 @@
 namespace {
 
 constexpr long kPassedOnError = 1002;
+
+// A pin target that fails fails at every pin operation of a frame, dozens of
+// them: its box is given once per action of the user's.
+void tellPinFailure(const QString &text, const QString &title = QString()) {
+    if (kx::UserAction::firstNotice(text))
+        kx::prompter().msgBox(text, kx::vbOKOnly, title);
+}
 
 } // namespace
 
@@ -93,22 +101,20 @@ void clsI2C::callBackInto(int signal, int direction, int &value) {
     } catch (const kx::Error &e) {
         if (e.number() == kx::errNoSuchMember) {
             QWidget *form = kx::formOf(ctl);
-            kx::prompter().msgBox(e.description() + QStringLiteral("\n") + (form ? form->objectName() : QString()) +
-                                  QStringLiteral(".I2CCallback(TargetControl,I2CSignal,I2CDirection,[Value])"));
+            tellPinFailure(e.description() + QStringLiteral("\n") + (form ? form->objectName() : QString()) +
+                           QStringLiteral(".I2CCallback(TargetControl,I2CSignal,I2CDirection,[Value])"));
             setExternalCallBackEnabled(false);
         } else if (e.number() == kx::i2c::kProtocolError) {
-            kx::prompter().msgBox(e.description(), kx::vbOKOnly, e.source());
+            tellPinFailure(e.description(), e.source());
         } else {
-            kx::prompter().msgBox(QStringLiteral("%1 %2").arg(e.number()).arg(e.description()), kx::vbOKOnly,
-                                  QStringLiteral("frmI2C"));
+            tellPinFailure(QStringLiteral("%1 %2").arg(e.number()).arg(e.description()), QStringLiteral("frmI2C"));
         }
     }
 }
 
 int clsI2C::DriveTargetControl(int signal, int direction, int value) {
     auto report = [](const kx::Error &e) {
-        kx::prompter().msgBox(QStringLiteral("%1 %2").arg(e.number()).arg(e.description()), kx::vbOKOnly,
-                              QStringLiteral("frmI2C"));
+        tellPinFailure(QStringLiteral("%1 %2").arg(e.number()).arg(e.description()), QStringLiteral("frmI2C"));
     };
     if (direction == i2c_write) {
         try {

@@ -2,6 +2,7 @@
 
 #include "kxError.h"
 #include "kxPrompter.h"
+#include "kxUserAction.h"
 
 namespace kx::i2c {
 
@@ -17,13 +18,16 @@ int bytesToSend(const QByteArray &Data, qint16 BytesToReceive, const QString &so
 }
 
 void showFrameError(const kx::Error &e, const QString &call, quint8 I2CAdr, qint16 BytesToReceive) {
-    kx::prompter().msgBox(QStringLiteral("%1:%2\nclsI2C.%3(%4,%5,?\?\?)")
-                              .arg(e.number())
-                              .arg(e.description())
-                              .arg(call)
-                              .arg(I2CAdr)
-                              .arg(BytesToReceive),
-                          kx::vbOKOnly, e.source());
+    // Every frame of a run that meets the same failure would show it again:
+    // once per action of the user's.
+    const QString text = QStringLiteral("%1:%2\nclsI2C.%3(%4,%5,?\?\?)")
+                             .arg(e.number())
+                             .arg(e.description())
+                             .arg(call)
+                             .arg(I2CAdr)
+                             .arg(BytesToReceive);
+    if (kx::UserAction::firstNotice(text))
+        kx::prompter().msgBox(text, kx::vbOKOnly, e.source());
 }
 
 } // namespace kx::i2c

@@ -10,6 +10,7 @@
 #include "kxClock.h"
 #include "kxError.h"
 #include "kxPrompter.h"
+#include "kxUserAction.h"
 #include "ports/serial/kxSerialControl.h"
 
 #include <QScopedValueRollback>
@@ -48,7 +49,9 @@ QString clsI2C::FrameTransferStr(const QString &Frame, qint16 BytesToReceive, co
             }
         }
     } catch (const kx::Error &e) {
-        kx::prompter().msgBox(QStringLiteral("%1:%2").arg(e.number()).arg(e.description()), kx::vbOKOnly, e.source());
+        const QString text = QStringLiteral("%1:%2").arg(e.number()).arg(e.description());
+        if (kx::UserAction::firstNotice(text))
+            kx::prompter().msgBox(text, kx::vbOKOnly, e.source());
         result.clear();
     }
     return result;

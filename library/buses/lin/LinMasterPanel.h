@@ -43,6 +43,10 @@ public:
     virtual void dummyTimerFollowsSwitch() = 0;
     // The frame time-out restarts, as at a frame's start.
     virtual void resetFrameTimeout() = 0;
+    // Whether a frame with this checksum can go out with the settings as they
+    // stand; if not, the master's box says what refuses it, and nothing is
+    // sent or logged.
+    virtual bool frameAccepted(qint16 checkSum) = 0;
     // Events of the panel: the serial control's, the close request, a log line
     // of the sequencer.
     virtual void commEvent(int port, int ev, const QByteArray &data) = 0;

@@ -16,11 +16,13 @@
 #include "kxMdiPanel.h"
 #include "kxPrompter.h"
 #include "kxTwips.h"
+#include "kxUserAction.h"
 #include "ports/hid/UsbHid.h"
 #include "ports/rizira/RizIraShared.h"
 #include "ports/serial/kxSerialControl.h"
 
 #include <QWidget>
+#include <functional>
 
 namespace {
 
@@ -53,6 +55,24 @@ private:
 
 bool isForcedChecksumOutOfRange(qint16 checkSum) {
     return checkSum != LinFrame::kSumCalculate && checkSum != LinFrame::kSumOmit && (checkSum < 0 || checkSum > 255);
+}
+
+// What refuses a frame before any byte of it goes out: an error, named with
+// the setting or argument it came from and its text, or a refusal with a
+// message of its own.
+struct FrameRefusal {
+    long number = 0;
+    QString description;
+    QString what;
+    QString message;
+    bool refused() const { return number != 0 || !message.isEmpty(); }
+};
+
+// A box that a frame or an action of the user's would show again and again
+// (every frame of a run meets the same setting): once per action.
+void tellOnce(const QString &text, const QString &title = QString()) {
+    if (kx::UserAction::firstNotice(text))
+        kx::prompter().msgBox(text, kx::vbOKOnly, title);
 }
 
 } // namespace
@@ -96,6 +116,57 @@ public:
         kept = value;
         if (m.hasPanel())
             m.m_panel->showSetting(setting, value);
+    }
+
+    // The first setting that refuses a frame with this checksum: the forced
+    // checksum and, on the serial path, the Sync Field and the break and pause
+    // that their boxes count.
+    FrameRefusal frameRefusal(qint16 checkSum, bool serial) const {
+        FrameRefusal r;
+        auto refuseNumber = [&r](const QString &label, const QString &text, const std::function<void()> &convert) {
+            try {
+                convert();
+            } catch (const kx::Error &e) {
+                r.number = e.number();
+                r.description = e.description();
+                r.what = label + QStringLiteral(": ") + text;
+            }
+        };
+        if (isForcedChecksumOutOfRange(checkSum)) {
+            r.number = kx::errOverflow;
+            r.description = kx::Error::runtimeDescription(kx::errOverflow);
+            r.what = QStringLiteral("CheckSum: ") + QString::number(checkSum);
+            return r;
+        }
+        if (!serial)
+            return r;
+        // Every frame carries the sync byte: a Sync Field that is no byte would
+        // put a 00 before each of them.
+        quint8 sync = 0;
+        if (!UtiLib::ReadHexByte(syncField, &sync)) {
+            r.message = UtiLib::HexByteRefusal(QStringLiteral("Sync Field"), syncField);
+            return r;
+        }
+        refuseNumber(QStringLiteral("Syncbreak duration"), syncCountDown,
+                     [this] { LinNumbers::toLong(LinNumbers::boxValue(syncCountDown), kSource); });
+        if (r.refused())
+            return r;
+        refuseNumber(QStringLiteral("Intercharacter delay [ms]"), intercharDelay, [this] {
+            LinNumbers::truncToLong(clock.LoopsPerMs() * LinNumbers::boxValue(intercharDelay), kSource);
+        });
+        return r;
+    }
+
+    bool frameAccepted(qint16 checkSum) override {
+        const bool serial = m.m_linTargetCurrent == lintarget_COM;
+        const FrameRefusal r = frameRefusal(checkSum, serial);
+        if (!r.refused())
+            return true;
+        if (!r.message.isEmpty())
+            tellOnce(r.message);
+        else
+            m.tellFailure(r.number, r.description, kSource, !serial, r.what);
+        return false;
     }
 
     LinTiming &timing() override { return clock; }
@@ -411,6 +482,7 @@ void clsLIN::startFrameTiming(bool dummy) {
 QString clsLIN::FrameTransferStr(const QString &Frame, const QVariant &FrameTimeout, bool CalculateParity,
                                  const QVariant &CheckSum, const QString &Description) {
     m_lastTransferOk = false;
+    m_lastFrameSent = false;
     if (m_strBusy)
         return QString();
     const kx::ScopedFlag busy(m_strBusy);
@@ -424,11 +496,15 @@ QString clsLIN::FrameTransferStr(const QString &Frame, const QVariant &FrameTime
             const qint16 cs = kx::toInteger(CheckSum);
             m_frameSent = false;
             result = FrameTransferArray(data, ft, CalculateParity, cs, Description);
+            m_lastFrameSent = m_frameSent;
             m_lastTransferOk = m_frameSent && m_errCount == 0;
         }
     } catch (const kx::Error &e) {
-        const FrameTimersHeld held(m_link->clock);
-        kx::prompter().msgBox(QStringLiteral("%1:%2").arg(e.number()).arg(e.description()), kx::vbOKOnly, e.source());
+        const QString text = QStringLiteral("%1:%2").arg(e.number()).arg(e.description());
+        if (kx::UserAction::firstNotice(text)) {
+            const FrameTimersHeld held(m_link->clock);
+            kx::prompter().msgBox(text, kx::vbOKOnly, e.source());
+        }
         result.clear();
     }
     return result;
@@ -484,10 +560,16 @@ QString clsLIN::FrameTransferArrayUSB(QByteArray &Data, qint32 FrameTimeout, boo
             ++m_errCount;
         }
     };
+    QString refusedFor;
     try {
         panel();
-        if (n > 1 && isForcedChecksumOutOfRange(CheckSum))
-            kx::Error::raise(kx::errOverflow, kSource);
+        if (n > 1) {
+            const FrameRefusal refusal = m_link->frameRefusal(CheckSum, false);
+            if (refusal.number) {
+                refusedFor = refusal.what;
+                throw kx::Error(refusal.number, refusal.description, kSource);
+            }
+        }
         if (!mvarUSBRizIra)
             kx::Error::raise(kx::errObjectNotSet, kSource);
         mvarUSBRizIra->setChannel(RizIra_channel_LiN);
@@ -536,7 +618,7 @@ QString clsLIN::FrameTransferArrayUSB(QByteArray &Data, qint32 FrameTimeout, boo
             m_inTransfer = false;
         }
     } catch (const kx::Error &e) {
-        failTransfer(e.number(), e.description(), e.source(), true);
+        failTransfer(e.number(), e.description(), e.source(), true, refusedFor);
         result.clear();
         m_inTransfer = false;
     }
@@ -545,19 +627,34 @@ QString clsLIN::FrameTransferArrayUSB(QByteArray &Data, qint32 FrameTimeout, boo
     return result;
 }
 
-void clsLIN::failTransfer(long number, const QString &description, const QString &source, bool usbPath) {
-    const QString where = usbPath ? QStringLiteral("clsLIN.FrameTransferArrayUSB(\?\?\?)")
-                                  : QStringLiteral("clsLIN.FrameTransferArrayCOM(\?\?\?)");
-    const FrameTimersHeld held(m_link->clock);
-    if (usbPath)
-        kx::prompter().msgBox(QStringLiteral("Error: %1").arg(number), kx::vbOKOnly);
+void clsLIN::failTransfer(long number, const QString &description, const QString &source, bool usbPath,
+                          const QString &what) {
     if (number == kx::comPortNotOpen) {
+        const FrameTimersHeld held(m_link->clock);
+        if (usbPath)
+            kx::prompter().msgBox(QStringLiteral("Error: %1").arg(number), kx::vbOKOnly);
         WriteLinLog(FrameLog::kTagFailure, FrameLog::failureText(description));
         kx::showPortNotOpen();
     } else {
-        kx::prompter().msgBox(QStringLiteral("%1:%2\n%3").arg(number).arg(description, where), kx::vbOKOnly, source);
+        tellFailure(number, description, source, usbPath, what);
     }
     ++m_errCount;
+}
+
+void clsLIN::tellFailure(long number, const QString &description, const QString &source, bool usbPath,
+                         const QString &what) {
+    // The box names what the frame was refused for; an error of unknown cause
+    // names nothing.
+    const QString where = (usbPath ? QStringLiteral("clsLIN.FrameTransferArrayUSB(")
+                                   : QStringLiteral("clsLIN.FrameTransferArrayCOM(")) +
+                          (what.isEmpty() ? QStringLiteral("\?\?\?") : what) + QLatin1Char(')');
+    const QString text = QStringLiteral("%1:%2\n%3").arg(number).arg(description, where);
+    if (!kx::UserAction::firstNotice(text))
+        return;
+    const FrameTimersHeld held(m_link->clock);
+    if (usbPath)
+        kx::prompter().msgBox(QStringLiteral("Error: %1").arg(number), kx::vbOKOnly);
+    kx::prompter().msgBox(text, kx::vbOKOnly, source);
 }
 
 // ---- Serial path ----------------------------------------------------------------------------
@@ -569,24 +666,24 @@ QString clsLIN::FrameTransferArrayCOM(QByteArray &Data, qint32 FrameTimeout, boo
     const kx::ScopedFlag busy(m_comBusy);
     m_errCount = 0;
     QString result;
+    QString refusedFor;
     bool frameOpened = false;
     try {
         LinMasterPanel &p = panel();
-        // A forced checksum that is no byte, and a break or a pause between
-        // characters that its box cannot give, refuse the frame before anything
-        // goes out or any timer starts.
-        if (isForcedChecksumOutOfRange(CheckSum))
-            kx::Error::raise(kx::errOverflow, kSource);
-        // Every frame carries the sync byte: a Sync Field that is no byte would
-        // put a 00 before each of them.
-        quint8 sync = 0;
-        if (!UtiLib::ReadHexByte(m_link->syncField, &sync)) {
-            kx::prompter().msgBox(UtiLib::HexByteRefusal(QStringLiteral("Sync Field"), m_link->syncField),
-                                  kx::vbOKOnly);
+        // A forced checksum that is no byte, a Sync Field that is no byte, and a
+        // break or a pause between characters that its box cannot give, refuse
+        // the frame before anything goes out or any timer starts.
+        const FrameRefusal refusal = m_link->frameRefusal(CheckSum, true);
+        if (!refusal.message.isEmpty()) {
+            tellOnce(refusal.message);
             return QString();
         }
-        LinNumbers::toLong(LinNumbers::boxValue(m_link->syncCountDown), kSource);
-        LinNumbers::truncToLong(m_link->clock.LoopsPerMs() * LinNumbers::boxValue(m_link->intercharDelay), kSource);
+        if (refusal.number) {
+            refusedFor = refusal.what;
+            throw kx::Error(refusal.number, refusal.description, kSource);
+        }
+        quint8 sync = 0;
+        UtiLib::ReadHexByte(m_link->syncField, &sync);
         if (FrameTimeout > 0)
             setFrameTimeout(FrameTimeout);
         m_link->resetFrameTimeout();
@@ -634,7 +731,7 @@ QString clsLIN::FrameTransferArrayCOM(QByteArray &Data, qint32 FrameTimeout, boo
             m_inTransfer = false;
         }
         if (e.number() != kErrDivideByZero)
-            failTransfer(e.number(), e.description(), e.source(), false);
+            failTransfer(e.number(), e.description(), e.source(), false, refusedFor);
         result.clear();
     }
     if (m_errCount > 0)

@@ -59,6 +59,18 @@ constexpr int kSettingsHeight = 765;
 
 double engValue(const QLineEdit *box) { return LinNumbers::boxValue(box->text()); }
 
+// The number a box holds, as the click uses it; one the conversion refuses
+// raises its error naming the box and its text.
+template <typename Convert>
+auto checkedBoxNumber(const QLineEdit *box, const QString &label, Convert convert) {
+    try {
+        return convert(engValue(box));
+    } catch (const kx::Error &e) {
+        throw kx::Error(e.number(), e.description() + QLatin1Char('\n') + label + QStringLiteral(": ") + box->text(),
+                        e.source());
+    }
+}
+
 std::function<LinMasterPanel *()> &panelFactory() {
     static std::function<LinMasterPanel *()> factory;
     return factory;
@@ -740,38 +752,66 @@ void frmLIN::InsertWaitms(qint32 WaitMs) { m_cmdList->insertWaitms(WaitMs); }
 void frmLIN::cmdLIN_Click() {
     if (!Owner)
         return;
-    // The frame and its requests are one click.
+    // The frame and its requests are one click: everything they need is
+    // checked before anything goes out, so a refused click sends nothing,
+    // adds nothing to the list of frames and is told in one box that names
+    // what was refused.
     const kx::UserAction action;
     try {
-        // A forced checksum that is no hex number ("ZZ", "0x5A") refuses the
-        // click: neither the frame nor its requests go out with a 00 checksum.
-        // One above FF is the master's overflow, not another checksum mode.
+        // A forced checksum that is no hex byte ("ZZ", "0x5A", "100") refuses
+        // the click: neither the frame nor its requests go out with another
+        // checksum in its place.
         qint32 checkSum = linSum_Omit;
         if (chkSum->isChecked() && chkForsed->isChecked()) {
-            qint64 forced = 0;
-            if (!UtiLib::ReadHexNumber(txtSum->text(), std::numeric_limits<qint64>::max(), &forced)) {
+            quint8 forced = 0;
+            if (!UtiLib::ReadHexByte(txtSum->text(), &forced)) {
                 kx::prompter().msgBox(UtiLib::HexByteRefusal(QStringLiteral("Checksum forced to"), txtSum->text()),
                                       kx::vbOKOnly);
                 return;
             }
-            if (forced > std::numeric_limits<qint32>::max())
-                kx::Error::raise(kx::errOverflow, QStringLiteral("frmLIN"));
-            checkSum = qint32(forced);
+            checkSum = forced;
         } else if (chkSum->isChecked()) {
             checkSum = linSum_Calculate;
         }
-        AddPatternToSend(cmbPatternToSend->currentText());
-        Owner->FrameTransferStr(cmbPatternToSend->currentText(), engValue(txtFrameTimeout), chkParity->isChecked(),
-                                checkSum, QString());
-        const double count = engValue(txtRequestsCount);
-        if (chk7DRequests->isChecked() && count > 0 && !txtRequestFrame->text().isEmpty()) {
+        // A token that is no byte: the reader's box names the text from it on.
+        const QString frame = cmbPatternToSend->currentText();
+        QByteArray frameBytes;
+        if (!UtiLib::ParseHexFrame(frame, frameBytes))
+            return;
+        checkedBoxNumber(txtFrameTimeout, QStringLiteral("Frame timeout [ms]"),
+                         [](double v) { return kx::toLong(QVariant(v)); });
+        const bool requests =
+            chk7DRequests->isChecked() && engValue(txtRequestsCount) > 0 && !txtRequestFrame->text().isEmpty();
+        int n = 0;
+        if (requests) {
+            n = checkedBoxNumber(txtRequestsCount, QStringLiteral("Count"),
+                                 [](double v) { return LinNumbers::toInteger(v, QStringLiteral("frmLIN")); });
+            QByteArray requestBytes;
+            if (!UtiLib::ParseHexFrame(txtRequestFrame->text(), requestBytes))
+                return;
+        }
+        // What the master itself would refuse (the Sync Field, the break, the
+        // pause between characters): its box, before the first frame.
+        const bool anyFrame = !frameBytes.isEmpty() || n > 0;
+        if (anyFrame && m_link && !m_link->frameAccepted(qint16(frameBytes.isEmpty() ? linSum_Omit : checkSum)))
+            return;
+
+        AddPatternToSend(frame);
+        Owner->FrameTransferStr(frame, engValue(txtFrameTimeout), chkParity->isChecked(), checkSum, QString());
+        // The requests read the frame's answer: a frame that did not go out
+        // (no port, another transfer under way) takes them with it.
+        const bool frameWent = frameBytes.isEmpty() || (Owner && Owner->LastFrameSent());
+        if (requests && frameWent) {
             const QString remembered = cmbPatternToSend->currentText();
-            const int n = LinNumbers::toInteger(count, QStringLiteral("frmLIN"));
             for (int i = 0; i < n && Owner; ++i) {
                 // Each request starts once the previous frame's time-out has passed.
                 kx::waitUntil([this] { return !m_link || !m_link->timing().frameTimeoutTimer().isActive(); }, INT_MAX);
+                if (!Owner)
+                    break;
                 Owner->FrameTransferStr(txtRequestFrame->text(), engValue(txtFrameTimeout), chkParity->isChecked(),
                                         int(linSum_Omit), QString());
+                if (!Owner || !Owner->LastFrameSent())
+                    break;
             }
             cmbPatternToSend->setEditText(remembered);
         }

@@ -16,6 +16,17 @@ QHash<long, quint64> &obstaclesGone() {
     return gone;
 }
 
+// Notices known by their text get numbers of their own, below every error number.
+long noticeNumber(const QString &text) {
+    static QHash<QString, long> numbers;
+    const auto it = numbers.constFind(text);
+    if (it != numbers.cend())
+        return *it;
+    const long number = -1 - long(numbers.size());
+    numbers.insert(text, number);
+    return number;
+}
+
 } // namespace
 
 bool StandingNotices::firstNotice(long number) {
@@ -56,6 +67,12 @@ bool UserAction::firstNotice(long number) {
     if (!g_current)
         return true;
     return g_current->m_notices->firstNotice(number);
+}
+
+bool UserAction::firstNotice(const QString &text) {
+    if (!g_current)
+        return true;
+    return firstNotice(noticeNumber(text));
 }
 
 void UserAction::obstacleGone(long number) { ++obstaclesGone()[number]; }
