@@ -126,6 +126,9 @@ private:
     void AddPatternToSend(const QString &pattern);
     void StorePattern();
     void RemovePattern();
+    // "Bytes to send" is red while its text is neither a stored frame nor the
+    // one last stored, sent or shown as sent (at first the one it was built with).
+    void showPatternColour();
     void onTargetMenu(int index);
     int GetCheckedIndex() const;
     void SetCheckedIndex(int index);
@@ -150,6 +153,9 @@ private:
     // The entry last selected in the port box, before SelectPort shows the port
     // that opened; null once the user starts another pick.
     QString m_portPicked;
+    // The frame last stored with Enter, sent, or shown as sent by the master;
+    // at first the one the panel was built with.
+    QString m_committedFrame;
     bool m_unloaded = false;
     bool m_sized = false;
 
