@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QTest>
 #include <memory>
+#include <ostream>
 
 using namespace kx::test;
 
@@ -60,6 +61,9 @@ struct Case {
     bool loadAtStartUp;     // the options' "Load settings at start up"
     bool typed;             // typed without Enter, else committed
 };
+void PrintTo(const Case &c, std::ostream *os) {
+    *os << c.commander << (c.loadAtStartUp ? ", loading" : ", not loading") << (c.typed ? ", typed" : ", committed");
+}
 
 class CommanderColours : public KxTest, public CommanderAccess, public ::testing::WithParamInterface<Case> {
 public:
