@@ -149,7 +149,7 @@ public:
         }
     }
 
-    // What the user leaves in every box he can type in: committed, or typed
+    // What the user leaves in every box open to typing: committed, or typed
     // without Enter. The boxes the chip leaves disabled keep their texts.
     QSet<QString> edited;
     void edit(const QList<Edit> &all, bool typed) {
