@@ -176,11 +176,9 @@ void CommanderWindow::Init(QObject *master, clsGPIBCore *core, colGPIBDevices *d
         setParent(parent, Qt::Window);
     // "Load settings at start up" and this window's own box must both be ticked.
     if (frmOptions::loadSettingsAtStartUp(m_form.loadSettingsOption))
-        restoreAtStartUp();
+        restoreDefaultSettings();
     m_log->resetLog();
 }
-
-void CommanderWindow::restoreAtStartUp() { restoreDefaultSettings(); }
 
 void CommanderWindow::loadDefaultFile() {
     if (!m_settings)

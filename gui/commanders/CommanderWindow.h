@@ -147,8 +147,6 @@ protected:
     virtual void commandClick(int index) = 0;
     // Places the window's parts after a resize.
     virtual void applyResizeRules() = 0;
-    // The settings file restored at start-up; by default restoreDefaultSettings.
-    virtual void restoreAtStartUp();
 
     // ---- Settings ----------------------------------------------------------------------
     // The default settings file into the controls; errors reach the caller.

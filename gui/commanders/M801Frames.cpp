@@ -65,23 +65,35 @@ QString setStallParamFrame(const QString &head, const MotorParam &m, const Stall
     return join(head, {"FF", "FF", hex(s1), hex(s2), hex(s3), hex(s4), hex(s5)});
 }
 
-int otpAddress(const QString &text, int cells) {
+bool readOtpAddress(const QString &text, int *address) {
     const QString t = text.trimmed();
     bool ok = false;
     const int a = t.toInt(&ok, 10);
-    if (!ok || t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-')) || a < 0 || a >= cells)
+    if (!ok || t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-')))
+        return false;
+    *address = a;
+    return true;
+}
+
+int otpAddress(const QString &text, int cells) {
+    int a = 0;
+    if (!readOtpAddress(text, &a) || a < 0 || a >= cells)
         refuse(QStringLiteral("OTP address \"%1\" is not a number from 0 to %2").arg(text).arg(cells - 1));
     return a;
 }
 
-int otpData(const QString &text) {
+bool isOtpData(const QString &text) {
     const QString t = text.trimmed();
     bool ok = !t.isEmpty() && t.size() <= 2;
     for (QChar c : t)
         ok = ok && QStringLiteral("0123456789ABCDEFabcdef").contains(c);
-    if (!ok)
+    return ok;
+}
+
+int otpData(const QString &text) {
+    if (!isOtpData(text))
         refuse(QStringLiteral("OTP data \"%1\" is not one byte of one or two hex digits").arg(text));
-    return t.toInt(nullptr, 16);
+    return text.trimmed().toInt(nullptr, 16);
 }
 
 QString otpFrame(const QString &head, int otpAddress, int data) {

@@ -45,8 +45,13 @@ QString setStallParamFrame(const QString &head, const MotorParam &m, const Stall
 // text naming the box's content. Only these reach the chip, so a zap never hits
 // a cell other than the one shown.
 int otpAddress(const QString &text, int cells = 8);
+// The number of an OTP address text as otpAddress reads it: decimal digits,
+// no sign; false for any other text. The range is not looked at.
+bool readOtpAddress(const QString &text, int *address);
 // The OTP data byte: exactly one or two hex digits, else error 5.
 int otpData(const QString &text);
+// Whether otpData takes the text.
+bool isOtpData(const QString &text);
 // head, FF FF, F8 Or address, data, FF FF.
 QString otpFrame(const QString &head, int otpAddress, int data);
 

@@ -259,7 +259,6 @@ void Planner::runInit() {
           QStringLiteral("RunInit Vmax=") + hex2(vmax) + QStringLiteral("h;") + field("Vmin", vmin) +
               QStringLiteral(" Pos1=") + pos(pos1H, pos1L) + QLatin1Char(';') + QStringLiteral(" Pos2=") +
               pos(pos2H, pos2L));
-    out.sentFields = {136, 1136, 2136, 3136, 4136, 5136};
 }
 
 void Planner::setMotorParam() {
@@ -283,7 +282,6 @@ void Planner::setMotorParam() {
                              {((irun & 15) << 4) | (ihold & 15), ((vmax & 15) << 4) | (vmin & 15),
                               (((secPos >> 8) & 7) << 5) | (shaft << 4) | (acc & 15), secPos & 0xFF, m5}),
           linSum_Calculate, desc);
-    out.sentFields = {1137, 2137, 3137, 4137, 6137, 8137, 9137};
 }
 
 void Planner::setStallParam() {
@@ -305,7 +303,6 @@ void Planner::setStallParam() {
                               ((fs2StallEn & 7) << 5) | (accShape << 4) | ((stepMode & 3) << 2) | (enDC100 << 1) |
                                   pwmJitterEn}),
           linSum_Calculate, desc);
-    out.sentFields = {2150, 3150, 4150, 5150, 1150};
 }
 
 void Planner::otp(int index) {

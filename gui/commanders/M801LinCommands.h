@@ -63,8 +63,6 @@ struct Plan {
     QList<PlanStep> steps;
     // Asked (OK or Cancel, Cancel the default) before anything is sent.
     QString question;
-    // Fields whose texts turn black once the frame went out without an error.
-    QList<int> sentFields;
     // AssignId: recorded once its frame went out without an error.
     QList<Assignment> assignments;
 };

@@ -120,11 +120,6 @@ const MotionLabel kMotionLabels[] = {
     {159, "TestBemf", "Output Bemf to SWI-pin"},
 };
 
-// Field texts that a sent command shows black again.
-const QList<int> kSentMotorParam{1137, 2137, 3137, 4137, 6137, 8137, 9137};
-const QList<int> kSentDualPositioning{136, 1136, 2136, 3136, 4136, 5136};
-const QList<int> kSentPosition{139, 1139};
-
 } // namespace
 
 // ---- Building ---------------------------------------------------------------------------
@@ -218,7 +213,7 @@ QGroupBox *frmM801Commands::buildChipAndAddress() {
     whenChosen(optZEPH51802, [this] { optZEPH51802_Click(); });
     whenChosen(optZEPH51804, [this] { optZEPH51804_Click(); });
     connect(chkN1A, &QCheckBox::stateChanged, this, &frmM801Commands::chkN1A_Click);
-    m_fields->addMarked(txtI2CAdr);
+    m_fields->addListedAddress(txtI2CAdr, cmbI2CAdr, 10);
     connect(txtI2CAdr, &QLineEdit::returnPressed, this, [this] { txtI2CAdr_KeyPress(13); });
     connect(cmbI2CAdr, &QComboBox::currentIndexChanged, this, &frmM801Commands::cmbI2CAdr_Click);
     connect(cmbI2CAdr, &QComboBox::activated, this, &frmM801Commands::cmbI2CAdr_Click);
@@ -450,7 +445,6 @@ void frmM801Commands::txtI2CAdr_KeyPress(int KeyAscii) {
         cmbI2CAdr->setCurrentIndex(entry);
         cmbI2CAdr_Click();
         txtI2CAdr->setText(utiLib().PadL(txtI2CAdr->text(), 2, QStringLiteral("0")));
-        kx::showUnconfirmed(txtI2CAdr, false);
     } catch (const kx::Error &e) {
         kx::prompter().msgBox(
             QStringLiteral("%1:%2\ntxtI2CAdr_KeyPress()").arg(e.number()).arg(e.description()), kx::vbOKOnly,
@@ -575,12 +569,10 @@ void frmM801Commands::parameterCommand(int index, const QString &head) {
     const QString description = QString::fromLatin1(buttonSpec(index).description);
     switch (index) {
     case 139:
-        if (send(m801::setPositionFrame(head, m_fields->value(1139), m_fields->value(139)), 0, description))
-            m_fields->setSent(kSentPosition);
+        send(m801::setPositionFrame(head, m_fields->value(1139), m_fields->value(139)), 0, description);
         break;
     case 137:
-        if (send(m801::setMotorParamFrame(head, m, n1a), 0, description))
-            m_fields->setSent(kSentMotorParam);
+        send(m801::setMotorParamFrame(head, m, n1a), 0, description);
         break;
     case 136: {
         m801::DualPositioning d;
@@ -590,8 +582,7 @@ void frmM801Commands::parameterCommand(int index, const QString &head) {
         d.pos1L = m_fields->value(5136);
         d.pos2H = m_fields->value(136);
         d.pos2L = m_fields->value(1136);
-        if (send(m801::setDualPositioningFrame(head, d, n1a), 0, description))
-            m_fields->setSent(kSentDualPositioning);
+        send(m801::setDualPositioningFrame(head, d, n1a), 0, description);
         break;
     }
     case 150: {

@@ -630,11 +630,6 @@ void frmM801LiNCommands::bindMaster(QObject *master) {
         connect(mvarLin, &clsLIN::LiNLogEntry, this, [this](const QVariant &line) { M801LiNLogEntry(line.toString()); });
 }
 
-void frmM801LiNCommands::restoreAtStartUp() {
-    restoreDefaultSettings();
-    m_fields->showRestored();
-}
-
 void frmM801LiNCommands::M801LiNLogEntry(const QString &line) { m_log->M801LogEntry(line); }
 
 // ---- The player's host ------------------------------------------------------------------------
@@ -949,9 +944,6 @@ void frmM801LiNCommands::runCommand(int index) {
             break;
         }
     }
-    const bool anyFrame = std::any_of(plan.steps.cbegin(), plan.steps.cend(), [](const auto &s) { return s.isFrame; });
-    if (!plan.sentFields.isEmpty() && anyFrame && allSent)
-        m_fields->setSent(plan.sentFields);
     if (!plan.assignments.isEmpty()) {
         // A chip that never got the frame has none of these identifiers.
         if (!allSent) {

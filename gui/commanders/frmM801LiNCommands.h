@@ -116,7 +116,6 @@ private:
     void bindMaster(QObject *master) override;
     void commandClick(int index) override { cmdM80x_Click(index); }
     void applyResizeRules() override;
-    void restoreAtStartUp() override;
     void placePanelArea(int heightTwips);
     void chipSetup(Chip chip);
     void setScrollMaximum();

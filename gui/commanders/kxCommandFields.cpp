@@ -1,5 +1,6 @@
 #include "kxCommandFields.h"
 
+#include "M801Frames.h"
 #include "clskxUtiLib.h"
 #include "kxControls.h"
 #include "kxCtrlProps.h"
@@ -83,7 +84,6 @@ void CommandFields::addField(const FieldSpec &spec, QWidget *parent, QGridLayout
         for (QWidget *w : {static_cast<QWidget *>(f.label), static_cast<QWidget *>(f.text), static_cast<QWidget *>(f.bar)})
             w->setToolTip(tip);
     }
-    kx::showUnconfirmed(f.text, false);
     // Room for the field's digits; the bar takes the rest of the row.
     const QFontMetrics fm(f.text->font());
     f.text->setMaximumWidth(fm.horizontalAdvance(QString(std::max(spec.width, 3) + 2, QLatin1Char('D'))));
@@ -93,18 +93,19 @@ void CommandFields::addField(const FieldSpec &spec, QWidget *parent, QGridLayout
         grid->addWidget(f.bar, row, column + 2);
     }
     const int index = spec.index;
-    connect(f.bar, &QScrollBar::valueChanged, this, [this, index] { scrCmd_Change(index); });
-    connectMark(f.text);
+    connect(f.bar, &QScrollBar::valueChanged, this, [this, index] {
+        scrCmd_Change(index);
+        showFieldColour(index);
+    });
     trackRestoredText(f.text);
     connect(f.text, &QLineEdit::returnPressed, this, [this, index] { txtCmd_KeyPress(index, kEnter); });
     f.text->installEventFilter(this);
     m_fields.insert(index, f);
+    watchColour(f.text, Colour{Compared::Field, index, nullptr});
 }
 
 QLineEdit *CommandFields::addAnswer(int index, QWidget *parent) {
     auto *box = named<QLineEdit>(parent, "txtCmd", index);
-    kx::showUnconfirmed(box, false);
-    connectMark(box);
     box->installEventFilter(this);
     m_answers.insert(index, box);
     return box;
@@ -122,8 +123,6 @@ CommandFields::OtpBoxes CommandFields::addOtp(int index, QWidget *parent) {
     b.list->setCurrentIndex(-1);
     b.data = named<QLineEdit>(parent, "txtCmdData", index);
     b.data->setText(QStringLiteral("00"));
-    for (QLineEdit *box : {b.address, b.data})
-        kx::showUnconfirmed(box, false);
     m_otp.insert(index, b);
 
     connect(b.address, &QLineEdit::textChanged, this, [this, index] { txtOTPAdr_Change(index); });
@@ -132,10 +131,11 @@ CommandFields::OtpBoxes CommandFields::addOtp(int index, QWidget *parent) {
     // A selection by code, and the user's pick also of the entry already selected.
     connect(b.list, &QComboBox::currentIndexChanged, this, [this, index] { cmbOTPAdr_Click(index); });
     connect(b.list, &QComboBox::activated, this, [this, index] { cmbOTPAdr_Click(index); });
-    connectMark(b.data);
-    connect(b.data, &QLineEdit::returnPressed, this, [this, index] { txtCmdData_KeyPress(index, kEnter); });
     b.list->setCurrentIndex(0);
-    kx::showUnconfirmed(b.address, false);
+    watchColour(b.address, Colour{Compared::OtpAddress, index, nullptr});
+    watchColour(b.data, Colour{Compared::OtpData, index, nullptr});
+    // The list's text, typed or chosen, is the address the commands read.
+    connect(b.list, &QComboBox::currentTextChanged, this, [this, box = b.address] { showColour(box); });
     return b;
 }
 
@@ -152,11 +152,13 @@ void CommandFields::setOtpAddresses(int index, int count) {
         b.list->addItem(QString::number(a));
     b.list->setCurrentIndex(-1);
     b.list->setEditText(shown);
+    showColour(b.address);
 }
 
-void CommandFields::addMarked(QLineEdit *box) {
-    connectMark(box);
+void CommandFields::addListedAddress(QLineEdit *box, QComboBox *list, int listBase) {
     trackRestoredText(box);
+    watchColour(box, Colour{Compared::Address, 0, list, listBase});
+    connect(list, &QComboBox::currentTextChanged, this, [this, box] { showColour(box); });
 }
 
 void CommandFields::setRuleText(QLineEdit *box, const QString &text) {
@@ -179,8 +181,7 @@ void CommandFields::trackRestoredText(QLineEdit *box) {
 
 void CommandFields::addAddressList(QLineEdit *box, QComboBox *list, const QString &handler) {
     m_addressLists.insert(box, AddressList{list, handler});
-    connectMark(box);
-    trackRestoredText(box);
+    addListedAddress(box, list, 16);
     connect(box, &QLineEdit::returnPressed, this, [this, box] { addressKeyPress(box, kEnter); });
     // A selection by code, and the user's pick also of the entry already selected.
     connect(list, &QComboBox::currentIndexChanged, this, [this, box] { addressListClick(box); });
@@ -210,15 +211,80 @@ void CommandFields::addressKeyPress(QLineEdit *box, int keyAscii) {
         // Selecting runs the list's click, which writes the entry's own text.
         a.list->setCurrentIndex(entry);
         addressListClick(box);
-        kx::showUnconfirmed(box, false);
     } catch (const kx::Error &e) {
         reportCommitError(e, a.handler);
     }
 }
 
-void CommandFields::connectMark(QLineEdit *box) {
-    // Every change counts, also one written by code.
-    connect(box, &QLineEdit::textChanged, this, [box] { kx::showUnconfirmed(box, true); });
+// ---- Colours --------------------------------------------------------------------------
+
+void CommandFields::watchColour(QLineEdit *box, const Colour &colour) {
+    m_colours.insert(box, colour);
+    connect(box, &QLineEdit::textChanged, this, [this, box] { showColour(box); });
+    connect(box, &QObject::destroyed, this, [this, box] { m_colours.remove(box); });
+    showColour(box);
+}
+
+bool CommandFields::showsUsedValue(const QLineEdit *box, const Colour &colour) const {
+    qint64 shown = 0;
+    switch (colour.compared) {
+    case Compared::Field:
+        return showsSentValue(colour.index);
+    case Compared::Address: {
+        // The commands take the selected entry; a list without one sends nothing.
+        const QComboBox *list = colour.list;
+        if (!list || list->currentIndex() < 0)
+            return false;
+        bool number = false;
+        const int used = list->currentText().toInt(&number, colour.listBase);
+        return number && UtiLib::ReadHexNumber(box->text(), std::numeric_limits<qint32>::max(), &shown) &&
+               shown == used;
+    }
+    case Compared::OtpAddress: {
+        const QComboBox *list = m_otp.value(colour.index).list;
+        int used = 0;
+        return list && m801::readOtpAddress(list->currentText(), &used) &&
+               UtiLib::ReadHexNumber(box->text(), std::numeric_limits<qint32>::max(), &shown) && shown == used;
+    }
+    case Compared::OtpData:
+        return m801::isOtpData(box->text());
+    }
+    return false;
+}
+
+void CommandFields::showColour(QLineEdit *box) {
+    auto it = m_colours.constFind(box);
+    if (it == m_colours.constEnd())
+        return;
+    const bool red = !showsUsedValue(box, *it);
+    if (red != isRed(box))
+        kx::showUnconfirmed(box, red);
+}
+
+void CommandFields::showFieldColour(int index) {
+    auto it = m_fields.constFind(index);
+    if (it == m_fields.constEnd())
+        return;
+    switch (it->spec.rule) {
+    case FieldRule::Position:
+    case FieldRule::PositionHigh:
+    case FieldRule::PositionLow:
+        // The position's text reads both byte bars.
+        for (FieldRule r : {FieldRule::Position, FieldRule::PositionHigh, FieldRule::PositionLow})
+            if (QLineEdit *t = text(fieldIndexOf(r)))
+                showColour(t);
+        return;
+    case FieldRule::Mask:
+    case FieldRule::SecurePosition:
+    case FieldRule::HalfPosition:
+        showColour(it->text);
+        return;
+    }
+}
+
+void CommandFields::showColours() {
+    for (auto it = m_colours.cbegin(); it != m_colours.cend(); ++it)
+        showColour(it.key());
 }
 
 // ---- Access ---------------------------------------------------------------------------
@@ -247,12 +313,6 @@ int CommandFields::value(int index) const {
 void CommandFields::setValue(int index, int value) {
     if (QScrollBar *b = bar(index))
         b->setValue(value);
-}
-
-void CommandFields::setSent(const QList<int> &indexes) {
-    for (int i : indexes)
-        if (showsSentValue(i))
-            kx::showUnconfirmed(text(i), false);
 }
 
 bool CommandFields::showsSentValue(int index) const {
@@ -291,26 +351,7 @@ void CommandFields::endRestore() {
     for (const RestoredText &r : texts)
         if (r.box && r.box->text() != r.text)
             r.box->setText(r.text);
-}
-
-void CommandFields::showRestored() {
-    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it)
-        if (it->text)
-            kx::showUnconfirmed(it->text, !showsSentValue(it.key()));
-    for (const QPointer<QLineEdit> &box : std::as_const(m_answers))
-        if (box)
-            kx::showUnconfirmed(box, false);
-    for (auto it = m_addressLists.cbegin(); it != m_addressLists.cend(); ++it) {
-        const QComboBox *list = it->list;
-        kx::showUnconfirmed(it.key(), !list || list->currentIndex() < 0 || it.key()->text() != list->currentText());
-    }
-    for (const OtpBoxes &b : std::as_const(m_otp)) {
-        if (!b.address || !b.list)
-            continue;
-        bool decimal = false;
-        const int address = b.list->currentText().toInt(&decimal);
-        kx::showUnconfirmed(b.address, !decimal || address < 0 || b.address->text() != padL(hexNoPad(address), 2));
-    }
+    showColours();
 }
 
 void CommandFields::setNarrow(bool on) {
@@ -538,7 +579,6 @@ void CommandFields::txtCmd_KeyPress(int index, int keyAscii) {
         writeText(index, t);
         if (!apply(index))
             kx::Error::raise(kx::errInvalidPropertyValue, m_form->objectName());
-        kx::showUnconfirmed(f.text, false);
     } catch (const kx::Error &e) {
         reportCommitError(e, QStringLiteral("txtCmd_KeyPress(%1)").arg(index));
     }
@@ -563,7 +603,6 @@ void CommandFields::txtOTPAdr_Change(int index) {
     if (UtiLib::ReadHexNumber(b.address->text(), std::numeric_limits<qint32>::max(), &v))
         decimal = QString::number(v);
     b.list->setEditText(decimal);
-    kx::showUnconfirmed(b.address, true);
 }
 
 void CommandFields::cmbOTPAdr_Click(int index) {
@@ -585,15 +624,6 @@ void CommandFields::txtOTPAdr_KeyPress(int index, int keyAscii) {
     if (!b.address)
         return;
     b.address->setText(padL(b.address->text(), 2));
-    kx::showUnconfirmed(b.address, false);
-}
-
-void CommandFields::txtCmdData_KeyPress(int index, int keyAscii) {
-    if (keyAscii != kEnter || m_inDataKey)
-        return;
-    Guard guard(m_inDataKey);
-    if (QLineEdit *d = m_otp.value(index).data)
-        kx::showUnconfirmed(d, false);
 }
 
 bool CommandFields::isWholeTextKeyEvent(QEvent::Type type) {

@@ -2,13 +2,19 @@
 // The command fields of a commander window, for both commanders. A field is a
 // scroll bar scrCmd(i), whose value a command sends, and a text box txtCmd(i)
 // showing it in hex, where the user types a value and commits it with Enter.
-// The rules that keep the two in step (show, mark, commit, apply), the coupled
-// position group, the red "changed" colour, the re-entrance guards and the
-// OTP address and data boxes live here, driven by a table of field specs that
+// The rules that keep the two in step (show, commit, apply), the coupled
+// position group, the colours, the re-entrance guards and the OTP address and
+// data boxes live here, driven by a table of field specs that
 // each commander supplies. Handlers hang on signals that also fire on writes
 // made by code, so a value restored from a settings file or written by the
 // instrument link runs the same rules as the user's.
+//
+// A box is red while its text names another value than the one its command
+// uses (a bar, a list's entry), and black otherwise. The colour follows from
+// the two whenever either changes, whoever changed it: the user's typing, a
+// rule of the window, a list filled by code or a settings file.
 #include <QEvent>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -64,31 +70,35 @@ public:
     // Creates lblCmd, txtCmd(i) and scrCmd(i) of the described field under parent, placed in
     // row `row` of grid (columns 0, 1, 2 from `column` on) when grid is given.
     void addField(const FieldSpec &spec, QWidget *parent, QGridLayout *grid = nullptr, int row = 0, int column = 0);
-    // An answer box: a txtCmd without a bar. Enter and clicks leave its text alone.
+    // An answer box: a txtCmd without a bar. Enter and clicks leave its text
+    // alone; no command reads it, so it is never red.
     QLineEdit *addAnswer(int index, QWidget *parent);
     struct OtpBoxes {
         QLineEdit *address;  // txtOTPAdr(i): two hex digits
         QComboBox *list;     // cmbOTPAdr(i): editable, entries "0".."7"
-        QLineEdit *data;     // txtCmdData(i)
+        QLineEdit *data;     // txtCmdData(i): sent as typed, Enter changes nothing
     };
     OtpBoxes addOtp(int index, QWidget *parent);
     // Refills cmbOTPAdr(i) with the addresses "0" to count - 1 and selects none:
     // no list click runs, so txtOTPAdr(i) keeps its address and the list its text.
     void setOtpAddresses(int index, int count);
-    // A text box that only turns red when it changes (the I2C address box). A
-    // settings file gives it back as it left it, as it does a field's text.
-    void addMarked(QLineEdit *box);
+    // An address box whose list's selected entry is the address its commands
+    // use (the I2C address box and its list of decimal entries, base 10): red
+    // while the box's hex text names another address. A settings file gives it
+    // back as it left it, as it does a field's text. The window handles its
+    // Enter and the list's picks.
+    void addListedAddress(QLineEdit *box, QComboBox *list, int listBase);
     // A write of a window's own rule into a box (a list's click writing the I2C
     // address box): during a restore it is not the text the file gives.
     void setRuleText(QLineEdit *box, const QString &text);
     // An address box and its drop-down list of two-digit hex entries (the LIN
     // address boxes): the list's selection writes the box; Enter pads the box
-    // to two digits, selects the entry it names (letters in either case) and
-    // sets it black, or shows the error box ending in `handler` (e.g.
-    // "txtLiNAdr_KeyPress()") when no entry matches, leaving the box red.
+    // to two digits and selects the entry it names (letters in either case),
+    // or shows the error box ending in `handler` (e.g. "txtLiNAdr_KeyPress()")
+    // when no entry matches, leaving the box as typed.
     void addAddressList(QLineEdit *box, QComboBox *list, const QString &handler);
     // Ctrl+C copies a txtCmd box's whole text, Ctrl+V replaces its whole text
-    // with the clipboard's (marking it, committing nothing), a double click
+    // with the clipboard's (committing nothing), a double click
     // selects the whole text (the LIN commander's boxes).
     void setWholeTextKeys(bool on) { m_wholeTextKeys = on; }
 
@@ -101,9 +111,6 @@ public:
     int value(int index) const;
     // Writes a bar from code; the show rule follows.
     void setValue(int index, int value);
-    // After a command was sent: its field texts turn black, those that show the
-    // value sent; a text that reads otherwise stays red, since it was not sent.
-    void setSent(const QList<int> &indexes);
     // Whether a field's text reads the value its command sends.
     bool showsSentValue(int index) const;
     OtpBoxes otp(int index) const { return m_otp.value(index); }
@@ -112,7 +119,8 @@ public:
     bool narrow() const { return m_narrow; }
     void setNarrow(bool on);
 
-    // A text shows red from a change until it is committed or its command sent.
+    // Whether a box shows red: its text names another value than the one its
+    // command uses.
     static bool isRed(const QWidget *box);
 
     // ---- Settings files ---------------------------------------------------------------
@@ -123,15 +131,9 @@ public:
     // either of which would undo a text the user left without Enter.
     void beginRestore();
     void endRestore();
-    // After a restore: a field's text is black where it reads the value its
-    // command sends and red where it does not; answer boxes are black; an
-    // address box is black where it holds its list's entry, an OTP address box
-    // where it holds its list's address as Enter leaves it, and red elsewhere:
-    // what a command sends is the list's, the box's text is not committed.
-    void showRestored();
 
     // ---- Handlers (also called by other rules, as the user's key or click) ------------
-    // Only KeyAscii 13 acts: the field's text is normalised, applied and set black.
+    // Only KeyAscii 13 acts: the field's text is normalised and applied.
     void txtCmd_KeyPress(int index, int keyAscii);
     // Applies the text to the bar; a value the bar cannot take is refused and the
     // text shows the bar's value again.
@@ -139,7 +141,6 @@ public:
     // Shows the bar's value in the text again, as a refused value does.
     void reshowValue(int index);
     void txtOTPAdr_KeyPress(int index, int keyAscii);
-    void txtCmdData_KeyPress(int index, int keyAscii);
     // Enter (13) in an address box of addAddressList.
     void addressKeyPress(QLineEdit *box, int keyAscii);
 
@@ -171,7 +172,6 @@ private:
     int widthOf(const Field &f) const;
     int maximumOf(const Field &f) const;
     void reportCommitError(const kx::Error &e, const QString &handler);
-    void connectMark(QLineEdit *box);
     bool wholeTextKey(QLineEdit *box, QEvent *event);
     // The events wholeTextKey may take.
     static bool isWholeTextKeyEvent(QEvent::Type type);
@@ -182,6 +182,30 @@ private:
         QString handler;
     };
     QMap<QLineEdit *, AddressList> m_addressLists;
+
+    // ---- Colours ------------------------------------------------------------------
+    // What a box's text is compared with.
+    enum class Compared {
+        Field,       // its bar, or the bars its command sends (showsSentValue)
+        Address,     // its list's selected entry, read in the list's base
+        OtpAddress,  // its list's decimal text, which the commands read
+        OtpData,     // itself: a byte the commands take as typed
+    };
+    struct Colour {
+        Compared compared = Compared::Field;
+        int index = 0;             // of the field or the OTP command
+        QPointer<QComboBox> list;  // Address
+        int listBase = 16;         // Address
+    };
+    // The box takes its colour from now on, at every change of its text.
+    void watchColour(QLineEdit *box, const Colour &colour);
+    // Whether the box's text names the value its command uses.
+    bool showsUsedValue(const QLineEdit *box, const Colour &colour) const;
+    // The box red or black by showsUsedValue.
+    void showColour(QLineEdit *box);
+    void showFieldColour(int index);
+    void showColours();
+    QHash<QLineEdit *, Colour> m_colours;
     bool m_wholeTextKeys = false;
     bool m_inAddressKey = false, m_inAddressClick = false;
 
@@ -193,7 +217,7 @@ private:
 
     // One guard per handler, and the flag the coupled writes raise.
     bool m_inShow = false, m_inCommit = false, m_inApply = false;
-    bool m_inOtpChange = false, m_inOtpClick = false, m_inOtpKey = false, m_inDataKey = false;
+    bool m_inOtpChange = false, m_inOtpClick = false, m_inOtpKey = false;
     bool m_coupled = false;
 
     // Whether a text written now comes from a rule of the window, not from a file.

@@ -418,6 +418,25 @@ TEST_F(I2CPanelTest, EasyLeftColumnAreasAreNoTallerThanTheirContents) {
     }
 }
 
+// The frame box is red only with a text typed and neither stored nor sent: the
+// frame the master shows for another window (the commander, a sequencer) is black.
+TEST_F(I2CPanelTest, AFrameSentForAnotherWindowShowsBlackInTheFrameBox) {
+    showPro();
+    QComboBox *box = frameBox();
+    ASSERT_FALSE(isRed(box));
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), "C0 A1 05");
+    ASSERT_TRUE(isRed(box));
+    master->FrameTransferStr("C0 86", 0, "HardStop");
+    EXPECT_EQ(box->currentText(), "C0 86");
+    EXPECT_FALSE(isRed(box));
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), "C0 A1 05");
+    EXPECT_TRUE(isRed(box));
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    EXPECT_FALSE(isRed(box));
+}
+
 // The frame box comes back as it was left, red only with a text typed and not
 // stored with Enter: the one the panel is built with and a stored one are black.
 TEST_F(I2CPanelTest, TheFrameBoxKeepsItsTextOverRestarts) {

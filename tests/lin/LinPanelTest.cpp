@@ -167,6 +167,27 @@ TEST_F(LinPanelTest, FrameListAndReceivedSumColour) {
     EXPECT_EQ(p.txtSumReceived->palette().color(QPalette::Text), QColor(0, 0, 0));
 }
 
+// "Bytes to send" is red only with a text typed and neither stored nor sent:
+// the frame the master shows for another window (a commander, a sequencer) is
+// black.
+TEST_F(LinPanelTest, AFrameSentForAnotherWindowShowsBlackInBytesToSend) {
+    QComboBox *box = panel().cmbPatternToSend;
+    const auto red = [box] { return box->lineEdit()->palette().color(QPalette::Text) == QColor(255, 0, 0); };
+    ASSERT_FALSE(red());
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), "3C 80 86 80");
+    ASSERT_TRUE(red());
+    lin->FrameTransferStr("3C 80 85 85 FF FF FF FF FF", kRoomyFrameTimeoutMs, true, -1, "HardStop");
+    idle(20);
+    EXPECT_EQ(box->currentText(), "3C 80 85 85 FF FF FF FF FF");
+    EXPECT_FALSE(red());
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), "3C 80 86 80");
+    EXPECT_TRUE(red());
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    EXPECT_FALSE(red());
+}
+
 TEST_F(LinPanelTest, ModesAndCloseRequest) {
     frmLIN &p = panel();
     p.mnuMode_Easy->trigger();  // back to the mode a panel starts in

@@ -108,28 +108,26 @@ INSTANTIATE_TEST_SUITE_P(
                   134, "FE 86", [](const Sim5180xChip &c) { return c.commands() == QStringList{"ResetPosition"}; }}),
     [](const ::testing::TestParamInfo<FrameCase> &i) { return "case" + std::to_string(i.index); });
 
-TEST_F(M801Test, SentFieldsTurnBlackOnlyWhenTheChipTookTheFrame) {
-    txt(1137)->setText("9");  // the value held, written otherwise: red
+// A field is red while its text names another value than the one its command
+// sends, whether the chip took the frame or not: a send changes no colour.
+TEST_F(M801Test, SendingLeavesEachFieldRedOnlyWhereItsTextIsNotTheValueSent) {
+    txt(1137)->setText("9");  // the value held, written otherwise: black
     txt(139)->setText("6e");
-    ASSERT_TRUE(red(txt(1137)));
-    // A chip that does not answer: the fields stay red.
-    chip->slave().setAcknowledge(false);
-    clickCommand(137);
-    clickCommand(139);
-    EXPECT_TRUE(red(txt(1137)));
-    EXPECT_TRUE(red(txt(139)));
-    chip->slave().setAcknowledge(true);
-    clickCommand(137);
-    clickCommand(139);
-    EXPECT_FALSE(red(txt(1137)));
-    EXPECT_FALSE(red(txt(139)));
-    // A text typed but not committed was not sent: it stays red.
-    txt(3137)->setText("D");
-    clickCommand(137);
-    EXPECT_TRUE(red(txt(3137)));
+    txt(3137)->setText("D");  // typed, not committed: the command sends 12
+    ASSERT_FALSE(red(txt(1137)));
+    ASSERT_FALSE(red(txt(139)));
+    ASSERT_TRUE(red(txt(3137)));
+    for (bool acknowledge : {false, true}) {
+        SCOPED_TRACE(acknowledge);
+        chip->slave().setAcknowledge(acknowledge);
+        clickCommand(137);
+        clickCommand(139);
+        EXPECT_FALSE(red(txt(1137)));
+        EXPECT_FALSE(red(txt(139)));
+        EXPECT_TRUE(red(txt(3137)));
+    }
     EXPECT_EQ(chip->motorParam().vmax, 12);
-    // SetStallParam resets no colour.
-    txt(2137)->setText("5");
+    txt(2137)->setText("3");
     ctl<QRadioButton>("optZEPH51804")->setChecked(true);
     clickCommand(150);
     EXPECT_TRUE(red(txt(2137)));

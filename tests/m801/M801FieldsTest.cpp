@@ -35,8 +35,9 @@ TEST_P(M801EditTable, EnterCommitsTheTypedText) {
     for (const auto &[i, t] : c.texts)
         EXPECT_EQ(txt(i)->text(), t) << c.name << " text " << i;
     EXPECT_EQ(prompter.count(kx::sim::ScriptedPrompter::Asked::MsgBox), c.box ? 1 : 0) << c.name;
-    // A committed text is black; a refused one shows the bar's value in red.
-    EXPECT_EQ(red(txt(c.index)), c.box) << c.name;
+    // A committed text is black; a refused one is red while it keeps what was
+    // typed, and black where it shows the bar's value again.
+    EXPECT_EQ(red(txt(c.index)), c.box && txt(c.index)->text() == QString::fromLatin1(c.typed)) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,10 +95,10 @@ TEST_F(M801Test, ACommitThatIsNoHexSaysSo) {
 }
 
 TEST_F(M801Test, ClickAppliesWithoutCommitting) {
-    // A field that was not edited: 09 becomes 9, red, and the value stays.
+    // A field that was not edited: 09 becomes 9, black, and the value stays.
     QTest::mouseClick(txt(1137), Qt::LeftButton);
     EXPECT_EQ(txt(1137)->text(), "9");
-    EXPECT_TRUE(red(txt(1137)));
+    EXPECT_FALSE(red(txt(1137)));
     EXPECT_EQ(bar(1137)->value(), 9);
     // A value the bar cannot take: the text shows the bar again, no box.
     txt(8137)->setText("FF");
@@ -123,7 +124,8 @@ TEST_F(M801Test, BarMovesAreShownAndCoupled) {
     EXPECT_EQ(bar(2139)->value(), 0x4471 / 2);
     bar(3137)->setValue(1);
     EXPECT_EQ(txt(3137)->text(), "01");
-    EXPECT_TRUE(red(txt(3137)));
+    // The text shows the value the command sends.
+    EXPECT_FALSE(red(txt(3137)));
     // Typing without Enter only marks.
     QTest::keyClicks(txt(4137), "a");
     EXPECT_TRUE(red(txt(4137)));
@@ -153,9 +155,10 @@ TEST_F(M801Test, I2CAddressBoxAndList) {
     EXPECT_EQ(list->currentText(), "31");
     EXPECT_EQ(box->text(), "20");
     EXPECT_TRUE(red(box));
+    // A pick in the list writes the box with the address the commands use.
     list->setCurrentIndex(10);
     EXPECT_EQ(box->text(), "0A");
-    EXPECT_TRUE(red(box));
+    EXPECT_FALSE(red(box));
 }
 
 // An address that is no hex number chooses no chip: "0x05" is not address 0,
@@ -211,7 +214,8 @@ TEST_F(M801Test, OtpAddressBoxFollowsEveryKeystroke) {
     b.address->selectAll();
     QTest::keyClicks(b.address, "A");
     EXPECT_EQ(b.list->currentText(), "10");
-    EXPECT_TRUE(red(b.address));
+    // The commands read the list: what the box names is what they use.
+    EXPECT_FALSE(red(b.address));
     QTest::keyClick(b.address, Qt::Key_Return);
     EXPECT_EQ(b.address->text(), "0A");
     EXPECT_FALSE(red(b.address));
@@ -224,6 +228,7 @@ TEST_F(M801Test, OtpAddressBoxFollowsEveryKeystroke) {
         b.list->setCurrentIndex(5);
         b.address->setText(QString::fromLatin1(typed));
         EXPECT_EQ(b.list->currentText(), "") << typed;
+        EXPECT_TRUE(red(b.address)) << typed;
     }
     typeEnter(b.data, "5");
     EXPECT_EQ(b.data->text(), "5");

@@ -164,10 +164,12 @@ TEST_F(M801Test, AnAddressTypedWithoutEnterComesBackAsTypedAndTheCommittedOneIsS
         const char *typed;      // then typed without Enter, or nothing
         const char *shown;
         const char *list;       // the list's text: what the commands send
+        bool red;               // the box names another address than the list
     } cases[] = {
-        {"txtI2CAdr", -1, "3", "5", "5", "3"},
-        {"txtOTPAdr", 138, "6", nullptr, "06", "6"},
-        {"txtOTPAdr", 144, "1", "2", "2", "2"},
+        {"txtI2CAdr", -1, "3", "5", "5", "3", true},
+        {"txtOTPAdr", 138, "6", nullptr, "06", "6", false},
+        // The OTP list follows every keystroke: the commands read the 2 typed.
+        {"txtOTPAdr", 144, "1", "2", "2", "2", false},
     };
     const auto box = [this](const auto &c) { return ctl<QLineEdit>(c.name, c.index); };
     const auto list = [this](const auto &c) {
@@ -191,9 +193,7 @@ TEST_F(M801Test, AnAddressTypedWithoutEnterComesBackAsTypedAndTheCommittedOneIsS
         SCOPED_TRACE(std::string(c.name) + std::to_string(c.index));
         EXPECT_EQ(box(c)->text(), c.shown);
         EXPECT_EQ(list(c)->currentText(), c.list);
-        if (c.typed) {
-            EXPECT_TRUE(red(box(c)));
-        }
+        EXPECT_EQ(red(box(c)), c.red);
     }
     replaceChip(kx::sim::Sim5180xChip::ZEPH51804, 3, false);
     chip->slave().clearTrace();

@@ -242,34 +242,36 @@ TEST_F(M801LinCommandsTest, TheZapBurnsTheTypedCellAfterAResizeAndABadAddressSen
     }
 }
 
-TEST_F(M801LinCommandsTest, SettingFramesReachTheChipAndTurnTheirFieldsBlack) {
+TEST_F(M801LinCommandsTest, SettingFramesReachTheChipAndLeaveTheColoursToTheTexts) {
     useChip(Sim5180xChip::ZEPH51807);
     typeEnter(txt(1137), "A");
     typeEnter(txt(11137), "2");
     typeEnter(txt(5150), "6");
     click(chk(10137));
-    // A text that shows its bar's value but is still marked.
-    txt(2137)->setText("5");
+    // A text that shows its bar's value is black; one typed without Enter is
+    // red, and its command sends the bar's value.
     txt(2137)->setText("05");
-    ASSERT_TRUE(red(txt(2137)));
+    txt(3137)->setText("3");
+    ASSERT_FALSE(red(txt(2137)));
+    ASSERT_TRUE(red(txt(3137)));
     press(137);
     press(150);
     EXPECT_EQ(chip->commands(), (QStringList{"SetMotorParam", "SetStallParam"}));
     EXPECT_EQ(chip->motorParam().irun, 0xA);
+    EXPECT_EQ(chip->motorParam().vmax, 0xC);
     EXPECT_EQ(chip->motorParam().tstab, 2);
     EXPECT_EQ(chip->motorParam().iBoostOff, 1);
     EXPECT_EQ(chip->stallParam().uv3thr, 6);
     EXPECT_FALSE(red(txt(2137)));
+    EXPECT_TRUE(red(txt(3137)));
     EXPECT_TRUE(chip->refused().isEmpty()) << chip->refused().join('\n').toStdString();
 
-    // A refused transfer leaves the mark.
-    txt(2137)->setText("5");
-    txt(2137)->setText("05");
-    ASSERT_TRUE(red(txt(2137)));
+    // A refused transfer changes no colour either.
     QTimer::singleShot(20, window.get(), [this] { win().cmdM80x_Click(137); });
     lin->FrameTransferStr("3C 80 81 8A FF FF FF FF FF", kRoomyFrameTimeoutMs, true, -1, "outer");
     idle(30);
-    EXPECT_TRUE(red(txt(2137))) << chip->commands().join(',').toStdString() << logLines().join('\n').toStdString();
+    EXPECT_FALSE(red(txt(2137))) << chip->commands().join(',').toStdString() << logLines().join('\n').toStdString();
+    EXPECT_TRUE(red(txt(3137)));
 }
 
 TEST_F(M801LinCommandsTest, StepButtonsSaturateAndSend) {

@@ -86,7 +86,8 @@ TEST_F(M801LinWindowTest, LinAddressBoxes) {
     EXPECT_EQ(prompter.msgBoxTexts(), QStringList{"383:'Text' property is read-only\ntxtLiNAdrSec_KeyPress()"});
     ctl<QComboBox>("cmbLiNAdrSec", 4)->setCurrentIndex(0x2A);
     EXPECT_EQ(ctl<QLineEdit>("txtLiNAdrSec", 4)->text(), "2A");
-    EXPECT_TRUE(red(ctl<QLineEdit>("txtLiNAdrSec", 4)));
+    // What the box shows is what the commands send.
+    EXPECT_FALSE(red(ctl<QLineEdit>("txtLiNAdrSec", 4)));
 }
 
 TEST_F(M801LinWindowTest, ClipboardKeysAndDoubleClickTakeTheWholeText) {

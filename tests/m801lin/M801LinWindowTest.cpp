@@ -130,9 +130,9 @@ TEST_F(M801LinWindowTest, RestartKeepsUncommittedTextsRedAndCommittedOnesBlack) 
     EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
 }
 
-// The address boxes come back as the user left them: one that holds what its
-// list has committed black, one typed without Enter red beside the list's
-// entry, which is still what the commands send.
+// The address boxes come back as the user left them: one that names the
+// address its list has committed black, one typed without Enter red beside the
+// list's entry, which is still what the commands send.
 TEST_F(M801LinWindowTest, AddressBoxesComeBackAsLeftAndRedOnlyWhereTypedWithoutEnter) {
     OptionsForm options;
     const struct {
@@ -149,7 +149,8 @@ TEST_F(M801LinWindowTest, AddressBoxesComeBackAsLeftAndRedOnlyWhereTypedWithoutE
         {"txtLiNAdrSec", 3, "33", nullptr, "33", "33", false},
         {"txtLiNAdrSec", 4, nullptr, nullptr, "04", "04", false},
         {"txtOTPAdr", 138, "5", nullptr, "05", "5", false},
-        {"txtOTPAdr", 144, nullptr, "3", "3", "3", true},
+        // The list follows every keystroke: the commands read the 3 typed.
+        {"txtOTPAdr", 144, nullptr, "3", "3", "3", false},
     };
     const auto box = [this](const auto &c) { return ctl<QLineEdit>(c.name, c.index); };
     const auto list = [this](const auto &c) {
@@ -279,10 +280,10 @@ TEST_F(M801LinWindowTest, ChipSetupsKeepTheOtpAddresses) {
         EXPECT_EQ(list138->currentText(), "5");
         EXPECT_EQ(list144->currentText(), "3");
     }
-    // A pick in the list is what writes the box.
+    // A pick in the list is what writes the box, with the address the commands read.
     list144->setCurrentIndex(6);
     EXPECT_EQ(adr144->text(), "06");
-    EXPECT_TRUE(red(adr144));
+    EXPECT_FALSE(red(adr144));
 }
 
 TEST_F(M801LinWindowTest, PwmStatesSurviveSwitchesAndResizes) {

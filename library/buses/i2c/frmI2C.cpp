@@ -220,10 +220,9 @@ void frmI2C::buildControls() {
         m_cmbPatternToSend = kx::named(new QComboBox(m_frTransfer), "cmbPatternToSend");
         kx::makeEditable(m_cmbPatternToSend);
         m_cmbPatternToSend->setInsertPolicy(QComboBox::NoInsert);
-        m_cmbPatternToSend->setEditText(QStringLiteral("C0 81"));
+        m_cmbPatternToSend->setEditText(m_committedFrame);
         m_cmbPatternToSend->lineEdit()->installEventFilter(this);
-        connect(m_cmbPatternToSend, &QComboBox::editTextChanged, this,
-                [this] { kx::showUnconfirmed(m_cmbPatternToSend, true); });
+        connect(m_cmbPatternToSend, &QComboBox::editTextChanged, this, [this] { showPatternColour(); });
         g->addWidget(m_cmbPatternToSend, 0, 1);
         g->addWidget(m_transferLabels[1], 1, 0);
         m_txtBytesToRead = kx::named(new QLineEdit(QStringLiteral("8"), m_frTransfer), "txtBytesToRead");
@@ -396,13 +395,9 @@ void frmI2C::Init(clsI2C *Owner, bool LoadSettings) {
     try {
         clsSaveLoadSettings &settings = kx::panelSettings(this, m_objSaveLoad);
         if (LoadSettings) {
-            const QString pattern = m_cmbPatternToSend->currentText();
             settings.DefaultLoadForm();
-            // Stored with Enter, a frame joins the list: restored, it is red
-            // only when it is none of those and not the one the panel showed.
-            const QString restored = m_cmbPatternToSend->currentText();
-            const bool stored = m_cmbPatternToSend->findText(restored, Qt::MatchFixedString) >= 0;
-            kx::showUnconfirmed(m_cmbPatternToSend, restored != pattern && !stored);
+            // The list comes back after the text: stored with Enter, a frame is in it.
+            showPatternColour();
         }
     } catch (const kx::Error &) {
         // Set-up goes on statement by statement.
@@ -534,7 +529,17 @@ void frmI2C::chooseComPort(int port) {
 
 QString frmI2C::speedText() const { return m_txtUSBI2CSpeed->text(); }
 void frmI2C::setSpeedText(const QString &text) { m_txtUSBI2CSpeed->setText(text); }
-void frmI2C::showPatternToSend(const QString &text) { m_cmbPatternToSend->setEditText(text); }
+void frmI2C::showPatternToSend(const QString &text) {
+    m_committedFrame = text;
+    m_cmbPatternToSend->setEditText(text);
+    showPatternColour();
+}
+
+void frmI2C::showPatternColour() {
+    const QString text = m_cmbPatternToSend->currentText();
+    const bool kept = text == m_committedFrame || m_cmbPatternToSend->findText(text, Qt::MatchFixedString) >= 0;
+    kx::showUnconfirmed(m_cmbPatternToSend, !kept);
+}
 void frmI2C::showPatternReceived(const QString &text) { m_txtPatternReceived->setText(text); }
 void frmI2C::setLogFrameOnlyBox(bool on) {
     const QSignalBlocker block(m_chkSettings3);
@@ -656,8 +661,9 @@ void frmI2C::onPatternKey(QKeyEvent *key) {
             present = present || m_cmbPatternToSend->itemText(i).compare(text, Qt::CaseInsensitive) == 0;
         if (!present && !text.isEmpty())
             m_cmbPatternToSend->addItem(text);
+        m_committedFrame = text;
         m_cmbPatternToSend->setEditText(text);
-        kx::showUnconfirmed(m_cmbPatternToSend, false);
+        showPatternColour();
     } else if (key->key() == Qt::Key_Backspace) {
         const int selected = m_cmbPatternToSend->currentIndex();
         if (selected >= 0) {
@@ -670,6 +676,7 @@ void frmI2C::onPatternKey(QKeyEvent *key) {
             m_cmbPatternToSend->setCurrentIndex(-1);
             edit->setText(text);
             edit->setCursorPosition(cursor);
+            showPatternColour();
         }
     }
 }

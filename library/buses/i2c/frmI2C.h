@@ -107,6 +107,9 @@ private:
     void onBusButton(int index);
     void onSettingsKey(int index, QKeyEvent *key);
     void onPatternKey(QKeyEvent *key);
+    // "Bytes to send" is red while its text is neither a stored frame nor the
+    // one last stored, sent or shown as sent (at first the one it was built with).
+    void showPatternColour();
     void onLogFrameOnlyClicked();
 
     QPointer<clsI2C> m_owner;
@@ -114,6 +117,9 @@ private:
     int m_panelTarget = 0;
     bool m_keyGuard = false;
     bool m_sized = false;
+    // The frame last stored with Enter, sent, or shown as sent by the master;
+    // at first the one the panel was built with.
+    QString m_committedFrame = QStringLiteral("C0 81");
 
     QGroupBox *m_frRizIra = nullptr, *m_frTargetControls = nullptr, *m_frCom = nullptr, *m_frControls = nullptr,
               *m_frSettings = nullptr, *m_frByteOperations = nullptr, *m_frBit = nullptr, *m_frCtrl = nullptr,

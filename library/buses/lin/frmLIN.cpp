@@ -350,8 +350,9 @@ void frmLIN::buildUi() {
         cmbPatternToSend->setObjectName(QStringLiteral("cmbPatternToSend"));
         kx::makeEditable(cmbPatternToSend);
         cmbPatternToSend->setInsertPolicy(QComboBox::NoInsert);
-        cmbPatternToSend->addItem(QStringLiteral("3C 80 81 80 FF FF FF FF FF"));
-        cmbPatternToSend->setEditText(QStringLiteral("3C 80 81 80 FF FF FF FF FF"));
+        m_committedFrame = QStringLiteral("3C 80 81 80 FF FF FF FF FF");
+        cmbPatternToSend->addItem(m_committedFrame);
+        cmbPatternToSend->setEditText(m_committedFrame);
         cmbPatternToSend->installEventFilter(this);
         cmbPatternToSend->lineEdit()->installEventFilter(this);
         pro->addWidget(cmbPatternToSend, 2, 0, 1, 4);
@@ -477,7 +478,7 @@ void frmLIN::buildUi() {
             chkForsed->setChecked(false);
     });
     kx::connectClick(chkSendDummyFrames, this, [this] { chkSendDummyFrames_Click(); });
-    kx::connectChange(cmbPatternToSend, this, [this] { kx::showUnconfirmed(cmbPatternToSend->lineEdit(), true); });
+    kx::connectChange(cmbPatternToSend, this, [this] { showPatternColour(); });
     kx::connectChange(txtSumReceived, this, [this] {
         const bool right = UtiLib::HexToDec(txtSumReceived->text()) == 255;
         kx::showUnconfirmed(txtSumReceived, !right);
@@ -603,13 +604,9 @@ void frmLIN::Init(clsLIN *owner, bool LoadSettings) {
             // opens once, after the file, so a port that does not open tells
             // so once.
             const QScopedValueRollback<bool> restoring(m_restoringPort, true);
-            const QString pattern = cmbPatternToSend->currentText();
             settings.DefaultLoadForm();
-            // Sent or stored, a frame joins the list: restored, it is red only
-            // when it is none of those and not the one the panel showed.
-            const QString restored = cmbPatternToSend->currentText();
-            const bool stored = cmbPatternToSend->findText(restored, Qt::MatchFixedString) >= 0;
-            kx::showUnconfirmed(cmbPatternToSend->lineEdit(), restored != pattern && !stored);
+            // The list comes back after the text: sent or stored, a frame is in it.
+            showPatternColour();
         }
     } catch (const kx::Error &) {
         // A settings file that cannot be read leaves the boxes as laid out; the
@@ -723,8 +720,11 @@ void frmLIN::SetCheckedIndex(int index) {
 // ---- Display writes ---------------------------------------------------------------------
 
 void frmLIN::setPatternToSend(const QString &text) {
-    if (!DummyActive())
-        cmbPatternToSend->setEditText(text);
+    if (DummyActive())
+        return;
+    m_committedFrame = text;
+    cmbPatternToSend->setEditText(text);
+    showPatternColour();
 }
 
 void frmLIN::setPatternReceived(const QString &text) {
@@ -824,7 +824,9 @@ void frmLIN::cmdLIN_Click() {
 void frmLIN::AddPatternToSend(const QString &pattern) {
     if (cmbPatternToSend->findText(pattern, Qt::MatchFixedString) < 0)
         cmbPatternToSend->addItem(pattern);
+    m_committedFrame = pattern;
     cmbPatternToSend->setEditText(pattern);
+    showPatternColour();
 }
 
 
@@ -832,8 +834,15 @@ void frmLIN::StorePattern() {
     const QString text = cmbPatternToSend->currentText();
     if (cmbPatternToSend->findText(text, Qt::MatchFixedString) < 0)
         cmbPatternToSend->addItem(text);
+    m_committedFrame = text;
     cmbPatternToSend->setEditText(text);
-    kx::showUnconfirmed(cmbPatternToSend->lineEdit(), false);
+    showPatternColour();
+}
+
+void frmLIN::showPatternColour() {
+    const QString text = cmbPatternToSend->currentText();
+    const bool kept = text == m_committedFrame || cmbPatternToSend->findText(text, Qt::MatchFixedString) >= 0;
+    kx::showUnconfirmed(cmbPatternToSend->lineEdit(), !kept);
 }
 
 void frmLIN::RemovePattern() {
@@ -843,6 +852,7 @@ void frmLIN::RemovePattern() {
         return;
     cmbPatternToSend->removeItem(i);
     cmbPatternToSend->setEditText(text);
+    showPatternColour();
 }
 
 bool frmLIN::eventFilter(QObject *watched, QEvent *event) {

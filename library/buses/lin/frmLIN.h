@@ -129,6 +129,9 @@ private:
     void AddPatternToSend(const QString &pattern);
     void StorePattern();
     void RemovePattern();
+    // "Bytes to send" is red while its text is neither a stored frame nor the
+    // one last stored, sent or shown as sent (at first the one it was built with).
+    void showPatternColour();
     void onTargetMenu(int index);
     int GetCheckedIndex() const;
     void SetCheckedIndex(int index);
@@ -156,6 +159,9 @@ private:
     // While the settings file is read: the port box shows the file's port,
     // which opens once the whole file is read.
     bool m_restoringPort = false;
+    // The frame last stored with Enter, sent, or shown as sent by the master;
+    // at first the one the panel was built with.
+    QString m_committedFrame;
     bool m_unloaded = false;
     bool m_sized = false;
 
