@@ -378,21 +378,26 @@ QRect clientOnScreen(QPoint frameTopLeft, QSize clientSize, const QMargins &fram
 }
 
 void placeFrame(QWidget *window, QPoint frameTopLeft, const QRect &area) {
-    if (!window || !window->isWindow() || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    if (!window)
+        return;
+    // The window system lays out a maximised or full-screen window.
+    if (window->isWindow() && (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
     const QMargins frame = windowFrame(window);
     const QRect client = clientOnScreen(frameTopLeft, window->size(), frame, area);
     const QPoint frameAt = client.topLeft() - QPoint(frame.left(), frame.top());
-    if (window->testAttribute(Qt::WA_WState_Created)) {
+    if (!window->isWindow() || !window->testAttribute(Qt::WA_WState_Created)) {
+        // A window not created yet: the window system puts the frame where
+        // asked when it creates it.
+        window->move(frameAt);
+    } else {
         // By its client area: QWidget::move takes a frame position, but with
         // the frame the widget read at its last move, which may be none yet
         // or another than the one the window system draws now.
         window->setGeometry(client);
-    } else {
-        // The window system puts the frame where asked when it creates the window.
-        window->move(frameAt);
     }
-    ScreenGuard::instance().placed(window, frameAt, reportedFrame(window).isNull() && !undecorated(window));
+    if (window->isWindow())
+        ScreenGuard::instance().placed(window, frameAt, reportedFrame(window).isNull() && !undecorated(window));
 }
 
 void fitToScreen(QWidget *window) {
