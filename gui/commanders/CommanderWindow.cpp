@@ -223,7 +223,7 @@ void CommanderWindow::StopPlayer() { m_log->player().stopEvent(); }
 
 void CommanderWindow::CenterWindow(QWidget *, QWidget *second) {
     if (second)
-        kx::placeFrame(second, QPoint(second->x(), kx::twipsToPixels(1450)), kx::screenArea(second));
+        kx::placeFrame(second, QPoint(kx::frameRect(second).x(), kx::twipsToPixels(1450)), kx::screenArea(second));
 }
 
 void CommanderWindow::chkN1A_Click() { m_fields->setNarrow(chkN1A->checkState() == Qt::Checked); }

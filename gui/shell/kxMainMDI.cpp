@@ -224,8 +224,8 @@ void kxMainMDI::setTopLevelEnabled(bool on) {
 // ---- Placement ---------------------------------------------------------------------------------
 
 void kxMainMDI::CenterChild(QWidget *Parent, QWidget *Child) {
-    const QSize p = Parent->frameGeometry().size();
-    const QSize c = Child->frameGeometry().size();
+    const QSize p = kx::frameRect(Parent).size();
+    const QSize c = kx::frameRect(Child).size();
     const TwipsPosition at = centerChildTwips(kx::pixelsToTwips(p.width()), kx::pixelsToTwips(p.height()),
                                               kx::pixelsToTwips(c.width()), kx::pixelsToTwips(c.height()));
     const QPoint pos(kx::twipsToPixels(at.left), kx::twipsToPixels(at.top));
@@ -237,8 +237,8 @@ void kxMainMDI::placeChild(QWidget *Child) {
         CenterChild(this, Child);
     } catch (const kx::Error &) {
         // Only the 16-bit overflow: the same place in pixels, on the screen.
-        const QSize c = Child->frameGeometry().size();
-        kx::placeFrame(Child, centerChildPixels(frameGeometry().size(), c), kx::screenArea(this));
+        const QSize c = kx::frameRect(Child).size();
+        kx::placeFrame(Child, centerChildPixels(kx::frameRect(this).size(), c), kx::screenArea(this));
     }
 }
 

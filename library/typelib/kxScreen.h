@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <functional>
 
 class QWidget;
 
@@ -18,12 +19,19 @@ QRect screenArea(const QWidget *window = nullptr);
 // Tests and the picture tool pretend one screen with this work area; a null
 // rect gives the real screens back.
 void setScreenArea(const QRect &area);
+// Tests pretend what the window system reports as a window's frame (null
+// margins: not framed yet); an empty function gives its own reports back.
+void setReportedFrames(std::function<QMargins(const QWidget *)> frames);
 
 // The frame the window system draws around a top-level window: the window's
 // own once it is known, else the one of another window of the program, else
 // an estimate from the font and the style's title bar. None for a window
 // without decoration.
 QMargins windowFrame(const QWidget *window);
+// Where the window's frame lies: its client area with windowFrame around it.
+// A widget's own frameGeometry() and pos() keep the frame it read at its last
+// move, which may be from before the window system framed it.
+QRect frameRect(const QWidget *window);
 
 // The room a window's contents have on the area when its frame must fit too.
 QSize roomOnScreen(const QMargins &frame, const QRect &area);
@@ -35,10 +43,12 @@ QPoint placeOnScreen(QPoint topLeft, QSize frameSize, const QRect &area);
 // lies at frameTopLeft moved onto the area: its title bar on the screen.
 QRect clientOnScreen(QPoint frameTopLeft, QSize clientSize, const QMargins &frame, const QRect &area);
 // Moves a top-level window so that its frame lies at frameTopLeft, moved onto
-// the area. A window just shown, which the window system has not framed yet,
-// would take a frame position for its client area and have its title bar
-// above the point, off a screen whose top it was placed at: it is placed by
-// its client area, with the frame as windowFrame estimates it.
+// the area, by its client area and the frame as windowFrame knows it. A
+// window placed while its frame was a guess (the window system had not framed
+// it yet) is placed again at the same point once its real frame is reported,
+// whether that comes before or after it is first shown; and whenever the
+// reported frame changes, a placed window whose frame no longer lies on the
+// area is moved onto it: its title bar stays on the screen.
 void placeFrame(QWidget *window, QPoint frameTopLeft, const QRect &area);
 
 // Caps a top-level window to its screen: its size and its minimum size are
@@ -56,8 +66,8 @@ QSize wholeSizeHint(const QWidget *form);
 // minimum size: fitToScreen only caps it.
 void setScrollsOwnContents(QWidget *form);
 // The form fits its screen whenever it is shown as a top-level window, and
-// once more when the window system has drawn its frame (kx::markForm asks this
-// for every form).
+// again whenever the frame the window system reports for it changes, first
+// when it has framed the window (kx::markForm asks this for every form).
 void fitOnShow(QWidget *form);
 
 } // namespace kx

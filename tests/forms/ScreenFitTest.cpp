@@ -4,6 +4,7 @@
 // scrolled into view. The commanders shrink far below the screen, and the
 // wheel over a scrolled form scrolls it.
 #include "FormTable.h"
+#include "kxFakeWindowManager.h"
 #include "kxTestFixture.h"
 #include "kxWheel.h"
 
@@ -30,6 +31,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <vector>
 
 namespace {
 
@@ -298,6 +300,82 @@ TEST(ScreenFitRules, WindowsAreCappedAndKeptOnTheWorkArea) {
     form.show();
     EXPECT_EQ(form.size(), QSize(1280, 800));
     kx::setScreenArea(testArea);
+}
+
+// Whatever the order in which the window manager frames a window, the frame
+// of every window the program fits or places ends where the program put it,
+// on the screen's work area with its title bar: a form capped to the screen
+// and centred, a form placed before it is shown, and a window placed after
+// it is shown. That holds when the frame grows later too.
+TEST(ScreenFitRules, TitleBarsStayOnTheScreenWhateverOrderTheFrameComesIn) {
+    const QRect testArea = kx::screenArea();
+    const auto restoreArea = qScopeGuard([&] { kx::setScreenArea(testArea); });
+    enum Step { Show, Place, Frame, Move, Resize, Expose, Grow };
+    const struct Order {
+        const char *name;
+        std::vector<Step> steps;
+    } orders[] = {
+        {"framed before it is shown", {Frame, Show, Place, Move, Resize, Expose}},
+        {"framed at its first exposure, after a move and a resize", {Show, Place, Move, Resize, Frame, Expose}},
+        {"framed after its first exposure", {Show, Place, Move, Resize, Expose, Frame, Move}},
+        {"framed, then the frame grows", {Show, Place, Frame, Expose, Grow, Move}},
+    };
+    enum class Kind { CappedForm, FormPlacedBeforeShown, WindowPlacedAfterShown };
+    for (const QRect area : {QRect(0, 0, 1024, 768), QRect(0, 0, 1280, 800)}) {
+        kx::setScreenArea(area);
+        for (const Order &order : orders) {
+            for (const Kind kind : {Kind::CappedForm, Kind::FormPlacedBeforeShown, Kind::WindowPlacedAfterShown}) {
+                SCOPED_TRACE(testing::Message() << area.width() << "x" << area.height() << ", " << order.name
+                                                << ", kind " << int(kind));
+                kx::test::FakeWindowManager wm;
+                QWidget w(nullptr, Qt::Window);
+                QPoint asked = area.topLeft() + QPoint(100, 0);
+                if (kind == Kind::CappedForm) {
+                    kx::markForm(&w, QStringLiteral("frmCapped"));
+                    w.resize(area.size() + QSize(100, 100));
+                    asked = area.topLeft();  // centred, the frame as large as the area
+                } else {
+                    if (kind == Kind::FormPlacedBeforeShown)
+                        kx::markForm(&w, QStringLiteral("frmPlaced"));
+                    w.resize(400, 300);
+                }
+                if (kind == Kind::FormPlacedBeforeShown)
+                    kx::placeFrame(&w, asked, area);
+                for (const Step step : order.steps) {
+                    switch (step) {
+                    case Show:
+                        w.show();
+                        QCoreApplication::processEvents();
+                        break;
+                    case Place:
+                        if (kind == Kind::WindowPlacedAfterShown)
+                            kx::placeFrame(&w, asked, area);
+                        break;
+                    case Frame:
+                        wm.frames(&w);
+                        break;
+                    case Grow:
+                        wm.frame.setTop(40);
+                        break;
+                    case Move:
+                        wm.tell(&w, QEvent::Move);
+                        break;
+                    case Resize:
+                        wm.tell(&w, QEvent::Resize);
+                        break;
+                    case Expose:
+                        wm.tell(&w, QEvent::Expose);
+                        break;
+                    }
+                }
+                QCoreApplication::processEvents();
+                const QRect frame = wm.frameOf(&w);
+                EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                                  << frame.height();
+                EXPECT_EQ(frame.topLeft(), asked);
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, ScreenFit, ::testing::Values(FitCase{"Default", 0}, FitCase{"Point12", 12}),

@@ -3,6 +3,9 @@
 // when the panel's window is maximised.
 #include "MainWindowTestSupport.h"
 #include "clsI2C.h"
+#include "frmAbout.h"
+#include "frmStartUpTip.h"
+#include "kxFakeWindowManager.h"
 #include "kxScreen.h"
 
 #include <QMdiArea>
@@ -50,6 +53,44 @@ TEST_F(ScreenTest, FrameFitsTheScreenAndItsPanelsScroll) {
         bar->setValue(bar->minimum());
         QCoreApplication::processEvents();
         EXPECT_GE(sub->geometry().top(), 0);
+    }
+}
+
+// The start on the screens where the frame's title bar was seen cut off: the
+// window manager frames the main window only at its first exposure, after
+// its platform window was moved and resized. The frame lies at the top of
+// the work area with its title bar, and the start-up tip and the About box,
+// placed against it before they are framed themselves, lie on the screen.
+TEST_F(ScreenTest, TheFrameFramedAtItsFirstExposureKeepsItsTitleBarOnTheScreen) {
+    for (const QRect area : {QRect(0, 0, 1024, 768), QRect(0, 0, 1280, 800)}) {
+        SCOPED_TRACE(area.width());
+        setScreenArea(area);
+        FakeWindowManager wm;
+        ASSERT_NO_FATAL_FAILURE(start());
+        wm.tell(main.get(), QEvent::Move);
+        wm.tell(main.get(), QEvent::Resize);
+        wm.frames(main.get());
+        wm.tell(main.get(), QEvent::Expose);
+        QCoreApplication::processEvents();
+        const QRect frame = wm.frameOf(main.get());
+        EXPECT_EQ(frame.topLeft(), area.topLeft());
+        EXPECT_TRUE(area.contains(frame)) << frame.width() << "x" << frame.height();
+
+        QEvent activation(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(main.get(), &activation);
+        main->mnuHelp_Click(9);
+        QCoreApplication::processEvents();
+        for (QWidget *w : std::initializer_list<QWidget *>{main->StartUpTip(), main->About()}) {
+            ASSERT_TRUE(w && w->isVisible());
+            SCOPED_TRACE(w->windowTitle().toStdString());
+            wm.frames(w);
+            wm.tell(w, QEvent::Expose);
+            QCoreApplication::processEvents();
+            const QRect placed = wm.frameOf(w);
+            EXPECT_TRUE(area.contains(placed)) << placed.x() << "," << placed.y();
+        }
+        main.reset();
+        flushDeletes();
     }
 }
 

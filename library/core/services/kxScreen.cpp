@@ -2,20 +2,26 @@
 
 #include "kxScrollWheel.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHash>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMoveEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cstring>
+#include <functional>
+#include <optional>
 
 namespace kx {
 namespace {
@@ -23,6 +29,11 @@ namespace {
 QRect &pretendedArea() {
     static QRect area;
     return area;
+}
+
+std::function<QMargins(const QWidget *)> &pretendedFrames() {
+    static std::function<QMargins(const QWidget *)> frames;
+    return frames;
 }
 
 // The last frame the window system reported on any window: the best guess
@@ -40,47 +51,187 @@ bool undecorated(const QWidget *w) {
            type == Qt::ToolTip;
 }
 
-// Fits the forms it watches when they are shown, and once more on the first
-// exposure of their platform window, when the real frame is known.
-class ScreenGuard final : public QObject {
+// The frame the window system reported for the window; none while it has not
+// framed it. Before it has, X11 answers with the window's place within
+// itself: no title bar, and edges that may be negative.
+QMargins reportedFrame(const QWidget *window) {
+    QMargins frame;
+    if (pretendedFrames())
+        frame = pretendedFrames()(window);
+    else if (const QWindow *handle = window->windowHandle())
+        frame = handle->frameMargins();
+    if (frame.top() <= 0 || frame.left() < 0 || frame.right() < 0 || frame.bottom() < 0)
+        return {};
+    return frame;
+}
+
+// Where the window's client area lies: once it is shown, where its platform
+// window is (the widget may still hold a frame position asked before the
+// window was created).
+QRect clientArea(const QWidget *window) {
+    const QWindow *handle = window->windowHandle();
+    if (window->isVisible() && handle && handle->handle())
+        return handle->geometry();
+    return window->geometry();
+}
+
+// Follows the top-level windows that fit the screen or that the program
+// placed: a form fits its screen when it is shown; each is checked again
+// whenever the frame the window system reports for it changes (known only
+// once it has framed the window, which may come before or after the first
+// exposure, and which may change later). A place chosen while the frame was
+// a guess is taken again by the real frame.
+class ScreenGuard final : public QObject, public QAbstractNativeEventFilter {
 public:
     static ScreenGuard &instance() {
         static QPointer<ScreenGuard> guard;
-        if (!guard)
+        if (!guard) {
             guard = new ScreenGuard(qApp);
+            qApp->installNativeEventFilter(guard);
+        }
         return *guard;
     }
 
-    void watch(QWidget *form) { form->installEventFilter(this); }
+    void watch(QWidget *form) {
+        follow(form).fits = true;
+        followHandle(form);
+    }
+
+    // The program put the window's frame at frameAt; guessed: with a frame
+    // the window system had not reported.
+    void placed(QWidget *window, QPoint frameAt, bool guessed) {
+        Followed &f = follow(window);
+        f.frameAt = frameAt;
+        f.guessed = guessed;
+        followHandle(window);
+    }
+
+    // Where the program put the frame of a window whose frame was a guess.
+    std::optional<QPoint> placeToTake(const QWidget *window) const {
+        const auto it = m_followed.constFind(window);
+        if (it == m_followed.cend() || !it->guessed)
+            return std::nullopt;
+        return it->frameAt;
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            auto *w = static_cast<QWidget *>(watched);
-            if (w->isWindow()) {
-                fitToScreen(w);
-                if (QWindow *handle = w->windowHandle(); handle && !m_framing.contains(handle)) {
-                    m_framing.insert(handle, w);
-                    handle->installEventFilter(this);
-                    connect(handle, &QObject::destroyed, this, [this, handle] { m_framing.remove(handle); });
-                }
-            }
-        } else if (event->type() == QEvent::Expose) {
-            auto *handle = qobject_cast<QWindow *>(watched);
-            if (handle && handle->isExposed() && m_framing.contains(handle)) {
-                const QPointer<QWidget> w = m_framing.take(handle);
-                handle->removeEventFilter(this);
-                disconnect(handle, &QObject::destroyed, this, nullptr);
-                if (w && w->isWindow() && w->windowHandle() == handle)
-                    fitToScreen(w);
-            }
+        switch (event->type()) {
+        case QEvent::Show:
+            if (watched->isWidgetType())
+                shown(static_cast<QWidget *>(watched));
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Expose:
+            if (auto *handle = qobject_cast<QWindow *>(watched))
+                frameMayHaveChanged(handle);
+            break;
+        default:
+            break;
         }
         return QObject::eventFilter(watched, event);
     }
 
+    // An X11 window manager tells a new or changed frame only by a property of
+    // the window (_NET_FRAME_EXTENTS), which Qt reads without an event of its
+    // own: any property change of a followed window has its frame looked at
+    // once Qt has taken the change in.
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override {
+        constexpr unsigned char kPropertyNotify = 28;
+        if (eventType != "xcb_generic_event_t" || !message)
+            return false;
+        const auto *bytes = static_cast<const unsigned char *>(message);
+        if ((bytes[0] & 0x7f) != kPropertyNotify)
+            return false;
+        quint32 changed = 0;
+        std::memcpy(&changed, bytes + 4, sizeof changed);
+        for (auto it = m_handles.cbegin(); it != m_handles.cend(); ++it) {
+            if (it.key()->handle() && it.key()->winId() == WId(changed)) {
+                const QPointer<QWindow> handle = it.key();
+                QTimer::singleShot(0, this, [this, handle] {
+                    if (handle)
+                        frameMayHaveChanged(handle);
+                });
+                break;
+            }
+        }
+        return false;
+    }
+
 private:
     using QObject::QObject;
-    QHash<QWindow *, QPointer<QWidget>> m_framing;
+
+    struct Followed {
+        bool fits = false;
+        bool guessed = false;
+        QPoint frameAt;
+        QMargins frame;  // the frame it was last checked with
+    };
+
+    Followed &follow(QWidget *window) {
+        if (!m_followed.contains(window)) {
+            window->installEventFilter(this);
+            connect(window, &QObject::destroyed, this, [this, window] { m_followed.remove(window); });
+        }
+        return m_followed[window];
+    }
+
+    // The platform window comes with the first show and goes with a new parent.
+    void followHandle(QWidget *window) {
+        QWindow *handle = window->windowHandle();
+        if (!handle || m_handles.value(handle) == window)
+            return;
+        m_handles.insert(handle, window);
+        m_followed[window].frame = QMargins();
+        handle->installEventFilter(this);
+        connect(handle, &QObject::destroyed, this, [this, handle] { m_handles.remove(handle); });
+    }
+
+    void shown(QWidget *w) {
+        const auto it = m_followed.find(w);
+        if (it == m_followed.end() || !w->isWindow())
+            return;
+        if (it->fits)
+            fitToScreen(w);
+        followHandle(w);
+        // Framed already (shown before, or a window system that frames at once).
+        if (QWindow *handle = w->windowHandle())
+            frameMayHaveChanged(handle);
+    }
+
+    void frameMayHaveChanged(QWindow *handle) {
+        const QPointer<QWidget> w = m_handles.value(handle);
+        if (!w || !w->isWindow() || w->windowHandle() != handle || !w->isVisible())
+            return;
+        const QMargins frame = reportedFrame(w);
+        const auto it = m_followed.find(w);
+        if (frame.isNull() || it == m_followed.end() || it->frame == frame)
+            return;
+        it->frame = frame;
+        lastFrameSeen() = frame;
+        // The widget keeps the frame it read at the last move or resize of its
+        // platform window, for its pos() and frameGeometry(); a frame that came
+        // without one reaches it with this one.
+        QMoveEvent refresh(handle->position(), handle->position());
+        QCoreApplication::sendEvent(handle, &refresh);
+        if (!w || !m_followed.contains(w))
+            return;
+        const QRect area = screenArea(w);
+        if (m_followed[w].fits)
+            fitToScreen(w);
+        else if (const auto at = placeToTake(w))
+            placeFrame(w, *at, area);
+        if (!w)
+            return;
+        // Whoever placed it, the frame as it is drawn now lies on the area.
+        const QRect now = frameRect(w);
+        if (placeOnScreen(now.topLeft(), now.size(), area) != now.topLeft())
+            placeFrame(w, now.topLeft(), area);
+    }
+
+    QHash<const QWidget *, Followed> m_followed;
+    QHash<QWindow *, QPointer<QWidget>> m_handles;
 };
 
 QSize leastSize(const QWidget *w) { return w->minimumSize().expandedTo(w->minimumSizeHint()); }
@@ -170,11 +321,9 @@ QRect screenArea(const QWidget *window) {
 
 void setScreenArea(const QRect &area) { pretendedArea() = area; }
 
-// The frame the window system reported for the window; none while it has not
-// framed it (not yet shown, or just shown).
-QMargins reportedFrame(const QWidget *window) {
-    const QWindow *handle = window->windowHandle();
-    return handle ? handle->frameMargins() : QMargins();
+void setReportedFrames(std::function<QMargins(const QWidget *)> frames) {
+    pretendedFrames() = std::move(frames);
+    lastFrameSeen() = QMargins();
 }
 
 QMargins windowFrame(const QWidget *window) {
@@ -204,6 +353,12 @@ QMargins windowFrame(const QWidget *window) {
     return {4, std::max(2 * line, titleBar) + 4, 4, 4};
 }
 
+QRect frameRect(const QWidget *window) {
+    if (!window)
+        return {};
+    return clientArea(window).marginsAdded(windowFrame(window));
+}
+
 QSize roomOnScreen(const QMargins &frame, const QRect &area) {
     return {std::max(0, area.width() - frame.left() - frame.right()),
             std::max(0, area.height() - frame.top() - frame.bottom())};
@@ -225,14 +380,24 @@ QRect clientOnScreen(QPoint frameTopLeft, QSize clientSize, const QMargins &fram
 void placeFrame(QWidget *window, QPoint frameTopLeft, const QRect &area) {
     if (!window)
         return;
+    // The window system lays out a maximised or full-screen window.
+    if (window->isWindow() && (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
     const QMargins frame = windowFrame(window);
     const QRect client = clientOnScreen(frameTopLeft, window->size(), frame, area);
-    // A window framed already, or not shown yet, is moved by its frame: the
-    // window system puts the frame where asked.
-    if (!reportedFrame(window).isNull() || !window->isVisible() || frame.isNull())
-        window->move(client.topLeft() - QPoint(frame.left(), frame.top()));
-    else
+    const QPoint frameAt = client.topLeft() - QPoint(frame.left(), frame.top());
+    if (!window->isWindow() || !window->testAttribute(Qt::WA_WState_Created)) {
+        // A window not created yet: the window system puts the frame where
+        // asked when it creates it.
+        window->move(frameAt);
+    } else {
+        // By its client area: QWidget::move takes a frame position, but with
+        // the frame the widget read at its last move, which may be none yet
+        // or another than the one the window system draws now.
         window->setGeometry(client);
+    }
+    if (window->isWindow())
+        ScreenGuard::instance().placed(window, frameAt, reportedFrame(window).isNull() && !undecorated(window));
 }
 
 void fitToScreen(QWidget *window) {
@@ -256,14 +421,24 @@ void fitToScreen(QWidget *window) {
     const bool capped = size != window->size();
     if (capped)
         window->resize(size);
-    if (!capped && !window->testAttribute(Qt::WA_Moved))
-        return;  // the window system places it
     const QSize frameSize = size.grownBy(frame);
+    if (const auto planned = ScreenGuard::instance().placeToTake(window)) {
+        // Placed while its frame was a guess: by the frame now known, or
+        // again if it no longer fits where it was put.
+        if (!reportedFrame(window).isNull() || placeOnScreen(*planned, frameSize, area) != *planned)
+            placeFrame(window, *planned, area);
+        return;
+    }
+    if (!window->testAttribute(Qt::WA_Moved)) {
+        if (capped)  // else the window system places it
+            placeFrame(window, area.topLeft() + QPoint((area.width() - frameSize.width()) / 2,
+                                                       (area.height() - frameSize.height()) / 2),
+                       area);
+        return;
+    }
     // Where the frame lies: a window not framed yet tells only its client area's place.
-    QPoint at = window->geometry().topLeft() - QPoint(frame.left(), frame.top());
-    if (!window->testAttribute(Qt::WA_Moved))
-        at = area.topLeft() + QPoint((area.width() - frameSize.width()) / 2, (area.height() - frameSize.height()) / 2);
-    if (placeOnScreen(at, frameSize, area) != at || !window->testAttribute(Qt::WA_Moved))
+    const QPoint at = clientArea(window).topLeft() - QPoint(frame.left(), frame.top());
+    if (placeOnScreen(at, frameSize, area) != at)
         placeFrame(window, at, area);
 }
 

@@ -8,6 +8,7 @@
 #include "kxImageList.h"
 #include "kxMdiPanel.h"
 #include "kxPrompter.h"
+#include "kxScreen.h"
 #include "kxTwips.h"
 
 #include <QCloseEvent>
@@ -196,7 +197,7 @@ bool frmAbout::layoutFor(const QSize &outerTwips, Layout *out) {
 void frmAbout::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
     Layout l;
-    const QSize outer = frameGeometry().size();
+    const QSize outer = frameRect(this).size();
     if (isMinimized() || !layoutFor(QSize(pixelsToTwips(outer.width()), pixelsToTwips(outer.height())), &l))
         return;
     const auto place = [](QWidget *w, const QRect &r) { setGeometryTwips(w, r.x(), r.y(), r.width(), r.height()); };

@@ -7,6 +7,7 @@
 #include "kxControls.h"
 #include "kxImageList.h"
 #include "kxPrompter.h"
+#include "kxScreen.h"
 #include "kxTwips.h"
 
 #include <QAction>
@@ -238,7 +239,9 @@ void LogConsole::showCentred() {
     w->showNormal();
     if (QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen()) {
         const QRect s = screen->geometry();
-        w->move(s.left() + s.width() / 2 - w->width() / 2, s.top() + s.height() / 2 - w->height() / 2);
+        const QSize outer = frameRect(w).size();
+        placeFrame(w, QPoint(s.left() + s.width() / 2 - outer.width() / 2, s.top() + s.height() / 2 - outer.height() / 2),
+                   screenArea(w));
     }
 }
 

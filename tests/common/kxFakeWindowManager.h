@@ -1,0 +1,61 @@
+#pragma once
+// Stands in for an X11 window manager, which frames a window in its own time:
+// before the window is shown, at its first exposure or after it, and which
+// may change the frame later (another theme, decorations switched). It
+// reports its frame only for the windows it has framed, and the window
+// learns of it only by a move, a resize or an exposure of its platform
+// window, sent in the order a test chooses. The offscreen platform's own
+// frame (its widgets' frameGeometry()) differs from it, as the frame a
+// widget read before its window was framed differs from the real one.
+#include "kxScreen.h"
+
+#include <QCoreApplication>
+#include <QExposeEvent>
+#include <QMoveEvent>
+#include <QRegion>
+#include <QResizeEvent>
+#include <QSet>
+#include <QWidget>
+#include <QWindow>
+
+namespace kx::test {
+
+class FakeWindowManager {
+public:
+    // Edges of at least 2 pixels: the offscreen platform moves a client area
+    // that begins closer than its own frame's edge to the screen's.
+    QMargins frame{3, 20, 3, 5};
+
+    FakeWindowManager() {
+        kx::setReportedFrames([this](const QWidget *w) { return m_framed.contains(w) ? frame : QMargins(); });
+    }
+    ~FakeWindowManager() { kx::setReportedFrames({}); }
+    FakeWindowManager(const FakeWindowManager &) = delete;
+    FakeWindowManager &operator=(const FakeWindowManager &) = delete;
+
+    void frames(const QWidget *w) { m_framed.insert(w); }
+
+    // Where the frame it draws around the window lies.
+    QRect frameOf(const QWidget *w) const { return w->geometry().marginsAdded(frame); }
+
+    static void tell(QWidget *w, QEvent::Type type) {
+        QWindow *handle = w->windowHandle();
+        if (!handle)
+            return;
+        if (type == QEvent::Move) {
+            QMoveEvent e(handle->position(), handle->position());
+            QCoreApplication::sendEvent(handle, &e);
+        } else if (type == QEvent::Resize) {
+            QResizeEvent e(handle->size(), handle->size());
+            QCoreApplication::sendEvent(handle, &e);
+        } else {
+            QExposeEvent e(QRegion(QRect(QPoint(), handle->size())));
+            QCoreApplication::sendEvent(handle, &e);
+        }
+    }
+
+private:
+    QSet<const QWidget *> m_framed;
+};
+
+} // namespace kx::test
