@@ -50,6 +50,10 @@ public:
     // The obstacle of this notice is gone (a port was opened): actions give the
     // notice again when they meet it anew.
     static void obstacleGone(long number);
+    // A frame went out: whatever a notice known by its text refused is no longer
+    // in the way, so a refusal met anew (the same setting broken again, while
+    // an instrument hands its values on) is told again.
+    static void frameWent();
 
 private:
     UserAction *m_outer;

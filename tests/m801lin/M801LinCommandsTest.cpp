@@ -782,3 +782,32 @@ TEST_F(M801LinCommandsTest, WithoutAPortTheInstrumentsSayItOnceUntilAPortOpens) 
     press(129);
     EXPECT_EQ(prompter.msgBoxTexts(), QStringList{box});
 }
+
+// A setting the master refuses, met reading after reading by an instrument
+// that hands its values on, is said once; once a frame went out again (the
+// user mended it), the same setting broken again the same way is said again.
+TEST_F(M801LinCommandsTest, ARefusalTheInstrumentsMeetIsSaidAgainOnceAFrameWentOut) {
+    frmLIN &p = panel();
+    const QString kept = p.txtSyncField->text();
+    const QStringList box{
+        QStringLiteral("Sync Field: Incorrect data: ZZ\ntwo-digit hex byte is expected\nExample: \"5A\"")};
+    auto readings = [this] {
+        for (int i = 0; i < 3; ++i)
+            meterReadout(win(), txt(1129));
+    };
+    for (const char *round : {"first", "broken again after a reading went out"}) {
+        SCOPED_TRACE(round);
+        p.txtSyncField->setText("ZZ");
+        slave->clearRecords();
+        prompter.clear();
+        readings();
+        EXPECT_EQ(prompter.msgBoxTexts(), box);
+        EXPECT_TRUE(slave->received().isEmpty());
+        p.txtSyncField->setText(kept);
+        prompter.clear();
+        readings();
+        EXPECT_TRUE(prompter.msgBoxTexts().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
+        EXPECT_EQ(chip->commands().count("GetFullStatus"), 3);
+        chip->clearRecords();
+    }
+}

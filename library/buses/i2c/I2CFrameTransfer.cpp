@@ -46,6 +46,8 @@ QString clsI2C::FrameTransferStr(const QString &Frame, qint16 BytesToReceive, co
             if (!m_frameFailed) {
                 result = FrameLog::hexBytes(data.mid(n));
                 m_lastTransferOk = m_errCount == 0;
+                if (m_lastTransferOk)
+                    kx::UserAction::frameWent();
             }
         }
     } catch (const kx::Error &e) {

@@ -498,6 +498,8 @@ QString clsLIN::FrameTransferStr(const QString &Frame, const QVariant &FrameTime
             result = FrameTransferArray(data, ft, CalculateParity, cs, Description);
             m_lastFrameSent = m_frameSent;
             m_lastTransferOk = m_frameSent && m_errCount == 0;
+            if (m_lastTransferOk)
+                kx::UserAction::frameWent();
         }
     } catch (const kx::Error &e) {
         const QString text = QStringLiteral("%1:%2").arg(e.number()).arg(e.description());

@@ -16,6 +16,10 @@ QHash<long, quint64> &obstaclesGone() {
     return gone;
 }
 
+// How often a frame went out since the start: the obstacle of every notice
+// known by its text (a refused setting, a failing target) was gone then.
+quint64 g_framesWent = 0;
+
 // Notices known by their text get numbers of their own, below every error number.
 long noticeNumber(const QString &text) {
     static QHash<QString, long> numbers;
@@ -30,7 +34,8 @@ long noticeNumber(const QString &text) {
 } // namespace
 
 bool StandingNotices::firstNotice(long number) {
-    const quint64 gone = obstaclesGone().value(number);
+    // Notices known by their text have numbers below 0.
+    const quint64 gone = obstaclesGone().value(number) + (number < 0 ? g_framesWent : 0);
     const auto given = m_given.constFind(number);
     if (given != m_given.cend() && *given == gone)
         return false;
@@ -76,5 +81,7 @@ bool UserAction::firstNotice(const QString &text) {
 }
 
 void UserAction::obstacleGone(long number) { ++obstaclesGone()[number]; }
+
+void UserAction::frameWent() { ++g_framesWent; }
 
 } // namespace kx
