@@ -1,0 +1,211 @@
+// What the user does with a window the program fitted or placed is kept: a
+// window he moved or resized stays where he left it when the window system
+// moves, resizes or exposes it again, when it is hidden and shown again, and
+// when the window manager's frame changes later; a maximised form stays
+// maximised. Windows deleted while the program follows them leave nothing
+// behind (the sanitizer build watches this).
+#include "kxFakeWindowManager.h"
+#include "kxTestFixture.h"
+
+#include "kxControls.h"
+#include "kxScreen.h"
+
+#include <QApplication>
+#include <QExposeEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
+#include <QWidget>
+#include <QWindow>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QRect kArea(0, 0, 800, 600);
+
+void settle() {
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+// What a window system sends after the user's move or resize, or at a redraw.
+void windowSystemEvents(QWidget *w) {
+    QWindow *handle = w->windowHandle();
+    if (!handle)
+        return;
+    QMoveEvent m(handle->position(), handle->position());
+    QCoreApplication::sendEvent(handle, &m);
+    QResizeEvent r(handle->size(), handle->size());
+    QCoreApplication::sendEvent(handle, &r);
+    QExposeEvent e(QRegion(QRect(QPoint(), handle->size())));
+    QCoreApplication::sendEvent(handle, &e);
+    settle();
+}
+
+// The user drags or resizes the window: the window system changes its platform window.
+void userMoves(QWidget *w, QPoint clientAt) {
+    w->windowHandle()->setPosition(clientAt);
+    settle();
+    windowSystemEvents(w);
+}
+
+void userResizes(QWidget *w, QSize size) {
+    w->windowHandle()->resize(size);
+    settle();
+    windowSystemEvents(w);
+}
+
+class WindowsTheUserArranges : public ::testing::Test {
+protected:
+    QRect testArea = kx::screenArea();
+    void SetUp() override { kx::setScreenArea(kArea); }
+    void TearDown() override { kx::setScreenArea(testArea); }
+};
+
+} // namespace
+
+TEST_F(WindowsTheUserArranges, AMovedOrResizedWindowStaysWhereTheUserLeftIt) {
+    for (bool form : {true, false}) {
+        SCOPED_TRACE(form ? "a form, fitted when shown" : "a window the program placed");
+        QWidget w(nullptr, Qt::Window);
+        if (form)
+            kx::markForm(&w, QStringLiteral("frmArranged"));
+        w.resize(300, 200);
+        kx::placeFrame(&w, QPoint(40, 40), kArea);
+        w.show();
+        settle();
+        windowSystemEvents(&w);
+
+        userMoves(&w, QPoint(260, 230));
+        const QRect moved = w.geometry();
+        EXPECT_EQ(moved.topLeft(), QPoint(260, 230));
+        windowSystemEvents(&w);
+        EXPECT_EQ(w.geometry(), moved);
+
+        userResizes(&w, QSize(250, 150));
+        const QRect resized = w.geometry();
+        EXPECT_EQ(resized.size(), QSize(250, 150));
+        windowSystemEvents(&w);
+        EXPECT_EQ(w.geometry(), resized);
+
+        w.hide();
+        settle();
+        w.show();
+        settle();
+        windowSystemEvents(&w);
+        EXPECT_EQ(w.geometry(), resized);
+    }
+}
+
+// The window manager frames the window after the program placed it, the user
+// moves it, and the frame changes afterwards (another theme): the window stays.
+TEST_F(WindowsTheUserArranges, AFrameThatChangesAfterTheUserMovedTheWindowLeavesItThere) {
+    const struct {
+        const char *name;
+        bool form, placed;
+    } kinds[] = {{"placed window", false, true}, {"placed form", true, true}, {"form", true, false}};
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.name);
+        kx::test::FakeWindowManager wm;
+        QWidget w(nullptr, Qt::Window);
+        if (k.form)
+            kx::markForm(&w, QStringLiteral("frmArranged"));
+        w.resize(300, 200);
+        if (k.placed)
+            kx::placeFrame(&w, QPoint(40, 40), kArea);
+        w.show();
+        settle();
+        wm.tell(&w, QEvent::Move);
+        wm.frames(&w);
+        wm.tell(&w, QEvent::Expose);
+        settle();
+        if (k.placed) {
+            EXPECT_EQ(wm.frameOf(&w).topLeft(), QPoint(40, 40));
+        }
+
+        w.windowHandle()->setPosition(QPoint(300, 250));
+        settle();
+        wm.tell(&w, QEvent::Move);
+        settle();
+        const QRect userAt = w.geometry();
+        EXPECT_EQ(userAt.topLeft(), QPoint(300, 250));
+        wm.frame.setTop(30);
+        wm.tell(&w, QEvent::Expose);
+        settle();
+        EXPECT_EQ(w.geometry(), userAt);
+
+        w.hide();
+        settle();
+        w.show();
+        settle();
+        wm.tell(&w, QEvent::Expose);
+        settle();
+        EXPECT_EQ(w.geometry(), userAt);
+
+        w.windowHandle()->resize(QSize(250, 150));
+        settle();
+        wm.tell(&w, QEvent::Resize);
+        settle();
+        wm.frame.setTop(20);
+        wm.tell(&w, QEvent::Expose);
+        settle();
+        EXPECT_EQ(w.geometry(), QRect(userAt.topLeft(), QSize(250, 150)));
+    }
+}
+
+TEST_F(WindowsTheUserArranges, AMaximisedFormStaysMaximised) {
+    QWidget w(nullptr, Qt::Window);
+    kx::markForm(&w, QStringLiteral("frmArranged"));
+    w.resize(300, 200);
+    w.showMaximized();
+    settle();
+    windowSystemEvents(&w);
+    const QRect maximised = w.geometry();
+    EXPECT_TRUE(w.isMaximized());
+    windowSystemEvents(&w);
+    EXPECT_TRUE(w.isMaximized());
+    EXPECT_EQ(w.geometry(), maximised);
+    w.showNormal();
+    settle();
+    windowSystemEvents(&w);
+    EXPECT_FALSE(w.isMaximized());
+    EXPECT_EQ(w.size(), QSize(300, 200));
+}
+
+// Windows deleted while followed: never shown, deleted at once after their
+// first exposure, deleted later with events of the window system between.
+TEST_F(WindowsTheUserArranges, WindowsDeletedWhileFollowedLeaveNothingBehind) {
+    std::vector<std::unique_ptr<QWidget>> kept;
+    for (int i = 0; i < 12; ++i) {
+        auto w = std::make_unique<QWidget>(nullptr, Qt::Window);
+        if (i % 2)
+            kx::markForm(w.get(), QStringLiteral("frmFollowed%1").arg(i));
+        w->resize(200 + i, 100 + i);
+        kx::placeFrame(w.get(), QPoint(10 * i, 10 * i), kArea);
+        if (i % 3 == 0) {
+            w.reset();
+            continue;
+        }
+        w->show();
+        if (i % 3 == 1) {
+            QExposeEvent e(QRegion(QRect(0, 0, 10, 10)));
+            QCoreApplication::sendEvent(w->windowHandle(), &e);
+            w.release()->deleteLater();
+        } else {
+            kept.push_back(std::move(w));
+        }
+    }
+    settle();
+    for (auto &w : kept)
+        windowSystemEvents(w.get());
+    kept.clear();
+    settle();
+    // A new window, perhaps where one of them was, is placed as asked.
+    QWidget again(nullptr, Qt::Window);
+    again.resize(200, 100);
+    kx::placeFrame(&again, QPoint(100, 100), kArea);
+    again.show();
+    settle();
+    windowSystemEvents(&again);
+    EXPECT_TRUE(kArea.contains(again.geometry()));
+}
