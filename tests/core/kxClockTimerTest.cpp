@@ -143,6 +143,9 @@ TEST_F(ClockTimerTest, HandlerMayDeleteItsTimer) {
 // single shot with 30 ms left fires 30 ms after its release, a periodic one
 // goes on in its rhythm shifted by the hold; holds nest; one started or
 // stopped while held keeps what it was told, counted from the release.
+//
+// On the real clock the hold must come before the first of them is due; a
+// machine too busy to end the first 20 ms wait in time runs the round again.
 TEST_F(ClockTimerTest, HeldTimerWaitsAndGoesOnWhereItStood) {
     for (const bool realClock : {false, true}) {
         SCOPED_TRACE(realClock ? "real clock" : "virtual clock");
@@ -150,57 +153,62 @@ TEST_F(ClockTimerTest, HeldTimerWaitsAndGoesOnWhereItStood) {
             useVirtualClock();
         else
             vclock.reset();
-        ClockTimer single, periodic, startedHeld, stoppedHeld;
-        QList<double> singleAt, periodicAt, startedAt;
-        int stoppedRuns = 0;
-        const double t0 = currentClock().nowMs();
-        auto since = [t0] { return currentClock().nowMs() - t0; };
-        QObject::connect(&single, &ClockTimer::timeout, [&] { singleAt << since(); });
-        QObject::connect(&periodic, &ClockTimer::timeout, [&] { periodicAt << since(); });
-        QObject::connect(&startedHeld, &ClockTimer::timeout, [&] { startedAt << since(); });
-        QObject::connect(&stoppedHeld, &ClockTimer::timeout, [&] { ++stoppedRuns; });
-        single.setSingleShot(true);
-        startedHeld.setSingleShot(true);
-        single.start(50);
-        periodic.start(40);
-        stoppedHeld.start(30);
-        bool never = false;
-        waitUntil([&] { return never; }, 20);
+        for (int attempt = 0;; ++attempt) {
+            ClockTimer single, periodic, startedHeld, stoppedHeld;
+            QList<double> singleAt, periodicAt, startedAt;
+            int stoppedRuns = 0;
+            const double t0 = currentClock().nowMs();
+            auto since = [t0] { return currentClock().nowMs() - t0; };
+            QObject::connect(&single, &ClockTimer::timeout, [&] { singleAt << since(); });
+            QObject::connect(&periodic, &ClockTimer::timeout, [&] { periodicAt << since(); });
+            QObject::connect(&startedHeld, &ClockTimer::timeout, [&] { startedAt << since(); });
+            QObject::connect(&stoppedHeld, &ClockTimer::timeout, [&] { ++stoppedRuns; });
+            single.setSingleShot(true);
+            startedHeld.setSingleShot(true);
+            single.start(50);
+            periodic.start(40);
+            stoppedHeld.start(30);
+            bool never = false;
+            waitUntil([&] { return never; }, 20);
+            if (realClock && since() >= 25 && attempt < 20)
+                continue;  // stoppedHeld was about to fire before the hold
 
-        for (ClockTimer *t : {&single, &periodic, &startedHeld, &stoppedHeld})
-            t->hold();
-        single.hold();  // nested
-        startedHeld.start(10);
-        stoppedHeld.stop();
-        waitUntil([&] { return never; }, 200);
-        EXPECT_TRUE(singleAt.isEmpty());
-        EXPECT_TRUE(periodicAt.isEmpty());
-        EXPECT_TRUE(startedAt.isEmpty());
-        EXPECT_TRUE(single.isActive());
-        EXPECT_TRUE(single.isHeld());
-        EXPECT_EQ(single.dueNs(), -1);
-        for (ClockTimer *t : {&single, &periodic, &startedHeld, &stoppedHeld})
-            t->release();
-        EXPECT_TRUE(single.isHeld());
-        waitUntil([&] { return never; }, 100);
-        EXPECT_TRUE(singleAt.isEmpty()) << "still held once";
-        single.release();
-        waitUntil([&] { return never; }, 100);
+            for (ClockTimer *t : {&single, &periodic, &startedHeld, &stoppedHeld})
+                t->hold();
+            single.hold();  // nested
+            startedHeld.start(10);
+            stoppedHeld.stop();
+            waitUntil([&] { return never; }, 200);
+            EXPECT_TRUE(singleAt.isEmpty());
+            EXPECT_TRUE(periodicAt.isEmpty());
+            EXPECT_TRUE(startedAt.isEmpty());
+            EXPECT_TRUE(single.isActive());
+            EXPECT_TRUE(single.isHeld());
+            EXPECT_EQ(single.dueNs(), -1);
+            for (ClockTimer *t : {&single, &periodic, &startedHeld, &stoppedHeld})
+                t->release();
+            EXPECT_TRUE(single.isHeld());
+            waitUntil([&] { return never; }, 100);
+            EXPECT_TRUE(singleAt.isEmpty()) << "still held once";
+            single.release();
+            waitUntil([&] { return never; }, 100);
 
-        const double released = 220;  // the first release, in ms after t0 (virtual)
-        if (!realClock) {
-            EXPECT_EQ(singleAt, QList<double>({released + 100 + 30}));
-            EXPECT_EQ(periodicAt, QList<double>({released + 20, released + 60, released + 100,
-                                                 released + 140, released + 180}));
-            EXPECT_EQ(startedAt, QList<double>({released + 10}));
-        } else {
-            ASSERT_EQ(singleAt.size(), 1);
-            EXPECT_GE(singleAt[0], released + 100 + 30 - 1);
-            ASSERT_FALSE(periodicAt.isEmpty());
-            EXPECT_GE(periodicAt[0], released + 20 - 1);
-            ASSERT_EQ(startedAt.size(), 1);
-            EXPECT_GE(startedAt[0], released + 10 - 1);
+            const double released = 220;  // the first release, in ms after t0 (virtual)
+            if (!realClock) {
+                EXPECT_EQ(singleAt, QList<double>({released + 100 + 30}));
+                EXPECT_EQ(periodicAt, QList<double>({released + 20, released + 60, released + 100,
+                                                     released + 140, released + 180}));
+                EXPECT_EQ(startedAt, QList<double>({released + 10}));
+            } else {
+                ASSERT_EQ(singleAt.size(), 1);
+                EXPECT_GE(singleAt[0], released + 100 + 30 - 1);
+                ASSERT_FALSE(periodicAt.isEmpty());
+                EXPECT_GE(periodicAt[0], released + 20 - 1);
+                ASSERT_EQ(startedAt.size(), 1);
+                EXPECT_GE(startedAt[0], released + 10 - 1);
+            }
+            EXPECT_EQ(stoppedRuns, 0);
+            break;
         }
-        EXPECT_EQ(stoppedRuns, 0);
     }
 }

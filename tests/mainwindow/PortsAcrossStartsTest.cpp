@@ -102,6 +102,15 @@ protected:
         QCoreApplication::processEvents();
     }
     QString linSettingsFile() const { return tempPath(QStringLiteral(".frmLIN_default.kxC")); }
+    // The user's usual pair: COM1 picked in the I2C master, which is stopped,
+    // and COM2 in the LIN master.
+    void i2cOnCom1LinOnCom2() {
+        click("tbI2C");
+        pick(i2cBox(), 1);
+        click("tbStopI2C");
+        click("tbLIN");
+        pick(linBox(), 2);
+    }
 };
 
 const QString kAlreadyOpen = QStringLiteral("Port already open");
@@ -126,26 +135,14 @@ TEST_F(PortsAcrossStartsTest, TheLinMastersPortOpensAgain) {
 }
 
 TEST_F(PortsAcrossStartsTest, BothMastersOnTheirOwnPortsBothComeBack) {
-    session([&] {
-        click("tbI2C");
-        pick(i2cBox(), 1);
-        click("tbStopI2C");
-        click("tbLIN");
-        pick(linBox(), 2);
-    });
+    session([&] { i2cOnCom1LinOnCom2(); });
     expectAtStart(1, 2);
 }
 
 // A start on which the ports did not open (the adapter unplugged) changes
 // nothing: the next start with the adapter opens them again.
 TEST_F(PortsAcrossStartsTest, PortsThatDidNotOpenAtAStartAreTriedAgainAtTheNext) {
-    session([&] {
-        click("tbI2C");
-        pick(i2cBox(), 1);
-        click("tbStopI2C");
-        click("tbLIN");
-        pick(linBox(), 2);
-    });
+    session([&] { i2cOnCom1LinOnCom2(); });
     unplug();
     session([&] {
         EXPECT_EQ(i2cPort(), 0);
@@ -175,13 +172,7 @@ TEST_F(PortsAcrossStartsTest, ATargetChangeKeepsThePort) {
 
 // "None" in the master's own box gives the port up.
 TEST_F(PortsAcrossStartsTest, NoneInAMastersBoxGivesItsPortUp) {
-    session([&] {
-        click("tbI2C");
-        pick(i2cBox(), 1);
-        click("tbStopI2C");
-        click("tbLIN");
-        pick(linBox(), 2);
-    });
+    session([&] { i2cOnCom1LinOnCom2(); });
     session([&] {
         click("tbI2C");
         pick(i2cBox(), 0);
@@ -320,13 +311,7 @@ TEST_F(PortsAcrossStartsTest, APickOfThePortTheLinMasterHoldsLeavesItTheLinMaste
 // could not; its file goes on naming the port, as for any start on which it
 // did not open.
 TEST_F(PortsAcrossStartsTest, APortBothFilesNameOpensForOneMasterWithOneBox) {
-    session([&] {
-        click("tbI2C");
-        pick(i2cBox(), 1);
-        click("tbStopI2C");
-        click("tbLIN");
-        pick(linBox(), 2);
-    });
+    session([&] { i2cOnCom1LinOnCom2(); });
     setSettingsLines(linSettingsFile(), QStringLiteral("cmbPort"),
                      {QStringLiteral("Text=\"COM1\""), QStringLiteral("ListIndex=1")});
     expectAtStart(1, 0, {kAlreadyOpen});
