@@ -256,31 +256,40 @@ bool kxMainMDI::stayForLoggings() {
                kx::vbOKCancel, QStringLiteral("Save loggings on Exit.")) == kx::vbOK;
 }
 
-// A GPIB call lower on the stack (a read waiting for its instrument) returns
-// before the core and the rack go; its time-out bounds the wait.
+// A GPIB call lower on the stack (a read waiting for its instrument), a
+// commander's transfer or player, a frame of the LIN master or its panel's
+// "Data transfer": each waits with events running, and returns before what it
+// uses goes. A time-out bounds each wait.
 static bool gpibCallRunning(const clsGPIBCore *core, const colGPIBDevices *rack) {
     return (core && core->runningCalls().any()) || (rack && rack->runningCalls().any());
 }
 
+bool kxMainMDI::somethingWaits() const {
+    if (gpibCallRunning(mvarGPIBCore.get(), mvarGPIBDevices.get()) || (mvarLin && mvarLin->IsBusy()))
+        return true;
+    for (kxCommander *cmd : {mvarCmdI2C.data(), mvarCmdLiN.data()})
+        if (cmd && cmd->IsBusy())
+            return true;
+    return false;
+}
+
 bool kxMainMDI::deferWhileBusy() {
-    bool busy = gpibCallRunning(mvarGPIBCore.get(), mvarGPIBDevices.get());
-    for (kxCommander *cmd : {mvarCmdI2C.data(), mvarCmdLiN.data()}) {
-        if (cmd && cmd->IsBusy()) {
-            busy = true;
+    if (!somethingWaits())
+        return false;
+    // What would go on sending after the wait is stopped.
+    for (kxCommander *cmd : {mvarCmdI2C.data(), mvarCmdLiN.data()})
+        if (cmd && cmd->IsBusy())
             cmd->StopPlayer();
-        }
-    }
-    if (busy && !m_deferredEnd.isActive())
+    if (mvarLin)
+        mvarLin->StopSending();
+    if (!m_deferredEnd.isActive())
         m_deferredEnd.start();
-    return busy;
+    return true;
 }
 
 void kxMainMDI::retryDeferredEnd() {
-    if (gpibCallRunning(mvarGPIBCore.get(), mvarGPIBDevices.get()))
+    if (somethingWaits())
         return;
-    for (kxCommander *cmd : {mvarCmdI2C.data(), mvarCmdLiN.data()})
-        if (cmd && cmd->IsBusy())
-            return;
     m_deferredEnd.stop();
     mnukxLib_Exit_Click();
 }

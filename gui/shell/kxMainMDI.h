@@ -173,8 +173,13 @@ private:
 
     bool stayForLoggings();
     bool stayForStop(bool started);
-    // True when a commander is inside a transfer or replay: its players are
-    // asked to stop and the end is retried once it has returned.
+    // True while something lower on the stack waits with events running (a
+    // GPIB call, a commander's transfer or replay, the LIN master's frame or
+    // its panel's click).
+    bool somethingWaits() const;
+    // True when something waits: what would send on after it (the commanders'
+    // players, the LIN master's requests) is asked to stop and the end is
+    // retried once it has returned.
     bool deferWhileBusy();
     void retryDeferredEnd();
     void endProgram();

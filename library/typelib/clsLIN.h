@@ -101,6 +101,14 @@ public:
     // failed before its first byte left. What depends on a frame (the requests
     // that read its answer) goes only after one that went out.
     bool LastFrameSent() const { return m_lastFrameSent; }
+    // True while a frame of the master is under way or an action of its panel
+    // that sends several frames (a "Data transfer" with its requests) runs:
+    // both wait for the bus with events running, and the master may not go
+    // before they have returned.
+    bool IsBusy() const;
+    // The program ends: the panel's action under way sends no more frames
+    // after the one on the bus.
+    void StopSending();
 
     void Show();
     // Saves the panel's controls to its settings file, then hides it.
@@ -166,6 +174,8 @@ private:
     bool m_strBusy = false;
     bool m_lastTransferOk = false;
     bool m_lastFrameSent = false;
+    int m_panelActions = 0;        // actions of the panel under way
+    bool m_sendingStopped = false;  // ... that are to send nothing more
     bool m_frameSent = false;  // the last frame went out on either path
     bool m_comBusy = false;
     bool m_usbBusy = false;

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 using kx::test::bytes;
@@ -163,4 +164,52 @@ TEST_F(LinBoxGoodClickTest, AGoodClickOnTheBoxSendsFrameAndRequests) {
         EXPECT_EQ(t.filter(QStringLiteral(":7D'")).size(), 3);
         EXPECT_TRUE(prompter.msgBoxTexts().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
     }
+}
+
+// While a click waits for the bus the master is busy, so that the program
+// does not take it away meanwhile; asked to stop sending (the program ends),
+// the click sends no request after the frame on the bus.
+class LinBusyDuringClickTest : public LinGoodClickTest, public kx::sim::SimLinSlave::Node {
+protected:
+    QList<bool> busyAtEvents;  // at every header and frame end the slave met
+    int requestHeaders = 0;
+    int stopAt = -1;  // the request whose header stops the sending
+    void seen() { busyAtEvents << lin->IsBusy(); }
+    int frameLength(quint8 id) override { return id == 0x3C ? 2 : 0; }
+    QByteArray response(quint8 id) override {
+        seen();
+        if (id == 0x3D && ++requestHeaders == stopAt)
+            QTimer::singleShot(0, [this] { lin->StopSending(); });
+        return {};
+    }
+    void frameEnded(const kx::sim::SimLinSlave::Frame &) override { seen(); }
+    int headers() const { return slave->received().count(char(0x7D)); }
+};
+
+TEST_F(LinBusyDuringClickTest, TheMasterIsBusyThroughTheClickAndStopsItsRequestsWhenAsked) {
+    slave->setNode(this);
+    EXPECT_FALSE(lin->IsBusy());
+    panel().txtRequestsCount->setText(QStringLiteral("5"));
+    clickTransfer(QStringLiteral("3C 01 02"));
+    EXPECT_EQ(headers(), 5);
+    EXPECT_FALSE(busyAtEvents.isEmpty());
+    EXPECT_FALSE(busyAtEvents.contains(false));
+    EXPECT_FALSE(lin->IsBusy());
+
+    // Stopped inside the second request: the third does not go out, and the
+    // next click sends all of its requests again.
+    busyAtEvents.clear();
+    requestHeaders = 0;
+    stopAt = 2;
+    clickTransfer(QStringLiteral("3C 01 02"));
+    EXPECT_EQ(headers(), 2);
+    EXPECT_FALSE(lin->IsBusy());
+    stopAt = -1;
+    clickTransfer(QStringLiteral("3C 01 02"));
+    EXPECT_EQ(headers(), 5);
+
+    // Stopping with no click under way stops nothing to come.
+    lin->StopSending();
+    clickTransfer(QStringLiteral("3C 01 02"));
+    EXPECT_EQ(headers(), 5);
 }

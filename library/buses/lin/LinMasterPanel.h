@@ -47,6 +47,11 @@ public:
     // stand; if not, the master's box says what refuses it, and nothing is
     // sent or logged.
     virtual bool frameAccepted(qint16 checkSum) = 0;
+    // An action that sends several frames (a click with its requests) begins
+    // or ends; the master is busy in between. sendingStopped: the action is to
+    // send no more frames (the program ends).
+    virtual void actionRunning(bool running) = 0;
+    virtual bool sendingStopped() const = 0;
     // Events of the panel: the serial control's, the close request, a log line
     // of the sequencer.
     virtual void commEvent(int port, int ev, const QByteArray &data) = 0;

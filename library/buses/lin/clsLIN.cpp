@@ -169,6 +169,14 @@ public:
         return false;
     }
 
+    void actionRunning(bool running) override {
+        if (running && m.m_panelActions++ == 0)
+            m.m_sendingStopped = false;
+        else if (!running && m.m_panelActions > 0)
+            --m.m_panelActions;
+    }
+    bool sendingStopped() const override { return m.m_sendingStopped; }
+
     LinTiming &timing() override { return clock; }
     void settingEdited(LinSetting setting, const QString &value) override { text(setting) = value; }
     void sendDummyFramesClicked(bool on) override {
@@ -210,6 +218,13 @@ void clsLIN::releasePanel() {
 }
 
 bool clsLIN::hasPanel() const { return m_panel && mvarfrmLIN; }
+
+bool clsLIN::IsBusy() const { return m_strBusy || m_comBusy || m_usbBusy || m_panelActions > 0; }
+
+void clsLIN::StopSending() {
+    if (m_panelActions > 0)
+        m_sendingStopped = true;
+}
 
 LinMasterPanel &clsLIN::panel() const {
     if (!hasPanel())

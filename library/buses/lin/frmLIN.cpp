@@ -42,6 +42,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSerialPort>
 #include <QShowEvent>
@@ -757,6 +758,15 @@ void frmLIN::cmdLIN_Click() {
     // adds nothing to the list of frames and is told in one box that names
     // what was refused.
     const kx::UserAction action;
+    // The master stays while the click waits for the bus; the program's end
+    // waits for it, and stops its requests.
+    if (m_link)
+        m_link->actionRunning(true);
+    const auto running = qScopeGuard([this] {
+        if (m_link)
+            m_link->actionRunning(false);
+    });
+    const auto stopped = [this] { return !Owner || !m_link || m_link->sendingStopped(); };
     try {
         // A forced checksum that is no hex byte ("ZZ", "0x5A", "100") refuses
         // the click: neither the frame nor its requests go out with another
@@ -803,10 +813,10 @@ void frmLIN::cmdLIN_Click() {
         const bool frameWent = frameBytes.isEmpty() || (Owner && Owner->LastFrameSent());
         if (requests && frameWent) {
             const QString remembered = cmbPatternToSend->currentText();
-            for (int i = 0; i < n && Owner; ++i) {
+            for (int i = 0; i < n && !stopped(); ++i) {
                 // Each request starts once the previous frame's time-out has passed.
-                kx::waitUntil([this] { return !m_link || !m_link->timing().frameTimeoutTimer().isActive(); }, INT_MAX);
-                if (!Owner)
+                kx::waitUntil([&] { return stopped() || !m_link->timing().frameTimeoutTimer().isActive(); }, INT_MAX);
+                if (stopped())
                     break;
                 Owner->FrameTransferStr(txtRequestFrame->text(), engValue(txtFrameTimeout), chkParity->isChecked(),
                                         int(linSum_Omit), QString());
