@@ -27,11 +27,7 @@ protected:
         slave = std::make_unique<sim::SimLinSlave>();
         slave->installOnPort(1);
         slave->setNode(this);
-        saveOptions([](kxgui::frmOptions &o) {
-            o.optToolbar[1]->setChecked(true);
-            o.chkWarnLoggings[0]->setChecked(false);
-            o.chkStartUpTip->setChecked(false);
-        });
+        savePlainOptions();
     }
     void TearDown() override {
         MainWindowTest::TearDown();

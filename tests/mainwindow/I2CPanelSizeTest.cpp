@@ -68,11 +68,7 @@ protected:
 };
 
 TEST_F(I2CPanelSizeTest, FirstShowAndEverySwitchTakeTheSizeOfTheMode) {
-    saveOptions([](kxgui::frmOptions &o) {
-        o.optToolbar[1]->setChecked(true);
-        o.chkWarnLoggings[0]->setChecked(false);
-        o.chkStartUpTip->setChecked(false);
-    });
+    savePlainOptions();
     ASSERT_NO_FATAL_FAILURE(start());
     main->resize(1500, 1300);
     settle();

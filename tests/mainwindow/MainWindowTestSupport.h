@@ -73,6 +73,16 @@ protected:
         dialog.Unload();
     }
 
+    // The options most tests start with: the standard toolbar, no question
+    // about the loggings at the end, no start-up tip.
+    void savePlainOptions() {
+        saveOptions([](kxgui::frmOptions &o) {
+            o.optToolbar[1]->setChecked(true);
+            o.chkWarnLoggings[0]->setChecked(false);
+            o.chkStartUpTip->setChecked(false);
+        });
+    }
+
     void start(bool show = true) {
         main = kxgui::startUp(options());
         ASSERT_TRUE(main);

@@ -31,11 +31,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(com1.isOpen() && com2.isOpen());
         plugIn();
-        saveOptions([](kxgui::frmOptions &o) {
-            o.optToolbar[1]->setChecked(true);
-            o.chkWarnLoggings[0]->setChecked(false);
-            o.chkStartUpTip->setChecked(false);
-        });
+        savePlainOptions();
     }
     void TearDown() override {
         MainWindowTest::TearDown();
