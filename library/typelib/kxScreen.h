@@ -46,15 +46,18 @@ QRect clientOnScreen(QPoint frameTopLeft, QSize clientSize, const QMargins &fram
 // the area, by its client area and the frame as windowFrame knows it. A
 // window placed while its frame was a guess (the window system had not framed
 // it yet) is placed again at the same point once its real frame is reported,
-// whether that comes before or after it is first shown; and whenever the
-// reported frame changes, a placed window whose frame no longer lies on the
-// area is moved onto it: its title bar stays on the screen.
+// whether that comes before or after it is first shown, and its frame is kept
+// on the area: its title bar is on the screen. Later changes of the frame or
+// the place (the user's moves, maximise and restore, a new decoration) are
+// left as the user or the window manager made them.
+// A maximised or full-screen window is left to the window system.
 void placeFrame(QWidget *window, QPoint frameTopLeft, const QRect &area);
 
 // Caps a top-level window to its screen: its size and its minimum size are
 // at most the room on the work area, and a window that was capped, or placed
 // by the program, lies on the area. A window capped while nobody placed it
-// is centred on the area. A form that cannot be smaller than the room gets
+// is centred on the area. A maximised, full-screen or minimised window keeps
+// the size and place the window system gave it. A form that cannot be smaller than the room gets
 // its contents moved into a scroll area that fills it (a main window: its
 // central widget), unless it scrolls them itself.
 void fitToScreen(QWidget *window);
@@ -65,9 +68,10 @@ QSize wholeSizeHint(const QWidget *form);
 // The form scrolls its contents itself when the screen holds it below its
 // minimum size: fitToScreen only caps it.
 void setScrollsOwnContents(QWidget *form);
-// The form fits its screen whenever it is shown as a top-level window, and
-// again whenever the frame the window system reports for it changes, first
-// when it has framed the window (kx::markForm asks this for every form).
+// The form fits its screen whenever the program shows it as a top-level
+// window, and again when the window system first reports the frame it drew
+// around it after that show (kx::markForm asks this for every form). A show
+// by the window system (a window restored from its icon) changes nothing.
 void fitOnShow(QWidget *form);
 
 } // namespace kx

@@ -306,7 +306,8 @@ TEST(ScreenFitRules, WindowsAreCappedAndKeptOnTheWorkArea) {
 // of every window the program fits or places ends where the program put it,
 // on the screen's work area with its title bar: a form capped to the screen
 // and centred, a form placed before it is shown, and a window placed after
-// it is shown. That holds when the frame grows later too.
+// it is shown. A frame that changes later (the window manager's decoration)
+// is the window manager's: the window stays where it was.
 TEST(ScreenFitRules, TitleBarsStayOnTheScreenWhateverOrderTheFrameComesIn) {
     const QRect testArea = kx::screenArea();
     const auto restoreArea = qScopeGuard([&] { kx::setScreenArea(testArea); });
@@ -341,6 +342,7 @@ TEST(ScreenFitRules, TitleBarsStayOnTheScreenWhateverOrderTheFrameComesIn) {
                 }
                 if (kind == Kind::FormPlacedBeforeShown)
                     kx::placeFrame(&w, asked, area);
+                QRect grownFrom;
                 for (const Step step : order.steps) {
                     switch (step) {
                     case Show:
@@ -355,6 +357,9 @@ TEST(ScreenFitRules, TitleBarsStayOnTheScreenWhateverOrderTheFrameComesIn) {
                         wm.frames(&w);
                         break;
                     case Grow:
+                        QCoreApplication::processEvents();
+                        EXPECT_EQ(wm.frameOf(&w).topLeft(), asked) << "before the frame grew";
+                        grownFrom = w.geometry();
                         wm.frame.setTop(40);
                         break;
                     case Move:
@@ -369,6 +374,10 @@ TEST(ScreenFitRules, TitleBarsStayOnTheScreenWhateverOrderTheFrameComesIn) {
                     }
                 }
                 QCoreApplication::processEvents();
+                if (grownFrom.isValid()) {
+                    EXPECT_EQ(w.geometry(), grownFrom);
+                    continue;
+                }
                 const QRect frame = wm.frameOf(&w);
                 EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                                                   << frame.height();

@@ -1,9 +1,9 @@
 // What the user does with a window the program fitted or placed is kept: a
 // window he moved or resized stays where he left it when the window system
 // moves, resizes or exposes it again, when it is hidden and shown again, and
-// when the window manager's frame changes later; a maximised form stays
-// maximised. Windows deleted while the program follows them leave nothing
-// behind (the sanitizer build watches this).
+// when the window manager's frame changes later, also when he left it partly
+// off the screen; a maximised form stays maximised. Windows deleted while the
+// program follows them leave nothing behind (the sanitizer build watches this).
 #include "kxFakeWindowManager.h"
 #include "kxTestFixture.h"
 
@@ -150,6 +150,62 @@ TEST_F(WindowsTheUserArranges, AFrameThatChangesAfterTheUserMovedTheWindowLeaves
         wm.tell(&w, QEvent::Expose);
         settle();
         EXPECT_EQ(w.geometry(), QRect(userAt.topLeft(), QSize(250, 150)));
+    }
+}
+
+// The user leaves a window partly off the screen: it stays there when the
+// window manager changes its frame, when it is minimised and restored, and
+// when it is maximised and restored; only the program's own show puts it
+// back on the screen.
+TEST_F(WindowsTheUserArranges, AWindowLeftPartlyOffTheScreenStaysThere) {
+    for (bool form : {true, false}) {
+        SCOPED_TRACE(form ? "a form, fitted when shown" : "a window the program placed");
+        kx::test::FakeWindowManager wm;
+        QWidget w(nullptr, Qt::Window);
+        if (form)
+            kx::markForm(&w, QStringLiteral("frmArranged"));
+        w.resize(300, 200);
+        kx::placeFrame(&w, QPoint(40, 40), kArea);
+        w.show();
+        settle();
+        wm.frames(&w);
+        wm.tell(&w, QEvent::Expose);
+        settle();
+        ASSERT_EQ(wm.frameOf(&w).topLeft(), QPoint(40, 40));
+
+        userMoves(&w, QPoint(650, 480));
+        const QRect userAt = w.geometry();
+        ASSERT_EQ(userAt.topLeft(), QPoint(650, 480));
+        ASSERT_FALSE(kArea.contains(wm.frameOf(&w)));
+
+        wm.frame = QMargins(2, 26, 2, 2);  // another decoration
+        wm.tell(&w, QEvent::Expose);
+        settle();
+        EXPECT_EQ(w.geometry(), userAt) << "after a new frame";
+
+        w.showMinimized();
+        settle();
+        w.showNormal();
+        settle();
+        windowSystemEvents(&w);
+        EXPECT_EQ(w.geometry(), userAt) << "after minimised";
+
+        w.showMaximized();
+        settle();
+        wm.frame = QMargins(0, 19, 0, 0);  // maximised without borders
+        windowSystemEvents(&w);
+        w.showNormal();
+        settle();
+        wm.frame = QMargins(2, 26, 2, 2);
+        windowSystemEvents(&w);
+        EXPECT_EQ(w.geometry(), userAt) << "after maximised";
+
+        w.hide();
+        settle();
+        w.show();
+        settle();
+        windowSystemEvents(&w);
+        EXPECT_TRUE(kArea.contains(wm.frameOf(&w))) << "shown again by the program";
     }
 }
 

@@ -76,11 +76,16 @@ QRect clientArea(const QWidget *window) {
 }
 
 // Follows the top-level windows that fit the screen or that the program
-// placed: a form fits its screen when it is shown; each is checked again
-// whenever the frame the window system reports for it changes (known only
-// once it has framed the window, which may come before or after the first
-// exposure, and which may change later). A place chosen while the frame was
-// a guess is taken again by the real frame.
+// placed. A form fits its screen when the program shows it. Whatever the
+// program did to a window (showed, fitted or placed it) while the window
+// system had not framed it yet was done on a guessed frame: the first frame
+// it reports (at a move, a resize, an exposure or an X11 property change,
+// before or after the first exposure) takes the program's place again, and
+// the frame is kept on the work area. After that, what the user or the window
+// manager does to the window (moves, resizes, maximises and restores it,
+// minimises it, leaves it partly off the screen, changes its decoration) is
+// theirs: the guard changes nothing until the program shows or places the
+// window again.
 class ScreenGuard final : public QObject, public QAbstractNativeEventFilter {
 public:
     static ScreenGuard &instance() {
@@ -103,6 +108,8 @@ public:
         Followed &f = follow(window);
         f.frameAt = frameAt;
         f.guessed = guessed;
+        if (guessed)
+            f.awaitingFrame = true;
         followHandle(window);
     }
 
@@ -118,7 +125,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         switch (event->type()) {
         case QEvent::Show:
-            if (watched->isWidgetType())
+            // A spontaneous show is the window system's: a window restored
+            // from its icon is left where the user had it.
+            if (watched->isWidgetType() && !event->spontaneous())
                 shown(static_cast<QWidget *>(watched));
             break;
         case QEvent::Move:
@@ -164,9 +173,12 @@ private:
 
     struct Followed {
         bool fits = false;
+        // Placed by the program on a guessed frame: frameAt is its place.
         bool guessed = false;
+        // Shown, fitted or placed by the program on a guessed frame: the
+        // first frame reported finishes what the program did.
+        bool awaitingFrame = false;
         QPoint frameAt;
-        QMargins frame;  // the frame it was last checked with
     };
 
     Followed &follow(QWidget *window) {
@@ -183,7 +195,6 @@ private:
         if (!handle || m_handles.value(handle) == window)
             return;
         m_handles.insert(handle, window);
-        m_followed[window].frame = QMargins();
         handle->installEventFilter(this);
         connect(handle, &QObject::destroyed, this, [this, handle] { m_handles.remove(handle); });
     }
@@ -192,30 +203,41 @@ private:
         const auto it = m_followed.find(w);
         if (it == m_followed.end() || !w->isWindow())
             return;
+        it->awaitingFrame = true;
         if (it->fits)
             fitToScreen(w);
         followHandle(w);
-        // Framed already (shown before, or a window system that frames at once).
-        if (QWindow *handle = w->windowHandle())
-            frameMayHaveChanged(handle);
+        // Framed already (shown before, or a window system that frames at
+        // once): looked at once the platform window is shown too, which comes
+        // after this event and takes the widget's place.
+        if (QWindow *handle = w->windowHandle()) {
+            QTimer::singleShot(0, this, [this, handle = QPointer<QWindow>(handle)] {
+                if (handle)
+                    frameMayHaveChanged(handle);
+            });
+        }
     }
 
     void frameMayHaveChanged(QWindow *handle) {
         const QPointer<QWidget> w = m_handles.value(handle);
         if (!w || !w->isWindow() || w->windowHandle() != handle || !w->isVisible())
             return;
-        const QMargins frame = reportedFrame(w);
         const auto it = m_followed.find(w);
-        if (frame.isNull() || it == m_followed.end() || it->frame == frame)
+        if (it == m_followed.end() || !it->awaitingFrame)
             return;
-        it->frame = frame;
-        lastFrameSeen() = frame;
+        const QMargins frame = reportedFrame(w);
+        if (frame.isNull())
+            return;
+        it->awaitingFrame = false;
         // The widget keeps the frame it read at the last move or resize of its
         // platform window, for its pos() and frameGeometry(); a frame that came
         // without one reaches it with this one.
         QMoveEvent refresh(handle->position(), handle->position());
         QCoreApplication::sendEvent(handle, &refresh);
         if (!w || !m_followed.contains(w))
+            return;
+        // A window the user maximised or minimised meanwhile is the window manager's.
+        if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
             return;
         const QRect area = screenArea(w);
         if (m_followed[w].fits)
@@ -417,6 +439,10 @@ void fitToScreen(QWidget *window) {
     }
     if (window->minimumWidth() > room.width() || window->minimumHeight() > room.height())
         window->setMinimumSize(window->minimumSize().boundedTo(room));
+    // The window system sizes and places a maximised, full-screen or minimised
+    // window, and gives it back its own size and place when it is restored.
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
     const QSize size = window->size().boundedTo(room);
     const bool capped = size != window->size();
     if (capped)
