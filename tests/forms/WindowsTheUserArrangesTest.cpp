@@ -55,6 +55,17 @@ void userResizes(QWidget *w, QSize size) {
     windowSystemEvents(w);
 }
 
+// The program places a window of 300x200 at 40,40 and shows it; a form is
+// fitted to the screen when shown too.
+void showPlaced(QWidget &w, bool form) {
+    if (form)
+        kx::markForm(&w, QStringLiteral("frmArranged"));
+    w.resize(300, 200);
+    kx::placeFrame(&w, QPoint(40, 40), kArea);
+    w.show();
+    settle();
+}
+
 class WindowsTheUserArranges : public ::testing::Test {
 protected:
     QRect testArea = kx::screenArea();
@@ -68,12 +79,7 @@ TEST_F(WindowsTheUserArranges, AMovedOrResizedWindowStaysWhereTheUserLeftIt) {
     for (bool form : {true, false}) {
         SCOPED_TRACE(form ? "a form, fitted when shown" : "a window the program placed");
         QWidget w(nullptr, Qt::Window);
-        if (form)
-            kx::markForm(&w, QStringLiteral("frmArranged"));
-        w.resize(300, 200);
-        kx::placeFrame(&w, QPoint(40, 40), kArea);
-        w.show();
-        settle();
+        showPlaced(w, form);
         windowSystemEvents(&w);
 
         userMoves(&w, QPoint(260, 230));
@@ -162,12 +168,7 @@ TEST_F(WindowsTheUserArranges, AWindowLeftPartlyOffTheScreenStaysThere) {
         SCOPED_TRACE(form ? "a form, fitted when shown" : "a window the program placed");
         kx::test::FakeWindowManager wm;
         QWidget w(nullptr, Qt::Window);
-        if (form)
-            kx::markForm(&w, QStringLiteral("frmArranged"));
-        w.resize(300, 200);
-        kx::placeFrame(&w, QPoint(40, 40), kArea);
-        w.show();
-        settle();
+        showPlaced(w, form);
         wm.frames(&w);
         wm.tell(&w, QEvent::Expose);
         settle();
