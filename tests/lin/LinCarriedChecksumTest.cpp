@@ -319,3 +319,35 @@ TEST_F(LinCarriedChecksumTest, TheMasterRefusesAFrameOnlyForWhatItCarries) {
         {"3C 01 02", 0x5A, "55", {}, {QStringLiteral("5a 10 01 3c 01 02 5a")}, 0},
     });
 }
+
+// A dummy frame of no bytes puts nothing on the serial bus, the sync byte
+// included: the Sync Field does not refuse it, the dummy frames stay on, and
+// the user's frames after it are logged as ever, not taken for a dummy frame's.
+TEST_F(LinCarriedChecksumTest, AnEmptyDummyFrameSendsNothingAndRefusesNothing) {
+    startOn(false);
+    frmLIN &p = panel();
+    p.txtFrameTimeout->setText(QStringLiteral("20"));
+    p.txtDummyInterval->setText(QStringLiteral("100"));
+    p.txtDummyFrame->setText(QString());
+    for (const char *sync : {"ZZ", "55"}) {
+        SCOPED_TRACE(sync);
+        p.txtSyncField->setText(QLatin1String(sync));
+        slave->clearRecords();
+        prompter.clear();
+        lin->setSendDummyFrames(true);
+        idle(500);
+        EXPECT_TRUE(prompter.msgBoxTexts().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
+        EXPECT_TRUE(p.chkSendDummyFrames->isChecked());
+        EXPECT_TRUE(slave->received().isEmpty()) << slave->received().toHex(' ').toStdString();
+        EXPECT_FALSE(p.DummyActive());
+
+        p.txtSyncField->setText(QStringLiteral("55"));
+        p.commandList().clear();
+        events.clear();
+        sendFrame(QStringLiteral("3C 01 02"), linSum_Calculate, false);
+        idle(100);
+        EXPECT_EQ(logLines().filter(QStringLiteral("T<:")), QStringList{QStringLiteral("T<:3C 01 02 FC't")});
+        EXPECT_FALSE(events.filter(QStringLiteral(":3C 01 02 FC't")).isEmpty()) << events.join('|').toStdString();
+        lin->setSendDummyFrames(false);
+    }
+}

@@ -913,10 +913,14 @@ void clsLIN::onDummyFrame() {
         quint8 sync = 0;
         if (!frameOk)
             return refuseDummyFrames(dummyRefused);
-        if (!UtiLib::ReadHexByte(m_link->syncField, &sync))
-            return refuseDummyFrames(UtiLib::HexByteRefusal(QStringLiteral("Sync Field"), m_link->syncField));
-        sent = true;
-        FrameTransferStr(text, m_link->ftMs(), false, int(linSum_Omit), QString());
+        // A dummy frame of no bytes puts nothing on the bus, not even the sync
+        // byte: nothing refuses it, and no frame of it is under way.
+        if (!bytes.isEmpty()) {
+            if (!UtiLib::ReadHexByte(m_link->syncField, &sync))
+                return refuseDummyFrames(UtiLib::HexByteRefusal(QStringLiteral("Sync Field"), m_link->syncField));
+            sent = true;
+            FrameTransferStr(text, m_link->ftMs(), false, int(linSum_Omit), QString());
+        }
     } else if (m_itemUsb) {
         // The tokens as the frame reader takes them, commas and runs of
         // separators alike, so that both paths read the same frame.
