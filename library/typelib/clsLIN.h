@@ -78,7 +78,8 @@ public:
     void WriteArray(const QByteArray &Data);
 
     // One frame, identifier first. CheckSum: linSum_Calculate, linSum_Omit or a
-    // forced checksum byte. The result is the received text ("XX XX"), empty
+    // forced checksum byte; one that is no byte refuses only a frame that
+    // carries it (LinFrame::carriesChecksum). The result is the received text ("XX XX"), empty
     // when nothing was received, the call failed or another transfer runs.
     QString FrameTransfer(qint32 FrameTimeout, bool CalculateParity, qint16 CheckSum,
                           const QString &Description, QVariantList &Data);

@@ -25,6 +25,13 @@ int AnswerLength(quint8 id);
 // The first (or, fromEnd, the last) count bytes as "XX XX ...".
 QString FormatDataBytes(const QByteArray &data, int count, bool fromEnd = false);
 
+// Whether a frame of frameLength bytes (identifier and data) puts the checksum
+// it is given on the bus. On the serial path every frame does, a lone
+// identifier too; the interface box sends a lone identifier as a header whose
+// answer, checksum and all, comes from the slave. A frame that carries none is
+// not refused for its checksum.
+bool carriesChecksum(int frameLength, bool box);
+
 // What one frame puts on the bus after the sync byte.
 struct Plan {
     QByteArray bytes;        // identifier, data and the checksum byte when one is sent

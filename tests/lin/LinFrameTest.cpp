@@ -91,6 +91,17 @@ TEST(LinFrameRules, WhatAFramePutsOnTheBus) {
     EXPECT_EQ(FormatDataBytes(bytes({0x3c}), 5), QStringLiteral("3C"));
 }
 
+// Whether a frame carries the checksum it is given: on the serial path the
+// planner puts a forced checksum after every frame of at least one byte; the
+// box sends an identifier alone as a header, without one.
+TEST(LinFrameRules, WhichFramesCarryAChecksum) {
+    for (int length = 0; length <= 3; ++length) {
+        const QByteArray frame = bytes({0x3C, 0x01, 0x02}).left(length);
+        EXPECT_EQ(carriesChecksum(length, false), planFrame(frame, 0x5A).bytes.size() > frame.size()) << length;
+        EXPECT_EQ(carriesChecksum(length, true), length >= 2) << length;
+    }
+}
+
 // The bus read back after a break: 00 (the break), 55 (sync), identifier, data, checksum.
 TEST(LinReceiverAssembly, SameFrameWhateverTheChunking) {
     const QByteArray bus = bytes({0x00, 0x55, 0x7D, 0x00, 0x22, 0x33, 0xAA});

@@ -45,6 +45,8 @@ QString FormatDataBytes(const QByteArray &data, int count, bool fromEnd) {
     return parts.join(QLatin1Char(' '));
 }
 
+bool carriesChecksum(int frameLength, bool box) { return frameLength >= (box ? 2 : 1); }
+
 Plan planFrame(const QByteArray &frame, qint16 checkSum) {
     Plan plan;
     plan.bytes = frame;

@@ -118,11 +118,14 @@ public:
             m.m_panel->showSetting(setting, value);
     }
 
-    // The first setting that refuses a frame with this checksum: the forced
-    // checksum and, on the serial path, the Sync Field and the break and pause
-    // that their boxes count.
-    FrameRefusal frameRefusal(qint16 checkSum, bool serial) const {
+    // The first setting that refuses a frame of frameLength bytes with this
+    // checksum: the forced checksum when the frame carries it and, on the
+    // serial path, the Sync Field and the break and pause that their boxes
+    // count. A frame of no bytes puts nothing on the bus: nothing refuses it.
+    FrameRefusal frameRefusal(qint16 checkSum, int frameLength, bool serial) const {
         FrameRefusal r;
+        if (frameLength <= 0)
+            return r;
         auto refuseNumber = [&r](const QString &label, const QString &text, const std::function<void()> &convert) {
             try {
                 convert();
@@ -132,7 +135,7 @@ public:
                 r.what = label + QStringLiteral(": ") + text;
             }
         };
-        if (isForcedChecksumOutOfRange(checkSum)) {
+        if (LinFrame::carriesChecksum(frameLength, !serial) && isForcedChecksumOutOfRange(checkSum)) {
             r.number = kx::errOverflow;
             r.description = kx::Error::runtimeDescription(kx::errOverflow);
             r.what = QStringLiteral("CheckSum: ") + QString::number(checkSum);
@@ -157,9 +160,13 @@ public:
         return r;
     }
 
-    bool frameAccepted(qint16 checkSum) override {
-        const bool serial = m.m_linTargetCurrent == lintarget_COM;
-        const FrameRefusal r = frameRefusal(checkSum, serial);
+    bool serialPath() const { return m.m_linTargetCurrent == lintarget_COM; }
+    bool carriesChecksum(int frameLength) const override {
+        return LinFrame::carriesChecksum(frameLength, !serialPath());
+    }
+    bool frameAccepted(qint16 checkSum, int frameLength) override {
+        const bool serial = serialPath();
+        const FrameRefusal r = frameRefusal(checkSum, frameLength, serial);
         if (!r.refused())
             return true;
         if (!r.message.isEmpty())
@@ -580,12 +587,10 @@ QString clsLIN::FrameTransferArrayUSB(QByteArray &Data, qint32 FrameTimeout, boo
     QString refusedFor;
     try {
         panel();
-        if (n > 1) {
-            const FrameRefusal refusal = m_link->frameRefusal(CheckSum, false);
-            if (refusal.number) {
-                refusedFor = refusal.what;
-                throw kx::Error(refusal.number, refusal.description, kSource);
-            }
+        const FrameRefusal refusal = m_link->frameRefusal(CheckSum, n, false);
+        if (refusal.number) {
+            refusedFor = refusal.what;
+            throw kx::Error(refusal.number, refusal.description, kSource);
         }
         if (!mvarUSBRizIra)
             kx::Error::raise(kx::errObjectNotSet, kSource);
@@ -601,7 +606,7 @@ QString clsLIN::FrameTransferArrayUSB(QByteArray &Data, qint32 FrameTimeout, boo
         setPatternToSend(LinFrame::FormatDataBytes(Data, n));
         setPatternReceived(QString());
         m_frameDescription = Description;
-        if (n > 1) {
+        if (LinFrame::carriesChecksum(n, true)) {
             const LinFrame::Plan plan = LinFrame::planFrame(Data, CheckSum);
             Data = plan.bytes;
             m_sentText = plan.sentText;
@@ -618,6 +623,7 @@ QString clsLIN::FrameTransferArrayUSB(QByteArray &Data, qint32 FrameTimeout, boo
             checkBox();
             m_inTransfer = false;
         } else {
+            // An identifier alone is a header: the slave's answer brings its own checksum.
             const quint8 id = quint8(Data.at(0));
             m_sentText = QLatin1Char(' ') + FrameLog::hexByte(id);
             m_inTransfer = true;
@@ -687,10 +693,12 @@ QString clsLIN::FrameTransferArrayCOM(QByteArray &Data, qint32 FrameTimeout, boo
     bool frameOpened = false;
     try {
         LinMasterPanel &p = panel();
-        // A forced checksum that is no byte, a Sync Field that is no byte, and a
-        // break or a pause between characters that its box cannot give, refuse
-        // the frame before anything goes out or any timer starts.
-        const FrameRefusal refusal = m_link->frameRefusal(CheckSum, true);
+        // A forced checksum that is no byte (every frame of at least one byte
+        // carries it), a Sync Field that is no byte, and a break or a pause
+        // between characters that its box cannot give, refuse the frame before
+        // anything goes out or any timer starts. A frame of no bytes sends
+        // nothing and is refused for nothing.
+        const FrameRefusal refusal = m_link->frameRefusal(CheckSum, int(Data.size()), true);
         if (!refusal.message.isEmpty()) {
             tellOnce(refusal.message);
             return QString();
@@ -905,10 +913,14 @@ void clsLIN::onDummyFrame() {
         quint8 sync = 0;
         if (!frameOk)
             return refuseDummyFrames(dummyRefused);
-        if (!UtiLib::ReadHexByte(m_link->syncField, &sync))
-            return refuseDummyFrames(UtiLib::HexByteRefusal(QStringLiteral("Sync Field"), m_link->syncField));
-        sent = true;
-        FrameTransferStr(text, m_link->ftMs(), false, int(linSum_Omit), QString());
+        // A dummy frame of no bytes puts nothing on the bus, not even the sync
+        // byte: nothing refuses it, and no frame of it is under way.
+        if (!bytes.isEmpty()) {
+            if (!UtiLib::ReadHexByte(m_link->syncField, &sync))
+                return refuseDummyFrames(UtiLib::HexByteRefusal(QStringLiteral("Sync Field"), m_link->syncField));
+            sent = true;
+            FrameTransferStr(text, m_link->ftMs(), false, int(linSum_Omit), QString());
+        }
     } else if (m_itemUsb) {
         // The tokens as the frame reader takes them, commas and runs of
         // separators alike, so that both paths read the same frame.

@@ -751,59 +751,64 @@ void frmLIN::InsertWaitms(qint32 WaitMs) { m_cmdList->insertWaitms(WaitMs); }
 // ---- Manual frames ---------------------------------------------------------------------
 
 void frmLIN::cmdLIN_Click() {
-    if (!Owner)
+    if (!Owner || !m_link)
         return;
-    // The frame and its requests are one click: everything they need is
+    // The frame and its requests are one click: everything they will send is
     // checked before anything goes out, so a refused click sends nothing,
     // adds nothing to the list of frames and is told in one box that names
     // what was refused.
     const kx::UserAction action;
     // The master stays while the click waits for the bus; the program's end
     // waits for it, and stops its requests.
-    if (m_link)
-        m_link->actionRunning(true);
+    m_link->actionRunning(true);
     const auto running = qScopeGuard([this] {
         if (m_link)
             m_link->actionRunning(false);
     });
     const auto stopped = [this] { return !Owner || !m_link || m_link->sendingStopped(); };
     try {
-        // A forced checksum that is no hex byte ("ZZ", "0x5A", "100") refuses
-        // the click: neither the frame nor its requests go out with another
-        // checksum in its place.
-        qint32 checkSum = linSum_Omit;
-        if (chkSum->isChecked() && chkForsed->isChecked()) {
-            quint8 forced = 0;
-            if (!UtiLib::ReadHexByte(txtSum->text(), &forced)) {
-                kx::prompter().msgBox(UtiLib::HexByteRefusal(QStringLiteral("Checksum forced to"), txtSum->text()),
-                                      kx::vbOKOnly);
-                return;
-            }
-            checkSum = forced;
-        } else if (chkSum->isChecked()) {
-            checkSum = linSum_Calculate;
-        }
         // A token that is no byte: the reader's box names the text from it on.
         const QString frame = cmbPatternToSend->currentText();
         QByteArray frameBytes;
         if (!UtiLib::ParseHexFrame(frame, frameBytes))
             return;
+        // The checksum boxes are the frame's, when the frame carries a
+        // checksum on the master's path: no frame, or an identifier alone
+        // through the interface box, carries none, and the requests never do.
+        // A forced checksum that is no hex byte ("ZZ", "0x5A", "100") refuses
+        // a click whose frame carries it: neither the frame nor its requests
+        // go out with another checksum in its place.
+        qint32 checkSum = linSum_Omit;
+        if (chkSum->isChecked() && m_link->carriesChecksum(int(frameBytes.size()))) {
+            checkSum = linSum_Calculate;
+            if (chkForsed->isChecked()) {
+                quint8 forced = 0;
+                if (!UtiLib::ReadHexByte(txtSum->text(), &forced)) {
+                    kx::prompter().msgBox(
+                        UtiLib::HexByteRefusal(QStringLiteral("Checksum forced to"), txtSum->text()), kx::vbOKOnly);
+                    return;
+                }
+                checkSum = forced;
+            }
+        }
         checkedBoxNumber(txtFrameTimeout, QStringLiteral("Frame timeout [ms]"),
                          [](double v) { return kx::toLong(QVariant(v)); });
         const bool requests =
             chk7DRequests->isChecked() && engValue(txtRequestsCount) > 0 && !txtRequestFrame->text().isEmpty();
         int n = 0;
+        QByteArray requestBytes;
         if (requests) {
             n = checkedBoxNumber(txtRequestsCount, QStringLiteral("Count"),
                                  [](double v) { return LinNumbers::toInteger(v, QStringLiteral("frmLIN")); });
-            QByteArray requestBytes;
             if (!UtiLib::ParseHexFrame(txtRequestFrame->text(), requestBytes))
                 return;
         }
-        // What the master itself would refuse (the Sync Field, the break, the
-        // pause between characters): its box, before the first frame.
-        const bool anyFrame = !frameBytes.isEmpty() || n > 0;
-        if (anyFrame && m_link && !m_link->frameAccepted(qint16(frameBytes.isEmpty() ? linSum_Omit : checkSum)))
+        // What the master itself would refuse for the frame or a request (the
+        // Sync Field, the break, the pause between characters): its box,
+        // before the first frame.
+        if (!m_link->frameAccepted(qint16(checkSum), int(frameBytes.size())))
+            return;
+        if (n > 0 && !m_link->frameAccepted(qint16(linSum_Omit), int(requestBytes.size())))
             return;
 
         AddPatternToSend(frame);
