@@ -48,6 +48,8 @@ int otpAddress(const QString &text, int cells = 8);
 // The number of an OTP address text as otpAddress reads it: decimal digits,
 // no sign; false for any other text. The range is not looked at.
 bool readOtpAddress(const QString &text, int *address);
+// Whether otpAddress takes the text, and the address it takes.
+bool isOtpAddress(const QString &text, int cells, int *address = nullptr);
 // The OTP data byte: exactly one or two hex digits, else error 5.
 int otpData(const QString &text);
 // Whether otpData takes the text.
