@@ -388,7 +388,7 @@ bool isPosition(const QString &text) {
     return readPosition(text, &p) && p <= 0xFFFF;
 }
 
-int otpCells(bool zeph51807) { return zeph51807 ? 10 : 8; }
+int otpCells(bool zeph51807) { return zeph51807 ? 10 : m801::kOtpCells; }
 
 Plan planCommand(int index, const ClickValues &v, const colM801AssignedIds &ids) { return Planner(v, ids).plan(index); }
 

@@ -15,6 +15,8 @@
 // the command sends as typed, read as the command reads it. The colour follows
 // whenever any of them changes, whoever changed it: the user's typing, a rule
 // of the window, a list filled by code or a settings file.
+#include "M801Frames.h"
+
 #include <QEvent>
 #include <QHash>
 #include <QList>
@@ -224,7 +226,7 @@ private:
     // they take.
     struct OtpReading {
         OtpAddressFrom from = OtpAddressFrom::List;
-        int cells = 8;
+        int cells = m801::kOtpCells;
     };
     QMap<int, OtpReading> m_otpReadings;
     bool m_narrow = false;
