@@ -75,9 +75,18 @@ bool readOtpAddress(const QString &text, int *address) {
     return true;
 }
 
-int otpAddress(const QString &text, int cells) {
+bool isOtpAddress(const QString &text, int cells, int *address) {
     int a = 0;
     if (!readOtpAddress(text, &a) || a < 0 || a >= cells)
+        return false;
+    if (address)
+        *address = a;
+    return true;
+}
+
+int otpAddress(const QString &text, int cells) {
+    int a = 0;
+    if (!isOtpAddress(text, cells, &a))
         refuse(QStringLiteral("OTP address \"%1\" is not a number from 0 to %2").arg(text).arg(cells - 1));
     return a;
 }

@@ -41,13 +41,17 @@ QString setDualPositioningFrame(const QString &head, const DualPositioning &d, b
 // One layout whatever N1A says; the motor fields come from SetMotorParam's panel.
 QString setStallParamFrame(const QString &head, const MotorParam &m, const StallParam &s);
 
+// The OTP cells of the I2C chips (and of the LIN chips but the 51807).
+constexpr int kOtpCells = 8;
 // The OTP address of a box text: a decimal 0 to cells - 1, else error 5 with a
 // text naming the box's content. Only these reach the chip, so a zap never hits
 // a cell other than the one shown.
-int otpAddress(const QString &text, int cells = 8);
+int otpAddress(const QString &text, int cells = kOtpCells);
 // The number of an OTP address text as otpAddress reads it: decimal digits,
 // no sign; false for any other text. The range is not looked at.
 bool readOtpAddress(const QString &text, int *address);
+// Whether otpAddress takes the text, and the address it takes.
+bool isOtpAddress(const QString &text, int cells, int *address = nullptr);
 // The OTP data byte: exactly one or two hex digits, else error 5.
 int otpData(const QString &text);
 // Whether otpData takes the text.

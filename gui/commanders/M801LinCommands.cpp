@@ -359,19 +359,36 @@ int motorAddress(const QString &text) {
     return t.toInt(nullptr, 16);
 }
 
-void positionBytes(const QString &text, int &high, int &low) {
+namespace {
+
+// A position text as the commands read it: an empty text is 0, as the field's
+// own conversion has it; else up to eight hex digits. The range is not looked at.
+bool readPosition(const QString &text, qint64 *position) {
     const QString t = text.trimmed();
-    // An empty text reads as 0, as the field's own conversion does.
     if (!t.isEmpty() && !isHexDigits(t, 8))
+        return false;
+    *position = t.isEmpty() ? 0 : t.toLongLong(nullptr, 16);
+    return true;
+}
+
+} // namespace
+
+void positionBytes(const QString &text, int &high, int &low) {
+    qint64 p = 0;
+    if (!readPosition(text, &p))
         refuse(kx::errTypeMismatch, QStringLiteral("Position \"%1\" is no hex number").arg(text));
-    const qint64 p = t.isEmpty() ? 0 : t.toLongLong(nullptr, 16);
     if (p > 0xFFFF)
         refuse(kx::errOverflow, kx::Error::runtimeDescription(kx::errOverflow));
     high = int(p >> 8);
     low = int(p & 0xFF);
 }
 
-int otpCells(bool zeph51807) { return zeph51807 ? 10 : 8; }
+bool isPosition(const QString &text) {
+    qint64 p = 0;
+    return readPosition(text, &p) && p <= 0xFFFF;
+}
+
+int otpCells(bool zeph51807) { return zeph51807 ? 10 : m801::kOtpCells; }
 
 Plan planCommand(int index, const ClickValues &v, const colM801AssignedIds &ids) { return Planner(v, ids).plan(index); }
 

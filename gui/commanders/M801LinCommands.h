@@ -76,6 +76,8 @@ Plan planCommand(int index, const ClickValues &v, const colM801AssignedIds &ids)
 int motorAddress(const QString &text);
 // A motor's position text as its high and low byte; above FFFF is error 6.
 void positionBytes(const QString &text, int &high, int &low);
+// Whether positionBytes takes the text.
+bool isPosition(const QString &text);
 // The OTP cells a chip offers: 0 to 7, 0 to 9 on the 51807.
 int otpCells(bool zeph51807);
 

@@ -240,7 +240,8 @@ QGroupBox *frmM801Commands::buildOtpFrame() {
     auto *grid = new QGridLayout(box);
     int row = 0;
     for (int index : {138, 144}) {
-        const CommandFields::OtpBoxes b = m_fields->addOtp(index, box);
+        // The commands take the address from the list (otpCommand).
+        const CommandFields::OtpBoxes b = m_fields->addOtp(index, box, CommandFields::OtpAddressFrom::List);
         auto *adr = named<QLabel>(box, "lblOTPAdr", index);
         adr->setText(QStringLiteral("Adr"));
         auto *data = named<QLabel>(box, "lblCmdData", index);

@@ -177,14 +177,13 @@ struct ChipLook {
     bool runVelocity;        // RunVelocity, TestBemf
     bool otpParamEx;         // GetOTPParamEx
     bool resetToDefaults;
-    int otpAddresses;
     const char *vbatMin, *vbatMax;
 };
 
 const ChipLook kChips[] = {
-    {frmM801LiNCommands::ZEPH51801, "51801", false, false, false, true, 8, "9V", "10V"},
-    {frmM801LiNCommands::ZEPH51803, "51803", true, true, false, false, 8, "9V", "10V"},
-    {frmM801LiNCommands::ZEPH51807, "51807", true, false, true, false, 10, "13V", "18V"},
+    {frmM801LiNCommands::ZEPH51801, "51801", false, false, false, true, "9V", "10V"},
+    {frmM801LiNCommands::ZEPH51803, "51803", true, true, false, false, "9V", "10V"},
+    {frmM801LiNCommands::ZEPH51807, "51807", true, false, true, false, "13V", "18V"},
 };
 
 const ChipLook &lookOf(frmM801LiNCommands::Chip chip) { return tableEntry(kChips, &ChipLook::chip, chip); }
@@ -556,7 +555,8 @@ void frmM801LiNCommands::buildOtpFrame() {
     grid->addWidget(m_fields->addAnswer(130, frOtp), 0, 1, 1, 5);
     int row = 1;
     for (int index : {138, 144}) {
-        const CommandFields::OtpBoxes b = m_fields->addOtp(index, frOtp);
+        // The commands take the address box's text (readClick).
+        const CommandFields::OtpBoxes b = m_fields->addOtp(index, frOtp, CommandFields::OtpAddressFrom::Box);
         grid->addWidget(addButton(index, frOtp), row, 0);
         grid->addWidget(addLabel(frOtp, "lblOTPAdr", index, QStringLiteral("Adr")), row, 1);
         grid->addWidget(b.address, row, 2);
@@ -758,8 +758,9 @@ void frmM801LiNCommands::chipSetup(Chip c) {
     chkCmd[1150]->setVisible(true);
     chkCmd[2150]->setVisible(true);
 
+    // The cells the OTP commands take.
     for (int index : {138, 144})
-        m_fields->setOtpAddresses(index, look.otpAddresses);
+        m_fields->setOtpAddresses(index, m801lin::otpCells(c == ZEPH51807));
 
     const bool is51807 = optZEPH51807->isChecked();
     chkCmd[10137]->setEnabled(is51807);

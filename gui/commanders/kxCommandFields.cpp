@@ -1,6 +1,7 @@
 #include "kxCommandFields.h"
 
 #include "M801Frames.h"
+#include "M801LinCommands.h"
 #include "clskxUtiLib.h"
 #include "kxControls.h"
 #include "kxCtrlProps.h"
@@ -111,14 +112,16 @@ QLineEdit *CommandFields::addAnswer(int index, QWidget *parent) {
     return box;
 }
 
-CommandFields::OtpBoxes CommandFields::addOtp(int index, QWidget *parent) {
+CommandFields::OtpBoxes CommandFields::addOtp(int index, QWidget *parent, OtpAddressFrom from) {
     OtpBoxes b;
     b.address = named<QLineEdit>(parent, "txtOTPAdr", index);
     b.list = named<QComboBox>(parent, "cmbOTPAdr", index);
     // Single digits: completing them would add nothing to what is typed.
     kx::makeEditable(b.list, false);
     b.list->setInsertPolicy(QComboBox::NoInsert);
-    for (int a = 0; a <= 7; ++a)
+    const OtpReading reading{from};
+    m_otpReadings.insert(index, reading);
+    for (int a = 0; a < reading.cells; ++a)
         b.list->addItem(QString::number(a));
     b.list->setCurrentIndex(-1);
     b.data = named<QLineEdit>(parent, "txtCmdData", index);
@@ -135,7 +138,8 @@ CommandFields::OtpBoxes CommandFields::addOtp(int index, QWidget *parent) {
     watchColour(b.address, Colour{Compared::OtpAddress, index, nullptr});
     watchColour(b.data, Colour{Compared::OtpData, index, nullptr});
     // The list's text, typed or chosen, is the address the commands read.
-    connect(b.list, &QComboBox::currentTextChanged, this, [this, box = b.address] { showColour(box); });
+    if (from == OtpAddressFrom::List)
+        connect(b.list, &QComboBox::currentTextChanged, this, [this, box = b.address] { showColour(box); });
     return b;
 }
 
@@ -147,6 +151,7 @@ void CommandFields::setOtpAddresses(int index, int count) {
     // that is no pick of the user's and writes no address.
     Guard guard(m_inOtpClick);
     const QString shown = b.list->currentText();
+    m_otpReadings[index].cells = count;
     b.list->clear();
     for (int a = 0; a < count; ++a)
         b.list->addItem(QString::number(a));
@@ -241,9 +246,13 @@ bool CommandFields::showsUsedValue(const QLineEdit *box, const Colour &colour) c
                shown == used;
     }
     case Compared::OtpAddress: {
+        const OtpReading reading = m_otpReadings.value(colour.index);
+        // The commands send the box's own text, or refuse it.
+        if (reading.from == OtpAddressFrom::Box)
+            return m801::isOtpAddress(box->text(), reading.cells);
         const QComboBox *list = m_otp.value(colour.index).list;
         int used = 0;
-        return list && m801::readOtpAddress(list->currentText(), &used) &&
+        return list && m801::isOtpAddress(list->currentText(), reading.cells, &used) &&
                UtiLib::ReadHexNumber(box->text(), std::numeric_limits<qint32>::max(), &shown) && shown == used;
     }
     case Compared::OtpData:
@@ -319,6 +328,10 @@ bool CommandFields::showsSentValue(int index) const {
     auto it = m_fields.constFind(index);
     if (it == m_fields.constEnd() || !it->text || !it->bar)
         return false;
+    // Its commands send the text itself, or refuse it; the bar only keeps what
+    // the last commit took from it.
+    if (it->spec.rule == FieldRule::HalfPosition)
+        return m801lin::isPosition(it->text->text());
     qint64 v = 0;
     if (!typedHex(it->text->text(), &v))
         return false;
@@ -328,9 +341,6 @@ bool CommandFields::showsSentValue(int index) const {
         return v == qint64(value(fieldIndexOf(FieldRule::PositionHigh))) * 256 +
                         value(fieldIndexOf(FieldRule::PositionLow));
     case FieldRule::HalfPosition:
-        // The command sends the text itself; the bar keeps what the last
-        // commit took from it.
-        return v <= 0xFFFF && v / 2 == it->bar->value();
     case FieldRule::Mask:
     case FieldRule::SecurePosition:
     case FieldRule::PositionHigh:

@@ -9,10 +9,14 @@
 // made by code, so a value restored from a settings file or written by the
 // instrument link runs the same rules as the user's.
 //
-// A box is red while its text names another value than the one its command
-// uses (a bar, a list's entry), and black otherwise. The colour follows from
-// the two whenever either changes, whoever changed it: the user's typing, a
-// rule of the window, a list filled by code or a settings file.
+// A box is red while its text is not what its command uses, and black
+// otherwise. Where the command takes a bar or a list's entry, the box's text
+// must name that value; where it takes the box's own text, the text must be one
+// the command sends as typed, read as the command reads it. The colour follows
+// whenever any of them changes, whoever changed it: the user's typing, a rule
+// of the window, a list filled by code or a settings file.
+#include "M801Frames.h"
+
 #include <QEvent>
 #include <QHash>
 #include <QList>
@@ -78,9 +82,13 @@ public:
         QComboBox *list;     // cmbOTPAdr(i): editable, entries "0".."7"
         QLineEdit *data;     // txtCmdData(i): sent as typed, Enter changes nothing
     };
-    OtpBoxes addOtp(int index, QWidget *parent);
+    // Where the OTP commands of a window take the address from: the list's
+    // text, or the address box's text as typed.
+    enum class OtpAddressFrom { List, Box };
+    OtpBoxes addOtp(int index, QWidget *parent, OtpAddressFrom from);
     // Refills cmbOTPAdr(i) with the addresses "0" to count - 1 and selects none:
     // no list click runs, so txtOTPAdr(i) keeps its address and the list its text.
+    // The commands take those count cells only.
     void setOtpAddresses(int index, int count);
     // An address box whose list's selected entry is the address its commands
     // use (the I2C address box and its list of decimal entries, base 10): red
@@ -111,7 +119,8 @@ public:
     int value(int index) const;
     // Writes a bar from code; the show rule follows.
     void setValue(int index, int value);
-    // Whether a field's text reads the value its command sends.
+    // Whether a field's text reads the value its command sends: its bar's, the
+    // position bars', or, where the command sends the text, the text itself.
     bool showsSentValue(int index) const;
     OtpBoxes otp(int index) const { return m_otp.value(index); }
 
@@ -186,9 +195,9 @@ private:
     // ---- Colours ------------------------------------------------------------------
     // What a box's text is compared with.
     enum class Compared {
-        Field,       // its bar, or the bars its command sends (showsSentValue)
+        Field,       // what its command sends of it (showsSentValue)
         Address,     // its list's selected entry, read in the list's base
-        OtpAddress,  // its list's decimal text, which the commands read
+        OtpAddress,  // the address its commands take (OtpReading)
         OtpData,     // itself: a byte the commands take as typed
     };
     struct Colour {
@@ -213,6 +222,13 @@ private:
     QMap<int, Field> m_fields;
     QMap<int, QPointer<QLineEdit>> m_answers;
     QMap<int, OtpBoxes> m_otp;
+    // How the OTP commands read their address: from where, and how many cells
+    // they take.
+    struct OtpReading {
+        OtpAddressFrom from = OtpAddressFrom::List;
+        int cells = m801::kOtpCells;
+    };
+    QMap<int, OtpReading> m_otpReadings;
     bool m_narrow = false;
 
     // One guard per handler, and the flag the coupled writes raise.

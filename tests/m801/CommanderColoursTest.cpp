@@ -111,12 +111,16 @@ public:
         options.reset();
     }
 
-    // Every box that can turn red: the fields and answer boxes of txtCmd, then the others.
+    // Every box that can turn red: the fields and answer boxes of txtCmd, then
+    // the others. A field's other value typed without Enter is not what its
+    // command sends, but where the command sends the text itself (the second
+    // to fourth motors' positions).
     QList<Edit> boxes() const {
         QList<Edit> out;
         for (QObject *o : kx::ctrlArray(window.get(), "txtCmd")) {
             const int i = kx::ctrlIndex(o);
-            out << Edit{bar(i) ? Kind::Field : Kind::Answer, "txtCmd", i, nullptr, nullptr, bar(i) != nullptr};
+            const bool sentAsTyped = bar(i) && fields().spec(i)->rule == kxgui::FieldRule::HalfPosition;
+            out << Edit{bar(i) ? Kind::Field : Kind::Answer, "txtCmd", i, nullptr, nullptr, bar(i) && !sentAsTyped};
         }
         if (lin())
             out.append(QList<Edit>(std::begin(kLinBoxes), std::end(kLinBoxes)));

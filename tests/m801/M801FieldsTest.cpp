@@ -212,13 +212,21 @@ TEST_F(M801Test, OtpAddressBoxFollowsEveryKeystroke) {
     const auto b = fields().otp(138);
     EXPECT_EQ(b.address->text(), "00");
     b.address->selectAll();
-    QTest::keyClicks(b.address, "A");
-    EXPECT_EQ(b.list->currentText(), "10");
+    QTest::keyClicks(b.address, "6");
+    EXPECT_EQ(b.list->currentText(), "6");
     // The commands read the list: what the box names is what they use.
     EXPECT_FALSE(red(b.address));
     QTest::keyClick(b.address, Qt::Key_Return);
-    EXPECT_EQ(b.address->text(), "0A");
+    EXPECT_EQ(b.address->text(), "06");
     EXPECT_FALSE(red(b.address));
+    // Cell 10 is none the commands take: they refuse it and send nothing.
+    b.address->selectAll();
+    QTest::keyClicks(b.address, "A");
+    EXPECT_EQ(b.list->currentText(), "10");
+    EXPECT_TRUE(red(b.address));
+    QTest::keyClick(b.address, Qt::Key_Return);
+    EXPECT_EQ(b.address->text(), "0A");
+    EXPECT_TRUE(red(b.address));
     b.list->setCurrentIndex(3);
     EXPECT_EQ(b.address->text(), "03");
     EXPECT_EQ(b.list->currentText(), "3");

@@ -3,6 +3,7 @@
 // driver chip, with the frames the chip saw and the master's log recorded.
 #include "CommandLog.h"
 #include "CommandLogTools.h"
+#include "CommanderRig.h"
 #include "CommanderTestSupport.h"
 #include "RunHaltCtrl.h"
 #include "Sim5180xChip.h"
@@ -71,25 +72,7 @@ public:
     void clickCommand(int index) { click(button(index)); }
 
     // The write frames the chip saw on the bus ("C0 8B FF FF 44 6E FF FF").
-    QStringList busFrames() const {
-        QStringList frames, current;
-        bool writing = false;
-        for (const QString &t : chip->slave().trace()) {
-            if (t == "S" || t == "P") {
-                if (writing && !current.isEmpty())
-                    frames << current.join(' ');
-                current.clear();
-                writing = false;
-            } else if (t.startsWith("A:")) {
-                const QString b = t.mid(2, 2);
-                writing = (b.toInt(nullptr, 16) & 1) == 0;
-                current << b;
-            } else if (t.startsWith("W:") && writing) {
-                current << t.mid(2, 2);
-            }
-        }
-        return frames;
-    }
+    QStringList busFrames() const { return i2cWriteFrames(chip->slave().trace()); }
     // ---- The command log ------------------------------------------------------------
     kxgui::CommandLogModel &logModel() const { return window->logModel(); }
     kxgui::CommandLogTools &logTools() const { return window->logTools(); }

@@ -87,6 +87,7 @@ TEST_F(M801LinWindowTest, SettingsComeBackWithThePanelAtTheTopAndNothingRed) {
 
 // A restart shows each field as the user left it: a text typed without Enter
 // stays red beside the value its command still sends, a committed one is black.
+// The second to fourth motors' positions are sent as typed: black either way.
 TEST_F(M801LinWindowTest, RestartKeepsUncommittedTextsRedAndCommittedOnesBlack) {
     OptionsForm options;
     const struct {
@@ -103,9 +104,9 @@ TEST_F(M801LinWindowTest, RestartKeepsUncommittedTextsRedAndCommittedOnesBlack) 
         {4137, "5", "05", "05", 5, false},
         {9137, "7FF", nullptr, "7FF", 2047, false},
         {2139, "1234", nullptr, "1234", 0x91A, false},
-        {3139, nullptr, "0101", "0101", 0, true},
+        {3139, nullptr, "0101", "0101", 0, false},
         {4139, "0103", nullptr, "0103", 0x81, false},
-        {5139, "0200", "0300", "0300", 0x100, true},
+        {5139, "0200", "0300", "0300", 0x100, false},
         {1125, "12", "34", "34", 0x12, true},
     };
     for (const auto &c : cases) {
