@@ -79,8 +79,9 @@ public:
 
     // One frame, identifier first. CheckSum: linSum_Calculate, linSum_Omit or a
     // forced checksum byte; one that is no byte refuses only a frame that
-    // carries it (LinFrame::carriesChecksum). The result is the received text ("XX XX"), empty
-    // when nothing was received, the call failed or another transfer runs.
+    // carries it (LinFrame::carriesChecksum). The result is the received text
+    // ("XX XX"), empty when nothing was received, the call failed or another
+    // transfer runs.
     QString FrameTransfer(qint32 FrameTimeout, bool CalculateParity, qint16 CheckSum,
                           const QString &Description, QVariantList &Data);
     QString FrameTransferArray(QByteArray &Data, qint32 FrameTimeout, bool CalculateParity, qint16 CheckSum,
