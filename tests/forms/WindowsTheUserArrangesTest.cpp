@@ -4,6 +4,13 @@
 // when the window manager's frame changes later, also when he left it partly
 // off the screen; a maximised form stays maximised. Windows deleted while the
 // program follows them leave nothing behind (the sanitizer build watches this).
+//
+// What the program does to a window it shows again is done too: a window it
+// places again before or right after it shows it (CenterChild, the About box)
+// goes there, also after the user moved it; a form the program makes larger
+// than the screen while it is shown is capped and kept on the screen; a
+// window hidden before its first frame came is placed by that frame once it
+// is shown again.
 #include "kxFakeWindowManager.h"
 #include "kxTestFixture.h"
 
@@ -265,4 +272,92 @@ TEST_F(WindowsTheUserArranges, WindowsDeletedWhileFollowedLeaveNothingBehind) {
     settle();
     windowSystemEvents(&again);
     EXPECT_TRUE(kArea.contains(again.geometry()));
+}
+
+// Shown, moved by the user, hidden, and shown again by the program, which
+// places it again before or right after the show: the frame ends at the
+// program's place, the first time by the frame the window manager draws after
+// the show, the next time by the frame it drew already.
+TEST_F(WindowsTheUserArranges, AWindowPlacedAgainGoesThereAfterTheUserMovedIt) {
+    const QPoint first(40, 40), second(220, 120);
+    for (bool form : {true, false}) {
+        for (bool placeAfterShow : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (form ? "form" : "window")
+                                            << (placeAfterShow ? ", placed after the show" : ", placed before the show"));
+            kx::test::FakeWindowManager wm;
+            QWidget w(nullptr, Qt::Window);
+            if (form)
+                kx::markForm(&w, QStringLiteral("frmPlacedAgain"));
+            w.resize(300, 200);
+            auto showPlaced = [&](QPoint at) {
+                if (!placeAfterShow)
+                    kx::placeFrame(&w, at, kArea);
+                w.show();
+                if (placeAfterShow)
+                    kx::placeFrame(&w, at, kArea);
+                settle();
+                wm.frames(&w);
+                windowSystemEvents(&w);
+            };
+            showPlaced(first);
+            EXPECT_EQ(wm.frameOf(&w).topLeft(), first) << "first show";
+
+            w.windowHandle()->setPosition(QPoint(400, 300));
+            settle();
+            windowSystemEvents(&w);
+            ASSERT_EQ(w.geometry().topLeft(), QPoint(400, 300));
+            w.hide();
+            settle();
+            showPlaced(second);
+            EXPECT_EQ(wm.frameOf(&w).topLeft(), second) << "shown again";
+            EXPECT_EQ(w.size(), QSize(300, 200));
+        }
+    }
+}
+
+// A form already shown and framed that the program makes larger than the
+// screen and fits (as a panel takes its layout's size) is capped to the screen
+// and lies on it with its title bar, also after the window system's events.
+TEST_F(WindowsTheUserArranges, AFormGrownByTheProgramWhileShownIsCappedAndOnTheScreen) {
+    kx::test::FakeWindowManager wm;
+    QWidget w(nullptr, Qt::Window);
+    kx::markForm(&w, QStringLiteral("frmGrown"));
+    w.resize(300, 200);
+    kx::placeFrame(&w, QPoint(300, 200), kArea);
+    w.show();
+    settle();
+    wm.frames(&w);
+    windowSystemEvents(&w);
+    ASSERT_EQ(wm.frameOf(&w).topLeft(), QPoint(300, 200));
+
+    w.resize(1000, 700);
+    kx::fitToScreen(&w);
+    settle();
+    windowSystemEvents(&w);
+    EXPECT_TRUE(kArea.contains(wm.frameOf(&w))) << wm.frameOf(&w).x() << "," << wm.frameOf(&w).y() << " "
+                                                << wm.frameOf(&w).width() << "x" << wm.frameOf(&w).height();
+    EXPECT_EQ(wm.frameOf(&w).size(), kArea.size());
+}
+
+// Hidden again before the window manager framed it, framed while hidden, and
+// shown again: the program's place is taken by the real frame.
+TEST_F(WindowsTheUserArranges, AWindowHiddenBeforeItsFirstFrameTakesItsPlaceWhenShownAgain) {
+    for (bool form : {true, false}) {
+        SCOPED_TRACE(form ? "form" : "window");
+        kx::test::FakeWindowManager wm;
+        QWidget w(nullptr, Qt::Window);
+        if (form)
+            kx::markForm(&w, QStringLiteral("frmHiddenEarly"));
+        w.resize(300, 200);
+        kx::placeFrame(&w, QPoint(120, 80), kArea);
+        w.show();
+        w.hide();
+        settle();
+        wm.frames(&w);
+        windowSystemEvents(&w);
+        w.show();
+        settle();
+        windowSystemEvents(&w);
+        EXPECT_EQ(wm.frameOf(&w).topLeft(), QPoint(120, 80));
+    }
 }

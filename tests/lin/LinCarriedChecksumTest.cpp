@@ -6,6 +6,7 @@
 // nothing logged and nothing added to the list of frames.
 #include "LinTestSupport.h"
 #include "QtPrinters.h"
+#include "RunHaltCtrl.h"
 
 #include "SimRizIraBox.h"
 #include "buses/cmdlist/CommandListModel.h"
@@ -349,5 +350,63 @@ TEST_F(LinCarriedChecksumTest, AnEmptyDummyFrameSendsNothingAndRefusesNothing) {
         EXPECT_EQ(logLines().filter(QStringLiteral("T<:")), QStringList{QStringLiteral("T<:3C 01 02 FC't")});
         EXPECT_FALSE(events.filter(QStringLiteral(":3C 01 02 FC't")).isEmpty()) << events.join('|').toStdString();
         lin->setSendDummyFrames(false);
+    }
+}
+
+// What the other settings do around the checksum, as users had it: requests
+// alone meet the Sync Field, which refuses them with its box; "Send Check
+// Sum" off sends the frame without a checksum.
+TEST_F(LinCarriedChecksumTest, RequestsAloneMeetTheSyncFieldAndAFrameGoesWithoutAChecksumWhileItIsOff) {
+    startOn(false);
+    frmLIN &p = panel();
+    setRequests(true);
+    p.txtSyncField->setText(QStringLiteral("ZZ"));
+    click(nullptr, "");
+    EXPECT_EQ(sent(), QStringList{});
+    EXPECT_EQ(prompter.msgBoxTexts(),
+              QStringList{UtiLib::HexByteRefusal(QStringLiteral("Sync Field"), QStringLiteral("ZZ"))});
+    EXPECT_EQ(logLines(), QStringList{});
+
+    p.txtSyncField->setText(QStringLiteral("55"));
+    p.chkSum->setChecked(false);
+    click(nullptr, "3C 01 02");
+    EXPECT_EQ(sent(), QStringList{QStringLiteral("00 55 3c 01 02 00 55 7d 00 55 7d 00 55 7d")});
+    EXPECT_TRUE(prompter.msgBoxTexts().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
+}
+
+// A run of the command list sends each frame with the checksum calculated
+// while "Send Check Sum" is ticked, and without one while it is not; a forced
+// checksum, even one that is no byte, takes no part, on either path.
+TEST_F(LinCarriedChecksumTest, ARunCalculatesTheChecksumWhateverTheForcedBoxSays) {
+    for (bool boxPath : {false, true}) {
+        for (bool sum : {true, false}) {
+            SCOPED_TRACE(std::string(boxPath ? "box" : "serial") + (sum ? ", forced 100" : ", checksum off"));
+            startOn(boxPath);
+            frmLIN &p = panel();
+            // Forced ticks "Send Check Sum"; unticking that unticks forced.
+            p.chkForsed->setChecked(sum);
+            p.chkSum->setChecked(sum);
+            p.txtSum->setText(QStringLiteral("100"));
+            ASSERT_EQ(p.chkForsed->isChecked(), sum);
+            p.commandList().clear();
+            if (box) {
+                for (int i = 0; i < 2; ++i)
+                    box->queueFrameAnswer(QByteArray("\x11\x22\x33", 3));
+            }
+            prompter.clear();
+            p.commandList().addToLog(QStringLiteral("T<:000000:3C 01 02'first"));
+            p.commandList().addToLog(QStringLiteral("T<:000010:3C 03 04'second"));
+            p.commandList().setCurrentLine(0);
+            emit p.cmdCtrlRun->Run();
+            idle(600);
+            EXPECT_TRUE(prompter.msgBoxTexts().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
+            const QStringList lines = logLines().filter(QStringLiteral("T<:"));
+            const QStringList expected = sum ? QStringList{QStringLiteral("T<:3C 01 02 FC'first"),
+                                                           QStringLiteral("T<:3C 03 04 F8'second")}
+                                             : QStringList{QStringLiteral("T<:3C 01 02'first"),
+                                                           QStringLiteral("T<:3C 03 04'second")};
+            ASSERT_EQ(lines.size(), 4) << lines.join('|').toStdString();
+            EXPECT_EQ(lines.mid(2), expected);
+        }
     }
 }

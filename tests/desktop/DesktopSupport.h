@@ -1,0 +1,217 @@
+#pragma once
+// The program on a desktop of its own (scripts/on-desktop): what the X server
+// says of a window, the user's arranging through the window manager (wmctrl,
+// xdotool), and a fixture that starts the program as a user does.
+#include "kxCommander.h"
+#include "kxDesktop.h"
+#include "kxMainMDI.h"
+#include "kxScreen.h"
+#include "kxStartUp.h"
+#include "kxTestFixture.h"
+#include "clskxUtiLib.h"
+#include "kxUtiLib.h"
+#include "frmOptions.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTest>
+#include <QToolBar>
+#include <QUrl>
+#include <functional>
+#include <ostream>
+
+namespace kx::test {
+
+// Nothing is opened or started outside the test.
+class NoDesktop final : public kxgui::Desktop {
+public:
+    NoDesktop() { kxgui::setDesktop(this); }
+    ~NoDesktop() override { kxgui::setDesktop(nullptr); }
+    bool openUrl(const QUrl &) override { return false; }
+    bool startProgram(const QString &) override { return false; }
+};
+
+// An X tool's output; the tools answer at once.
+inline QString x11Tool(const QString &tool, const QStringList &args) {
+    QProcess p;
+    p.start(tool, args);
+    if (!p.waitForFinished(10000))
+        ADD_FAILURE() << tool.toStdString() << " did not answer";
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+// What the X server knows of a client window: its client area on the screen
+// and the frame the window manager drew around it.
+struct OnScreen {
+    QRect client;
+    QMargins frame;  // none while the window manager has not framed it
+    QRect frameRect() const { return client.marginsAdded(frame); }
+    bool operator==(const OnScreen &o) const { return client == o.client && frame == o.frame; }
+};
+
+inline std::string text(const QRect &r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+inline std::ostream &operator<<(std::ostream &os, const OnScreen &s) {
+    return os << text(s.client) << " frame " << s.frame.left() << "," << s.frame.top() << "," << s.frame.right() << ","
+              << s.frame.bottom();
+}
+
+inline OnScreen onScreen(WId window) {
+    const QString id = QString::number(window);
+    const QString info = x11Tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    auto number = [&info](const char *label) {
+        const QRegularExpression re(QLatin1String(label) + QStringLiteral(":\\s*(-?\\d+)"));
+        return re.match(info).captured(1).toInt();
+    };
+    OnScreen s;
+    s.client = QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
+                     number("Height"));
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+    const QString extents = x11Tool(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(extents);
+    if (m.hasMatch())
+        s.frame = QMargins(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(), m.captured(4).toInt());
+    return s;
+}
+
+inline QString netProperty(WId window, const char *name) {
+    return x11Tool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), QLatin1String(name)});
+}
+
+inline bool inState(WId window, const char *state) {
+    return netProperty(window, "_NET_WM_STATE").contains(QLatin1String(state));
+}
+
+inline bool mapped(WId window) {
+    return x11Tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)})
+        .contains(QStringLiteral("IsViewable"));
+}
+
+inline bool framed(WId window) { return mapped(window) && !onScreen(window).frame.isNull(); }
+
+// Lets the program and the window manager work until what the user asked
+// for has happened (at most 10 s), then until the window has stood still for
+// half a second: what either does to it, in whatever order, has been done.
+inline OnScreen settled(WId window, const std::function<bool()> &happened = {}) {
+    QElapsedTimer t;
+    t.start();
+    while (happened && !happened() && t.elapsed() < 10000)
+        QTest::qWait(50);
+    OnScreen last = onScreen(window);
+    int still = 0;
+    while (still < 5 && t.elapsed() < 20000) {
+        QTest::qWait(100);
+        const OnScreen now = onScreen(window);
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
+inline void wmctrl(WId window, const QStringList &args) {
+    x11Tool(QStringLiteral("wmctrl"), QStringList{QStringLiteral("-i"), QStringLiteral("-r"), QString::number(window)} + args);
+}
+
+// The user puts the window's client area at x,y with that size; the window
+// manager may keep it to the window's least size.
+inline OnScreen userPlaces(WId window, const QRect &client) {
+    const OnScreen before = onScreen(window);
+    wmctrl(window, {QStringLiteral("-e"), QStringLiteral("0,%1,%2,%3,%4")
+                                              .arg(client.x())
+                                              .arg(client.y())
+                                              .arg(client.width())
+                                              .arg(client.height())});
+    return settled(window, [&] { return !(onScreen(window) == before); });
+}
+
+inline OnScreen userMaximises(WId window, bool on) {
+    wmctrl(window, {QStringLiteral("-b"), (on ? QStringLiteral("add") : QStringLiteral("remove")) +
+                                              QStringLiteral(",maximized_vert,maximized_horz")});
+    return settled(window, [=] { return inState(window, "_NET_WM_STATE_MAXIMIZED_HORZ") == on; });
+}
+
+inline OnScreen userMinimisesAndRestores(WId window) {
+    x11Tool(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(window)});
+    settled(window, [=] { return inState(window, "_NET_WM_STATE_HIDDEN"); });
+    EXPECT_TRUE(inState(window, "_NET_WM_STATE_HIDDEN")) << "not minimised";
+    x11Tool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-a"), QString::number(window)});
+    return settled(window, [=] { return !inState(window, "_NET_WM_STATE_HIDDEN") && mapped(window); });
+}
+
+inline void clickButton(kxgui::kxMainMDI &main, const char *key) {
+    QAction *a = main.Button(QLatin1String(key));
+    ASSERT_TRUE(a) << key;
+    QCoreApplication::processEvents();
+    QWidget *w = main.findChild<QToolBar *>(QStringLiteral("tbTools"))->widgetForAction(a);
+    ASSERT_TRUE(w && w->isVisible() && w->isEnabled()) << key << " cannot be clicked";
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+
+inline QWidget *commander(kxgui::kxMainMDI &main, const char *master, bool lin) {
+    clickButton(main, master);
+    clickButton(main, "tbChipCommander");
+    return lin ? static_cast<QWidget *>(main.CmdLiN()) : static_cast<QWidget *>(main.CmdI2C());
+}
+
+// The program started as a user starts it, on the real screen: the standard
+// toolbar, no question at the end, the start-up tip as startUpTip() says.
+class ProgramOnADesktop : public KxTest {
+protected:
+    NoDesktop desktop;
+    std::unique_ptr<kxgui::kxMainMDI> main;
+    QRect screen;
+    QRect testArea = kx::screenArea();
+
+    virtual bool startUpTip() const { return false; }
+
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X screen with a window manager: scripts/on-desktop runs this test";
+        // The real screen, not the one the other tests pretend.
+        kx::setScreenArea(QRect());
+        screen = QGuiApplication::primaryScreen()->geometry();
+        kxgui::utiLib().SetAppPath(tempDir.path());
+        {
+            kxgui::frmOptions o;
+            o.Init();
+            o.optToolbar[1]->setChecked(true);
+            o.chkWarnLoggings[0]->setChecked(false);
+            o.chkStartUpTip->setChecked(startUpTip());
+            o.Unload();
+        }
+        kxgui::StartUpOptions options;
+        options.lockFolder = tempDir.path();
+        options.setup.appFolder = tempDir.path();
+        options.setup.documentFolder = tempDir.filePath(QStringLiteral("docs"));
+        options.setup.splashPause = false;
+        options.setup.commanders = kxgui::productCommanders();
+        main = kxgui::startUp(options);
+        ASSERT_TRUE(main);
+        main->show();
+        const WId id = main->winId();
+        settled(id, [id] { return framed(id); });
+    }
+
+    void TearDown() override {
+        main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        kx::setScreenArea(testArea);
+    }
+
+    // The whole frame, title bar and edges, lies on the screen.
+    void expectTitleBarOnTheScreen(const OnScreen &s, const char *when) {
+        EXPECT_FALSE(s.frame.isNull()) << when << ": not framed: " << s;
+        EXPECT_TRUE(screen.contains(s.frameRect())) << when << ": " << s << " on " << text(screen);
+    }
+};
+
+} // namespace kx::test
