@@ -119,9 +119,7 @@ CommandFields::OtpBoxes CommandFields::addOtp(int index, QWidget *parent, OtpAdd
     // Single digits: completing them would add nothing to what is typed.
     kx::makeEditable(b.list, false);
     b.list->setInsertPolicy(QComboBox::NoInsert);
-    const OtpReading reading{from};
-    m_otpReadings.insert(index, reading);
-    for (int a = 0; a < reading.cells; ++a)
+    for (int a = 0; a < m801::kOtpCells; ++a)
         b.list->addItem(QString::number(a));
     b.list->setCurrentIndex(-1);
     b.data = named<QLineEdit>(parent, "txtCmdData", index);
@@ -135,7 +133,8 @@ CommandFields::OtpBoxes CommandFields::addOtp(int index, QWidget *parent, OtpAdd
     connect(b.list, &QComboBox::currentIndexChanged, this, [this, index] { cmbOTPAdr_Click(index); });
     connect(b.list, &QComboBox::activated, this, [this, index] { cmbOTPAdr_Click(index); });
     b.list->setCurrentIndex(0);
-    watchColour(b.address, Colour{Compared::OtpAddress, index, nullptr});
+    watchColour(b.address,
+                Colour{from == OtpAddressFrom::List ? Compared::OtpAddress : Compared::OtpAddressBox, index, nullptr});
     watchColour(b.data, Colour{Compared::OtpData, index, nullptr});
     // The list's text, typed or chosen, is the address the commands read.
     if (from == OtpAddressFrom::List)
@@ -151,7 +150,6 @@ void CommandFields::setOtpAddresses(int index, int count) {
     // that is no pick of the user's and writes no address.
     Guard guard(m_inOtpClick);
     const QString shown = b.list->currentText();
-    m_otpReadings[index].cells = count;
     b.list->clear();
     for (int a = 0; a < count; ++a)
         b.list->addItem(QString::number(a));
@@ -246,14 +244,15 @@ bool CommandFields::showsUsedValue(const QLineEdit *box, const Colour &colour) c
                shown == used;
     }
     case Compared::OtpAddress: {
-        const OtpReading reading = m_otpReadings.value(colour.index);
-        // The commands send the box's own text, or refuse it.
-        if (reading.from == OtpAddressFrom::Box)
-            return m801::isOtpAddress(box->text(), reading.cells);
         const QComboBox *list = m_otp.value(colour.index).list;
         int used = 0;
-        return list && m801::isOtpAddress(list->currentText(), reading.cells, &used) &&
+        return list && m801::isOtpAddress(list->currentText(), list->count(), &used) &&
                UtiLib::ReadHexNumber(box->text(), std::numeric_limits<qint32>::max(), &shown) && shown == used;
+    }
+    case Compared::OtpAddressBox: {
+        // The commands send the box's own text, or refuse it.
+        const QComboBox *list = m_otp.value(colour.index).list;
+        return list && m801::isOtpAddress(box->text(), list->count());
     }
     case Compared::OtpData:
         return m801::isOtpData(box->text());

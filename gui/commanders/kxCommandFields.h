@@ -15,8 +15,6 @@
 // the command sends as typed, read as the command reads it. The colour follows
 // whenever any of them changes, whoever changed it: the user's typing, a rule
 // of the window, a list filled by code or a settings file.
-#include "M801Frames.h"
-
 #include <QEvent>
 #include <QHash>
 #include <QList>
@@ -79,7 +77,7 @@ public:
     QLineEdit *addAnswer(int index, QWidget *parent);
     struct OtpBoxes {
         QLineEdit *address;  // txtOTPAdr(i): two hex digits
-        QComboBox *list;     // cmbOTPAdr(i): editable, entries "0".."7"
+        QComboBox *list;     // cmbOTPAdr(i): editable, an entry per cell "0".."7" (or "9")
         QLineEdit *data;     // txtCmdData(i): sent as typed, Enter changes nothing
     };
     // Where the OTP commands of a window take the address from: the list's
@@ -197,7 +195,8 @@ private:
     enum class Compared {
         Field,       // what its command sends of it (showsSentValue)
         Address,     // its list's selected entry, read in the list's base
-        OtpAddress,  // the address its commands take (OtpReading)
+        OtpAddress,     // its list's text, which the commands read (a cell the list offers)
+        OtpAddressBox,  // itself: a cell the list offers, which the commands take as typed
         OtpData,     // itself: a byte the commands take as typed
     };
     struct Colour {
@@ -221,14 +220,8 @@ private:
     QWidget *m_form;
     QMap<int, Field> m_fields;
     QMap<int, QPointer<QLineEdit>> m_answers;
+    // The OTP commands take the cells their list offers.
     QMap<int, OtpBoxes> m_otp;
-    // How the OTP commands read their address: from where, and how many cells
-    // they take.
-    struct OtpReading {
-        OtpAddressFrom from = OtpAddressFrom::List;
-        int cells = m801::kOtpCells;
-    };
-    QMap<int, OtpReading> m_otpReadings;
     bool m_narrow = false;
 
     // One guard per handler, and the flag the coupled writes raise.

@@ -57,9 +57,9 @@ void placeFrame(QWidget *window, QPoint frameTopLeft, const QRect &area);
 // at most the room on the work area, and a window that was capped, or placed
 // by the program, lies on the area. A window capped while nobody placed it
 // is centred on the area. A maximised, full-screen or minimised window keeps
-// the size and place the window system gave it. A form that cannot be smaller than the room gets
-// its contents moved into a scroll area that fills it (a main window: its
-// central widget), unless it scrolls them itself.
+// the size and place the window system gave it. A form that cannot be smaller
+// than the room gets its contents moved into a scroll area that fills it (a
+// main window: its central widget), unless it scrolls them itself.
 void fitToScreen(QWidget *window);
 // The size the form asks for to show all its contents: its size hint, and
 // for a form whose contents fitToScreen moved into a scroll area, the size

@@ -45,6 +45,12 @@ QMargins &lastFrameSeen() {
 
 const char *const kOwnScrolling = "kxScrollsOwnContents";
 
+// The window system sizes and places a maximised, full-screen or minimised
+// window, and gives it back its own size and place when it is restored.
+bool heldByWindowSystem(const QWidget *w) {
+    return w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized);
+}
+
 bool undecorated(const QWidget *w) {
     const Qt::WindowType type = w->windowType();
     return w->windowFlags().testFlag(Qt::FramelessWindowHint) || type == Qt::SplashScreen || type == Qt::Popup ||
@@ -237,7 +243,7 @@ private:
         if (!w || !m_followed.contains(w))
             return;
         // A window the user maximised or minimised meanwhile is the window manager's.
-        if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        if (heldByWindowSystem(w))
             return;
         const QRect area = screenArea(w);
         if (m_followed[w].fits)
@@ -439,9 +445,7 @@ void fitToScreen(QWidget *window) {
     }
     if (window->minimumWidth() > room.width() || window->minimumHeight() > room.height())
         window->setMinimumSize(window->minimumSize().boundedTo(room));
-    // The window system sizes and places a maximised, full-screen or minimised
-    // window, and gives it back its own size and place when it is restored.
-    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+    if (heldByWindowSystem(window))
         return;
     const QSize size = window->size().boundedTo(room);
     const bool capped = size != window->size();
