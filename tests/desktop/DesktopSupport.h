@@ -2,46 +2,33 @@
 // The program on a desktop of its own (scripts/on-desktop): what the X server
 // says of a window, the user's arranging through the window manager (wmctrl,
 // xdotool), and a fixture that starts the program as a user does.
+#include "MainWindowTestSupport.h"
 #include "kxCommander.h"
-#include "kxDesktop.h"
-#include "kxMainMDI.h"
 #include "kxScreen.h"
-#include "kxStartUp.h"
-#include "kxTestFixture.h"
-#include "clskxUtiLib.h"
-#include "kxUtiLib.h"
-#include "frmOptions.h"
 
-#include <QAction>
-#include <QCheckBox>
-#include <QRadioButton>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QTest>
-#include <QToolBar>
-#include <QUrl>
 #include <functional>
 #include <ostream>
 
 namespace kx::test {
 
-// Nothing is opened or started outside the test.
-class NoDesktop final : public kxgui::Desktop {
-public:
-    NoDesktop() { kxgui::setDesktop(this); }
-    ~NoDesktop() override { kxgui::setDesktop(nullptr); }
-    bool openUrl(const QUrl &) override { return false; }
-    bool startProgram(const QString &) override { return false; }
-};
-
-// An X tool's output; the tools answer at once.
+// An X tool's output. The program goes on handling its events meanwhile, as
+// it does while a user works the window manager.
 inline QString x11Tool(const QString &tool, const QStringList &args) {
     QProcess p;
+    QEventLoop wait;
+    QObject::connect(&p, &QProcess::finished, &wait, &QEventLoop::quit);
+    QObject::connect(&p, &QProcess::errorOccurred, &wait, &QEventLoop::quit);
+    QTimer::singleShot(10000, &wait, &QEventLoop::quit);
     p.start(tool, args);
-    if (!p.waitForFinished(10000))
+    wait.exec();
+    if (p.state() != QProcess::NotRunning || p.exitStatus() != QProcess::NormalExit)
         ADD_FAILURE() << tool.toStdString() << " did not answer";
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
@@ -162,12 +149,11 @@ inline QWidget *commander(kxgui::kxMainMDI &main, const char *master, bool lin) 
     return lin ? static_cast<QWidget *>(main.CmdLiN()) : static_cast<QWidget *>(main.CmdI2C());
 }
 
-// The program started as a user starts it, on the real screen: the standard
-// toolbar, no question at the end, the start-up tip as startUpTip() says.
-class ProgramOnADesktop : public KxTest {
+// The program started as a user starts it, with its own commanders, on the
+// real screen: the standard toolbar, no question at the end, the start-up tip
+// as startUpTip() says.
+class ProgramOnADesktop : public MainWindowTest {
 protected:
-    NoDesktop desktop;
-    std::unique_ptr<kxgui::kxMainMDI> main;
     QRect screen;
     QRect testArea = kx::screenArea();
 
@@ -179,22 +165,14 @@ protected:
         // The real screen, not the one the other tests pretend.
         kx::setScreenArea(QRect());
         screen = QGuiApplication::primaryScreen()->geometry();
-        kxgui::utiLib().SetAppPath(tempDir.path());
-        {
-            kxgui::frmOptions o;
-            o.Init();
+        saveOptions([this](kxgui::frmOptions &o) {
             o.optToolbar[1]->setChecked(true);
             o.chkWarnLoggings[0]->setChecked(false);
             o.chkStartUpTip->setChecked(startUpTip());
-            o.Unload();
-        }
-        kxgui::StartUpOptions options;
-        options.lockFolder = tempDir.path();
-        options.setup.appFolder = tempDir.path();
-        options.setup.documentFolder = tempDir.filePath(QStringLiteral("docs"));
-        options.setup.splashPause = false;
-        options.setup.commanders = kxgui::productCommanders();
-        main = kxgui::startUp(options);
+        });
+        kxgui::StartUpOptions product = options();
+        product.setup.commanders = kxgui::productCommanders();
+        main = kxgui::startUp(product);
         ASSERT_TRUE(main);
         main->show();
         const WId id = main->winId();
@@ -202,8 +180,7 @@ protected:
     }
 
     void TearDown() override {
-        main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MainWindowTest::TearDown();
         kx::setScreenArea(testArea);
     }
 

@@ -264,6 +264,16 @@ TEST_F(WindowsTheUserArranges, WindowsDeletedWhileFollowedLeaveNothingBehind) {
         windowSystemEvents(w.get());
     kept.clear();
     settle();
+    // Deleted right after the program showed it, before the frame it had is
+    // looked at again.
+    for (bool form : {true, false}) {
+        auto w = std::make_unique<QWidget>(nullptr, Qt::Window);
+        showPlaced(*w, form);
+        w->hide();
+        w->show();
+        w.reset();
+        settle();
+    }
     // A new window, perhaps where one of them was, is placed as asked.
     QWidget again(nullptr, Qt::Window);
     again.resize(200, 100);
@@ -289,7 +299,7 @@ TEST_F(WindowsTheUserArranges, AWindowPlacedAgainGoesThereAfterTheUserMovedIt) {
             if (form)
                 kx::markForm(&w, QStringLiteral("frmPlacedAgain"));
             w.resize(300, 200);
-            auto showPlaced = [&](QPoint at) {
+            auto placeAndShow = [&](QPoint at) {
                 if (!placeAfterShow)
                     kx::placeFrame(&w, at, kArea);
                 w.show();
@@ -299,7 +309,7 @@ TEST_F(WindowsTheUserArranges, AWindowPlacedAgainGoesThereAfterTheUserMovedIt) {
                 wm.frames(&w);
                 windowSystemEvents(&w);
             };
-            showPlaced(first);
+            placeAndShow(first);
             EXPECT_EQ(wm.frameOf(&w).topLeft(), first) << "first show";
 
             w.windowHandle()->setPosition(QPoint(400, 300));
@@ -308,7 +318,7 @@ TEST_F(WindowsTheUserArranges, AWindowPlacedAgainGoesThereAfterTheUserMovedIt) {
             ASSERT_EQ(w.geometry().topLeft(), QPoint(400, 300));
             w.hide();
             settle();
-            showPlaced(second);
+            placeAndShow(second);
             EXPECT_EQ(wm.frameOf(&w).topLeft(), second) << "shown again";
             EXPECT_EQ(w.size(), QSize(300, 200));
         }
