@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace kx::test {
 
@@ -15,6 +17,20 @@ inline void turnWheel(QWidget *w, int notches, bool sideways = false) {
     QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
                       false);
     QApplication::sendEvent(w, &wheel);
+}
+
+// The same turn from the window system itself: it reaches the window under the
+// pointer, which hands it to the child there; the application gives a widget
+// the focus by its focus policy and passes a turn that a widget ignores on to
+// its parents. The window must be shown.
+inline void turnWheelOver(QWidget *w, int notches) {
+    QWidget *top = w->window();
+    const QPoint at = QRect(QPoint(), w->size()).center();
+    const QPoint delta(0, -120 * notches);
+    QWindowSystemInterface::handleWheelEvent(top->windowHandle(), QPointF(w->mapTo(top, at)),
+                                             QPointF(w->mapToGlobal(at)), QPoint(), delta);
+    QWindowSystemInterface::flushWindowSystemEvents();
+    QCoreApplication::processEvents();
 }
 
 } // namespace kx::test

@@ -1,6 +1,7 @@
 #include "kxControls.h"
 
 #include "kxScreen.h"
+#include "kxWheelRule.h"
 
 #include <QAction>
 #include <QPointer>
@@ -88,6 +89,7 @@ void markForm(QWidget *form, const QString &name) {
         QObject::connect(form, &QObject::destroyed, [](QObject *gone) { markedForms().remove(gone); });
     }
     fitOnShow(form);
+    guardValueBoxesOnWheel();
 }
 
 bool isForm(const QObject *w) { return w && markedForms().contains(w); }

@@ -4,6 +4,7 @@
 #include "kxControls.h"
 #include "kxError.h"
 #include "kxVariant.h"
+#include "kxWheelRule.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -536,6 +537,25 @@ QCompleter *lentCompleter() {
     return lent;
 }
 
+// Enter in an editable list: the entry whose text is the typed one becomes the
+// list's pick, matched with the case rule of the list's completer (exact
+// without one), as Qt's list does.
+void pickTypedEntry(QComboBox *box) {
+    const QString typed = box->lineEdit()->text();
+    if (typed.isEmpty() || box->itemText(box->currentIndex()) == typed)
+        return;
+    const QCompleter *completer = box->completer();
+    Qt::MatchFlags match = Qt::MatchFixedString;
+    if (!completer || completer->caseSensitivity() == Qt::CaseSensitive)
+        match |= Qt::MatchCaseSensitive;
+    const int index = box->findText(typed, match);
+    if (index < 0)
+        return;
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+    emit box->textActivated(box->itemText(index));
+}
+
 } // namespace
 
 void makeEditable(QComboBox *box, bool complete) {
@@ -551,6 +571,16 @@ void makeEditable(QComboBox *box, bool complete) {
     box->setLineEdit(edit);
     if (!complete)
         box->setCompleter(nullptr);
+    // Qt's list picks the entry matching its text at every end of editing,
+    // also when the edit box merely loses the focus, and so runs the list's
+    // pick as if the user had chosen it. Here Enter alone picks; leaving the
+    // list leaves its text as typed and its entry as it was.
+    QObject::disconnect(edit, &QLineEdit::editingFinished, box, nullptr);
+    QObject::connect(edit, &QLineEdit::editingFinished, box, [box] {
+        if (box->hasFocus())
+            pickTypedEntry(box);
+    });
+    guardValueBoxesOnWheel();
     if (!box->testAttribute(Qt::WA_Resized))
         box->adjustSize();
 }

@@ -1,5 +1,8 @@
 #include "kxScrollWheel.h"
 
+#include "kxControls.h"
+#include "kxWheelRule.h"
+
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -7,6 +10,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QPointer>
+#include <QSlider>
 #include <QWheelEvent>
 #include <memory>
 
@@ -72,7 +76,82 @@ private:
     QPointer<QAbstractSlider> m_vertical;
 };
 
+// The boxes of the program's windows that a wheel turn steps: lists, spin boxes
+// and sliders. A scroll bar scrolls what it belongs to and is left alone.
+bool stepsOnWheel(const QObject *o) {
+    return qobject_cast<const QComboBox *>(o) || qobject_cast<const QAbstractSpinBox *>(o) ||
+           qobject_cast<const QSlider *>(o);
+}
+
+bool inProgramWindow(const QWidget *w) {
+    for (const QWidget *p = w; p; p = p->parentWidget())
+        if (isForm(p))
+            return true;
+    return false;
+}
+
+// A wheel turn over a box the user is not working with goes to what holds the
+// box, as over the window's background: a turn meant to scroll, or one that only
+// passes over a list, never picks an entry or changes a value unnoticed.
+class ValueBoxWheelRule final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Polish && type != QEvent::Wheel) || !stepsOnWheel(watched))
+            return false;
+        auto *box = static_cast<QWidget *>(watched);
+        if (!inProgramWindow(box))
+            return false;
+        if (type == QEvent::Polish) {
+            // Qt gives a box with the wheel focus the focus before any filter
+            // sees the turn.
+            if (box->focusPolicy() == Qt::WheelFocus)
+                box->setFocusPolicy(Qt::StrongFocus);
+            return false;
+        }
+        if (hasFocusWithin(box))
+            return false;
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (wheel->spontaneous()) {
+            // The application hands an ignored turn on to the parents itself.
+            wheel->ignore();
+            return true;
+        }
+        passToParents(box, wheel);
+        wheel->accept();
+        return true;
+    }
+
+private:
+    // What the application does with a turn from the window system that a
+    // widget ignores, for a turn sent by the program.
+    static void passToParents(QWidget *box, const QWheelEvent *wheel) {
+        QPointF at = wheel->position();
+        for (QWidget *w = box; !w->isWindow() && w->parentWidget(); ) {
+            at += w->pos();
+            w = w->parentWidget();
+            QWheelEvent passed(at, wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
+                               wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(),
+                               wheel->source(), wheel->pointingDevice());
+            QCoreApplication::sendEvent(w, &passed);
+            if (passed.isAccepted())
+                return;
+        }
+    }
+};
+
 } // namespace
+
+void guardValueBoxesOnWheel() {
+    static QPointer<ValueBoxWheelRule> rule;
+    if (rule || !QCoreApplication::instance())
+        return;
+    rule = new ValueBoxWheelRule(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(rule);
+}
 
 void scrollOnWheel(QAbstractScrollArea *area, QAbstractSlider *verticalBar) {
     if (!area)

@@ -155,7 +155,8 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption, i
 QComboBox *combo(QWidget *parent, const char *name, int left, int top, int width, const QString &tip = QString(),
                  bool editable = false) {
     auto *c = place<QComboBox>(parent, name, left, top, width, kBoxH, tip);
-    c->setEditable(editable);
+    if (editable)
+        kx::makeEditable(c);
     return c;
 }
 
