@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
@@ -74,6 +75,11 @@ frmFind::frmFind(QWidget *parent) : QDialog(parent) {
     m_case = new QCheckBox(QStringLiteral("Match Case"), this);
     m_case->setObjectName(QStringLiteral("chkMatchCase"));
     setGeometryTwips(m_case, 1920, 660, 1215, 195);
+    // Enter takes the entry the typed text names only as the search would find it.
+    connect(m_case, &QCheckBox::toggled, this, [this](bool exact) {
+        if (QCompleter *c = m_what->completer())
+            c->setCaseSensitivity(exact ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    });
     m_whole = new QCheckBox(QStringLiteral("Find Whole Words Only"), this);
     m_whole->setObjectName(QStringLiteral("chkWholeWordsOnly"));
     setGeometryTwips(m_whole, 1920, 960, 2055, 255);

@@ -607,7 +607,9 @@ void frmDevice::SetUnits(enumUnits units) {
 
 void frmDevice::ShowGPIBAdr(qint16 adr) {
     m_gpibAdr = adr;
-    ctlText(findChild<QComboBox *>(QStringLiteral("cmbGPIBAdr")), QString::number(adr));
+    auto *list = findChild<QComboBox *>(QStringLiteral("cmbGPIBAdr"));
+    ctlText(list, QString::number(adr));
+    kx::showUnconfirmed(list, false);
 }
 
 void frmDevice::ShowAccuracy(enumAccuracy accuracy) {

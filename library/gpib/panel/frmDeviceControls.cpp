@@ -141,6 +141,11 @@ void frmDevice::connectControls() {
         if (!gpibAddressOf(adr->currentText()))
             guarded(m_calls, [&] { refuseAddress(adr, m_gpibAdr); });
     });
+    // The device talks to its own address: a typed one shows red until Enter
+    // or a pick makes it the device's.
+    connect(adr, &QComboBox::editTextChanged, this, [this, adr](const QString &text) {
+        kx::showUnconfirmed(adr, gpibAddressOf(text) != std::optional<qint16>(m_gpibAdr));
+    });
     for (QObject *box : controlArray("cmbGPIBAdrSwitch")) {
         auto *list = static_cast<QComboBox *>(box);
         const int i = kx::ctrlIndex(box);
