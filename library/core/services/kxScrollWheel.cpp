@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QSlider>
 #include <QWheelEvent>
+#include <QWindow>
 #include <memory>
 
 namespace kx {
@@ -99,22 +100,18 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        const QEvent::Type type = event->type();
-        if ((type != QEvent::Polish && type != QEvent::Wheel) || !stepsOnWheel(watched))
-            return false;
-        auto *box = static_cast<QWidget *>(watched);
-        if (!inProgramWindow(box))
-            return false;
-        if (type == QEvent::Polish) {
-            // Qt gives a box with the wheel focus the focus before any filter
-            // sees the turn.
-            if (box->focusPolicy() == Qt::WheelFocus)
-                box->setFocusPolicy(Qt::StrongFocus);
-            return false;
-        }
-        if (hasFocusWithin(box))
+        if (event->type() != QEvent::Wheel)
             return false;
         auto *wheel = static_cast<QWheelEvent *>(event);
+        if (auto *window = qobject_cast<QWindow *>(watched)) {
+            keepTheFocusFromTheWheel(window, wheel);
+            return false;
+        }
+        if (!stepsOnWheel(watched))
+            return false;
+        auto *box = static_cast<QWidget *>(watched);
+        if (hasFocusWithin(box) || !inProgramWindow(box))
+            return false;
         if (wheel->spontaneous()) {
             // The application hands an ignored turn on to the parents itself.
             wheel->ignore();
@@ -126,6 +123,21 @@ protected:
     }
 
 private:
+    // A turn from the window system reaches the window first. Before the
+    // application hands it to the child under the pointer, it gives the focus
+    // to the first widget on the way up that takes the focus by the wheel:
+    // the boxes there take it no longer.
+    static void keepTheFocusFromTheWheel(QWindow *window, const QWheelEvent *wheel) {
+        if (QApplication::activePopupWidget())
+            return;
+        QWidget *top = QWidget::find(window->winId());
+        if (!top)
+            return;
+        for (QWidget *w = top->childAt(wheel->position().toPoint()); w && w != top; w = w->parentWidget())
+            if (w->focusPolicy() == Qt::WheelFocus && stepsOnWheel(w) && inProgramWindow(w))
+                w->setFocusPolicy(Qt::StrongFocus);
+    }
+
     // What the application does with a turn from the window system that a
     // widget ignores, for a turn sent by the program.
     static void passToParents(QWidget *box, const QWheelEvent *wheel) {
