@@ -38,7 +38,7 @@ inline void expectUnderThePointer(QWidget *w) {
     QWidget *top = w->window();
     QWidget *under = top->childAt(w->mapTo(top, QRect(QPoint(), w->size()).center()));
     EXPECT_TRUE(under == w || w->isAncestorOf(under))
-        << w->objectName().toStdString() << " is covered by " << (under ? under->metaObject()->className() : "nothing");
+        << "the pointer over " << w->objectName().toStdString() << " finds " << (under ? under->metaObject()->className() : "no widget");
 }
 
 // A turn down and a turn up over a list the user is not working with, the

@@ -100,14 +100,16 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         const QEvent::Type type = event->type();
-        if ((type != QEvent::Polish && type != QEvent::Wheel) || !stepsOnWheel(watched))
+        if ((type != QEvent::Polish && type != QEvent::Show && type != QEvent::Wheel) || !stepsOnWheel(watched))
             return false;
         auto *box = static_cast<QWidget *>(watched);
         if (!inProgramWindow(box))
             return false;
-        if (type == QEvent::Polish) {
+        if (type != QEvent::Wheel) {
             // Qt gives a box with the wheel focus the focus before any filter
-            // sees the turn.
+            // sees the turn. A box polished before it was placed in a window
+            // (one made editable while it had no parent yet) is seen when it
+            // shows, before a turn can reach it.
             if (box->focusPolicy() == Qt::WheelFocus)
                 box->setFocusPolicy(Qt::StrongFocus);
             return false;
