@@ -3,60 +3,16 @@
 // picks nothing (the recent files load nothing into the log) and the lists of
 // the command panel hand it to the panel, which scrolls; a list focused by a
 // click takes it as its pick. The log list scrolls under it.
-#include "CommandFiles.h"
-#include "CommandLogTools.h"
-#include "CommanderRig.h"
-#include "kxTextFile.h"
+#include "CommanderListsRig.h"
 #include "kxWheelOverLists.h"
 
 #include <QAbstractItemView>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QScrollBar>
-#include <algorithm>
 
 using namespace kx::test;
-using kxgui::CommanderDialect;
 
 namespace {
 
-const CommanderRigTest::Commander kBoth[] = {CommanderRigTest::Commander::I2C, CommanderRigTest::Commander::LIN};
-
-const char *nameOf(CommanderRigTest::Commander c) { return c == CommanderRigTest::Commander::LIN ? "LIN" : "I2C"; }
-
-class WheelOverCommanderLists : public CommanderRigTest {
-public:
-    QComboBox *recentFiles() const { return win().logTools().recentFiles(); }
-    // A box beside the recent files that the user types into.
-    QLineEdit *repeatBox() const { return ctl<QLineEdit>("txtRepeat"); }
-
-    // Three command files in the recent list, the middle one its entry: a
-    // turn either way would load a file.
-    void listThreeFiles() {
-        const CommanderDialect dialect = isLin() ? CommanderDialect::LIN : CommanderDialect::I2C;
-        const QString frame = isLin() ? "T<:000000:3C 80 81 80 FF FF FF FF FF 6F'x" : "T<:000012:C0 81:8 'x";
-        for (int i = 0; i < 3; ++i) {
-            const QString path = tempPath(QStringLiteral("recent%1.%2").arg(i).arg(isLin() ? "lin" : "I2C"));
-            ASSERT_TRUE(kx::writeAnsiFileAtomic(path, kxgui::cmdfile::fileText(dialect, {frame}, false, "d")).ok);
-            win().logTools().AddRecentFile(path);
-        }
-        recentFiles()->setCurrentIndex(1);
-        ASSERT_EQ(recentFiles()->count(), 3);
-    }
-
-    // The command panel scrolled to show `list` in the middle of its view, as
-    // far as it scrolls.
-    void scrollToShow(QComboBox *list) {
-        QScrollBar *s = win().scrollBar();
-        QWidget *panel = win().commandPanel();
-        const int middle = list->mapTo(panel, list->rect().center()).y() - panel->parentWidget()->height() / 2;
-        // Room for a notch either way.
-        const int notch = 3 * s->singleStep();
-        ASSERT_GT(s->maximum(), 2 * notch);
-        s->setValue(std::clamp(kx::pixelsToTwips(middle), notch, s->maximum() - notch));
-        QApplication::processEvents();
-    }
-};
+class WheelOverCommanderLists : public CommanderListsRig {};
 
 } // namespace
 
@@ -86,22 +42,12 @@ TEST_F(WheelOverCommanderLists, TheRecentFilesLoadNothingUnlessTheUserWorksWithT
 // The address, OTP, assigned-id and ROM-pointer lists of the command panel:
 // the turn scrolls the panel, as over its background, and leaves the list.
 TEST_F(WheelOverCommanderLists, ThePanelsListsHandTheTurnToThePanel) {
-    const struct {
-        Commander commander;
-        const char *list;
-        int index;
-    } cases[] = {
-        {Commander::I2C, "cmbI2CAdr", -1},      {Commander::I2C, "cmbOTPAdr", 138},
-        {Commander::I2C, "cmbOTPAdr", 144},     {Commander::LIN, "cmbLiNAdr", -1},
-        {Commander::LIN, "cmbLiNAdrSec", 3},    {Commander::LIN, "cmbOTPAdr", 138},
-        {Commander::LIN, "cmbAssignId", 2},     {Commander::LIN, "cmbROMPointer", 4},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 %2(%3)").arg(nameOf(c.commander), c.list).arg(c.index).toStdString());
+    for (const PanelList &c : kPanelLists) {
+        SCOPED_TRACE(caseName(c));
         start(c.commander);
         win().resize(win().width(), win().height() / 2);
         QApplication::processEvents();
-        auto *list = ctl<QComboBox>(c.list, c.index);
+        auto *list = ctl<QComboBox>(c.name, c.index);
         ASSERT_TRUE(list);
         ASSERT_NO_FATAL_FAILURE(workIn(repeatBox()));
         ASSERT_NO_FATAL_FAILURE(scrollToShow(list));

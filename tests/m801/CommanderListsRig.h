@@ -1,0 +1,68 @@
+#pragma once
+// Both commanders with lists to turn the wheel over: the recent files with
+// three files to load, the command panel's lists scrolled into view.
+#include "CommandFiles.h"
+#include "CommandLogTools.h"
+#include "CommanderRig.h"
+#include "kxTextFile.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace kx::test {
+
+class CommanderListsRig : public CommanderRigTest {
+public:
+    static constexpr Commander kBoth[] = {Commander::I2C, Commander::LIN};
+    static const char *nameOf(Commander c) { return c == Commander::LIN ? "LIN" : "I2C"; }
+
+    // The lists of the command panel: address, OTP, assigned-id and ROM-pointer
+    // lists of both commanders.
+    struct PanelList {
+        Commander commander;
+        const char *name;
+        int index;
+    };
+    static constexpr PanelList kPanelLists[] = {
+        {Commander::I2C, "cmbI2CAdr", -1},   {Commander::I2C, "cmbOTPAdr", 138},  {Commander::I2C, "cmbOTPAdr", 144},
+        {Commander::LIN, "cmbLiNAdr", -1},   {Commander::LIN, "cmbLiNAdrSec", 3}, {Commander::LIN, "cmbOTPAdr", 138},
+        {Commander::LIN, "cmbAssignId", 2},  {Commander::LIN, "cmbROMPointer", 4},
+    };
+    static std::string caseName(const PanelList &c) {
+        return QStringLiteral("%1 %2(%3)").arg(nameOf(c.commander), c.name).arg(c.index).toStdString();
+    }
+
+    QComboBox *recentFiles() const { return win().logTools().recentFiles(); }
+    // A box beside the recent files that the user types into.
+    QLineEdit *repeatBox() const { return ctl<QLineEdit>("txtRepeat"); }
+
+    // Three command files in the recent list, the middle one its entry: a
+    // turn either way would load a file, whose line ends in "'x".
+    void listThreeFiles() {
+        const kxgui::CommanderDialect dialect = isLin() ? kxgui::CommanderDialect::LIN : kxgui::CommanderDialect::I2C;
+        const QString frame = isLin() ? "T<:000000:3C 80 81 80 FF FF FF FF FF 6F'x" : "T<:000012:C0 81:8 'x";
+        for (int i = 0; i < 3; ++i) {
+            const QString path = tempPath(QStringLiteral("recent%1.%2").arg(i).arg(isLin() ? "lin" : "I2C"));
+            ASSERT_TRUE(kx::writeAnsiFileAtomic(path, kxgui::cmdfile::fileText(dialect, {frame}, false, "d")).ok);
+            win().logTools().AddRecentFile(path);
+        }
+        recentFiles()->setCurrentIndex(1);
+        ASSERT_EQ(recentFiles()->count(), 3);
+    }
+
+    // The command panel scrolled to show `list` in the middle of its view, as
+    // far as it scrolls, with room for a notch either way.
+    void scrollToShow(QComboBox *list) {
+        QScrollBar *s = win().scrollBar();
+        QWidget *panel = win().commandPanel();
+        const int middle = list->mapTo(panel, list->rect().center()).y() - panel->parentWidget()->height() / 2;
+        const int notch = 3 * s->singleStep();
+        ASSERT_GT(s->maximum(), 2 * notch);
+        s->setValue(std::clamp(kx::pixelsToTwips(middle), notch, s->maximum() - notch));
+        QApplication::processEvents();
+    }
+};
+
+} // namespace kx::test
