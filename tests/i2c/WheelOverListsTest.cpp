@@ -3,74 +3,19 @@
 // recent files load nothing into the command list, the port list opens and
 // keeps no port, the baud-rate list sets no rate. Focused by a click, each
 // list takes the turn as its pick. The command list scrolls under the wheel.
-#include "I2CTestSupport.h"
+#include "I2CPanelListsRig.h"
 #include "kxWheelOverLists.h"
 
-#include "PtyPeer.h"
-#include "buses/cmdlist/CommandListModel.h"
-#include "buses/i2c/frmI2C.h"
-#include "clsCOMport.h"
 #include "core/services/kxPanelSettings.h"
 #include "kxTestFiles.h"
 
-#include <QAbstractItemView>
-#include <QAction>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QSignalSpy>
 
 using namespace kx::test;
 
 namespace {
 
-class WheelOverI2CPanelLists : public I2CMasterTest {
-protected:
-    kx::sim::PtyPeer peer;  // COM1: a pick of it opens it
-    std::unique_ptr<clsCOMport> com;
-
-    void SetUp() override {
-        I2CMasterTest::SetUp();
-        ASSERT_TRUE(peer.isOpen());
-        peer.mapToPort(1);
-        com = std::make_unique<clsCOMport>();
-        com->Init(comPort_COM1, nullptr);
-        master->COMPort(com.get());
-        panel()->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override {
-        master.reset();
-        com.reset();
-        I2CMasterTest::TearDown();
-    }
-
-    frmI2C *panel() const { return static_cast<frmI2C *>(master->F()); }
-    template <typename T>
-    T *ctl(const char *name) const {
-        return panel()->findChild<T *>(QLatin1String(name));
-    }
-    QComboBox *list(const char *name) const { return ctl<QComboBox>(name); }
-    // The control the user works in: the command list.
-    QWidget *commandList() const { return ctl<QWidget>("lstCmd"); }
-    QStringList commands() const { return panel()->commandList()->lines(); }
-    bool portOpen() const { return com->MSComm().value<QObject *>()->property("PortOpen").toBool(); }
-    // The serial panel's baud rate list, which the master's rate is set in.
-    QComboBox *serialBaudList() const { return com->GetCtrl(QStringLiteral("cmbBaud")).value<QComboBox *>(); }
-
-    // Three saved command files in the recent list, the middle one its entry:
-    // a turn either way would load a file.
-    void listThreeFiles() {
-        for (int i = 0; i < 3; ++i) {
-            panel()->commandList()->addToLog(QStringLiteral("T<:000001:C0 20 %1:0 'file %1").arg(i));
-            prompter.answerFile(tempPath(QStringLiteral("recent%1.log").arg(i)));
-            ctl<QAction>("mnuI2C_Save")->trigger();
-        }
-        ASSERT_EQ(list("cmbFileSpec")->count(), 3);
-        list("cmbFileSpec")->setCurrentIndex(1);
-        panel()->commandList()->clearList();
-        prompter.clear();
-    }
-};
+class WheelOverI2CPanelLists : public I2CPanelListsRig {};
 
 } // namespace
 
@@ -134,14 +79,5 @@ TEST_F(WheelOverI2CPanelLists, TheBaudRateListSetsNoRateUnlessTheUserWorksWithIt
 }
 
 TEST_F(WheelOverI2CPanelLists, TheCommandListScrollsUnderTheWheel) {
-    for (int i = 0; i < 300; ++i)
-        panel()->commandList()->addToLog(QStringLiteral("T<:000001:C0 20 55:0 'line %1").arg(i));
-    auto *view = qobject_cast<QAbstractItemView *>(commandList());
-    ASSERT_TRUE(view);
-    // The lines reach the view in batches.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount() == 300; }));
-    ASSERT_NO_FATAL_FAILURE(workIn(list("cmbPatternToSend")->lineEdit()));
-    view->verticalScrollBar()->setValue(0);
-    turnWheelOver(view->viewport(), 2);
-    EXPECT_GT(view->verticalScrollBar()->value(), 0);
+    expectTheCommandListScrolls([](QWidget *w, int notches) { turnWheelOver(w, notches); });
 }

@@ -4,12 +4,15 @@
 #include "CommandFiles.h"
 #include "CommandLogTools.h"
 #include "CommanderRig.h"
+#include "kxFocusByClick.h"
 #include "kxTextFile.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <algorithm>
+#include <functional>
 
 namespace kx::test {
 
@@ -62,6 +65,27 @@ public:
         ASSERT_GT(s->maximum(), 2 * notch);
         s->setValue(std::clamp(kx::pixelsToTwips(middle), notch, s->maximum() - notch));
         QApplication::processEvents();
+    }
+
+    // The log list of each commander, with more lines than it shows, scrolls
+    // under a turn of the wheel while the user works in another box.
+    void expectTheLogListScrolls(const std::function<void(QWidget *, int)> &turn) {
+        for (const Commander c : kBoth) {
+            SCOPED_TRACE(nameOf(c));
+            start(c);
+            QStringList lines;
+            for (int i = 0; i < 200; ++i)
+                lines << QStringLiteral("M :line %1").arg(i);
+            win().logModel().setLines(lines);
+            QApplication::processEvents();
+            QAbstractItemView *log = win().logView();
+            ASSERT_NO_FATAL_FAILURE(workIn(repeatBox()));
+            log->verticalScrollBar()->setValue(0);
+            turn(log->viewport(), 2);
+            EXPECT_GT(log->verticalScrollBar()->value(), 0);
+            EXPECT_TRUE(repeatBox()->hasFocus());
+            TearDown();
+        }
     }
 };
 

@@ -4,9 +4,6 @@
 // take it while focused; the log list scrolls. The turns are sent to the
 // widget under the pointer.
 #include "CommanderListsRig.h"
-#include "kxFocusByClick.h"
-
-#include <QAbstractItemView>
 
 using namespace kx::test;
 
@@ -46,19 +43,5 @@ TEST_F(WheelInFocusedCommanderLists, ThePanelsListsScrollThePanelAndTakeTheTurnW
 }
 
 TEST_F(WheelInFocusedCommanderLists, TheLogListScrollsUnderTheWheel) {
-    for (const Commander c : kBoth) {
-        SCOPED_TRACE(nameOf(c));
-        start(c);
-        QStringList lines;
-        for (int i = 0; i < 200; ++i)
-            lines << QStringLiteral("M :line %1").arg(i);
-        win().logModel().setLines(lines);
-        QApplication::processEvents();
-        QAbstractItemView *log = win().logView();
-        ASSERT_NO_FATAL_FAILURE(workIn(repeatBox()));
-        log->verticalScrollBar()->setValue(0);
-        turnWheel(log->viewport(), 2);
-        EXPECT_GT(log->verticalScrollBar()->value(), 0);
-        TearDown();
-    }
+    expectTheLogListScrolls([](QWidget *w, int notches) { turnWheel(w, notches); });
 }

@@ -6,8 +6,6 @@
 #include "CommanderListsRig.h"
 #include "kxWheelOverLists.h"
 
-#include <QAbstractItemView>
-
 using namespace kx::test;
 
 namespace {
@@ -75,20 +73,5 @@ TEST_F(WheelOverCommanderLists, ThePanelsListsHandTheTurnToThePanel) {
 }
 
 TEST_F(WheelOverCommanderLists, TheLogListScrollsUnderTheWheel) {
-    for (const Commander c : kBoth) {
-        SCOPED_TRACE(nameOf(c));
-        start(c);
-        QStringList lines;
-        for (int i = 0; i < 200; ++i)
-            lines << QStringLiteral("M :line %1").arg(i);
-        win().logModel().setLines(lines);
-        QApplication::processEvents();
-        QAbstractItemView *log = win().logView();
-        ASSERT_NO_FATAL_FAILURE(workIn(repeatBox()));
-        log->verticalScrollBar()->setValue(0);
-        turnWheelOver(log->viewport(), 2);
-        EXPECT_GT(log->verticalScrollBar()->value(), 0);
-        EXPECT_TRUE(repeatBox()->hasFocus());
-        TearDown();
-    }
+    expectTheLogListScrolls([](QWidget *w, int notches) { turnWheelOver(w, notches); });
 }
