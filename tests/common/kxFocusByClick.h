@@ -1,6 +1,6 @@
 #pragma once
-// The user's clicks that put the focus where the user works: into a box, or
-// into a list, whose drop-down a click opens.
+// The user's clicks and Tab that put the focus where the user works: into a
+// box, or into a list, whose drop-down a click opens.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -45,6 +45,18 @@ inline void focusByClick(QComboBox *list) {
     }
     ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
     ASSERT_TRUE(list->hasFocus());
+}
+
+// The user tabs into `box` from the control before it in the window's tab
+// order.
+inline void focusByTab(QWidget *box) {
+    QWidget *before = box->previousInFocusChain();
+    while (before != box && !(before->isVisible() && before->isEnabled() && (before->focusPolicy() & Qt::TabFocus)))
+        before = before->previousInFocusChain();
+    ASSERT_NE(before, box);
+    before->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(box->hasFocus()) << box->objectName().toStdString();
 }
 
 // The list's drop-down, opened as a click opens it; the caller checks that it

@@ -1,8 +1,9 @@
 // The wheel over the I2C master panel's lists, turned as the window system
 // turns it, the panel active and the user working in another control: the
 // recent files load nothing into the command list, the port list opens and
-// keeps no port, the baud-rate list sets no rate. Focused by a click, each
-// list takes the turn as its pick. The command list scrolls under the wheel.
+// keeps no port, the baud-rate list sets no rate. Focused by a click or Tab,
+// each list takes the turn as its pick. The command list scrolls under the
+// wheel.
 #include "I2CPanelListsRig.h"
 #include "kxWheelOverLists.h"
 
@@ -72,7 +73,7 @@ TEST_F(WheelOverI2CPanelLists, TheBaudRateListSetsNoRateUnlessTheUserWorksWithIt
         EXPECT_EQ(serial->currentIndex(), rate);
     });
 
-    ASSERT_NO_FATAL_FAILURE(focusByClick(baud));
+    ASSERT_NO_FATAL_FAILURE(focusByTab(baud));
     turnWheelOver(baud, 1);
     EXPECT_EQ(baud->currentText(), "28800");
     EXPECT_EQ(serial->currentIndex(), baud->currentIndex());
