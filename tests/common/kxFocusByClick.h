@@ -1,4 +1,8 @@
-#pragma once
+// Guarded by name, not by path: a copy of it beside a folder's tests is the
+// same header.
+#ifndef KX_TEST_FOCUS_BY_CLICK_H
+#define KX_TEST_FOCUS_BY_CLICK_H
+
 // The user's clicks and Tab that put the focus where the user works: into a
 // box, or into a list, whose drop-down a click opens.
 #include <QAbstractItemView>
@@ -68,3 +72,5 @@ inline QAbstractItemView *openDropDown(QComboBox *list) {
 }
 
 } // namespace kx::test
+
+#endif // KX_TEST_FOCUS_BY_CLICK_H
