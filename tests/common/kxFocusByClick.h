@@ -1,10 +1,10 @@
+// The user's clicks and Tab that put the focus where the user works: into a
+// box, or into a list, whose drop-down a click opens.
 // Guarded by name, not by path: a copy of it beside a folder's tests is the
 // same header.
 #ifndef KX_TEST_FOCUS_BY_CLICK_H
 #define KX_TEST_FOCUS_BY_CLICK_H
 
-// The user's clicks and Tab that put the focus where the user works: into a
-// box, or into a list, whose drop-down a click opens.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
