@@ -31,6 +31,27 @@ protected:
         bus.clearCalls();
         return d;
     }
+    // A meter at address 5, the entry of its address list the address the
+    // user picked last; the instrument at 6 answers who it is.
+    clsDevice *showMeterOn5() {
+        bus.instrument(6).reply("*IDN?", "SIM,DMM6,0,1\n");
+        clsDevice *d = showDevice("V1", mod_Voltmeter, dev_Generic, units_DC);
+        auto *address = ctl<QComboBox>(d, "cmbGPIBAdr");
+        EXPECT_EQ(address->currentText(), "5");
+        address->setCurrentIndex(address->findText("5"));
+        return d;
+    }
+    // The address list focused by a click: a turn down moves the meter to 6,
+    // which is asked who it is.
+    void expectTheAddressListMovesTheDeviceTurnedTo(clsDevice *d, const Turn &turn) {
+        auto *address = ctl<QComboBox>(d, "cmbGPIBAdr");
+        ASSERT_NO_FATAL_FAILURE(focusByClick(address));
+        turn(address, 1);
+        EXPECT_EQ(address->currentText(), "6");
+        EXPECT_EQ(d->GPIBAdr(), 6);
+        EXPECT_EQ(bus.instrument(6).received(), QList<QByteArray>({"*IDN?"}));
+        EXPECT_EQ(d->Form()->windowTitle(), "SIM,DMM6,0,1");
+    }
     // An F-generator modulating AM at 1 kHz, as the user chose it.
     clsDevice *showGeneratorOnAm1k() {
         clsDevice *d = showDevice("F1", mod_GeneratorF, dev_SMT, units_Freq);
@@ -50,6 +71,20 @@ protected:
                          [this](qint32 type, qint32 frequency, qint32 depth) {
                              modulationAsked << QStringLiteral("%1 %2 %3").arg(type).arg(frequency).arg(depth);
                          });
+    }
+    // The modulation lists, each focused by a click: a turn sets the
+    // generator's modulation frequency, then its type, to the entry turned to.
+    void expectTheModulationListsSetTheModulationTurnedTo(clsDevice *d, const Turn &turn) {
+        auto *type = ctl<QComboBox>(d, "cmbModulation");
+        auto *frequency = ctl<QComboBox>(d, "cmbGenValueModF");
+        ASSERT_NO_FATAL_FAILURE(focusByClick(frequency));
+        turn(frequency, 1);
+        EXPECT_EQ(modulationAsked, QStringList({"2 3000 80"}));
+        EXPECT_EQ(d->GeneratorFModulationFrequency(), 3000);
+        ASSERT_NO_FATAL_FAILURE(focusByClick(type));
+        turn(type, -1);
+        EXPECT_EQ(type->currentText(), "CW");
+        EXPECT_EQ(d->GeneratorFModulationType(), smtmodul_CW);
     }
     // The open drop-down of the address list shows ten of its addresses: the
     // wheel over it scrolls them and picks none.

@@ -19,29 +19,22 @@ namespace {
 
 class WheelOverDevicePanelLists : public DevicePanelListsRig {};
 
+void windowSystemTurn(QWidget *w, int notches) { turnWheelOver(w, notches); }
+
 } // namespace
 
 TEST_F(WheelOverDevicePanelLists, TheAddressListMovesTheDeviceOnlyWhenTheUserWorksWithIt) {
-    bus.instrument(6).reply("*IDN?", "SIM,DMM6,0,1\n");
-    clsDevice *d = showDevice("V1", mod_Voltmeter, dev_Generic, units_DC);
-    auto *address = ctl<QComboBox>(d, "cmbGPIBAdr");
+    clsDevice *d = showMeterOn5();
     QLineEdit *value = ctl<QLineEdit>(d, "txtValue");
-    ASSERT_EQ(address->currentText(), "5");
-    // The list's entry is the address the user picked last.
-    address->setCurrentIndex(address->findText("5"));
     const QStringList before = sent();
     ASSERT_NO_FATAL_FAILURE(workIn(value));
-    expectTurnsPassOver(address, value, [&] {
+    expectTurnsPassOver(ctl<QComboBox>(d, "cmbGPIBAdr"), value, [&] {
         EXPECT_EQ(d->GPIBAdr(), 5);
         EXPECT_EQ(sent(), before);
         EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
     });
 
-    ASSERT_NO_FATAL_FAILURE(focusByClick(address));
-    turnWheelOver(address, 1);
-    EXPECT_EQ(address->currentText(), "6");
-    EXPECT_EQ(d->GPIBAdr(), 6);
-    EXPECT_EQ(bus.instrument(6).received(), QList<QByteArray>({"*IDN?"}));
+    expectTheAddressListMovesTheDeviceTurnedTo(d, windowSystemTurn);
 }
 
 TEST_F(WheelOverDevicePanelLists, TheModulationListsChangeNothingUnlessTheUserWorksWithThem) {
@@ -62,20 +55,13 @@ TEST_F(WheelOverDevicePanelLists, TheModulationListsChangeNothingUnlessTheUserWo
         });
     }
 
-    ASSERT_NO_FATAL_FAILURE(focusByClick(frequency));
-    turnWheelOver(frequency, 1);
-    EXPECT_EQ(modulationAsked, QStringList({"2 3000 80"}));
-    EXPECT_EQ(d->GeneratorFModulationFrequency(), 3000);
-    ASSERT_NO_FATAL_FAILURE(focusByClick(type));
-    turnWheelOver(type, -1);
-    EXPECT_EQ(type->currentText(), "CW");
-    EXPECT_EQ(d->GeneratorFModulationType(), smtmodul_CW);
+    expectTheModulationListsSetTheModulationTurnedTo(d, windowSystemTurn);
 }
 
 TEST_F(WheelOverDevicePanelLists, AnOpenDropDownScrollsItsEntries) {
-    expectAnOpenDropDownScrolls([](QWidget *w, int notches) { turnWheelOver(w, notches); });
+    expectAnOpenDropDownScrolls(windowSystemTurn);
 }
 
 TEST_F(WheelOverDevicePanelLists, TheAccuracyBarTakesTheTurn) {
-    expectTheAccuracyBarTakesTheTurn([](QWidget *w, int notches) { turnWheelOver(w, notches); });
+    expectTheAccuracyBarTakesTheTurn(windowSystemTurn);
 }

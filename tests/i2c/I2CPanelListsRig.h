@@ -8,6 +8,7 @@
 #include "buses/cmdlist/CommandListModel.h"
 #include "buses/i2c/frmI2C.h"
 #include "clsCOMport.h"
+#include "core/services/kxPanelSettings.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -22,6 +23,9 @@ namespace kx::test {
 
 class I2CPanelListsRig : public I2CMasterTest {
 protected:
+    // A turn of the wheel over a widget: notches down (> 0) or up.
+    using Turn = std::function<void(QWidget *, int)>;
+
     kx::sim::PtyPeer peer;  // COM1: a pick of it opens it
     std::unique_ptr<clsCOMport> com;
 
@@ -67,9 +71,45 @@ protected:
         panel()->commandList()->clearList();
         prompter.clear();
     }
+    // The turns in a list the user works with (focused), as set up above:
+    // the recent files load the file turned to.
+    void expectTheRecentFilesLoadTheFileTurnedTo(const Turn &turn) {
+        QComboBox *recent = list("cmbFileSpec");
+        turn(recent, 1);
+        EXPECT_EQ(recent->currentIndex(), 2);
+        EXPECT_TRUE(commands().join('\n').contains("'file 2")) << commands().join('|').toStdString();
+        turn(recent, -1);
+        EXPECT_EQ(recent->currentIndex(), 1);
+        EXPECT_TRUE(commands().join('\n').contains("'file 1")) << commands().join('|').toStdString();
+    }
+    // From "None": a turn down opens COM1, a turn up closes it again; the
+    // panel keeps each for the next start.
+    void expectThePortListOpensThePortTurnedTo(const Turn &turn) {
+        QComboBox *port = list("cmbPort");
+        turn(port, 1);
+        EXPECT_EQ(port->currentText(), "COM1");
+        EXPECT_TRUE(portOpen());
+        EXPECT_EQ(kx::keptChoice(port), "COM1");
+        turn(port, -1);
+        EXPECT_EQ(port->currentText(), "None");
+        EXPECT_FALSE(portOpen());
+        EXPECT_EQ(kx::keptChoice(port), "None");
+    }
+    // From 19200: the serial panel takes each rate turned to.
+    void expectTheBaudRateListSetsTheRateTurnedTo(const Turn &turn) {
+        QComboBox *baud = list("cmbBaudrate");
+        QComboBox *serial = serialBaudList();
+        ASSERT_TRUE(serial);
+        for (const auto &[notches, rate] : {std::pair{1, "28800"}, {-1, "19200"}, {-1, "14400"}}) {
+            turn(baud, notches);
+            EXPECT_EQ(baud->currentText(), rate);
+            EXPECT_EQ(serial->currentIndex(), baud->currentIndex()) << rate;
+        }
+    }
+
     // The command list, with more lines than it shows, scrolls under a turn
     // of the wheel while the user works in the frame box.
-    void expectTheCommandListScrolls(const std::function<void(QWidget *, int)> &turn) {
+    void expectTheCommandListScrolls(const Turn &turn) {
         for (int i = 0; i < 300; ++i)
             panel()->commandList()->addToLog(QStringLiteral("T<:000001:C0 20 55:0 'line %1").arg(i));
         auto *view = qobject_cast<QAbstractItemView *>(commandList());

@@ -7,56 +7,32 @@
 #include "kxFocusByClick.h"
 #include "kxWheel.h"
 
-#include "core/services/kxPanelSettings.h"
-
-
 using namespace kx::test;
 
 namespace {
 
 class WheelInFocusedI2CPanelLists : public I2CPanelListsRig {};
 
+void sentTurn(QWidget *w, int notches) { turnWheel(w, notches); }
+
 } // namespace
 
 TEST_F(WheelInFocusedI2CPanelLists, TheRecentFilesLoadTheFileTurnedTo) {
-    listThreeFiles();
-    QComboBox *recent = list("cmbFileSpec");
-    ASSERT_NO_FATAL_FAILURE(focusByClick(recent));
-    turnWheel(recent, 1);
-    EXPECT_EQ(recent->currentIndex(), 2);
-    EXPECT_TRUE(commands().join('\n').contains("'file 2")) << commands().join('|').toStdString();
-    turnWheel(recent, -1);
-    EXPECT_EQ(recent->currentIndex(), 1);
-    EXPECT_TRUE(commands().join('\n').contains("'file 1")) << commands().join('|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(listThreeFiles());
+    ASSERT_NO_FATAL_FAILURE(focusByClick(list("cmbFileSpec")));
+    expectTheRecentFilesLoadTheFileTurnedTo(sentTurn);
 }
 
 TEST_F(WheelInFocusedI2CPanelLists, ThePortListOpensAndKeepsThePortTurnedTo) {
-    QComboBox *port = list("cmbPort");
-    ASSERT_EQ(port->currentText(), "None");
-    ASSERT_NO_FATAL_FAILURE(focusByClick(port));
-    turnWheel(port, 1);
-    EXPECT_EQ(port->currentText(), "COM1");
-    EXPECT_TRUE(portOpen());
-    EXPECT_EQ(kx::keptChoice(port), "COM1");
-    turnWheel(port, -1);
-    EXPECT_EQ(port->currentText(), "None");
-    EXPECT_FALSE(portOpen());
-    EXPECT_EQ(kx::keptChoice(port), "None");
+    ASSERT_EQ(list("cmbPort")->currentText(), "None");
+    ASSERT_NO_FATAL_FAILURE(focusByClick(list("cmbPort")));
+    expectThePortListOpensThePortTurnedTo(sentTurn);
 }
 
 TEST_F(WheelInFocusedI2CPanelLists, TheBaudRateListSetsTheRateTurnedTo) {
-    QComboBox *baud = list("cmbBaudrate");
-    QComboBox *serial = serialBaudList();
-    ASSERT_TRUE(serial);
-    ASSERT_EQ(baud->currentText(), "19200");
-    ASSERT_NO_FATAL_FAILURE(focusByClick(baud));
-    for (const auto &[notches, rate] : {std::pair{1, "28800"}, {-1, "19200"}, {-1, "14400"}}) {
-        turnWheel(baud, notches);
-        EXPECT_EQ(baud->currentText(), rate);
-        EXPECT_EQ(serial->currentIndex(), baud->currentIndex()) << rate;
-    }
+    ASSERT_EQ(list("cmbBaudrate")->currentText(), "19200");
+    ASSERT_NO_FATAL_FAILURE(focusByClick(list("cmbBaudrate")));
+    expectTheBaudRateListSetsTheRateTurnedTo(sentTurn);
 }
 
-TEST_F(WheelInFocusedI2CPanelLists, TheCommandListScrollsUnderTheWheel) {
-    expectTheCommandListScrolls([](QWidget *w, int notches) { turnWheel(w, notches); });
-}
+TEST_F(WheelInFocusedI2CPanelLists, TheCommandListScrollsUnderTheWheel) { expectTheCommandListScrolls(sentTurn); }

@@ -18,6 +18,8 @@ namespace {
 
 class WheelOverI2CPanelLists : public I2CPanelListsRig {};
 
+void windowSystemTurn(QWidget *w, int notches) { turnWheelOver(w, notches); }
+
 } // namespace
 
 TEST_F(WheelOverI2CPanelLists, TheRecentFilesLoadNothingUnlessTheUserWorksWithThem) {
@@ -30,9 +32,7 @@ TEST_F(WheelOverI2CPanelLists, TheRecentFilesLoadNothingUnlessTheUserWorksWithTh
     });
 
     ASSERT_NO_FATAL_FAILURE(focusByClick(recent));
-    turnWheelOver(recent, 1);
-    EXPECT_EQ(recent->currentIndex(), 2);
-    EXPECT_TRUE(commands().join('\n').contains("'file 2")) << commands().join('|').toStdString();
+    expectTheRecentFilesLoadTheFileTurnedTo(windowSystemTurn);
 }
 
 // The box shows "None", the port that is open; a pick of COM1 would open it
@@ -52,13 +52,9 @@ TEST_F(WheelOverI2CPanelLists, ThePortListOpensAndKeepsNothingUnlessTheUserWorks
     EXPECT_TRUE(inFile.contains("Text=\"None\"")) << inFile.join('|').toStdString();
 }
 
-TEST_F(WheelOverI2CPanelLists, ThePortListFocusedByAClickOpensTheNextPort) {
-    QComboBox *port = list("cmbPort");
-    ASSERT_NO_FATAL_FAILURE(focusByClick(port));
-    turnWheelOver(port, 1);
-    EXPECT_EQ(port->currentText(), "COM1");
-    EXPECT_TRUE(portOpen());
-    EXPECT_EQ(kx::keptChoice(port), "COM1");
+TEST_F(WheelOverI2CPanelLists, ThePortListFocusedByAClickOpensThePortTurnedTo) {
+    ASSERT_NO_FATAL_FAILURE(focusByClick(list("cmbPort")));
+    expectThePortListOpensThePortTurnedTo(windowSystemTurn);
 }
 
 TEST_F(WheelOverI2CPanelLists, TheBaudRateListSetsNoRateUnlessTheUserWorksWithIt) {
@@ -74,11 +70,9 @@ TEST_F(WheelOverI2CPanelLists, TheBaudRateListSetsNoRateUnlessTheUserWorksWithIt
     });
 
     ASSERT_NO_FATAL_FAILURE(focusByTab(baud));
-    turnWheelOver(baud, 1);
-    EXPECT_EQ(baud->currentText(), "28800");
-    EXPECT_EQ(serial->currentIndex(), baud->currentIndex());
+    expectTheBaudRateListSetsTheRateTurnedTo(windowSystemTurn);
 }
 
 TEST_F(WheelOverI2CPanelLists, TheCommandListScrollsUnderTheWheel) {
-    expectTheCommandListScrolls([](QWidget *w, int notches) { turnWheelOver(w, notches); });
+    expectTheCommandListScrolls(windowSystemTurn);
 }

@@ -4,14 +4,20 @@
 #include "LinTestSupport.h"
 
 #include "buses/cmdlist/CommandListModel.h"
+#include "core/services/kxPanelSettings.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QWidget>
+#include <functional>
 
 namespace kx::test {
 
 class LinPanelListsRig : public LinSlaveTest {
 protected:
+    // A turn of the wheel over a widget: notches down (> 0) or up.
+    using Turn = std::function<void(QWidget *, int)>;
+
     void SetUp() override {
         startOnSlave();
         panel().mnuMode_Pro->trigger();
@@ -41,6 +47,41 @@ protected:
     void listThreeFrames() {
         panel().cmbPatternToSend->addItems({"3C 01 02", "3C 03 04"});
         panel().cmbPatternToSend->setCurrentIndex(1);
+    }
+
+    // The turns in the lists the user works with (focused), each list as set
+    // up above: the recent files load the file turned to.
+    void expectTheRecentFilesLoadTheFileTurnedTo(const Turn &turn) {
+        frmLIN &p = panel();
+        turn(p.cmbFileSpec, 1);
+        EXPECT_EQ(p.cmbFileSpec->currentIndex(), 2);
+        EXPECT_TRUE(p.commandList().lines().join('\n').contains("'file 2"));
+        turn(p.cmbFileSpec, -1);
+        EXPECT_EQ(p.cmbFileSpec->currentIndex(), 1);
+        EXPECT_TRUE(p.commandList().lines().join('\n').contains("'file 1"));
+    }
+    // From COM1, open: a turn up closes the port, a turn down opens COM1
+    // again; the panel keeps each for the next start.
+    void expectThePortListOpensThePortTurnedTo(const Turn &turn) {
+        frmLIN &p = panel();
+        turn(p.cmbPort, -1);
+        EXPECT_EQ(p.cmbPort->currentText(), "None");
+        EXPECT_FALSE(portOpen());
+        EXPECT_EQ(kx::keptChoice(p.cmbPort), "None");
+        turn(p.cmbPort, 1);
+        EXPECT_EQ(p.cmbPort->currentText(), "COM1");
+        EXPECT_TRUE(portOpen());
+        EXPECT_EQ(kx::keptChoice(p.cmbPort), "COM1");
+    }
+    // The bytes to send show the frame turned to and send nothing.
+    void expectTheBytesToSendShowTheFrameTurnedTo(const Turn &turn) {
+        QComboBox *frames = panel().cmbPatternToSend;
+        turn(frames, 1);
+        EXPECT_EQ(frames->currentText(), "3C 03 04");
+        turn(frames, -1);
+        turn(frames, -1);
+        EXPECT_EQ(frames->currentText(), "3C 80 81 80 FF FF FF FF FF");
+        EXPECT_TRUE(slave->received().isEmpty());
     }
 };
 

@@ -7,50 +7,30 @@
 #include "kxFocusByClick.h"
 #include "kxWheel.h"
 
-#include "core/services/kxPanelSettings.h"
-
 namespace {
 
 using namespace kx::test;
 
 class WheelInFocusedLinPanelLists : public LinPanelListsRig {};
 
+void sentTurn(QWidget *w, int notches) { turnWheel(w, notches); }
+
 } // namespace
 
 TEST_F(WheelInFocusedLinPanelLists, TheRecentFilesLoadTheFileTurnedTo) {
-    frmLIN &p = panel();
     ASSERT_NO_FATAL_FAILURE(listThreeFiles());
-    ASSERT_NO_FATAL_FAILURE(focusByClick(p.cmbFileSpec));
-    turnWheel(p.cmbFileSpec, 1);
-    EXPECT_EQ(p.cmbFileSpec->currentIndex(), 2);
-    EXPECT_TRUE(p.commandList().lines().join('\n').contains("'file 2"));
-    turnWheel(p.cmbFileSpec, -1);
-    EXPECT_EQ(p.cmbFileSpec->currentIndex(), 1);
-    EXPECT_TRUE(p.commandList().lines().join('\n').contains("'file 1"));
+    ASSERT_NO_FATAL_FAILURE(focusByClick(panel().cmbFileSpec));
+    expectTheRecentFilesLoadTheFileTurnedTo(sentTurn);
 }
 
 TEST_F(WheelInFocusedLinPanelLists, ThePortListOpensThePortTurnedTo) {
-    frmLIN &p = panel();
-    ASSERT_EQ(p.cmbPort->currentText(), "COM1");
-    ASSERT_NO_FATAL_FAILURE(focusByClick(p.cmbPort));
-    turnWheel(p.cmbPort, -1);
-    EXPECT_EQ(p.cmbPort->currentText(), "None");
-    EXPECT_FALSE(portOpen());
-    EXPECT_EQ(kx::keptChoice(p.cmbPort), "None");
-    turnWheel(p.cmbPort, 1);
-    EXPECT_EQ(p.cmbPort->currentText(), "COM1");
-    EXPECT_TRUE(portOpen());
-    EXPECT_EQ(kx::keptChoice(p.cmbPort), "COM1");
+    ASSERT_EQ(panel().cmbPort->currentText(), "COM1");
+    ASSERT_NO_FATAL_FAILURE(focusByClick(panel().cmbPort));
+    expectThePortListOpensThePortTurnedTo(sentTurn);
 }
 
 TEST_F(WheelInFocusedLinPanelLists, TheBytesToSendShowTheFrameTurnedTo) {
-    QComboBox *frames = panel().cmbPatternToSend;
     listThreeFrames();
-    ASSERT_NO_FATAL_FAILURE(focusByClick(frames));
-    turnWheel(frames, 1);
-    EXPECT_EQ(frames->currentText(), "3C 03 04");
-    turnWheel(frames, -1);
-    turnWheel(frames, -1);
-    EXPECT_EQ(frames->currentIndex(), 0);
-    EXPECT_TRUE(slave->received().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(focusByClick(panel().cmbPatternToSend));
+    expectTheBytesToSendShowTheFrameTurnedTo(sentTurn);
 }

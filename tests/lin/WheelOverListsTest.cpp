@@ -7,13 +7,13 @@
 #include "QtPrinters.h"
 #include "kxWheelOverLists.h"
 
-#include "core/services/kxPanelSettings.h"
-
 namespace {
 
 using namespace kx::test;
 
 class WheelOverLinPanelLists : public LinPanelListsRig {};
+
+void windowSystemTurn(QWidget *w, int notches) { turnWheelOver(w, notches); }
 
 } // namespace
 
@@ -27,9 +27,7 @@ TEST_F(WheelOverLinPanelLists, TheRecentFilesLoadNothingUnlessTheUserWorksWithTh
     });
 
     ASSERT_NO_FATAL_FAILURE(focusByClick(p.cmbFileSpec));
-    turnWheelOver(p.cmbFileSpec, 1);
-    EXPECT_EQ(p.cmbFileSpec->currentIndex(), 2);
-    EXPECT_TRUE(p.commandList().lines().join('\n').contains("'file 2"));
+    expectTheRecentFilesLoadTheFileTurnedTo(windowSystemTurn);
 }
 
 // COM1, the slave's port, is open: a turn either way would pick another.
@@ -45,10 +43,7 @@ TEST_F(WheelOverLinPanelLists, ThePortListKeepsTheOpenPortUnlessTheUserWorksWith
     });
 
     ASSERT_NO_FATAL_FAILURE(focusByClick(p.cmbPort));
-    turnWheelOver(p.cmbPort, -1);
-    EXPECT_EQ(p.cmbPort->currentText(), "None");
-    EXPECT_FALSE(portOpen());
-    EXPECT_EQ(kx::keptChoice(p.cmbPort), "None");
+    expectThePortListOpensThePortTurnedTo(windowSystemTurn);
 }
 
 // The bytes to send are made a text list before the panel holds them.
@@ -59,6 +54,5 @@ TEST_F(WheelOverLinPanelLists, TheBytesToSendKeepTheirFrameUnlessTheUserWorksWit
     expectTurnsPassOver(frames, commandView(), [&] { EXPECT_TRUE(slave->received().isEmpty()); });
 
     ASSERT_NO_FATAL_FAILURE(focusByClick(frames));
-    turnWheelOver(frames, 1);
-    EXPECT_EQ(frames->currentText(), "3C 03 04");
+    expectTheBytesToSendShowTheFrameTurnedTo(windowSystemTurn);
 }

@@ -18,6 +18,9 @@ namespace kx::test {
 
 class CommanderListsRig : public CommanderRigTest {
 public:
+    // A turn of the wheel over a widget: notches down (> 0) or up.
+    using Turn = std::function<void(QWidget *, int)>;
+
     static constexpr Commander kBoth[] = {Commander::I2C, Commander::LIN};
     static const char *nameOf(Commander c) { return c == Commander::LIN ? "LIN" : "I2C"; }
 
@@ -41,9 +44,11 @@ public:
     // A box beside the recent files that the user types into.
     QLineEdit *repeatBox() const { return ctl<QLineEdit>("txtRepeat"); }
 
-    // Three command files in the recent list, the middle one its entry: a
-    // turn either way would load a file, whose line ends in "'x".
-    void listThreeFiles() {
+    // The commander started with a line of the user's in its log and three
+    // command files in its recent list, the middle one its entry: a turn
+    // either way would load a file, whose line ends in "'x".
+    void startWithThreeRecentFiles(Commander c) {
+        start(c);
         const kxgui::CommanderDialect dialect = isLin() ? kxgui::CommanderDialect::LIN : kxgui::CommanderDialect::I2C;
         const QString frame = isLin() ? "T<:000000:3C 80 81 80 FF FF FF FF FF 6F'x" : "T<:000012:C0 81:8 'x";
         for (int i = 0; i < 3; ++i) {
@@ -53,6 +58,19 @@ public:
         }
         recentFiles()->setCurrentIndex(1);
         ASSERT_EQ(recentFiles()->count(), 3);
+        win().logModel().setLines({"M :the user's own line"});
+    }
+
+    // The recent files, set up as above and focused: each turn loads the file
+    // of the entry turned to into the log.
+    void expectTheRecentFilesLoadTheFileTurnedTo(const Turn &turn) {
+        for (const int notches : {1, -1}) {
+            const qsizetype lines = logLines().size();
+            turn(recentFiles(), notches);
+            EXPECT_EQ(recentFiles()->currentIndex(), notches > 0 ? 2 : 1);
+            EXPECT_GT(logLines().size(), lines);
+            EXPECT_TRUE(logLines().constLast().endsWith("'x")) << logLines().join('|').toStdString();
+        }
     }
 
     // The command panel scrolled to show `list` in the middle of its view, as
@@ -69,7 +87,7 @@ public:
 
     // The log list of each commander, with more lines than it shows, scrolls
     // under a turn of the wheel while the user works in another box.
-    void expectTheLogListScrolls(const std::function<void(QWidget *, int)> &turn) {
+    void expectTheLogListScrolls(const Turn &turn) {
         for (const Commander c : kBoth) {
             SCOPED_TRACE(nameOf(c));
             start(c);

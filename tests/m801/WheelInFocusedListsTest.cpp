@@ -11,22 +11,16 @@ namespace {
 
 class WheelInFocusedCommanderLists : public CommanderListsRig {};
 
+void sentTurn(QWidget *w, int notches) { turnWheel(w, notches); }
+
 } // namespace
 
 TEST_F(WheelInFocusedCommanderLists, TheRecentFilesFocusedByAClickLoadTheFileTurnedTo) {
     for (const Commander c : kBoth) {
         SCOPED_TRACE(nameOf(c));
-        start(c);
-        listThreeFiles();
-        win().logModel().setLines({"M :the user's own line"});
+        startWithThreeRecentFiles(c);
         ASSERT_NO_FATAL_FAILURE(focusByClick(recentFiles()));
-        for (const int notches : {1, -1}) {
-            const int lines = logLines().size();
-            turnWheel(recentFiles(), notches);
-            EXPECT_EQ(recentFiles()->currentIndex(), notches > 0 ? 2 : 1);
-            EXPECT_GT(logLines().size(), lines);
-            EXPECT_TRUE(logLines().constLast().endsWith("'x")) << logLines().join('|').toStdString();
-        }
+        expectTheRecentFilesLoadTheFileTurnedTo(sentTurn);
         TearDown();
     }
 }
@@ -43,5 +37,5 @@ TEST_F(WheelInFocusedCommanderLists, ThePanelsListsScrollThePanelAndTakeTheTurnW
 }
 
 TEST_F(WheelInFocusedCommanderLists, TheLogListScrollsUnderTheWheel) {
-    expectTheLogListScrolls([](QWidget *w, int notches) { turnWheel(w, notches); });
+    expectTheLogListScrolls(sentTurn);
 }

@@ -12,14 +12,14 @@ namespace {
 
 class WheelOverCommanderLists : public CommanderListsRig {};
 
+void windowSystemTurn(QWidget *w, int notches) { turnWheelOver(w, notches); }
+
 } // namespace
 
 TEST_F(WheelOverCommanderLists, TheRecentFilesLoadNothingUnlessTheUserWorksWithThem) {
     for (const Commander c : kBoth) {
         SCOPED_TRACE(nameOf(c));
-        start(c);
-        listThreeFiles();
-        win().logModel().setLines({"M :the user's own line"});
+        startWithThreeRecentFiles(c);
         const QStringList log = logLines();
         ASSERT_NO_FATAL_FAILURE(workIn(repeatBox()));
         expectTurnsPassOver(recentFiles(), repeatBox(), [&] {
@@ -27,12 +27,8 @@ TEST_F(WheelOverCommanderLists, TheRecentFilesLoadNothingUnlessTheUserWorksWithT
             EXPECT_EQ(prompter.asked().size(), 0u);
         });
 
-        // Focused by a click: the turn picks the next file and loads it.
         ASSERT_NO_FATAL_FAILURE(focusByClick(recentFiles()));
-        turnWheelOver(recentFiles(), 1);
-        EXPECT_EQ(recentFiles()->currentIndex(), 2);
-        EXPECT_GT(logLines().size(), log.size());
-        EXPECT_TRUE(logLines().join('\n').contains("'x")) << logLines().join('|').toStdString();
+        expectTheRecentFilesLoadTheFileTurnedTo(windowSystemTurn);
         TearDown();
     }
 }
@@ -73,5 +69,5 @@ TEST_F(WheelOverCommanderLists, ThePanelsListsHandTheTurnToThePanel) {
 }
 
 TEST_F(WheelOverCommanderLists, TheLogListScrollsUnderTheWheel) {
-    expectTheLogListScrolls([](QWidget *w, int notches) { turnWheelOver(w, notches); });
+    expectTheLogListScrolls(windowSystemTurn);
 }

@@ -1,12 +1,12 @@
 // The wheel over the pattern sender's position bar, turned as the window system
 // turns it: the bar takes it, as it always did.
-#include "PositionBarRig.h"
+#include "PatternSenderRig.h"
 #include "kxWheel.h"
 
 namespace kx::test {
 namespace {
 
-class WheelOverThePositionBar : public PositionBarRig {};
+class WheelOverThePositionBar : public PatternSenderRig {};
 
 TEST_F(WheelOverThePositionBar, TheBarTakesTheTurn) {
     expectThePositionBarTakesTheTurn([](QWidget *bar, int notches) { turnWheelOver(bar, notches); });

@@ -1,6 +1,5 @@
 #pragma once
-// The pattern sender's window on the simulated parallel port, for the wheel
-// over its position bar.
+// The pattern sender's window shown, sending to the simulated parallel port.
 #include "LptRegisterFile.h"
 #include "clsLPT.h"
 #include "clsWaveGen.h"
@@ -16,7 +15,7 @@
 
 namespace kx::test {
 
-class PositionBarRig : public KxTest {
+class PatternSenderRig : public KxTest {
 protected:
     void SetUp() override {
         lpt = std::make_unique<clsLPT>();
@@ -26,6 +25,7 @@ protected:
         gen.Show();
         w = frmWaveGenControl::of(gen);
         ASSERT_NE(w, nullptr);
+        port.clearTrace();
     }
 
     // A scroll bar is no list: a turn over the position bar moves it, also
