@@ -18,7 +18,7 @@ void sentTurn(QWidget *w, int notches) { turnWheel(w, notches); }
 TEST_F(WheelInFocusedCommanderLists, TheRecentFilesFocusedByAClickLoadTheFileTurnedTo) {
     for (const Commander c : kBoth) {
         SCOPED_TRACE(nameOf(c));
-        startWithThreeRecentFiles(c);
+        ASSERT_NO_FATAL_FAILURE(startWithThreeRecentFiles(c));
         ASSERT_NO_FATAL_FAILURE(focusByClick(recentFiles()));
         expectTheRecentFilesLoadTheFileTurnedTo(sentTurn);
         TearDown();

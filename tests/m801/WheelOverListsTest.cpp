@@ -19,7 +19,7 @@ void windowSystemTurn(QWidget *w, int notches) { turnWheelOver(w, notches); }
 TEST_F(WheelOverCommanderLists, TheRecentFilesLoadNothingUnlessTheUserWorksWithThem) {
     for (const Commander c : kBoth) {
         SCOPED_TRACE(nameOf(c));
-        startWithThreeRecentFiles(c);
+        ASSERT_NO_FATAL_FAILURE(startWithThreeRecentFiles(c));
         const QStringList log = logLines();
         ASSERT_NO_FATAL_FAILURE(workIn(repeatBox()));
         expectTurnsPassOver(recentFiles(), repeatBox(), [&] {
