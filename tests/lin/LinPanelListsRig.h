@@ -1,6 +1,6 @@
 #pragma once
-// The LIN master's panel shown (Pro) with its lists to turn the wheel over: on
-// COM1, the simulated slave's port, with three files in its recent list.
+// The LIN master's panel shown (Pro) on COM1, the simulated slave's port, with
+// its lists to turn the wheel over.
 #include "LinTestSupport.h"
 
 #include "buses/cmdlist/CommandListModel.h"
@@ -49,8 +49,8 @@ protected:
         panel().cmbPatternToSend->setCurrentIndex(1);
     }
 
-    // The turns in the lists the user works with (focused), each list as set
-    // up above: the recent files load the file turned to.
+    // The turns in a list the user works with (focused), set up as above:
+    // the recent files load the file turned to.
     void expectTheRecentFilesLoadTheFileTurnedTo(const Turn &turn) {
         frmLIN &p = panel();
         turn(p.cmbFileSpec, 1);
