@@ -608,6 +608,11 @@ void frmDevice::SetUnits(enumUnits units) {
 void frmDevice::ShowGPIBAdr(qint16 adr) {
     m_gpibAdr = adr;
     auto *list = findChild<QComboBox *>(QStringLiteral("cmbGPIBAdr"));
+    // The address's entry, from which the arrow keys and the wheel step on;
+    // the click this raises finds the device at that address already.
+    const int entry = list->findText(QString::number(adr));
+    if (entry >= 0)
+        list->setCurrentIndex(entry);
     ctlText(list, QString::number(adr));
     kx::showUnconfirmed(list, false);
 }
