@@ -235,13 +235,20 @@ private:
     }
 
     // The program has the window where it is now: from a window the user
-    // had, a new record of its places.
+    // had, a new record of its places. Only the last few can still be
+    // reported late.
     static void takeOver(Followed &f, const QRect &client) {
         if (!f.programs)
             f.places.clear();
         f.programs = true;
-        if (client.isValid())
-            f.places.append({client, f.frame});
+        if (!client.isValid())
+            return;
+        const Place place{client, f.frame};
+        f.places.removeIf([&](const Place &p) { return p.client == place.client && p.frame == place.frame; });
+        f.places.append(place);
+        constexpr qsizetype kPlacesKept = 8;
+        if (f.places.size() > kPlacesKept)
+            f.places.remove(0, f.places.size() - kPlacesKept);
     }
 
     // Whether the window is still at one of the program's places: its
@@ -287,8 +294,7 @@ private:
         if (frame.isNull())
             return;
         const QRect client = clientArea(w);
-        const bool first = it->awaitingFrame;
-        if (first) {
+        if (it->awaitingFrame) {
             // Where the window system had it before its frame was known was
             // the program's doing too.
             it->awaitingFrame = false;
@@ -303,7 +309,7 @@ private:
         it->frame = frame;
         const QWidget *const key = w;
         m_finishing.insert(key);
-        finish(w, handle, first);
+        finish(w, handle);
         m_finishing.remove(key);
         if (!w)
             return;
@@ -317,9 +323,9 @@ private:
     }
 
     // Finishes the program's show, fit or placement by the frame now
-    // reported: the first time at the program's place, and whoever placed
-    // it, with the frame as drawn now on the area.
-    void finish(const QPointer<QWidget> &w, QWindow *handle, bool first) {
+    // reported: at the program's place if it was placed on a guessed frame,
+    // and whoever placed it, with the frame as drawn now on the area.
+    void finish(const QPointer<QWidget> &w, QWindow *handle) {
         // The widget keeps the frame it read at the last move or resize of its
         // platform window, for its pos() and frameGeometry(); a frame that came
         // without one reaches it with this one.
@@ -333,7 +339,7 @@ private:
         const QRect area = screenArea(w);
         if (m_followed[w].fits)
             fitToScreen(w);
-        else if (const auto at = placeToTake(w); at && first)
+        else if (const auto at = placeToTake(w))
             placeFrame(w, *at, area);
         if (!w)
             return;
