@@ -47,10 +47,12 @@ QRect clientOnScreen(QPoint frameTopLeft, QSize clientSize, const QMargins &fram
 // window placed while its frame was a guess (the window system had not framed
 // it yet) is placed again at the same point once its real frame is reported,
 // whether that comes before or after it is first shown, and its frame is kept
-// on the area: its title bar is on the screen. Later changes of the frame or
-// the place (the user's moves, maximise and restore, a new decoration) are
-// left as the user or the window manager made them.
-// A maximised or full-screen window is left to the window system.
+// on the area: its title bar is on the screen. While nobody else has moved,
+// resized, maximised or minimised it, a frame that changes later (a window
+// manager's provisional frame, then its own) keeps it on the area too. After
+// the first such move, resize or change of state (the user's, or the window
+// manager's for the user), the window is left as they made it, whatever its
+// frame does. A maximised or full-screen window is left to the window system.
 void placeFrame(QWidget *window, QPoint frameTopLeft, const QRect &area);
 
 // Caps a top-level window to its screen: its size and its minimum size are
@@ -69,8 +71,9 @@ QSize wholeSizeHint(const QWidget *form);
 // minimum size: fitToScreen only caps it.
 void setScrollsOwnContents(QWidget *form);
 // The form fits its screen whenever the program shows it as a top-level
-// window, and again when the window system first reports the frame it drew
-// around it after that show (kx::markForm asks this for every form). A show
+// window, and again when the window system reports the frame it drew around
+// it after that show, and whenever that frame changes while the form is still
+// where the program showed it (kx::markForm asks this for every form). A show
 // by the window system (a window restored from its icon) changes nothing.
 void fitOnShow(QWidget *form);
 

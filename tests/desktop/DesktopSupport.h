@@ -104,6 +104,12 @@ inline OnScreen settled(WId window, const std::function<bool()> &happened = {}) 
     return last;
 }
 
+// Whether the window manager that scripts/on-desktop started is one that
+// forgets the normal place and size of a maximised window once it no longer
+// manages it, and tells the maximised size before the maximised state, so
+// that the window system's own normal size is the maximised one (fluxbox).
+inline bool windowManagerForgetsWithdrawnWindows() { return qEnvironmentVariable("KX_WM") == QLatin1String("fluxbox"); }
+
 inline void wmctrl(WId window, const QStringList &args) {
     x11Tool(QStringLiteral("wmctrl"), QStringList{QStringLiteral("-i"), QStringLiteral("-r"), QString::number(window)} + args);
 }

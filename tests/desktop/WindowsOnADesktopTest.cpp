@@ -1,11 +1,11 @@
 // The program's windows on a real desktop: an X screen with a real window
 // manager, which frames, places, maximises and restores windows in its own
-// time (scripts/on-desktop runs this binary so, once per screen size). The
-// user arranges each window as a user does, through the window manager
-// (wmctrl, xdotool), and the X server says where the window is:
+// time (scripts/on-desktop runs this binary so, once per window manager and
+// screen size). The user arranges each window as a user does, through the
+// window manager (wmctrl, xdotool), and the X server says where the window is:
 // - every window the program shows has its title bar on the screen;
-// - a place and size the user chose come back after maximise and restore, and
-//   after minimise and restore;
+// - the program's place and size, and a place and size the user chose, come
+//   back after maximise and restore, and after minimise and restore;
 // - a window the user left partly off the screen stays there.
 #include "DesktopSupport.h"
 
@@ -38,7 +38,8 @@ TEST_P(WindowsOnADesktop, WhatTheUserDoesToTheWindowStaysAsTheUserDidIt) {
     ASSERT_TRUE(window);
     ASSERT_TRUE(window->isVisible());
     const WId id = window->winId();
-    expectTitleBarOnTheScreen(settled(id, [id] { return framed(id); }), "shown by the program");
+    const OnScreen programs = settled(id, [id] { return framed(id); });
+    expectTitleBarOnTheScreen(programs, "shown by the program");
 
     const bool maximisable = GetParam().maximisable;
     EXPECT_EQ(netProperty(id, "_NET_WM_ALLOWED_ACTIONS").contains(QStringLiteral("MAXIMIZE_HORZ")), maximisable);
@@ -47,6 +48,13 @@ TEST_P(WindowsOnADesktop, WhatTheUserDoesToTheWindowStaysAsTheUserDidIt) {
         EXPECT_TRUE(inState(id, "_NET_WM_STATE_MAXIMIZED_HORZ")) << "not maximised";
         return userMaximises(id, false);
     };
+
+    // Never moved by the user: maximised and restored, minimised and
+    // restored, it comes back where the program put it.
+    if (maximisable) {
+        EXPECT_EQ(maximiseAndRestore(), programs) << "restored after maximised, never moved";
+    }
+    EXPECT_EQ(userMinimisesAndRestores(id), programs) << "restored after minimised, never moved";
 
     // The user's place and size: maximised and restored, minimised and
     // restored, it comes back there.

@@ -306,12 +306,14 @@ TEST(ScreenFitRules, WindowsAreCappedAndKeptOnTheWorkArea) {
 // of every window the program fits or places ends where the program put it,
 // on the screen's work area with its title bar: a form capped to the screen
 // and centred, a form placed before it is shown, and a window placed after
-// it is shown. A frame that changes later (the window manager's decoration)
-// is the window manager's: the window stays where it was.
+// it is shown. That holds when the frame grows later too (a window manager
+// that reports a provisional frame first and its own later), while nobody
+// has moved the window: whether the window manager leaves the client area
+// where it was or moves it to keep the frame's corner.
 TEST(ScreenFitRules, TitleBarsStayOnTheScreenWhateverOrderTheFrameComesIn) {
     const QRect testArea = kx::screenArea();
     const auto restoreArea = qScopeGuard([&] { kx::setScreenArea(testArea); });
-    enum Step { Show, Place, Frame, Move, Resize, Expose, Grow };
+    enum Step { Show, Place, Frame, Move, Resize, Expose, Grow, GrowKeepingTheCorner };
     const struct Order {
         const char *name;
         std::vector<Step> steps;
@@ -320,6 +322,10 @@ TEST(ScreenFitRules, TitleBarsStayOnTheScreenWhateverOrderTheFrameComesIn) {
         {"framed at its first exposure, after a move and a resize", {Show, Place, Move, Resize, Frame, Expose}},
         {"framed after its first exposure", {Show, Place, Move, Resize, Expose, Frame, Move}},
         {"framed, then the frame grows", {Show, Place, Frame, Expose, Grow, Move}},
+        {"framed, then the frame grows before the first exposure", {Show, Place, Frame, Move, Grow, Expose}},
+        {"framed, then the frame grows twice", {Show, Place, Frame, Expose, Grow, Move, Grow, Expose}},
+        {"framed, then the frame grows and the window manager keeps its corner",
+         {Show, Place, Frame, Expose, GrowKeepingTheCorner, Move, Expose}},
     };
     enum class Kind { CappedForm, FormPlacedBeforeShown, WindowPlacedAfterShown };
     for (const QRect area : {QRect(0, 0, 1024, 768), QRect(0, 0, 1280, 800)}) {
@@ -342,7 +348,7 @@ TEST(ScreenFitRules, TitleBarsStayOnTheScreenWhateverOrderTheFrameComesIn) {
                 }
                 if (kind == Kind::FormPlacedBeforeShown)
                     kx::placeFrame(&w, asked, area);
-                QRect grownFrom;
+                bool grown = false;
                 for (const Step step : order.steps) {
                     switch (step) {
                     case Show:
@@ -357,10 +363,15 @@ TEST(ScreenFitRules, TitleBarsStayOnTheScreenWhateverOrderTheFrameComesIn) {
                         wm.frames(&w);
                         break;
                     case Grow:
+                    case GrowKeepingTheCorner:
                         QCoreApplication::processEvents();
-                        EXPECT_EQ(wm.frameOf(&w).topLeft(), asked) << "before the frame grew";
-                        grownFrom = w.geometry();
-                        wm.frame.setTop(40);
+                        if (!grown) {
+                            EXPECT_EQ(wm.frameOf(&w).topLeft(), asked) << "before the frame grew";
+                        }
+                        grown = true;
+                        wm.frame.setTop(wm.frame.top() + 20);
+                        if (step == GrowKeepingTheCorner)
+                            w.windowHandle()->setPosition(w.windowHandle()->position() + QPoint(0, 20));
                         break;
                     case Move:
                         wm.tell(&w, QEvent::Move);
@@ -374,10 +385,6 @@ TEST(ScreenFitRules, TitleBarsStayOnTheScreenWhateverOrderTheFrameComesIn) {
                     }
                 }
                 QCoreApplication::processEvents();
-                if (grownFrom.isValid()) {
-                    EXPECT_EQ(w.geometry(), grownFrom);
-                    continue;
-                }
                 const QRect frame = wm.frameOf(&w);
                 EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                                                   << frame.height();

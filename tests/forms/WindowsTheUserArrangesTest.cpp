@@ -10,7 +10,8 @@
 // goes there, also after the user moved it; a form the program makes larger
 // than the screen while it is shown is capped and kept on the screen; a
 // window hidden before its first frame came is placed by that frame once it
-// is shown again.
+// is shown again; a frame that grows while the window is still where the
+// program put it keeps its title bar on the screen.
 #include "kxFakeWindowManager.h"
 #include "kxTestFixture.h"
 
@@ -23,6 +24,7 @@
 #include <QResizeEvent>
 #include <QWidget>
 #include <QWindow>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -369,5 +371,114 @@ TEST_F(WindowsTheUserArranges, AWindowHiddenBeforeItsFirstFrameTakesItsPlaceWhen
         settle();
         windowSystemEvents(&w);
         EXPECT_EQ(wm.frameOf(&w).topLeft(), QPoint(120, 80));
+    }
+}
+
+// The program shows a window with its frame at the top of the screen, the
+// window manager frames it, and its frame grows later (a provisional frame,
+// then its own). While the window is still where the program put it, the
+// frame is moved down onto the screen, its title bar with it: also after the
+// window system reported an earlier place of the program's late, and after a
+// frame change at which the window manager kept the frame's corner. From a
+// move, a resize, a maximise or a minimise that the program did not make, the
+// window is the user's: it stays where it is when the frame grows, also when
+// he gave it back the program's place and size.
+TEST_F(WindowsTheUserArranges, AFrameThatGrowsKeepsTheTitleBarOnTheScreenUntilSomeoneElseArrangesTheWindow) {
+    const QPoint programs(40, 0);
+    const struct Case {
+        const char *name;
+        bool stillPrograms;
+        bool backAtTheProgramsPlace;  // client area and frame as the program put them
+        std::function<void(QWidget &, kx::test::FakeWindowManager &)> between;
+    } cases[] = {
+        {"nothing between", true, true, [](QWidget &, kx::test::FakeWindowManager &) {}},
+        {"an earlier place reported after a later one", true, true,
+         [&](QWidget &w, kx::test::FakeWindowManager &wm) {
+             kx::placeFrame(&w, programs + QPoint(60, 0), kArea);
+             settle();
+             wm.tell(&w, QEvent::Move);
+             const QPoint earlier = w.windowHandle()->position();
+             kx::placeFrame(&w, programs, kArea);
+             const QPoint later = w.windowHandle()->position();
+             // As the window system reports them: the earlier one late.
+             userMoves(&w, earlier);
+             userMoves(&w, later);
+         }},
+        {"a frame change at which the window manager kept the frame's corner", true, false,
+         [](QWidget &w, kx::test::FakeWindowManager &wm) {
+             wm.frame.setTop(wm.frame.top() + 4);
+             userMoves(&w, w.windowHandle()->position() + QPoint(0, 4));
+         }},
+        {"the user moved it", false, false,
+         [](QWidget &w, kx::test::FakeWindowManager &wm) { userMoves(&w, QPoint(200, wm.frame.top())); }},
+        {"the user resized it", false, false, [](QWidget &w, kx::test::FakeWindowManager &) { userResizes(&w, {260, 160}); }},
+        {"the user moved it and put it back", false, true,
+         [](QWidget &w, kx::test::FakeWindowManager &) {
+             const QPoint at = w.windowHandle()->position();
+             userMoves(&w, at + QPoint(100, 100));
+             userMoves(&w, at);
+         }},
+        {"the user maximised and restored it", false, true,
+         [](QWidget &w, kx::test::FakeWindowManager &wm) {
+             const QMargins normal = wm.frame;
+             const QRect client = w.windowHandle()->geometry();
+             w.windowHandle()->showMaximized();
+             settle();
+             wm.frame = QMargins(0, 19, 0, 0);  // maximised without borders
+             windowSystemEvents(&w);
+             // Restored, the window manager gives its place and size back.
+             w.windowHandle()->showNormal();
+             wm.frame = normal;
+             w.windowHandle()->setGeometry(client);
+             settle();
+             windowSystemEvents(&w);
+         }},
+        {"the user minimised and restored it", false, true,
+         [](QWidget &w, kx::test::FakeWindowManager &) {
+             w.windowHandle()->showMinimized();
+             settle();
+             w.windowHandle()->showNormal();
+             settle();
+             windowSystemEvents(&w);
+         }},
+    };
+    for (const Case &c : cases) {
+        for (bool form : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.name << (form ? ", a form" : ", a window"));
+            kx::test::FakeWindowManager wm;
+            QWidget w(nullptr, Qt::Window);
+            if (form)
+                kx::markForm(&w, QStringLiteral("frmAtTheTop"));
+            w.resize(300, 200);
+            kx::placeFrame(&w, programs, kArea);
+            w.show();
+            settle();
+            wm.frames(&w);
+            windowSystemEvents(&w);
+            ASSERT_EQ(wm.frameOf(&w).topLeft(), programs);
+            const QRect placed = w.geometry();
+
+            c.between(w, wm);
+            settle();
+            if (c.stillPrograms || c.backAtTheProgramsPlace) {
+                EXPECT_EQ(wm.frameOf(&w).topLeft(), programs) << "before the frame grew";
+            }
+            if (c.backAtTheProgramsPlace) {
+                EXPECT_EQ(w.geometry(), placed) << "before the frame grew";
+            }
+            EXPECT_FALSE(w.isMaximized() || w.isMinimized());
+            const QRect before = w.geometry();
+
+            wm.frame.setTop(wm.frame.top() + 20);
+            wm.tell(&w, QEvent::Expose);
+            settle();
+            windowSystemEvents(&w);
+            if (c.stillPrograms) {
+                EXPECT_EQ(wm.frameOf(&w).topLeft(), programs);
+                EXPECT_TRUE(kArea.contains(wm.frameOf(&w)));
+            } else {
+                EXPECT_EQ(w.geometry(), before) << "left as the user had it";
+            }
+        }
     }
 }

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSet>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -73,10 +74,12 @@ QMargins reportedFrame(const QWidget *window) {
 
 // Where the window's client area lies: once it is shown, where its platform
 // window is (the widget may still hold a frame position asked before the
-// window was created).
+// window was created). While the widget is being shown (its Show event), the
+// platform window has not taken the place the program gave the hidden widget
+// yet: that place is the widget's.
 QRect clientArea(const QWidget *window) {
     const QWindow *handle = window->windowHandle();
-    if (window->isVisible() && handle && handle->handle())
+    if (window->isVisible() && handle && handle->handle() && handle->isVisible())
         return handle->geometry();
     return window->geometry();
 }
@@ -87,11 +90,14 @@ QRect clientArea(const QWidget *window) {
 // system had not framed it yet was done on a guessed frame: the first frame
 // it reports (at a move, a resize, an exposure or an X11 property change,
 // before or after the first exposure) takes the program's place again, and
-// the frame is kept on the work area. After that, what the user or the window
-// manager does to the window (moves, resizes, maximises and restores it,
-// minimises it, leaves it partly off the screen, changes its decoration) is
-// theirs: the guard changes nothing until the program shows or places the
-// window again.
+// the frame is kept on the work area. A window manager may report a
+// provisional frame first and its own later: while the window is still where
+// the program left it, each new frame finishes the program's placement again
+// (the frame fitted and kept on the work area, its title bar on the screen).
+// From the first move, resize or state change that the program did not make
+// (the user's, or the window manager's on the user's behalf, such as a
+// maximise), the window is theirs: the guard changes nothing, whatever the
+// frame does, until the program shows or places the window again.
 class ScreenGuard final : public QObject, public QAbstractNativeEventFilter {
 public:
     static ScreenGuard &instance() {
@@ -108,15 +114,23 @@ public:
         followHandle(form);
     }
 
-    // The program put the window's frame at frameAt; guessed: with a frame
-    // the window system had not reported.
-    void placed(QWidget *window, QPoint frameAt, bool guessed) {
+    // The program put the window's frame at frameAt, its client area at
+    // client; guessed: with a frame the window system had not reported.
+    void placed(QWidget *window, QPoint frameAt, const QRect &client, bool guessed) {
         Followed &f = follow(window);
         f.frameAt = frameAt;
         f.guessed = guessed;
         if (guessed)
             f.awaitingFrame = true;
+        takeOver(f, client);
         followHandle(window);
+    }
+
+    // The program gave a shown window another size (fitted it to the screen).
+    void resized(QWidget *window) {
+        const auto it = m_followed.find(window);
+        if (it != m_followed.end() && window->isVisible())
+            takeOver(*it, clientArea(window));
     }
 
     // Where the program put the frame of a window whose frame was a guess.
@@ -177,6 +191,13 @@ protected:
 private:
     using QObject::QObject;
 
+    // A client area the program gave the window, with the frame it had then
+    // (none while it was a guess).
+    struct Place {
+        QRect client;
+        QMargins frame;
+    };
+
     struct Followed {
         bool fits = false;
         // Placed by the program on a guessed frame: frameAt is its place.
@@ -185,6 +206,14 @@ private:
         // first frame reported finishes what the program did.
         bool awaitingFrame = false;
         QPoint frameAt;
+        // Still where the program showed, fitted or placed it: a new frame
+        // finishes the program's placement again.
+        bool programs = false;
+        // The frame it was last finished with.
+        QMargins frame;
+        // Where the program had it since it took it over: the window system
+        // may still report an earlier one of them after a later one was asked.
+        QList<Place> places;
     };
 
     Followed &follow(QWidget *window) {
@@ -205,11 +234,41 @@ private:
         connect(handle, &QObject::destroyed, this, [this, handle] { m_handles.remove(handle); });
     }
 
+    // The program has the window where it is now: from a window the user
+    // had, a new record of its places. Only the last few can still be
+    // reported late.
+    static void takeOver(Followed &f, const QRect &client) {
+        if (!f.programs)
+            f.places.clear();
+        f.programs = true;
+        if (!client.isValid())
+            return;
+        const Place place{client, f.frame};
+        f.places.removeIf([&](const Place &p) { return p.client == place.client && p.frame == place.frame; });
+        f.places.append(place);
+        constexpr qsizetype kPlacesKept = 8;
+        if (f.places.size() > kPlacesKept)
+            f.places.remove(0, f.places.size() - kPlacesKept);
+    }
+
+    // Whether the window is still at one of the program's places: its
+    // client area there, or moved by the window manager to keep the frame's
+    // corner where it was while the frame changed.
+    static bool atProgramsPlace(const Followed &f, const QRect &client, const QMargins &frame) {
+        const QPoint frameAt = client.topLeft() - QPoint(frame.left(), frame.top());
+        return std::any_of(f.places.cbegin(), f.places.cend(), [&](const Place &p) {
+            return p.client.size() == client.size() &&
+                   (p.client.topLeft() == client.topLeft() ||
+                    (!p.frame.isNull() && p.client.topLeft() - QPoint(p.frame.left(), p.frame.top()) == frameAt));
+        });
+    }
+
     void shown(QWidget *w) {
         const auto it = m_followed.find(w);
         if (it == m_followed.end() || !w->isWindow())
             return;
         it->awaitingFrame = true;
+        takeOver(*it, clientArea(w));
         if (it->fits)
             fitToScreen(w);
         followHandle(w);
@@ -226,15 +285,47 @@ private:
 
     void frameMayHaveChanged(QWindow *handle) {
         const QPointer<QWidget> w = m_handles.value(handle);
-        if (!w || !w->isWindow() || w->windowHandle() != handle || !w->isVisible())
+        if (!w || !w->isWindow() || w->windowHandle() != handle || !w->isVisible() || m_finishing.contains(w))
             return;
         const auto it = m_followed.find(w);
-        if (it == m_followed.end() || !it->awaitingFrame)
+        if (it == m_followed.end() || !(it->awaitingFrame || it->programs))
             return;
         const QMargins frame = reportedFrame(w);
         if (frame.isNull())
             return;
-        it->awaitingFrame = false;
+        const QRect client = clientArea(w);
+        if (it->awaitingFrame) {
+            // Where the window system had it before its frame was known was
+            // the program's doing too.
+            it->awaitingFrame = false;
+            takeOver(*it, client);
+        } else if (heldByWindowSystem(w) || !atProgramsPlace(*it, client, frame)) {
+            // Moved, resized, maximised or minimised by someone else: theirs.
+            it->programs = false;
+            return;
+        } else if (frame == it->frame) {
+            return;
+        }
+        it->frame = frame;
+        const QWidget *const key = w;
+        m_finishing.insert(key);
+        finish(w, handle);
+        m_finishing.remove(key);
+        if (!w)
+            return;
+        const auto done = m_followed.find(w);
+        if (done == m_followed.end())
+            return;
+        if (heldByWindowSystem(w))
+            done->programs = false;
+        else
+            takeOver(*done, clientArea(w));
+    }
+
+    // Finishes the program's show, fit or placement by the frame now
+    // reported: at the program's place if it was placed on a guessed frame,
+    // and whoever placed it, with the frame as drawn now on the area.
+    void finish(const QPointer<QWidget> &w, QWindow *handle) {
         // The widget keeps the frame it read at the last move or resize of its
         // platform window, for its pos() and frameGeometry(); a frame that came
         // without one reaches it with this one.
@@ -252,7 +343,6 @@ private:
             placeFrame(w, *at, area);
         if (!w)
             return;
-        // Whoever placed it, the frame as it is drawn now lies on the area.
         const QRect now = frameRect(w);
         if (placeOnScreen(now.topLeft(), now.size(), area) != now.topLeft())
             placeFrame(w, now.topLeft(), area);
@@ -260,6 +350,9 @@ private:
 
     QHash<const QWidget *, Followed> m_followed;
     QHash<QWindow *, QPointer<QWidget>> m_handles;
+    // Windows whose placement the guard is finishing: their events meanwhile
+    // are its own.
+    QSet<const QWidget *> m_finishing;
 };
 
 QSize leastSize(const QWidget *w) { return w->minimumSize().expandedTo(w->minimumSizeHint()); }
@@ -414,7 +507,12 @@ void placeFrame(QWidget *window, QPoint frameTopLeft, const QRect &area) {
     const QMargins frame = windowFrame(window);
     const QRect client = clientOnScreen(frameTopLeft, window->size(), frame, area);
     const QPoint frameAt = client.topLeft() - QPoint(frame.left(), frame.top());
-    if (!window->isWindow() || !window->testAttribute(Qt::WA_WState_Created)) {
+    const bool created = window->isWindow() && window->testAttribute(Qt::WA_WState_Created);
+    // Noted first: what the window system reports from now on may be this.
+    if (window->isWindow())
+        ScreenGuard::instance().placed(window, frameAt, created ? client : QRect(),
+                                       reportedFrame(window).isNull() && !undecorated(window));
+    if (!created) {
         // A window not created yet: the window system puts the frame where
         // asked when it creates it.
         window->move(frameAt);
@@ -424,8 +522,6 @@ void placeFrame(QWidget *window, QPoint frameTopLeft, const QRect &area) {
         // or another than the one the window system draws now.
         window->setGeometry(client);
     }
-    if (window->isWindow())
-        ScreenGuard::instance().placed(window, frameAt, reportedFrame(window).isNull() && !undecorated(window));
 }
 
 void fitToScreen(QWidget *window) {
@@ -449,8 +545,10 @@ void fitToScreen(QWidget *window) {
         return;
     const QSize size = window->size().boundedTo(room);
     const bool capped = size != window->size();
-    if (capped)
+    if (capped) {
         window->resize(size);
+        ScreenGuard::instance().resized(window);
+    }
     const QSize frameSize = size.grownBy(frame);
     if (const auto planned = ScreenGuard::instance().placeToTake(window)) {
         // Placed while its frame was a guess: by the frame now known, or
