@@ -90,7 +90,7 @@ inline void pickWithMouse(QComboBox *list, int index) {
     QApplication::processEvents();
     // The offscreen platform leaves no window active once the drop-down has
     // closed; a window manager gives the activation back to the list's window.
-    if (!list->window()->isActiveWindow()) {
+    if (QApplication::activeWindow() != list->window()) {
         EXPECT_TRUE(activate(list));
     }
 }
