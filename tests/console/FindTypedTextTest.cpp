@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <functional>
 
 using namespace kx;
 namespace hand = kx::test::hand;
@@ -74,4 +75,35 @@ TEST_F(FindTypedText, TheSearchTakesTheTextAsTyped) {
     }
     // The typed text joined the history beside the earlier one.
     EXPECT_EQ(what()->count(), 2);
+}
+
+// An earlier search picked from the list's history, with the mouse or the
+// arrow keys, is the one "Start" searches.
+TEST_F(FindTypedText, AnEarlierSearchPickedIsSearched) {
+    for (const char *text : {"Error", "there"}) {
+        ASSERT_TRUE(open());
+        hand::typeEnter(what(), QLatin1String(text));
+    }
+    ASSERT_EQ(what()->count(), 2);
+    const struct {
+        const char *what;
+        std::function<void()> act;
+        const char *searched;
+    } ways[] = {
+        {"a click on the first", [&] { hand::pickWithMouse(what(), 0); }, "Error"},
+        {"the down arrow", [&] { hand::pickWithArrow(what(), Qt::Key_Down); }, "there"},
+        {"a click on the second", [&] { hand::pickWithMouse(what(), 1); }, "there"},
+        {"the up arrow", [&] { hand::pickWithArrow(what(), Qt::Key_Up); }, "Error"},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.what);
+        ASSERT_TRUE(open());
+        QSignalSpy found(dialog(), &frmFind::StartFind);
+        w.act();
+        EXPECT_EQ(what()->currentText(), QLatin1String(w.searched));
+        EXPECT_TRUE(dialog()->isVisible());
+        hand::click(start());
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(found.at(0).at(0).toString(), QLatin1String(w.searched));
+    }
 }

@@ -82,3 +82,23 @@ TEST_F(TranslatorTypedThenClicked, LeavingAListChoosesNothing) {
         }
     }
 }
+
+// A click on an entry of the open list and the arrow keys choose the entry;
+// Enter reads no typed text.
+TEST_F(TranslatorTypedThenClicked, PicksChooseTheEntryAndEnterReadsNothing) {
+    ASSERT_TRUE(hand::activate(form));
+    QComboBox *code = box(B::VmaxHex);
+    hand::pickWithMouse(code, 5);
+    EXPECT_EQ(form->rows().pos(B::VmaxHex), 5);
+    EXPECT_EQ(code->currentText(), "0x05");
+    const QString vmax = box(B::Vmax)->currentText();
+    hand::pickWithArrow(code, Qt::Key_Down);
+    EXPECT_EQ(form->rows().pos(B::VmaxHex), 6);
+    EXPECT_NE(box(B::Vmax)->currentText(), vmax);
+    hand::pickWithArrow(code, Qt::Key_Up);
+    EXPECT_EQ(form->rows().pos(B::VmaxHex), 5);
+    EXPECT_EQ(box(B::Vmax)->currentText(), vmax);
+    hand::typeEnter(code, "0x02");
+    EXPECT_EQ(form->rows().pos(B::VmaxHex), 5);
+    EXPECT_EQ(box(B::Vmax)->currentText(), vmax);
+}

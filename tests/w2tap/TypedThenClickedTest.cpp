@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
 
 using namespace kx;
 using namespace kx::test;
@@ -74,5 +75,28 @@ TEST_F(W2TapTypedThenClicked, LengthAndDataTypedThenDataWriteSendsThem) {
             << target.frameTexts().first().toStdString();
         EXPECT_EQ(w().transferLength(), c.bytes);
         EXPECT_EQ(length()->currentText(), QString::number(c.bytes));
+    }
+}
+
+// The number of bytes picked from the list, with the mouse or the arrow keys,
+// or an entry typed with Enter, is the transfer length.
+TEST_F(W2TapTypedThenClicked, ALengthPickedOrEnteredIsTaken) {
+    ASSERT_TRUE(hand::activate(&w()));
+    const struct {
+        const char *what;
+        std::function<void()> act;
+        int length;
+    } ways[] = {
+        {"a click on 35", [&] { hand::pickWithMouse(length(), length()->findText("35")); }, 35},
+        {"the down arrow", [&] { hand::pickWithArrow(length(), Qt::Key_Down); }, 8192},
+        {"a click on 2", [&] { hand::pickWithMouse(length(), length()->findText("2")); }, 2},
+        {"the up arrow", [&] { hand::pickWithArrow(length(), Qt::Key_Up); }, 1},
+        {"4 and Enter", [&] { hand::typeEnter(length(), "4"); }, 4},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.what);
+        way.act();
+        EXPECT_EQ(w().transferLength(), way.length);
+        EXPECT_EQ(length()->currentText(), QString::number(way.length));
     }
 }
