@@ -10,9 +10,18 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace kx::test::hand {
+
+// One way of working a window, for tables of them: what the user does, and
+// the number (an entry, an address, a value) it gives.
+struct Way {
+    const char *what;
+    std::function<void()> act;
+    int value;
+};
 
 // Shows the window that holds w and makes it the active one.
 inline ::testing::AssertionResult activate(QWidget *w) {

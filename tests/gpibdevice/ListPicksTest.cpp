@@ -14,14 +14,8 @@ using namespace kx::test;
 
 namespace {
 
-class DeviceListPicks : public DeviceIoTest {
-protected:
-    struct Way {
-        const char *what;
-        std::function<void()> act;
-        int value;
-    };
-};
+using DeviceListPicks = DeviceIoTest;
+using hand::Way;
 
 } // namespace
 

@@ -2,65 +2,23 @@
 // open drop-down, the arrow keys and Enter. The recent-files list loads the
 // file picked into the command list; "Bytes to send" shows the frame picked,
 // which "Data transfer" sends.
-#include "I2CTestSupport.h"
-#include "kxUserHand.h"
+#include "I2CPanelUser.h"
 
-#include "buses/cmdlist/CommandListModel.h"
-#include "buses/i2c/frmI2C.h"
-#include "kxControls.h"
-
-#include <QAction>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
 #include <functional>
 
 using namespace kx::test;
 
 namespace {
 
-class I2CListPicks : public I2CMasterTest {
-protected:
-    void SetUp() override {
-        I2CMasterTest::SetUp();
-        ctl<QAction>("mnuGUI_Pro")->trigger();
-        panel()->show();
-    }
-    frmI2C *panel() const { return static_cast<frmI2C *>(master->F()); }
-    template <typename T>
-    T *ctl(const char *name, int index = -1) const {
-        QObject *o = index < 0 ? panel()->findChild<QObject *>(QLatin1String(name))
-                               : kx::ctrlArrayElement(panel(), QLatin1String(name), index);
-        return qobject_cast<T *>(o);
-    }
-    QComboBox *recent() const { return ctl<QComboBox>("cmbFileSpec"); }
-    QComboBox *frameBox() const { return ctl<QComboBox>("cmbPatternToSend"); }
-    bool listHas(const QString &part) const {
-        for (const QString &l : panel()->commandList()->lines())
-            if (l.contains(part))
-                return true;
-        return false;
-    }
-};
+using I2CListPicks = I2CPanelUserTest;
 
-struct Way {
-    const char *what;
-    std::function<void()> act;
-    int entry;
-};
+using hand::Way;
 
 } // namespace
 
 TEST_F(I2CListPicks, ARecentFilePickedOrEnteredLoads) {
     ASSERT_TRUE(hand::activate(panel()));
-    QStringList paths;
-    for (const char *name : {"first", "second"}) {
-        paths << tempPath(QStringLiteral("%1.log").arg(QLatin1String(name)));
-        panel()->commandList()->clearList();
-        panel()->commandList()->addToLog(QStringLiteral("T<:000001:C0 20 55:0 'line of the %1 file").arg(QLatin1String(name)));
-        prompter.answerFile(paths.last());
-        ctl<QAction>("mnuI2C_Save")->trigger();
-    }
+    const QStringList paths = saveTwoFiles();
     ASSERT_EQ(recent()->count(), 2);
     const Way ways[] = {
         {"a click on the second entry", [&] { hand::pickWithMouse(recent(), 1); }, 1},
@@ -86,9 +44,9 @@ TEST_F(I2CListPicks, ARecentFilePickedOrEnteredLoads) {
         SCOPED_TRACE(w.what);
         panel()->commandList()->clearList();
         w.act();
-        EXPECT_TRUE(listHas(QStringLiteral("line of the %1 file").arg(w.entry == 0 ? "first" : "second")))
+        EXPECT_FALSE(listLines().filter(QStringLiteral("line of the %1 file").arg(w.value == 0 ? "first" : "second")).isEmpty())
             << panel()->commandList()->lines().join('\n').toStdString();
-        EXPECT_EQ(recent()->currentText(), paths[w.entry]);
+        EXPECT_EQ(recent()->currentText(), paths[w.value]);
     }
 }
 
@@ -106,9 +64,9 @@ TEST_F(I2CListPicks, AFramePickedFromTheHistoryIsSent) {
     for (const Way &w : ways) {
         SCOPED_TRACE(w.what);
         w.act();
-        EXPECT_EQ(frameBox()->currentText(), frameBox()->itemText(w.entry));
+        EXPECT_EQ(frameBox()->currentText(), frameBox()->itemText(w.value));
         log.clear();
         hand::click(ctl<QPushButton>("cmdI2C", 8));
-        EXPECT_EQ(logWithTag("T<:"), QStringList({QStringLiteral("T<:000000:%1:1 '").arg(frameBox()->itemText(w.entry))}));
+        EXPECT_EQ(logWithTag("T<:"), QStringList({QStringLiteral("T<:000000:%1:1 '").arg(frameBox()->itemText(w.value))}));
     }
 }

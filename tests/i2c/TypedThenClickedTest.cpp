@@ -3,42 +3,15 @@
 // the recent-files list loads no file into the command list; leaving the box
 // speed sets the speed, as "Set Speed" does; Enter in "Bytes to send" from the
 // keyboard keeps the frame in the box's history.
-#include "I2CTestSupport.h"
-#include "kxUserHand.h"
+#include "I2CPanelUser.h"
 
 #include "SimRizIraBox.h"
-#include "buses/cmdlist/CommandListModel.h"
-#include "buses/i2c/frmI2C.h"
-#include "kxControls.h"
-
-#include <QAction>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
 
 using namespace kx::test;
 
 namespace {
 
-class I2CTypedThenClicked : public I2CMasterTest {
-protected:
-    frmI2C *panel() const { return static_cast<frmI2C *>(master->F()); }
-    template <typename T>
-    T *ctl(const char *name, int index = -1) const {
-        QObject *o = index < 0 ? panel()->findChild<QObject *>(QLatin1String(name))
-                               : kx::ctrlArrayElement(panel(), QLatin1String(name), index);
-        return qobject_cast<T *>(o);
-    }
-    QComboBox *recent() const { return ctl<QComboBox>("cmbFileSpec"); }
-    QComboBox *frameBox() const { return ctl<QComboBox>("cmbPatternToSend"); }
-    QPushButton *dataTransfer() const { return ctl<QPushButton>("cmdI2C", 8); }
-    QStringList listLines() const { return panel()->commandList()->lines(); }
-    void showPro() {
-        ctl<QAction>("mnuGUI_Pro")->trigger();
-        panel()->show();
-    }
-    static bool red(QWidget *w) { return w->palette().color(QPalette::Text) == QColor(0xFF0000); }
-};
+using I2CTypedThenClicked = I2CPanelUserTest;
 
 } // namespace
 
@@ -46,17 +19,8 @@ protected:
 // first one as its entry; a click into it, typed text or none, then "Data
 // transfer": the frame goes out and the command list gets its lines only.
 TEST_F(I2CTypedThenClicked, RecentFilesListThenDataTransferLoadsNoFile) {
-    showPro();
     ASSERT_TRUE(hand::activate(panel()));
-    QStringList paths;
-    for (const char *name : {"first", "second"}) {
-        paths << tempPath(QStringLiteral("%1.log").arg(QLatin1String(name)));
-        panel()->commandList()->clearList();
-        panel()->commandList()->addToLog(QStringLiteral("T<:000001:C0 20 55:0 'line of the %1 file").arg(QLatin1String(name)));
-        prompter.answerFile(paths.last());
-        ctl<QAction>("mnuI2C_Save")->trigger();
-        ASSERT_TRUE(QFile::exists(paths.last()));
-    }
+    const QStringList paths = saveTwoFiles();
     ASSERT_EQ(recent()->count(), 2);
     ASSERT_EQ(recent()->currentIndex(), 0);
     ASSERT_EQ(recent()->currentText(), paths[1]);
@@ -95,7 +59,6 @@ TEST_F(I2CTypedThenClicked, RecentFilesListThenDataTransferLoadsNoFile) {
 // Enter typed on the keyboard in "Bytes to send" keeps the frame in the box's
 // history and shows it black, as Enter in the box's own line does.
 TEST_F(I2CTypedThenClicked, EnterFromTheKeyboardKeepsTheFrameInTheHistory) {
-    showPro();
     ASSERT_TRUE(hand::activate(panel()));
     for (const char *frame : {"C0 81", "C0 82 01", "c0 81"}) {
         SCOPED_TRACE(frame);
@@ -141,7 +104,6 @@ protected:
 // leaving the box sets the speed before the frame goes out.
 TEST_F(I2CBoxSpeedClicks, LeavingTheSpeedBoxSetsTheSpeed) {
     master->I2Ctarget(i2ctarget_USBHID);
-    showPro();
     ASSERT_TRUE(hand::activate(panel()));
     auto *speed = ctl<QLineEdit>("txtUSBI2CSpeed");
     ASSERT_TRUE(speed->isVisible());

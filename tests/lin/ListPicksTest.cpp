@@ -2,59 +2,24 @@
 // open drop-down and the arrow keys load the recent file picked into the
 // command list; "Bytes to send" shows the frame picked, which "Data transfer"
 // sends, and Enter keeps a typed frame in its history.
-#include "LinTestSupport.h"
-#include "kxUserHand.h"
+#include "LinPanelUser.h"
 
-#include "buses/cmdlist/CommandListModel.h"
-#include "buses/lin/frmLIN.h"
-
-#include <QAction>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
 #include <functional>
 
 namespace hand = kx::test::hand;
 
 namespace {
 
-class LinListPicks : public LinSlaveTest {
-protected:
-    void SetUp() override {
-        startOnSlave();
-        panel().mnuMode_Pro->trigger();
-        panel().show();
-        panel().txtFrameTimeout->setText(QString::number(kRoomyFrameTimeoutMs));
-        panel().chk7DRequests->setChecked(false);
-    }
-    bool listHas(const QString &part) {
-        for (const QString &l : panel().commandList().lines())
-            if (l.contains(part))
-                return true;
-        return false;
-    }
-};
+using LinListPicks = LinPanelUserTest;
 
-struct Way {
-    const char *what;
-    std::function<void()> act;
-    int entry;
-};
+using hand::Way;
 
 } // namespace
 
 TEST_F(LinListPicks, ARecentFilePickedLoads) {
     frmLIN &p = panel();
     ASSERT_TRUE(hand::activate(&p));
-    QStringList paths;
-    for (const char *name : {"first", "second"}) {
-        paths << tempPath(QStringLiteral("%1.lin").arg(QLatin1String(name)));
-        p.commandList().clear();
-        // Each file with a frame of its own.
-        p.commandList().addToLog(QStringLiteral("T<:000001:3C %1:0 '").arg(QLatin1String(name) == "first" ? "0A" : "0B"));
-        prompter.answerFile(paths.last());
-        p.findChild<QAction *>(QStringLiteral("mnuLiN_Save"))->trigger();
-    }
+    const QStringList paths = saveTwoFiles();
     ASSERT_EQ(p.cmbFileSpec->count(), 2);
     const Way ways[] = {
         {"a click on the first entry", [&] { hand::pickWithMouse(p.cmbFileSpec, 0); }, 0},
@@ -66,9 +31,9 @@ TEST_F(LinListPicks, ARecentFilePickedLoads) {
         SCOPED_TRACE(w.what);
         p.commandList().clear();
         w.act();
-        EXPECT_TRUE(listHas(w.entry == 0 ? QStringLiteral("3C 0A") : QStringLiteral("3C 0B")))
+        EXPECT_FALSE(p.commandList().lines().filter(w.value == 0 ? QStringLiteral("3C 0A") : QStringLiteral("3C 0B")).isEmpty())
             << p.commandList().lines().join('\n').toStdString();
-        EXPECT_EQ(p.cmbFileSpec->currentText(), paths[w.entry]);
+        EXPECT_EQ(p.cmbFileSpec->currentText(), paths[w.value]);
     }
 }
 

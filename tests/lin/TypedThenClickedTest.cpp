@@ -2,31 +2,16 @@
 // focus in a box or list, then a mouse click elsewhere. The recent-files list
 // loads nothing when the user leaves it for "Data transfer"; leaving an
 // interval box warns as its check says, and the value stands.
-#include "LinTestSupport.h"
-#include "kxUserHand.h"
-
-#include "buses/cmdlist/CommandListModel.h"
-#include "buses/lin/frmLIN.h"
+#include "LinPanelUser.h"
 
 #include <QAbstractItemView>
-#include <QAction>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
 
 namespace hand = kx::test::hand;
 
 namespace {
 
-class LinTypedThenClicked : public LinSlaveTest {
+class LinTypedThenClicked : public LinPanelUserTest {
 protected:
-    void SetUp() override {
-        startOnSlave();
-        panel().mnuMode_Pro->trigger();
-        panel().show();
-        panel().txtFrameTimeout->setText(QString::number(kRoomyFrameTimeoutMs));
-        panel().chk7DRequests->setChecked(false);
-    }
     QStringList titles() const {
         QStringList out;
         for (const auto &a : prompter.asked())
@@ -43,15 +28,7 @@ protected:
 TEST_F(LinTypedThenClicked, RecentFilesListThenDataTransferLoadsNoFile) {
     frmLIN &p = panel();
     ASSERT_TRUE(hand::activate(&p));
-    QStringList paths;
-    for (const char *name : {"first", "second"}) {
-        paths << tempPath(QStringLiteral("%1.lin").arg(QLatin1String(name)));
-        p.commandList().clear();
-        p.commandList().addToLog(QStringLiteral("T<:000001:3C 01:0 'line of the %1 file").arg(QLatin1String(name)));
-        prompter.answerFile(paths.last());
-        p.findChild<QAction *>(QStringLiteral("mnuLiN_Save"))->trigger();
-        ASSERT_TRUE(QFile::exists(paths.last()));
-    }
+    saveTwoFiles();
     ASSERT_EQ(p.cmbFileSpec->count(), 2);
     const int entry = p.cmbFileSpec->currentIndex();
     const QString shown = p.cmbFileSpec->currentText();

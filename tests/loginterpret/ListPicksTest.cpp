@@ -24,11 +24,7 @@ protected:
     QComboBox *list(const char *name) { return w().findChild<QComboBox *>(QLatin1String(name)); }
 };
 
-struct Way {
-    const char *what;
-    std::function<void()> act;
-    int entry;
-};
+using hand::Way;
 
 } // namespace
 
@@ -57,8 +53,8 @@ TEST_F(LogListPicks, ARecentFilePickedOrEnteredReloads) {
         SCOPED_TRACE(way.what);
         setLines({"edited"});
         way.act();
-        EXPECT_EQ(lines(), QStringList({QLatin1String(lineOf[way.entry])}));
-        EXPECT_EQ(w().fileSpec(), paths[way.entry]);
+        EXPECT_EQ(lines(), QStringList({QLatin1String(lineOf[way.value])}));
+        EXPECT_EQ(w().fileSpec(), paths[way.value]);
         EXPECT_EQ(prompter.asked().size(), 0);
     }
 }
@@ -66,11 +62,7 @@ TEST_F(LogListPicks, ARecentFilePickedOrEnteredReloads) {
 TEST_F(LogListPicks, StepsPickedOrTyped) {
     ASSERT_TRUE(hand::activate(&w()));
     QComboBox *steps = list("cmbSteps");
-    const struct {
-        const char *what;
-        std::function<void()> act;
-        int steps;
-    } ways[] = {
+    const Way ways[] = {
         {"a click on Run", [&] { hand::pickWithMouse(steps, 0); }, -1},
         {"the down arrow", [&] { hand::pickWithArrow(steps, Qt::Key_Down); }, 1},
         {"a click on 5", [&] { hand::pickWithMouse(steps, steps->findText("5")); }, 5},
@@ -80,7 +72,7 @@ TEST_F(LogListPicks, StepsPickedOrTyped) {
     for (const auto &way : ways) {
         SCOPED_TRACE(way.what);
         way.act();
-        EXPECT_EQ(w().GetStepsToDo(), way.steps);
+        EXPECT_EQ(w().GetStepsToDo(), way.value);
     }
 }
 

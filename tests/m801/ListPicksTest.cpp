@@ -3,29 +3,15 @@
 // list loads the file picked, in any letter case typed; the OTP lists write
 // their box and the commands send the address picked; the LIN commander's Id
 // selectors show and send the identifier picked.
-#include "CommandLogTools.h"
-#include "CommanderRig.h"
-#include "kxUserHand.h"
+#include "CommanderListsRig.h"
 
-#include <QComboBox>
-#include <QLineEdit>
+#include <functional>
 
 using namespace kx::test;
 
 namespace {
 
-class CommanderListPicks : public CommanderRigTest {
-public:
-    QComboBox *recent() const { return win().logTools().recentFiles(); }
-    QComboBox *otpList(int index) const { return ctl<QComboBox>("cmbOTPAdr", index); }
-    QLineEdit *otpBox(int index) const { return ctl<QLineEdit>("txtOTPAdr", index); }
-    bool logHas(const QString &part) const {
-        for (const QString &l : logLines())
-            if (l.contains(part))
-                return true;
-        return false;
-    }
-};
+class CommanderListPicks : public CommanderListsTest {};
 
 } // namespace
 
@@ -34,14 +20,7 @@ TEST_F(CommanderListPicks, ARecentFilePickedOrEnteredLoads) {
         start(c);
         SCOPED_TRACE(isLin() ? "LIN commander" : "I2C commander");
         ASSERT_TRUE(hand::activate(window.get()));
-        QStringList paths;
-        for (const char *name : {"first", "second"}) {
-            QString path = tempPath(QStringLiteral("%1.log").arg(QLatin1String(name)));
-            win().logModel().setLines({QStringLiteral("T<:000012:C0 81:8 'line of the %1 file").arg(QLatin1String(name))});
-            ASSERT_TRUE(win().logTools().SaveLogFile(path, false));
-            win().logTools().AddRecentFile(path);
-            paths << path;
-        }
+        const QStringList paths = saveTwoFiles();
         const struct {
             const char *what;
             std::function<void()> act;
@@ -94,11 +73,7 @@ TEST_F(CommanderListPicks, AnOtpAddressPickedOrEnteredIsWrittenAndSent) {
                 sent.insert(a, press(command));
                 ASSERT_FALSE(sent[a].isEmpty());
             }
-            const struct {
-                const char *what;
-                std::function<void()> act;
-                int address;
-            } ways[] = {
+            const hand::Way ways[] = {
                 {"a click on entry 5", [&] { hand::pickWithMouse(otpList(command), 5); }, 5},
                 {"the down arrow", [&] { hand::pickWithArrow(otpList(command), Qt::Key_Down); }, 6},
                 {"the up arrow twice", [&] {
@@ -110,9 +85,9 @@ TEST_F(CommanderListPicks, AnOtpAddressPickedOrEnteredIsWrittenAndSent) {
             for (const auto &w : ways) {
                 SCOPED_TRACE(w.what);
                 w.act();
-                EXPECT_EQ(otpBox(command)->text(), QStringLiteral("0%1").arg(w.address));
+                EXPECT_EQ(otpBox(command)->text(), QStringLiteral("0%1").arg(w.value));
                 EXPECT_FALSE(red(otpBox(command)));
-                EXPECT_EQ(press(command), sent[w.address]);
+                EXPECT_EQ(press(command), sent[w.value]);
             }
         }
         TearDown();

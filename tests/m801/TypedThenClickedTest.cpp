@@ -5,43 +5,16 @@
 // the OTP commands send what their boxes say they send (the LIN commander the
 // address box's own text, the I2C commander the list's text, with the box red
 // while it shows another address).
-#include "CommandLogTools.h"
-#include "CommanderRig.h"
-#include "kxUserHand.h"
-
-#include <QComboBox>
-#include <QLineEdit>
+#include "CommanderListsRig.h"
 
 using namespace kx::test;
 
 namespace {
 
-class TypedThenClicked : public CommanderRigTest {
+class TypedThenClicked : public CommanderListsTest {
 public:
-    QComboBox *recent() const { return win().logTools().recentFiles(); }
-    QComboBox *otpList(int index) const { return ctl<QComboBox>("cmbOTPAdr", index); }
-    QLineEdit *otpBox(int index) const { return ctl<QLineEdit>("txtOTPAdr", index); }
-
-    // Two files saved as the File menu saves them, each with a line of its own:
-    // the list shows the last path while its selected entry is the first.
-    QStringList saveTwoFiles() {
-        QStringList paths;
-        for (const char *name : {"first", "second"}) {
-            QString path = tempPath(QStringLiteral("%1.log").arg(QLatin1String(name)));
-            win().logModel().setLines({QStringLiteral("T<:000012:C0 81:8 'line of the %1 file").arg(QLatin1String(name))});
-            EXPECT_TRUE(win().logTools().SaveLogFile(path, false));
-            win().logTools().AddRecentFile(path);
-            paths << path;
-        }
-        win().logModel().setLines({});
-        return paths;
-    }
-    static bool fromAFile(const QStringList &lines) {
-        for (const QString &l : lines)
-            if (l.contains(QLatin1String(" file")) || l.contains(QLatin1String("log file")))
-                return true;
-        return false;
-    }
+    // A line a file brought: its own line or the header of a file.
+    bool fromAFile() const { return logHas(QStringLiteral(" file")); }
 };
 
 struct Typed {
@@ -92,7 +65,7 @@ TEST_F(TypedThenClicked, RecentFilesListThenACommandLoadsNoFile) {
             const QString shown = recent()->currentText();
             EXPECT_EQ(press(command), sentAlone);
             EXPECT_FALSE(recent()->hasFocus());
-            EXPECT_FALSE(fromAFile(logLines())) << logLines().join('\n').toStdString();
+            EXPECT_FALSE(fromAFile()) << logLines().join('\n').toStdString();
             EXPECT_EQ(logLines().size(), loggedAlone.size()) << logLines().join('\n').toStdString() << "\n----\n" << loggedAlone.join('\n').toStdString();
             EXPECT_EQ(recent()->currentText(), shown);
             EXPECT_EQ(recent()->currentIndex(), 0);
@@ -103,6 +76,18 @@ TEST_F(TypedThenClicked, RecentFilesListThenACommandLoadsNoFile) {
 }
 
 namespace {
+
+struct OtpCase {
+    const char *typed;
+    bool intoList;  // else into the address box
+    bool nothing;
+};
+
+const OtpCase kOtpCases[] = {
+    {"", true, true},     {"5", true, false},   {"8", true, false},  {"9", true, false},
+    {"10", true, false},  {"x", true, false},   {"05", true, false}, {"7", false, false},
+    {"9", false, false},  {"x", false, false},
+};
 
 // The OTP address that went out in a click, among the frames each address
 // sends when it is committed: -1 when the click sent nothing.
@@ -127,23 +112,23 @@ public:
         ADD_FAILURE() << "frames of no OTP address: " << frames.join(" | ").toStdString();
         return -2;
     }
+    // The user picks entry 3 (the box shows "03" in black), then clicks into
+    // the list or the box and types.
+    void pickThreeThenType(int command, const OtpCase &c) {
+        hand::pickWithMouse(otpList(command), 3);
+        ASSERT_EQ(otpBox(command)->text(), "03");
+        ASSERT_FALSE(red(otpBox(command)));
+        if (c.intoList)
+            hand::typeInto(otpList(command), QLatin1String(c.typed), c.nothing);
+        else
+            hand::typeInto(otpBox(command), QLatin1String(c.typed));
+        prompter.clear();
+    }
     static int numberIn(const QLineEdit *box) {
         bool ok = false;
         const int n = box->text().trimmed().toInt(&ok, 16);
         return ok ? n : -3;
     }
-};
-
-struct OtpCase {
-    const char *typed;
-    bool intoList;  // else into the address box
-    bool nothing;
-};
-
-const OtpCase kOtpCases[] = {
-    {"", true, true},     {"5", true, false},   {"8", true, false},  {"9", true, false},
-    {"10", true, false},  {"x", true, false},   {"05", true, false}, {"7", false, false},
-    {"9", false, false},  {"x", false, false},
 };
 
 } // namespace
@@ -164,16 +149,8 @@ TEST_F(OtpClicks, LinCommandsSendTheBoxAndItsColourSaysSo) {
             learnAddresses(command, cells);
             for (const OtpCase &c : kOtpCases) {
                 SCOPED_TRACE(std::string(c.intoList ? "list" : "box") + " \"" + c.typed + "\"");
-                // The user picks entry 3 first: the box shows "03" in black.
-                hand::pickWithMouse(otpList(command), 3);
-                ASSERT_EQ(otpBox(command)->text(), "03");
-                ASSERT_FALSE(red(otpBox(command)));
-                const QString listBefore = otpList(command)->currentText();
-                if (c.intoList)
-                    hand::typeInto(otpList(command), QLatin1String(c.typed), c.nothing);
-                else
-                    hand::typeInto(otpBox(command), QLatin1String(c.typed));
-                prompter.clear();
+                const QString listBefore = QStringLiteral("3");
+                ASSERT_NO_FATAL_FAILURE(pickThreeThenType(command, c));
                 const int sent = addressSent(press(command));
                 if (c.intoList) {
                     // Leaving the list applied nothing: the box's address went out.
@@ -205,15 +182,8 @@ TEST_F(OtpClicks, I2CCommandsSendTheListAndTheBoxColourSaysWhetherItShowsIt) {
         learnAddresses(command, cells);
         for (const OtpCase &c : kOtpCases) {
             SCOPED_TRACE(std::string(c.intoList ? "list" : "box") + " \"" + c.typed + "\"");
-            hand::pickWithMouse(otpList(command), 3);
-            ASSERT_EQ(otpBox(command)->text(), "03");
-            ASSERT_FALSE(red(otpBox(command)));
-            if (c.intoList)
-                hand::typeInto(otpList(command), QLatin1String(c.typed), c.nothing);
-            else
-                hand::typeInto(otpBox(command), QLatin1String(c.typed));
+            ASSERT_NO_FATAL_FAILURE(pickThreeThenType(command, c));
             const QString listText = otpList(command)->currentText();
-            prompter.clear();
             const int sent = addressSent(press(command));
             bool number = false;
             const int listed = listText.toInt(&number);

@@ -5,7 +5,6 @@
 #include "RizIraFixture.h"
 #include "kxControls.h"
 #include "kxUserHand.h"
-#include "ports/rizira/frmSetRizIra.h"
 
 #include <QComboBox>
 #include <functional>
@@ -13,17 +12,8 @@
 namespace kx::test {
 namespace {
 
-class PortListPicks : public RizIraTest {
+class PortListPicks : public RizIraSetupWindowTest {
 protected:
-    frmSetRizIra *form = nullptr;
-    void SetUp() override {
-        RizIraTest::SetUp();
-        hidBox();
-        form = riz->setupForm();
-        ASSERT_NE(form, nullptr);
-        riz->Show();
-        UsbHid::CloseHidHandles();  // the window starts at "None"
-    }
     QComboBox *port() const { return form->findChild<QComboBox *>(QStringLiteral("cmbSetRizIraPort")); }
     bool open() const { return form->findChild<QWidget *>(QStringLiteral("frmGetStatusRizIra"))->isEnabled(); }
 };

@@ -82,11 +82,7 @@ TEST_F(W2TapTypedThenClicked, LengthAndDataTypedThenDataWriteSendsThem) {
 // or an entry typed with Enter, is the transfer length.
 TEST_F(W2TapTypedThenClicked, ALengthPickedOrEnteredIsTaken) {
     ASSERT_TRUE(hand::activate(&w()));
-    const struct {
-        const char *what;
-        std::function<void()> act;
-        int length;
-    } ways[] = {
+    const hand::Way ways[] = {
         {"a click on 35", [&] { hand::pickWithMouse(length(), length()->findText("35")); }, 35},
         {"the down arrow", [&] { hand::pickWithArrow(length(), Qt::Key_Down); }, 8192},
         {"a click on 2", [&] { hand::pickWithMouse(length(), length()->findText("2")); }, 2},
@@ -96,7 +92,7 @@ TEST_F(W2TapTypedThenClicked, ALengthPickedOrEnteredIsTaken) {
     for (const auto &way : ways) {
         SCOPED_TRACE(way.what);
         way.act();
-        EXPECT_EQ(w().transferLength(), way.length);
-        EXPECT_EQ(length()->currentText(), QString::number(way.length));
+        EXPECT_EQ(w().transferLength(), way.value);
+        EXPECT_EQ(length()->currentText(), QString::number(way.value));
     }
 }
