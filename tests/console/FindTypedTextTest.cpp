@@ -2,6 +2,7 @@
 // text typed into its list that names an earlier search in other letter case,
 // then a click on "Start" or Enter. The search takes the text as typed, and
 // the box keeps it, with Match Case ticked or not.
+#include "QtPrinters.h"
 #include "kxTestFixture.h"
 #include "kxUserHand.h"
 

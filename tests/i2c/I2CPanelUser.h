@@ -1,6 +1,7 @@
 #pragma once
 // The I2C master's panel in Pro mode, shown, with the controls a user works.
 #include "I2CTestSupport.h"
+#include "QtPrinters.h"
 #include "kxUserHand.h"
 
 #include "buses/cmdlist/CommandListModel.h"

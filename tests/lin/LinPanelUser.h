@@ -3,6 +3,7 @@
 // frame time-out that leaves room for a loaded machine and no requests after a
 // frame: the panel a user works.
 #include "LinTestSupport.h"
+#include "QtPrinters.h"
 #include "kxUserHand.h"
 
 #include "buses/cmdlist/CommandListModel.h"

@@ -3,6 +3,7 @@
 // another list. Typed text is never read: leaving the list chooses no entry,
 // and the window shows what the same click shows with nothing typed.
 #include "frm5180xTranslator.h"
+#include "QtPrinters.h"
 #include "kxTestFixture.h"
 #include "kxUserHand.h"
 
