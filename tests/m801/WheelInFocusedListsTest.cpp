@@ -3,13 +3,13 @@
 // to; the command panel's lists hand a turn to the panel, which scrolls, and
 // take it while focused; the log list scrolls. The turns are sent to the
 // widget under the pointer.
-#include "CommanderListsRig.h"
+#include "CommanderWheelRig.h"
 
 using namespace kx::test;
 
 namespace {
 
-class WheelInFocusedCommanderLists : public CommanderListsRig {};
+class WheelInFocusedCommanderLists : public CommanderWheelRig {};
 
 void sentTurn(QWidget *w, int notches) { turnWheel(w, notches); }
 

@@ -3,14 +3,14 @@
 // picks nothing (the recent files load nothing into the log) and the lists of
 // the command panel hand it to the panel, which scrolls; a list focused by a
 // click takes it as its pick. The log list scrolls under it.
-#include "CommanderListsRig.h"
+#include "CommanderWheelRig.h"
 #include "kxWheelOverLists.h"
 
 using namespace kx::test;
 
 namespace {
 
-class WheelOverCommanderLists : public CommanderListsRig {};
+class WheelOverCommanderLists : public CommanderWheelRig {};
 
 void windowSystemTurn(QWidget *w, int notches) { turnWheelOver(w, notches); }
 

@@ -116,18 +116,8 @@ TEST_F(DeviceChangeTest, NotHookedMeansNotWatched) {
 
 // ---- Set-up window -----------------------------------------------------------------
 
-class SetupWindowTest : public RizIraTest {
+class SetupWindowTest : public RizIraSetupWindowTest {
 protected:
-    frmSetRizIra *form = nullptr;
-    void SetUp() override {
-        RizIraTest::SetUp();
-        hidBox();
-        form = riz->setupForm();
-        ASSERT_NE(form, nullptr);
-        riz->Show();
-        UsbHid::CloseHidHandles();   // the window starts at "None"
-        box->clearRecords();
-    }
     QWidget *ctl(const char *name, int index = -1) const {
         QObject *o = index < 0 ? form->findChild<QObject *>(QString::fromLatin1(name))
                                : kx::ctrlArrayElement(form, QString::fromLatin1(name), index);

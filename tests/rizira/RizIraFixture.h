@@ -10,6 +10,7 @@
 #include "kxLineListModel.h"
 #include "ports/hid/UsbHid.h"
 #include "ports/rizira/RizIraShared.h"
+#include "ports/rizira/frmSetRizIra.h"
 
 #include <QByteArray>
 #include <initializer_list>
@@ -65,6 +66,21 @@ protected:
         for (const QByteArray &r : box->written())
             out.append(r.mid(1));
         return out;
+    }
+};
+
+// The box's set-up window shown at "None", the box present but not open.
+class RizIraSetupWindowTest : public RizIraTest {
+protected:
+    frmSetRizIra *form = nullptr;
+    void SetUp() override {
+        RizIraTest::SetUp();
+        hidBox();
+        form = riz->setupForm();
+        ASSERT_NE(form, nullptr);
+        riz->Show();
+        UsbHid::CloseHidHandles();   // the window starts at "None"
+        box->clearRecords();
     }
 };
 

@@ -2,15 +2,7 @@
 // the data and control registers, where a pass starts and ends, step mode, the
 // time window, the position box and closing. Steps are driven by raising the
 // step timer's Timer event, or by the real timer at 1 ms; no test asserts timing.
-#include "PatternSenderRig.h"
-#include "LptRegisterFile.h"
-#include "clsLPT.h"
-#include "clsWaveGen.h"
-#include "hTimerCls.h"
-#include "kxControls.h"
-#include "kxCtrlProps.h"
-#include "kxTestFixture.h"
-#include "sweeper/frmWaveGenControl.h"
+#include "WaveGenWindow.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -44,19 +36,8 @@ quint8 defaultBits(int p) {
     return v;
 }
 
-class WaveGenTest : public PatternSenderRig {
+class WaveGenTest : public WaveGenWindowTest {
 protected:
-    template <typename T>
-    T *ctl(const char *name, int index = -1) const {
-        QObject *o = index < 0 ? w->findChild<T *>(QLatin1String(name)) : ctrlArrayElement(w, QLatin1String(name), index);
-        return qobject_cast<T *>(o);
-    }
-    QPushButton *send() const { return ctl<QPushButton>("cmdSend"); }
-    QLineEdit *timeWindow() const { return ctl<QLineEdit>("txtTimeWindow"); }
-    QLineEdit *channel(int i) const { return ctl<QLineEdit>("txtChanel", i); }
-    QComboBox *signalList(int i) const { return ctl<QComboBox>("cmbLPTSignal", i); }
-    QLineEdit *startBox() const { return ctl<QLineEdit>("txtStartingPattern"); }
-
     void enterTimeWindow(const QString &text) {
         timeWindow()->setText(text);
         QTest::keyClick(timeWindow(), Qt::Key_Return);

@@ -221,6 +221,9 @@ void frmI2C::buildControls() {
         kx::makeEditable(m_cmbPatternToSend);
         m_cmbPatternToSend->setInsertPolicy(QComboBox::NoInsert);
         m_cmbPatternToSend->setEditText(m_committedFrame);
+        // The keyboard's keys reach the list itself, which hands them to its
+        // line edit unseen by the line edit's watchers: both are watched.
+        m_cmbPatternToSend->installEventFilter(this);
         m_cmbPatternToSend->lineEdit()->installEventFilter(this);
         connect(m_cmbPatternToSend, &QComboBox::editTextChanged, this, [this] { showPatternColour(); });
         g->addWidget(m_cmbPatternToSend, 0, 1);
@@ -720,7 +723,7 @@ bool frmI2C::eventFilter(QObject *watched, QEvent *event) {
                 return false;
             }
         }
-        if (watched == m_cmbPatternToSend->lineEdit())
+        if (watched == m_cmbPatternToSend || watched == m_cmbPatternToSend->lineEdit())
             onPatternKey(key);
     }
     return QWidget::eventFilter(watched, event);

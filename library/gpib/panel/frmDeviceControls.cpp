@@ -198,10 +198,13 @@ void frmDevice::connectControls() {
     kx::connectClick(ameter, this, [ameter] { ameter->setToolTip(QStringLiteral("Control unit current sensing")); });
 
     // Value boxes: Enter and the edit mark; a combo box types into its line edit.
+    // The keyboard's keys reach an editable list itself (its line edit hands
+    // the focus to it), and the list passes them to its line edit without
+    // showing them to the line edit's watchers: both are watched.
     for (const char *name : kEnterBoxes) {
         QWidget *w = findChild<QWidget *>(QLatin1String(name));
         if (auto *c = qobject_cast<QComboBox *>(w))
-            w = c->lineEdit();
+            c->lineEdit()->installEventFilter(this);
         w->installEventFilter(this);
     }
     for (const char *name : kMarkedBoxes) {

@@ -1,0 +1,63 @@
+// The interface box's set-up window worked as a user works it: the window
+// active, the port list picked with the mouse or the arrow keys, or a port
+// typed with Enter, opens or closes the box; a port typed and left for another
+// window opens nothing.
+#include "RizIraFixture.h"
+#include "kxControls.h"
+#include "kxUserHand.h"
+
+#include <QComboBox>
+#include <functional>
+
+namespace kx::test {
+namespace {
+
+class PortListPicks : public RizIraSetupWindowTest {
+protected:
+    QComboBox *port() const { return form->findChild<QComboBox *>(QStringLiteral("cmbSetRizIraPort")); }
+    bool open() const { return form->findChild<QWidget *>(QStringLiteral("frmGetStatusRizIra"))->isEnabled(); }
+};
+
+} // namespace
+
+TEST_F(PortListPicks, APortPickedOrEnteredOpensOrClosesTheBox) {
+    ASSERT_TRUE(hand::activate(form));
+    ASSERT_FALSE(open());
+    const struct {
+        const char *what;
+        std::function<void()> act;
+        bool open;
+    } ways[] = {
+        {"a click on USB", [&] { hand::pickWithMouse(port(), 1); }, true},
+        {"the up arrow", [&] { hand::pickWithArrow(port(), Qt::Key_Up); }, false},
+        {"the down arrow", [&] { hand::pickWithArrow(port(), Qt::Key_Down); }, true},
+        {"a click on None", [&] { hand::pickWithMouse(port(), 0); }, false},
+        {"USB and Enter", [&] { hand::typeEnter(port(), "USB"); }, true},
+        {"None and Enter", [&] { hand::typeEnter(port(), "None"); }, false},
+        {"usb and Enter", [&] { hand::typeEnter(port(), "usb"); }, true},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.what);
+        w.act();
+        EXPECT_EQ(open(), w.open);
+        EXPECT_EQ(port()->currentText(), w.open ? "USB" : "None");
+    }
+}
+
+TEST_F(PortListPicks, APortTypedAndLeftOpensNothing) {
+    QWidget other;
+    other.resize(200, 100);
+    for (const char *typed : {"USB", "usb"}) {
+        SCOPED_TRACE(typed);
+        ASSERT_TRUE(hand::activate(form));
+        hand::typeInto(port(), QLatin1String(typed));
+        // The user goes to another window: the only other controls here
+        // wait for an open box.
+        ASSERT_TRUE(hand::activate(&other));
+        EXPECT_FALSE(open());
+        EXPECT_EQ(port()->currentIndex(), 0);
+        EXPECT_FALSE(UsbHid::HookedWindow());
+    }
+}
+
+} // namespace kx::test
