@@ -83,11 +83,13 @@ protected:
         emit p.cmdCtrlRun->Run();
         idle(50);
     }
+    void clickTable(bool refusedOnes);
 };
 
-// Every click of frames and requests of 0 to 3 bytes, "Send Check Sum"
-// ticked and not, two requests, on both paths.
-TEST_F(LinBoxFrameLengthTest, AClickSendsOnlyWhatItsPathCanSendOrNothingWithOneBox) {
+// Every click of a frame and requests of 0 to 3 bytes, "Send Check Sum"
+// ticked and not, two requests, on both paths; refused: only the clicks that
+// meet a frame the path cannot send, else only the others.
+void LinBoxFrameLengthTest::clickTable(bool refusedOnes) {
     for (bool boxPath : {false, true}) {
         startOn(boxPath);
         frmLIN &p = panel();
@@ -98,13 +100,15 @@ TEST_F(LinBoxFrameLengthTest, AClickSendsOnlyWhatItsPathCanSendOrNothingWithOneB
             p.txtFrameTimeout->setText(QStringLiteral("20"));
         for (const Unit &f : kFrames) {
             for (const Unit &r : kRequests) {
+                const Out fo = boxPath ? f.box : f.serial;
+                const Out ro = boxPath ? r.box : r.serial;
+                const bool refused = !fo.wire || !ro.wire;
+                if (refused != refusedOnes)
+                    continue;
                 SCOPED_TRACE(std::string(boxPath ? "box" : "serial") + (f.sum ? ", checksum" : ", no checksum") +
                              ", frame \"" + f.text + "\", request \"" + r.text + "\"");
                 p.chkSum->setChecked(f.sum);
                 p.txtRequestFrame->setText(QLatin1String(r.text));
-                const Out fo = boxPath ? f.box : f.serial;
-                const Out ro = boxPath ? r.box : r.serial;
-                const bool refused = !fo.wire || !ro.wire;
                 QStringList wire, logged;
                 if (!refused) {
                     for (const Out &o : {fo, ro, ro}) {
@@ -137,56 +141,77 @@ TEST_F(LinBoxFrameLengthTest, AClickSendsOnlyWhatItsPathCanSendOrNothingWithOneB
     }
 }
 
-// A run of the command list sends every line its path can send. Through the
-// box a line of two bytes is refused, whether "Send Check Sum" adds its byte
-// or not (the box takes that byte as the frame's checksum, not as data): not
-// sent, not logged, one box for the run however many such lines it meets,
-// frames going out between them; the next run is another action and says it
-// again.
-TEST_F(LinBoxFrameLengthTest, ARunLogsOnlyTheFramesThatWentOut) {
-    const QStringList lines = {
-        QStringLiteral("T<:000000:3C'one'"),        QStringLiteral("T<:000010:3C 01'two'"),
-        QStringLiteral("T<:000010:3C 01 02'three'"), QStringLiteral("T<:000010:3C 03'two again'"),
-        QStringLiteral("T<:000010:3C 03 04'three again'"),
-    };
+TEST_F(LinBoxFrameLengthTest, AClickOfFramesItsPathCanSendSendsThemAll) { clickTable(false); }
+
+// A frame or a request of two bytes through the box: the box's one message,
+// nothing written to the box, nothing logged, nothing added to the list of frames.
+TEST_F(LinBoxFrameLengthTest, AClickWithAFrameTheBoxCannotSendIsRefusedWithOneBox) { clickTable(true); }
+
+// The lines of a run: lone identifiers, two and three bytes, with gaps.
+const QStringList kRunLines = {
+    QStringLiteral("T<:000000:3C'one'"),        QStringLiteral("T<:000010:3C 01'two'"),
+    QStringLiteral("T<:000010:3C 01 02'three'"), QStringLiteral("T<:000010:3C 03'two again'"),
+    QStringLiteral("T<:000010:3C 03 04'three again'"),
+};
+
+// A run of the command list sends every line on the serial path, and through
+// the box every line but those of two bytes, with and without "Send Check Sum".
+TEST_F(LinBoxFrameLengthTest, ARunSendsAndLogsEveryLineItsPathCanSend) {
     struct Case {
         bool boxPath;
         bool sum;
         QStringList sent;  // "T<:" lines of the run, without their time field
-        bool refused;
     };
     const Case cases[] = {
         {false, false,
-         {"T<:3C'one", "T<:3C 01'two", "T<:3C 01 02'three", "T<:3C 03'two again", "T<:3C 03 04'three again"},
-         false},
+         {"T<:3C'one", "T<:3C 01'two", "T<:3C 01 02'three", "T<:3C 03'two again", "T<:3C 03 04'three again"}},
         {false, true,
          {"T<:3C FF'one", "T<:3C 01 FE'two", "T<:3C 01 02 FC'three", "T<:3C 03 FC'two again",
-          "T<:3C 03 04 F8'three again"},
-         false},
-        {true, false, {"T<:3C'one", "T<:3C 01 02'three", "T<:3C 03 04'three again"}, true},
-        {true, true, {"T<:3C'one", "T<:3C 01 02 FC'three", "T<:3C 03 04 F8'three again"}, true},
+          "T<:3C 03 04 F8'three again"}},
+        {true, false, {"T<:3C'one", "T<:3C 01 02'three", "T<:3C 03 04'three again"}},
+        {true, true, {"T<:3C'one", "T<:3C 01 02 FC'three", "T<:3C 03 04 F8'three again"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.boxPath ? "box" : "serial") + (c.sum ? ", checksum" : ", no checksum"));
         startOn(c.boxPath);
         panel().chkForsed->setChecked(false);
         panel().chkSum->setChecked(c.sum);
+        QStringList lines = kRunLines;
+        if (c.boxPath)
+            lines.removeIf([](const QString &l) { return l.contains(QStringLiteral("two")); });
+        runList(lines);
+        // The run's own lines follow the list it ran.
+        EXPECT_EQ(sentLines().mid(lines.size()), c.sent);
+        EXPECT_TRUE(prompter.msgBoxTexts().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
+    }
+}
+
+// Through the box a line of two bytes is refused, whether "Send Check Sum"
+// adds its byte or not (the box takes that byte as the frame's checksum, not
+// as data): not sent, not logged, one box for the run however many such lines
+// it meets, frames going out between them; the next run is another action
+// and says it again.
+TEST_F(LinBoxFrameLengthTest, ARunThroughTheBoxRefusesItsTwoByteLinesWithOneBox) {
+    for (bool sum : {false, true}) {
+        SCOPED_TRACE(sum ? "checksum" : "no checksum");
+        startOn(true);
+        panel().chkForsed->setChecked(false);
+        panel().chkSum->setChecked(sum);
+        const QStringList sentByRun =
+            sum ? QStringList{"T<:3C'one", "T<:3C 01 02 FC'three", "T<:3C 03 04 F8'three again"}
+                : QStringList{"T<:3C'one", "T<:3C 01 02'three", "T<:3C 03 04'three again"};
         for (int run = 0; run < 2; ++run) {
-            runList(lines);
-            // The run's own lines follow the list it ran.
-            EXPECT_EQ(sentLines().mid(lines.size()), c.sent);
-            if (c.refused) {
-                expectOneRefusal();
-                for (const QString &e : std::as_const(events))
-                    EXPECT_FALSE(e.contains(QStringLiteral("two"))) << e.toStdString();
-                QStringList shortOnes;
-                for (const QByteArray &report : box->written())
-                    if (report.mid(1).startsWith(QByteArray("\x5A\x10\x00", 3)))
-                        shortOnes << QString::fromLatin1(report.toHex(' '));
-                EXPECT_TRUE(shortOnes.isEmpty()) << shortOnes.join('|').toStdString();
-            } else {
-                EXPECT_TRUE(prompter.msgBoxTexts().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
-            }
+            runList(kRunLines);
+            EXPECT_EQ(sentLines().mid(kRunLines.size()), sentByRun);
+            expectOneRefusal();
+            for (const QString &e : std::as_const(events))
+                EXPECT_FALSE(e.contains(QStringLiteral("two"))) << e.toStdString();
+            // Only whole frames and headers reached the box.
+            QStringList transmits;
+            for (const QByteArray &report : box->written())
+                if (report.mid(1).startsWith(QByteArray("\x5A\x10", 2)))
+                    transmits << QString::fromLatin1(report.mid(4, 3).toHex(' '));
+            EXPECT_EQ(transmits, (QStringList{"3c 01 02", "3c 03 04"}));
         }
     }
 }
