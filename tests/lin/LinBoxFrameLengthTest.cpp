@@ -8,7 +8,6 @@
 #include "LinClickPaths.h"
 #include "RunHaltCtrl.h"
 
-#include "kxLinFrame.h"
 #include "kxPrompter.h"
 
 namespace {
