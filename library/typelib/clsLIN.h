@@ -79,7 +79,9 @@ public:
 
     // One frame, identifier first. CheckSum: linSum_Calculate, linSum_Omit or a
     // forced checksum byte; one that is no byte refuses only a frame that
-    // carries it (LinFrame::carriesChecksum). The result is the received text
+    // carries it (LinFrame::carriesChecksum). A frame the path cannot send
+    // (LinFrame::sendable) is refused with the interface box's message before
+    // anything goes out, and is not logged. The result is the received text
     // ("XX XX"), empty when nothing was received, the call failed or another
     // transfer runs.
     QString FrameTransfer(qint32 FrameTimeout, bool CalculateParity, qint16 CheckSum,

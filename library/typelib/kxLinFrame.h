@@ -32,6 +32,17 @@ QString FormatDataBytes(const QByteArray &data, int count, bool fromEnd = false)
 // not refused for its checksum.
 bool carriesChecksum(int frameLength, bool box);
 
+// The shortest master frame (identifier and data) the interface box sends
+// whole; it refuses a shorter one with a box of its own and reports no error.
+constexpr int kBoxShortestFrame = 3;
+// Whether a frame of frameLength bytes (identifier and data) is one the path
+// can put on the bus. The serial path sends every frame. The interface box
+// sends a lone identifier as a header and a longer frame only from
+// kBoxShortestFrame bytes on. A frame of no bytes puts nothing on the bus and
+// is refused for nothing. Every sender asks this before anything goes out, so
+// that a frame the box would refuse is neither sent nor logged as sent.
+bool sendable(int frameLength, bool box);
+
 // What one frame puts on the bus after the sync byte.
 struct Plan {
     QByteArray bytes;        // identifier, data and the checksum byte when one is sent

@@ -22,6 +22,11 @@ public:
     bool firstNotice(long number);
 
 private:
+    friend class UserAction;
+    // The notice with this number has not been given since its obstacle was
+    // gone for the gone-th time; it counts as given from now.
+    bool firstSince(long number, quint64 gone);
+
     QHash<long, quint64> m_given;  // number -> how often its obstacle had gone then
 };
 
@@ -47,6 +52,10 @@ public:
     // refused (a setting that every frame of a run would meet) is given once
     // per action, another refusal in the same action gets its own notice.
     static bool firstNotice(const QString &text);
+    // The same for a refusal of a frame for what the frame itself is (too
+    // short for the interface box): a frame that goes out takes nothing of it
+    // away, so every frame of a run that meets it is refused with one notice.
+    static bool firstNoticeOfFrame(const QString &text);
     // The obstacle of this notice is gone (a port was opened): actions give the
     // notice again when they meet it anew.
     static void obstacleGone(long number);

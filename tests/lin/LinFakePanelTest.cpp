@@ -160,11 +160,11 @@ TEST_F(LinFakePanelTest, ACommanderFrameLeavesTheTimeoutBoxAlone) {
     ASSERT_EQ(lin->LinTargetCurrent(), lintarget_USBhid);
     fake->type(LinSetting::FrameTimeout, QStringLiteral("120"));
     fake->settingWrites = 0;
-    lin->FrameTransferStr(QStringLiteral("3C 01"), lin->FrameTimeout(), true, linSum_Calculate);
+    lin->FrameTransferStr(QStringLiteral("3C 01 02"), lin->FrameTimeout(), true, linSum_Calculate);
     EXPECT_EQ(fake->settingWrites, 0);
     EXPECT_EQ(timing().frameTimeoutTimer().interval(), 120);
     // A time-out given by number is the master's from now on, and shown.
-    lin->FrameTransferStr(QStringLiteral("3C 01"), 70, true, linSum_Calculate);
+    lin->FrameTransferStr(QStringLiteral("3C 01 02"), 70, true, linSum_Calculate);
     EXPECT_EQ(fake->settingWrites, 1);
     EXPECT_EQ(fake->shown[int(LinSetting::FrameTimeout)], QStringLiteral("70"));
     EXPECT_EQ(lin->FrameTimeout(), 70);

@@ -47,6 +47,8 @@ QString FormatDataBytes(const QByteArray &data, int count, bool fromEnd) {
 
 bool carriesChecksum(int frameLength, bool box) { return frameLength >= (box ? 2 : 1); }
 
+bool sendable(int frameLength, bool box) { return !box || frameLength <= 1 || frameLength >= kBoxShortestFrame; }
+
 Plan planFrame(const QByteArray &frame, qint16 checkSum) {
     Plan plan;
     plan.bytes = frame;

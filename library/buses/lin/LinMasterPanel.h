@@ -46,10 +46,11 @@ public:
     // Whether a frame of frameLength bytes (identifier and data) carries the
     // checksum it is given, on the path the master sends on now.
     virtual bool carriesChecksum(int frameLength) const = 0;
-    // Whether a frame of frameLength bytes with this checksum can go out with
-    // the settings as they stand; if not, the master's box says what refuses
-    // it, and nothing is sent or logged. A checksum the frame does not carry
-    // refuses nothing, and a frame of no bytes is never refused.
+    // Whether a frame of frameLength bytes with this checksum can go out on
+    // the master's path with the settings as they stand (a frame too short
+    // for the interface box cannot); if not, the master's box says what
+    // refuses it, and nothing is sent or logged. A checksum the frame does not
+    // carry refuses nothing, and a frame of no bytes is never refused.
     virtual bool frameAccepted(qint16 checkSum, int frameLength) = 0;
     // An action that sends several frames (a click with its requests) begins
     // or ends; the master is busy in between. sendingStopped: the action is to

@@ -65,14 +65,18 @@ struct FrameRefusal {
     QString description;
     QString what;
     QString message;
+    QString title;
+    int style = kx::vbOKOnly;
+    bool ofTheFrame = false;  // refused for what the frame is, not for a setting
     bool refused() const { return number != 0 || !message.isEmpty(); }
 };
 
 // A box that a frame or an action of the user's would show again and again
-// (every frame of a run meets the same setting): once per action.
-void tellOnce(const QString &text, const QString &title = QString()) {
-    if (kx::UserAction::firstNotice(text))
-        kx::prompter().msgBox(text, kx::vbOKOnly, title);
+// (every frame of a run meets the same setting, or frames the path cannot
+// send): once per action.
+void tellOnce(const FrameRefusal &r) {
+    if (r.ofTheFrame ? kx::UserAction::firstNoticeOfFrame(r.message) : kx::UserAction::firstNotice(r.message))
+        kx::prompter().msgBox(r.message, r.style, r.title);
 }
 
 } // namespace
@@ -119,9 +123,11 @@ public:
     }
 
     // The first setting that refuses a frame of frameLength bytes with this
-    // checksum: the forced checksum when the frame carries it and, on the
-    // serial path, the Sync Field and the break and pause that their boxes
-    // count. A frame of no bytes puts nothing on the bus: nothing refuses it.
+    // checksum: the forced checksum when the frame carries it, a frame the
+    // interface box cannot send (with the box's own message, which the box
+    // would show without reporting an error) and, on the serial path, the
+    // Sync Field and the break and pause that their boxes count. A frame of
+    // no bytes puts nothing on the bus: nothing refuses it.
     FrameRefusal frameRefusal(qint16 checkSum, int frameLength, bool serial) const {
         FrameRefusal r;
         if (frameLength <= 0)
@@ -139,6 +145,13 @@ public:
             r.number = kx::errOverflow;
             r.description = kx::Error::runtimeDescription(kx::errOverflow);
             r.what = QStringLiteral("CheckSum: ") + QString::number(checkSum);
+            return r;
+        }
+        if (!LinFrame::sendable(frameLength, !serial)) {
+            r.message = RizIraShortFrameText();
+            r.title = RizIraShortFrameTitle();
+            r.style = kx::vbOKOnly | kx::vbCritical;
+            r.ofTheFrame = true;
             return r;
         }
         if (!serial)
@@ -170,7 +183,7 @@ public:
         if (!r.refused())
             return true;
         if (!r.message.isEmpty())
-            tellOnce(r.message);
+            tellOnce(r);
         else
             m.tellFailure(r.number, r.description, kSource, !serial, r.what);
         return false;
@@ -587,7 +600,16 @@ QString clsLIN::FrameTransferArrayUSB(QByteArray &Data, qint32 FrameTimeout, boo
     QString refusedFor;
     try {
         panel();
+        // A frame the box cannot send (it would refuse it, say so and report
+        // success) and a forced checksum that is no byte, where the frame
+        // carries it, refuse the frame before the box is addressed: nothing
+        // goes out, nothing is logged as sent, and the frame does not count
+        // as sent for what follows it.
         const FrameRefusal refusal = m_link->frameRefusal(CheckSum, n, false);
+        if (!refusal.message.isEmpty()) {
+            tellOnce(refusal);
+            return QString();
+        }
         if (refusal.number) {
             refusedFor = refusal.what;
             throw kx::Error(refusal.number, refusal.description, kSource);
@@ -700,7 +722,7 @@ QString clsLIN::FrameTransferArrayCOM(QByteArray &Data, qint32 FrameTimeout, boo
         // nothing and is refused for nothing.
         const FrameRefusal refusal = m_link->frameRefusal(CheckSum, int(Data.size()), true);
         if (!refusal.message.isEmpty()) {
-            tellOnce(refusal.message);
+            tellOnce(refusal);
             return QString();
         }
         if (refusal.number) {

@@ -803,9 +803,9 @@ void frmLIN::cmdLIN_Click() {
             if (!UtiLib::ParseHexFrame(txtRequestFrame->text(), requestBytes))
                 return;
         }
-        // What the master itself would refuse for the frame or a request (the
-        // Sync Field, the break, the pause between characters): its box,
-        // before the first frame.
+        // What the master itself would refuse for the frame or a request (a
+        // frame the interface box cannot send, the Sync Field, the break, the
+        // pause between characters): its box, before the first frame.
         if (!m_link->frameAccepted(qint16(checkSum), int(frameBytes.size())))
             return;
         if (n > 0 && !m_link->frameAccepted(qint16(linSum_Omit), int(requestBytes.size())))

@@ -1,5 +1,7 @@
 #include "kxUserAction.h"
 
+#include <limits>
+
 namespace kx {
 
 namespace {
@@ -20,22 +22,36 @@ QHash<long, quint64> &obstaclesGone() {
 // known by its text (a refused setting, a failing target) was gone then.
 quint64 g_framesWent = 0;
 
-// Notices known by their text get numbers of their own, below every error number.
-long noticeNumber(const QString &text) {
-    static QHash<QString, long> numbers;
+// Notices known by their text get numbers of their own, below every error
+// number: counting down from -1, and those about what a frame itself is
+// counting up from the lowest number, apart from the others.
+long textNumber(QHash<QString, long> &numbers, const QString &text, long first, long step) {
     const auto it = numbers.constFind(text);
     if (it != numbers.cend())
         return *it;
-    const long number = -1 - long(numbers.size());
+    const long number = first + step * long(numbers.size());
     numbers.insert(text, number);
     return number;
+}
+
+long noticeNumber(const QString &text) {
+    static QHash<QString, long> numbers;
+    return textNumber(numbers, text, -1, -1);
+}
+
+long frameNoticeNumber(const QString &text) {
+    static QHash<QString, long> numbers;
+    return textNumber(numbers, text, std::numeric_limits<long>::min(), 1);
 }
 
 } // namespace
 
 bool StandingNotices::firstNotice(long number) {
     // Notices known by their text have numbers below 0.
-    const quint64 gone = obstaclesGone().value(number) + (number < 0 ? g_framesWent : 0);
+    return firstSince(number, obstaclesGone().value(number) + (number < 0 ? g_framesWent : 0));
+}
+
+bool StandingNotices::firstSince(long number, quint64 gone) {
     const auto given = m_given.constFind(number);
     if (given != m_given.cend() && *given == gone)
         return false;
@@ -78,6 +94,13 @@ bool UserAction::firstNotice(const QString &text) {
     if (!g_current)
         return true;
     return firstNotice(noticeNumber(text));
+}
+
+bool UserAction::firstNoticeOfFrame(const QString &text) {
+    if (!g_current)
+        return true;
+    // No frame that goes out clears it.
+    return g_current->m_notices->firstSince(frameNoticeNumber(text), 0);
 }
 
 void UserAction::obstacleGone(long number) { ++obstaclesGone()[number]; }

@@ -5,6 +5,7 @@
 #include "core/services/GlobalLogEntry.h"
 #include "core/runtime/UtiLib.h"
 #include "kxError.h"
+#include "kxLinFrame.h"
 #include "kxTwips.h"
 #include "kxPrompter.h"
 #include "core/runtime/kxVariant.h"
@@ -471,9 +472,9 @@ int clsRizIra::HidTransmitFrame(const QByteArray &Data, qint16 CheckSum, int len
         return UsbHid::Transfer_NoBox;
     QByteArray cmd;
     if (m_channel == RizIra_channel_LiN) {
-        if (Data.size() < 4) {
-            kx::prompter().msgBox(QStringLiteral("Data should be at least 3 bytes!"), kx::vbOKOnly | kx::vbCritical,
-                                  QStringLiteral("Too few data bytes!"));
+        // The last element is the checksum slot; the frame is the elements before it.
+        if (Data.size() - 1 < LinFrame::kBoxShortestFrame) {
+            kx::prompter().msgBox(RizIraShortFrameText(), kx::vbOKOnly | kx::vbCritical, RizIraShortFrameTitle());
             return UsbHid::Transfer_Ok;
         }
         // 16 command bytes hold at most 12 frame elements before the checksum.
@@ -652,6 +653,10 @@ QVariant clsRizIra::M80x_GetFullStatus2(qint16 Adr) {
         t += hexField(m_fullStatus[i], 4) + QStringLiteral(" ");
     return t;
 }
+
+static_assert(LinFrame::kBoxShortestFrame == 3, "the box's message names the shortest frame it sends");
+QString RizIraShortFrameText() { return QStringLiteral("Data should be at least 3 bytes!"); }
+QString RizIraShortFrameTitle() { return QStringLiteral("Too few data bytes!"); }
 
 // ---- The library-wide box -----------------------------------------------------
 
