@@ -10,6 +10,8 @@
 
 #include "kxPrompter.h"
 
+#include <functional>
+
 namespace {
 
 const QString kShortFrame = QStringLiteral("Data should be at least 3 bytes!");
@@ -258,5 +260,69 @@ TEST_F(LinBoxFrameLengthTest, TheMasterAndTheBoxRefuseTheSameFrames) {
         EXPECT_EQ(box->written().isEmpty(), !sendable);
         EXPECT_EQ(prompter.msgBoxTexts().isEmpty(), sendable);
         EXPECT_EQ(r->Error().Code.toInt(), 0);
+    }
+}
+
+// The box that refuses a frame the interface box cannot send lets events run,
+// with a click or a run on the stack: the user may click "Data transfer" again
+// (a frame the box sends), stop the run, close the panel or have it unloaded.
+// The refused frame never goes out nor into the log, and a panel that was not
+// unloaded sends again afterwards.
+TEST_F(LinBoxFrameLengthTest, WhatHappensWhileTheBoxOfAFrameItCannotSendIsShown) {
+    const struct {
+        const char *what;
+        std::function<void(frmLIN &)> inTheBox;
+        bool panelStays = true;  // an unloaded panel is the program's end
+        bool stopsTheRun = false;
+    } actions[] = {
+        {"Data transfer clicked with a whole frame",
+         [](frmLIN &p) {
+             p.cmbPatternToSend->setEditText(QStringLiteral("3C 05 06"));
+             QTest::mouseClick(p.cmdLIN, Qt::LeftButton);
+             idle(50);
+         }},
+        {"the run stopped", [](frmLIN &p) { emit p.cmdCtrlRun->Stop(); }, true, true},
+        {"the panel closed", [](frmLIN &p) { p.close(); }},
+        {"the panel unloaded", [](frmLIN &p) { p.Unload(); }, false},
+    };
+    const QStringList run = {QStringLiteral("T<:000000:3C 01 02'three'"), QStringLiteral("T<:000010:3C 01'two'"),
+                             QStringLiteral("T<:000010:3C 03 04'three again'")};
+    // What went out and what the frames logged after the lines of the run.
+    const auto neverSent = [this](qsizetype listed) {
+        for (const QString &s : sent())
+            EXPECT_FALSE(s.endsWith(QStringLiteral("3c 01")) || s.contains(QStringLiteral("3c 01 fc")))
+                << s.toStdString();
+        for (const QString &l : logLines().mid(listed))
+            EXPECT_FALSE(l.contains(QStringLiteral("3C 01'")) || l.contains(QStringLiteral("3C 01 FC'")))
+                << l.toStdString();
+    };
+    for (bool running : {false, true}) {
+        for (const auto &a : actions) {
+            SCOPED_TRACE(std::string(running ? "a run" : "a click") + ", " + a.what);
+            startOn(true);
+            frmLIN &p = panel();
+            p.chkForsed->setChecked(false);
+            setRequests(false);
+            p.txtFrameTimeout->setText(QStringLiteral("20"));
+            prompter.whileNextBoxIsOpen([&] { a.inTheBox(p); });
+            if (running) {
+                runList(run);
+                idle(200);
+            } else {
+                click(nullptr, "3C 01");
+            }
+            ASSERT_FALSE(prompter.msgBoxTexts().isEmpty());
+            EXPECT_EQ(prompter.msgBoxTexts().first(), kShortFrame);
+            neverSent(running ? run.size() : 0);
+            if (running && a.stopsTheRun)
+                EXPECT_FALSE(sent().contains(QStringLiteral("5a 10 01 3c 03 04 f8"))) << sent().join('|').toStdString();
+
+            // The panel, shown again, sends again.
+            if (!a.panelStays)
+                continue;
+            lin->Show();
+            click(nullptr, "3C 07 08");
+            EXPECT_EQ(sent(), QStringList{QStringLiteral("5a 10 01 3c 07 08 f0")});
+        }
     }
 }
