@@ -7,8 +7,8 @@ class QAbstractSlider;
 
 namespace kx {
 
-// Guards the value boxes the area holds now (a nested scroll area's own are
-// left alone) and keeps the wheel from giving them the focus. verticalBar,
+// Guards the value boxes in the area (a nested scroll area's own are left
+// alone) and keeps the wheel from giving them the focus. verticalBar,
 // when given, scrolls the area up and down in place of the area's own bar,
 // which it hides: the vertical wheel over the area moves that bar.
 void scrollOnWheel(QAbstractScrollArea *area, QAbstractSlider *verticalBar = nullptr);

@@ -1,7 +1,5 @@
 #include "kxUserAction.h"
 
-#include <limits>
-
 namespace kx {
 
 namespace {
@@ -22,26 +20,15 @@ QHash<long, quint64> &obstaclesGone() {
 // known by its text (a refused setting, a failing target) was gone then.
 quint64 g_framesWent = 0;
 
-// Notices known by their text get numbers of their own, below every error
-// number: counting down from -1, and those about what a frame itself is
-// counting up from the lowest number, apart from the others.
-long textNumber(QHash<QString, long> &numbers, const QString &text, long first, long step) {
+// Notices known by their text get numbers of their own, below every error number.
+long noticeNumber(const QString &text) {
+    static QHash<QString, long> numbers;
     const auto it = numbers.constFind(text);
     if (it != numbers.cend())
         return *it;
-    const long number = first + step * long(numbers.size());
+    const long number = -1 - long(numbers.size());
     numbers.insert(text, number);
     return number;
-}
-
-long noticeNumber(const QString &text) {
-    static QHash<QString, long> numbers;
-    return textNumber(numbers, text, -1, -1);
-}
-
-long frameNoticeNumber(const QString &text) {
-    static QHash<QString, long> numbers;
-    return textNumber(numbers, text, std::numeric_limits<long>::min(), 1);
 }
 
 } // namespace
@@ -100,7 +87,7 @@ bool UserAction::firstNoticeOfFrame(const QString &text) {
     if (!g_current)
         return true;
     // No frame that goes out clears it.
-    return g_current->m_notices->firstSince(frameNoticeNumber(text), 0);
+    return g_current->m_notices->firstSince(noticeNumber(text), 0);
 }
 
 void UserAction::obstacleGone(long number) { ++obstaclesGone()[number]; }

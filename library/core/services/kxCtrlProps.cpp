@@ -4,7 +4,6 @@
 #include "kxControls.h"
 #include "kxError.h"
 #include "kxVariant.h"
-#include "kxWheelRule.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -580,7 +579,6 @@ void makeEditable(QComboBox *box, bool complete) {
         if (box->hasFocus())
             pickTypedEntry(box);
     });
-    guardValueBoxesOnWheel();
     if (!box->testAttribute(Qt::WA_Resized))
         box->adjustSize();
 }

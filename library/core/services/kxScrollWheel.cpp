@@ -23,14 +23,6 @@ bool changesValueOnWheel(const QWidget *w) {
            qobject_cast<const QAbstractSlider *>(w);
 }
 
-// A box inside a scroll area of its own (a list's scroll bar) scrolls that one.
-bool inNestedScrollArea(const QWidget *w, const QWidget *viewport) {
-    for (const QWidget *p = w->parentWidget(); p && p != viewport; p = p->parentWidget())
-        if (qobject_cast<const QAbstractScrollArea *>(p) || p->isWindow())
-            return true;
-    return false;
-}
-
 bool hasFocusWithin(const QWidget *box) {
     const QWidget *focus = QApplication::focusWidget();
     return focus && (focus == box || box->isAncestorOf(focus));
@@ -39,43 +31,42 @@ bool hasFocusWithin(const QWidget *box) {
 // As the scroll area itself tells the wheel's direction.
 bool sideways(const QWheelEvent *wheel) { return qAbs(wheel->angleDelta().x()) > qAbs(wheel->angleDelta().y()); }
 
+// The vertical wheel over a panel's viewport moves the bar given in place of
+// the area's own.
 class WheelGuard final : public QObject {
 public:
     WheelGuard(QAbstractScrollArea *area, QAbstractSlider *verticalBar)
-        : QObject(area), m_viewport(area->viewport()), m_vertical(verticalBar) {}
+        : QObject(area), m_vertical(verticalBar) {}
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() != QEvent::Wheel)
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() != QEvent::Wheel || !m_vertical)
             return false;
         auto *wheel = static_cast<QWheelEvent *>(event);
-        if (!m_viewport)
+        if (sideways(wheel))
             return false;
-        if (watched == m_viewport) {
-            if (!m_vertical || sideways(wheel))
-                return false;
-            forward(m_vertical, wheel);
-            return true;
-        }
-        if (hasFocusWithin(static_cast<QWidget *>(watched)))
-            return false;
-        // The panel scrolls as over its background, also where Qt would not
-        // pass the wheel on (an event sent by a program).
-        forward(m_viewport, wheel);
+        const std::unique_ptr<QEvent> copy(wheel->clone());
+        QCoreApplication::sendEvent(m_vertical, copy.get());
+        // Taken also where the panel is at its end: the wheel goes no further.
+        wheel->accept();
         return true;
     }
 
 private:
-    static void forward(QObject *to, QWheelEvent *wheel) {
-        const std::unique_ptr<QEvent> copy(wheel->clone());
-        QCoreApplication::sendEvent(to, copy.get());
-        // Taken also where the panel is at its end: the wheel goes no further.
-        wheel->accept();
-    }
-
-    QPointer<QWidget> m_viewport;
     QPointer<QAbstractSlider> m_vertical;
 };
+
+constexpr char kScrollsOnWheel[] = "kxScrollsOnWheel";
+
+// A value box in a panel that scrollOnWheel looks after (not in a scroll area
+// of its own inside it, such as a list's, nor the area's own bars).
+bool inScrolledPanel(const QWidget *w) {
+    for (const QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+        if (const auto *area = qobject_cast<const QAbstractScrollArea *>(p))
+            return area->property(kScrollsOnWheel).toBool() && area->viewport()->isAncestorOf(w);
+    }
+    return false;
+}
 
 // The boxes of the program's windows that a wheel turn steps: lists, spin boxes
 // and sliders. A scroll bar scrolls what it belongs to and is left alone.
@@ -89,6 +80,24 @@ bool inProgramWindow(const QWidget *w) {
         if (isForm(p))
             return true;
     return false;
+}
+
+// The boxes that take the wheel only while the user works with them: those of
+// the program's windows, and every value box of a scrolled panel, its value
+// bars too.
+bool guarded(const QObject *o) {
+    if (!o->isWidgetType())
+        return false;
+    const auto *w = static_cast<const QWidget *>(o);
+    if (stepsOnWheel(w) && inProgramWindow(w))
+        return true;
+    return changesValueOnWheel(w) && inScrolledPanel(w);
+}
+
+// Qt gives a box with the wheel focus the focus before any filter sees the turn.
+void keepWheelFocusFrom(QWidget *w) {
+    if (w->focusPolicy() == Qt::WheelFocus && guarded(w))
+        w->setFocusPolicy(Qt::StrongFocus);
 }
 
 // A wheel turn over a box the user is not working with goes to what holds the
@@ -107,10 +116,10 @@ protected:
             keepTheFocusFromTheWheel(window, wheel);
             return false;
         }
-        if (!stepsOnWheel(watched))
+        if (!guarded(watched))
             return false;
         auto *box = static_cast<QWidget *>(watched);
-        if (hasFocusWithin(box) || !inProgramWindow(box))
+        if (hasFocusWithin(box))
             return false;
         if (wheel->spontaneous()) {
             // The application hands an ignored turn on to the parents itself.
@@ -134,8 +143,7 @@ private:
         if (!top)
             return;
         for (QWidget *w = top->childAt(wheel->position().toPoint()); w && w != top; w = w->parentWidget())
-            if (w->focusPolicy() == Qt::WheelFocus && stepsOnWheel(w) && inProgramWindow(w))
-                w->setFocusPolicy(Qt::StrongFocus);
+            keepWheelFocusFrom(w);
     }
 
     // What the application does with a turn from the window system that a
@@ -168,18 +176,14 @@ void guardValueBoxesOnWheel() {
 void scrollOnWheel(QAbstractScrollArea *area, QAbstractSlider *verticalBar) {
     if (!area)
         return;
-    QWidget *viewport = area->viewport();
-    auto *guard = new WheelGuard(area, verticalBar);
+    area->setProperty(kScrollsOnWheel, true);
+    guardValueBoxesOnWheel();
     if (verticalBar)
-        viewport->installEventFilter(guard);
-    for (QWidget *w : viewport->findChildren<QWidget *>()) {
-        if (!changesValueOnWheel(w) || inNestedScrollArea(w, viewport))
-            continue;
-        // The wheel would focus the box before any filter sees the turn.
-        if (w->focusPolicy() == Qt::WheelFocus)
-            w->setFocusPolicy(Qt::StrongFocus);
-        w->installEventFilter(guard);
-    }
+        area->viewport()->installEventFilter(new WheelGuard(area, verticalBar));
+    // The boxes it holds now take the focus by the wheel no more at once; the
+    // rule sees those that come later when a turn meets them.
+    for (QWidget *w : area->viewport()->findChildren<QWidget *>())
+        keepWheelFocusFrom(w);
 }
 
 } // namespace kx

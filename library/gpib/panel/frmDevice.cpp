@@ -613,6 +613,7 @@ void frmDevice::ShowGPIBAdr(qint16 adr) {
     const int entry = list->findText(QString::number(adr));
     if (entry >= 0)
         list->setCurrentIndex(entry);
+    // The entry may be the current one already, with another text typed.
     ctlText(list, QString::number(adr));
     kx::showUnconfirmed(list, false);
 }
