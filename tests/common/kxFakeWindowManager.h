@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QWidget>
 #include <QWindow>
+#include <qpa/qplatformwindow.h>
 
 namespace kx::test {
 
@@ -52,6 +53,13 @@ public:
             QExposeEvent e(QRegion(QRect(QPoint(), handle->size())));
             QCoreApplication::sendEvent(handle, &e);
         }
+    }
+
+    // Tells that the window's client area is at client: the report of a move
+    // asked earlier may reach the program after it asked for another.
+    static void tellPlace(QWidget *w, const QRect &client) {
+        if (QWindow *handle = w->windowHandle(); handle && handle->handle())
+            handle->handle()->setGeometry(client);
     }
 
 private:

@@ -120,6 +120,7 @@ public:
         Followed &f = follow(window);
         f.frameAt = frameAt;
         f.guessed = guessed;
+        f.refinishes = 0;
         if (guessed)
             f.awaitingFrame = true;
         takeOver(f, client);
@@ -214,6 +215,8 @@ private:
         // Where the program had it since it took it over: the window system
         // may still report an earlier one of them after a later one was asked.
         QList<Place> places;
+        // How often it was finished again with the same frame.
+        int refinishes = 0;
     };
 
     Followed &follow(QWidget *window) {
@@ -238,8 +241,10 @@ private:
     // had, a new record of its places. Only the last few can still be
     // reported late.
     static void takeOver(Followed &f, const QRect &client) {
-        if (!f.programs)
+        if (!f.programs) {
             f.places.clear();
+            f.refinishes = 0;
+        }
         f.programs = true;
         if (!client.isValid())
             return;
@@ -268,6 +273,7 @@ private:
         if (it == m_followed.end() || !w->isWindow())
             return;
         it->awaitingFrame = true;
+        it->refinishes = 0;
         takeOver(*it, clientArea(w));
         if (it->fits)
             fitToScreen(w);
@@ -304,7 +310,18 @@ private:
             it->programs = false;
             return;
         } else if (frame == it->frame) {
-            return;
+            // The window system may tell an earlier place of the program's
+            // after the program asked for a later one, and what was done on
+            // a new frame meanwhile was done on that place: a window that
+            // ends off the work area, or larger than its room, is finished
+            // again. A few times at most: a window manager that keeps it
+            // there has the last word.
+            constexpr int kRefinishes = 4;
+            if (it->refinishes >= kRefinishes || finished(w, *it, frame))
+                return;
+            ++it->refinishes;
+        } else {
+            it->refinishes = 0;
         }
         it->frame = frame;
         const QWidget *const key = w;
@@ -320,6 +337,17 @@ private:
             done->programs = false;
         else
             takeOver(*done, clientArea(w));
+    }
+
+    // Whether a window at the program's place is as finishing it leaves it:
+    // its frame on the work area, and a form that fits no larger than its
+    // room there.
+    static bool finished(const QWidget *w, const Followed &f, const QMargins &frame) {
+        const QRect area = screenArea(w);
+        const QRect now = clientArea(w).marginsAdded(frame);
+        if (placeOnScreen(now.topLeft(), now.size(), area) != now.topLeft())
+            return false;
+        return !f.fits || now.size().boundedTo(area.size()) == now.size();
     }
 
     // Finishes the program's show, fit or placement by the frame now
