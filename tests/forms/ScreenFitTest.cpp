@@ -399,68 +399,68 @@ TEST(ScreenFitRules, TitleBarsStayOnTheScreenWhateverOrderTheFrameComesIn) {
 // Here the window manager frames the window, the program puts the frame at
 // the top of the screen, and the window manager changes its frame (its title
 // bar a pixel higher and its lower edge a pixel lower, or the whole frame
-// taller) while the reports of the program's earlier moves are still coming,
-// each as it comes or all at the end: once the last one has come, the whole
-// frame is on the screen, where the program put it when each report came in
-// its turn.
+// taller) while the reports of earlier moves are still coming: the program's
+// move on the guessed frame, or the window manager's own first place, where
+// it drew the frame it draws last at the program's corner. They come each in
+// its turn or all at the end: once the last one has come, the whole frame is
+// on the screen, where the program put it when each came in its turn.
 TEST(ScreenFitRules, AMoveToldLateLeavesTheFrameOnTheScreen) {
     const QRect testArea = kx::screenArea();
     const auto restoreArea = qScopeGuard([&] { kx::setScreenArea(testArea); });
     const QRect area(0, 0, 1024, 768);
     kx::setScreenArea(area);
-    const struct Case {
-        bool capped;
-        QMargins later;
-        bool eachInItsTurn;
-    } cases[] = {
-        {false, QMargins(3, 20, 3, 4), true}, {false, QMargins(3, 20, 3, 4), false},
-        {false, QMargins(3, 21, 3, 9), true}, {false, QMargins(3, 21, 3, 9), false},
-        {true, QMargins(3, 20, 3, 4), true},  {true, QMargins(3, 20, 3, 4), false},
-        {true, QMargins(3, 21, 3, 9), true},  {true, QMargins(3, 21, 3, 9), false},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.capped ? "a form capped to the screen" : "a window placed at the top")
-                                        << ", the frame's top and bottom then " << c.later.top() << " and "
-                                        << c.later.bottom()
-                                        << (c.eachInItsTurn ? ", each report in its turn" : ", all at the end"));
-        kx::test::FakeWindowManager wm;
-        wm.frame = QMargins(3, 19, 3, 5);
-        QWidget w(nullptr, Qt::Window);
-        const QPoint asked = c.capped ? area.topLeft() : QPoint(100, 0);
-        if (c.capped) {
-            kx::markForm(&w, QStringLiteral("frmCapped"));
-            w.resize(area.size() + QSize(100, 100));
-        } else {
-            w.resize(400, 300);
-        }
-        w.show();
-        QCoreApplication::processEvents();
-        if (!c.capped)
-            kx::placeFrame(&w, asked, area);
-        const QRect guessed = w.windowHandle()->geometry();
-        wm.frames(&w);
-        wm.tell(&w, QEvent::Expose);
-        const QRect first = w.windowHandle()->geometry();
-        ASSERT_EQ(wm.frameOf(&w).topLeft(), asked);
-        QCoreApplication::processEvents();
-        // The place of the guessed frame is told after the program moved the
-        // window, then the frame changes, then the program's move is told.
-        const auto inItsTurn = [&] {
-            if (c.eachInItsTurn)
-                QCoreApplication::processEvents();
-        };
-        wm.tellPlace(&w, guessed);
-        inItsTurn();
-        wm.frame = c.later;
-        wm.tell(&w, QEvent::Move);
-        inItsTurn();
-        wm.tellPlace(&w, first);
-        QCoreApplication::processEvents();
-        const QRect frame = wm.frameOf(&w);
-        EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
-                                          << frame.height();
-        if (c.eachInItsTurn) {
-            EXPECT_EQ(frame.topLeft(), asked);
+    enum Late { ProgramsGuess, WindowManagersFirst };
+    for (const bool capped : {false, true}) {
+        for (const QMargins later : {QMargins(3, 20, 3, 4), QMargins(3, 21, 3, 9)}) {
+            for (const Late late : {ProgramsGuess, WindowManagersFirst}) {
+                for (const bool eachInItsTurn : {true, false}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << (capped ? "a form capped to the screen" : "a window placed at the top")
+                                 << ", the frame's top and bottom then " << later.top() << " and " << later.bottom()
+                                 << (late == ProgramsGuess ? ", the guessed place told late"
+                                                           : ", the window manager's first place told late")
+                                 << (eachInItsTurn ? ", each report in its turn" : ", all at the end"));
+                    kx::test::FakeWindowManager wm;
+                    wm.frame = QMargins(3, 19, 3, 5);
+                    QWidget w(nullptr, Qt::Window);
+                    const QPoint asked = capped ? area.topLeft() : QPoint(100, 0);
+                    if (capped) {
+                        kx::markForm(&w, QStringLiteral("frmCapped"));
+                        w.resize(area.size() + QSize(100, 100));
+                    } else {
+                        w.resize(400, 300);
+                    }
+                    w.show();
+                    QCoreApplication::processEvents();
+                    if (!capped)
+                        kx::placeFrame(&w, asked, area);
+                    QRect told = w.windowHandle()->geometry();
+                    wm.frames(&w);
+                    wm.tell(&w, QEvent::Expose);
+                    const QRect first = w.windowHandle()->geometry();
+                    ASSERT_EQ(wm.frameOf(&w).topLeft(), asked);
+                    QCoreApplication::processEvents();
+                    if (late == WindowManagersFirst)
+                        told = QRect(asked + QPoint(later.left(), later.top()), first.size());
+                    const auto inItsTurn = [&] {
+                        if (eachInItsTurn)
+                            QCoreApplication::processEvents();
+                    };
+                    wm.tellPlace(&w, told);
+                    inItsTurn();
+                    wm.frame = later;
+                    wm.tell(&w, QEvent::Move);
+                    inItsTurn();
+                    wm.tellPlace(&w, first);
+                    QCoreApplication::processEvents();
+                    const QRect frame = wm.frameOf(&w);
+                    EXPECT_TRUE(area.contains(frame))
+                        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+                    if (eachInItsTurn) {
+                        EXPECT_EQ(frame.topLeft(), asked);
+                    }
+                }
+            }
         }
     }
 }

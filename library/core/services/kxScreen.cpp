@@ -20,6 +20,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -258,12 +259,18 @@ private:
 
     // Whether the window is still at one of the program's places: its
     // client area there, or moved by the window manager to keep the frame's
-    // corner where it was while the frame changed.
+    // corner where it was while the frame changed. A window manager that put
+    // the frame at the program's corner with another frame than the one it
+    // reports now (a provisional one, or its own before it reported a
+    // provisional one) tells a client area up to a title bar's height away
+    // from where the program had it: that is still the program's place.
     static bool atProgramsPlace(const Followed &f, const QRect &client, const QMargins &frame) {
         const QPoint frameAt = client.topLeft() - QPoint(frame.left(), frame.top());
+        const int slack = frame.top();
         return std::any_of(f.places.cbegin(), f.places.cend(), [&](const Place &p) {
+            const QPoint away = client.topLeft() - p.client.topLeft();
             return p.client.size() == client.size() &&
-                   (p.client.topLeft() == client.topLeft() ||
+                   ((std::abs(away.x()) <= slack && std::abs(away.y()) <= slack) ||
                     (!p.frame.isNull() && p.client.topLeft() - QPoint(p.frame.left(), p.frame.top()) == frameAt));
         });
     }
