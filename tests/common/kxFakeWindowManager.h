@@ -62,6 +62,17 @@ public:
             handle->handle()->setGeometry(client);
     }
 
+    // The same told by a move alone: a report whose size the window system
+    // had told before, which resizes nothing, while the program may have
+    // asked for another size since.
+    static void tellPlaceByAMove(QWidget *w, const QRect &client) {
+        QWindow *handle = w->windowHandle();
+        if (!handle || !handle->handle())
+            return;
+        handle->handle()->QPlatformWindow::setGeometry(client);
+        tell(w, QEvent::Move);
+    }
+
 private:
     QSet<const QWidget *> m_framed;
 };

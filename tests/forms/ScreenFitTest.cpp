@@ -400,28 +400,31 @@ TEST(ScreenFitRules, TitleBarsStayOnTheScreenWhateverOrderTheFrameComesIn) {
 // the top of the screen, and the window manager changes its frame (its title
 // bar a pixel higher and its lower edge a pixel lower, or the whole frame
 // taller) while the reports of earlier moves are still coming: the program's
-// move on the guessed frame, or the window manager's own first place, where
-// it drew the frame it draws last at the program's corner. They come each in
-// its turn or all at the end: once the last one has come, the whole frame is
-// on the screen, where the program put it when each came in its turn.
+// move on the guessed frame (or the same told by a move alone, with the size
+// told before), or the window manager's own first place, where it drew the
+// frame it draws last at the program's corner. They come each in its turn or
+// all at the end: once the last one has come, the whole frame is on the
+// screen, where the program put it when each came in its turn.
 TEST(ScreenFitRules, AMoveToldLateLeavesTheFrameOnTheScreen) {
     const QRect testArea = kx::screenArea();
     const auto restoreArea = qScopeGuard([&] { kx::setScreenArea(testArea); });
     const QRect area(0, 0, 1024, 768);
     kx::setScreenArea(area);
-    enum Late { ProgramsGuess, WindowManagersFirst };
+    enum Late { ProgramsGuess, ProgramsGuessByAMove, WindowManagersFirst };
     for (const bool capped : {false, true}) {
-        for (const QMargins later : {QMargins(3, 20, 3, 4), QMargins(3, 21, 3, 9)}) {
-            for (const Late late : {ProgramsGuess, WindowManagersFirst}) {
+        for (const QMargins later : {QMargins(3, 41, 3, 11), QMargins(3, 42, 3, 16)}) {
+            for (const Late late : {ProgramsGuess, ProgramsGuessByAMove, WindowManagersFirst}) {
                 for (const bool eachInItsTurn : {true, false}) {
                     SCOPED_TRACE(testing::Message()
                                  << (capped ? "a form capped to the screen" : "a window placed at the top")
                                  << ", the frame's top and bottom then " << later.top() << " and " << later.bottom()
-                                 << (late == ProgramsGuess ? ", the guessed place told late"
-                                                           : ", the window manager's first place told late")
+                                 << (late == ProgramsGuess          ? ", the guessed place told late"
+                                     : late == ProgramsGuessByAMove ? ", the guessed place told late by a move"
+                                                                    : ", the window manager's first place told late")
                                  << (eachInItsTurn ? ", each report in its turn" : ", all at the end"));
                     kx::test::FakeWindowManager wm;
-                    wm.frame = QMargins(3, 19, 3, 5);
+                    // Taller than the frame the program guesses first.
+                    wm.frame = QMargins(3, 40, 3, 12);
                     QWidget w(nullptr, Qt::Window);
                     const QPoint asked = capped ? area.topLeft() : QPoint(100, 0);
                     if (capped) {
@@ -446,12 +449,22 @@ TEST(ScreenFitRules, AMoveToldLateLeavesTheFrameOnTheScreen) {
                         if (eachInItsTurn)
                             QCoreApplication::processEvents();
                     };
-                    wm.tellPlace(&w, told);
+                    if (late == ProgramsGuessByAMove)
+                        wm.tellPlaceByAMove(&w, told);
+                    else
+                        wm.tellPlace(&w, told);
                     inItsTurn();
+                    // X11 tells a new frame by more than one property, and
+                    // the window is exposed anew.
                     wm.frame = later;
                     wm.tell(&w, QEvent::Move);
+                    for (int i = 0; i < 5; ++i)
+                        wm.tell(&w, QEvent::Expose);
                     inItsTurn();
-                    wm.tellPlace(&w, first);
+                    if (late == ProgramsGuessByAMove)
+                        wm.tellPlaceByAMove(&w, first);
+                    else
+                        wm.tellPlace(&w, first);
                     QCoreApplication::processEvents();
                     const QRect frame = wm.frameOf(&w);
                     EXPECT_TRUE(area.contains(frame))

@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QMoveEvent>
+#include <QResizeEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
@@ -331,6 +332,7 @@ private:
             it->refinishes = 0;
         }
         it->frame = frame;
+        const QRect before = client;
         const QWidget *const key = w;
         m_finishing.insert(key);
         finish(w, handle);
@@ -340,6 +342,9 @@ private:
         const auto done = m_followed.find(w);
         if (done == m_followed.end())
             return;
+        // Only what moved or resized the window counts as a try.
+        if (done->refinishes > 0 && clientArea(w) == before)
+            --done->refinishes;
         if (heldByWindowSystem(w))
             done->programs = false;
         else
@@ -366,6 +371,11 @@ private:
         // without one reaches it with this one.
         QMoveEvent refresh(handle->position(), handle->position());
         QCoreApplication::sendEvent(handle, &refresh);
+        // It keeps the size it last asked for too, while the window system
+        // may tell an earlier place with the size it had told before (a move
+        // alone): what is done next is done on the size the window has.
+        QResizeEvent resized(handle->size(), handle->size());
+        QCoreApplication::sendEvent(handle, &resized);
         if (!w || !m_followed.contains(w))
             return;
         // A window the user maximised or minimised meanwhile is the window manager's.
