@@ -465,7 +465,12 @@ TEST(ScreenFitRules, AMoveToldLateLeavesTheFrameOnTheScreen) {
                         wm.tellPlaceByAMove(&w, first);
                     else
                         wm.tellPlace(&w, first);
-                    QCoreApplication::processEvents();
+                    // Which report was the last shows once they stop coming.
+                    const auto whereItBelongs = [&] {
+                        const QRect frame = wm.frameOf(&w);
+                        return area.contains(frame) && (!eachInItsTurn || frame.topLeft() == asked);
+                    };
+                    (void)QTest::qWaitFor(whereItBelongs, 2000);
                     const QRect frame = wm.frameOf(&w);
                     EXPECT_TRUE(area.contains(frame))
                         << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();

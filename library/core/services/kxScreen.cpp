@@ -25,6 +25,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace kx {
 namespace {
@@ -192,7 +193,12 @@ protected:
     }
 
 private:
-    using QObject::QObject;
+    explicit ScreenGuard(QObject *parent) : QObject(parent) {
+        constexpr int kQuietMs = 250;
+        m_settling.setSingleShot(true);
+        m_settling.setInterval(kQuietMs);
+        connect(&m_settling, &QTimer::timeout, this, &ScreenGuard::settled);
+    }
 
     // A client area the program gave the window, with the frame it had then
     // (none while it was a guess).
@@ -320,19 +326,54 @@ private:
         } else if (frame == it->frame) {
             // The window system may tell an earlier place of the program's
             // after the program asked for a later one, and what was done on
-            // a new frame meanwhile was done on that place: a window that
-            // ends off the work area, or larger than its room, is finished
-            // again. A few times at most: a window manager that keeps it
-            // there has the last word.
-            constexpr int kRefinishes = 4;
-            if (it->refinishes >= kRefinishes || finished(w, *it, frame))
-                return;
-            ++it->refinishes;
-        } else {
-            it->refinishes = 0;
+            // a new frame meanwhile was done on that place. Which report is
+            // the last one shows only once they stop coming: a window then
+            // off the work area, or larger than its room, is finished again.
+            if (!finished(w, *it, frame)) {
+                if (!m_unsettled.contains(w))
+                    m_unsettled.append(w);
+                m_settling.start();
+            }
+            return;
         }
+        it->refinishes = 0;
+        finishBy(w, handle, frame);
+    }
+
+    // The windows whose reports may have stopped: each still at the
+    // program's place and not as finishing leaves it is finished again. A
+    // few times at most: a window manager that keeps it there has the last
+    // word.
+    void settled() {
+        const QList<QPointer<QWidget>> unsettled = std::exchange(m_unsettled, {});
+        for (const QPointer<QWidget> &w : unsettled) {
+            if (!w || !w->isWindow() || !w->isVisible() || heldByWindowSystem(w) || m_finishing.contains(w))
+                continue;
+            QWindow *handle = w->windowHandle();
+            const auto it = m_followed.find(w);
+            if (!handle || it == m_followed.end() || !it->programs || it->awaitingFrame)
+                continue;
+            constexpr int kRefinishes = 4;
+            const QMargins frame = reportedFrame(w);
+            if (frame.isNull() || frame != it->frame || it->refinishes >= kRefinishes ||
+                !atProgramsPlace(*it, clientArea(w), frame) || finished(w, *it, frame))
+                continue;
+            const QRect before = clientArea(w);
+            finishBy(w, handle, frame);
+            // Only what moved or resized the window counts as a try.
+            const auto done = m_followed.find(w);
+            if (w && done != m_followed.end() && clientArea(w) != before)
+                ++done->refinishes;
+        }
+    }
+
+    // Finishes the window by the frame now reported, and takes over where
+    // that leaves it.
+    void finishBy(const QPointer<QWidget> &w, QWindow *handle, const QMargins &frame) {
+        const auto it = m_followed.find(w);
+        if (it == m_followed.end())
+            return;
         it->frame = frame;
-        const QRect before = client;
         const QWidget *const key = w;
         m_finishing.insert(key);
         finish(w, handle);
@@ -342,9 +383,6 @@ private:
         const auto done = m_followed.find(w);
         if (done == m_followed.end())
             return;
-        // Only what moved or resized the window counts as a try.
-        if (done->refinishes > 0 && clientArea(w) == before)
-            --done->refinishes;
         if (heldByWindowSystem(w))
             done->programs = false;
         else
@@ -398,6 +436,10 @@ private:
     // Windows whose placement the guard is finishing: their events meanwhile
     // are its own.
     QSet<const QWidget *> m_finishing;
+    // Windows left off the work area or too large by a report with their
+    // frame unchanged, looked at again once reports stop for a moment.
+    QList<QPointer<QWidget>> m_unsettled;
+    QTimer m_settling;
 };
 
 QSize leastSize(const QWidget *w) { return w->minimumSize().expandedTo(w->minimumSizeHint()); }
