@@ -22,6 +22,7 @@
 #include <QExposeEvent>
 #include <QMoveEvent>
 #include <QResizeEvent>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 #include <functional>
@@ -481,4 +482,51 @@ TEST_F(WindowsTheUserArranges, AFrameThatGrowsKeepsTheTitleBarOnTheScreenUntilSo
             }
         }
     }
+}
+
+// A report of an earlier place can leave a window a pixel above the screen
+// until reports stop for a moment; meanwhile the program deletes one such
+// window at once and one later, hides one, and the user maximises another:
+// only the one left as it was is put back on the screen, and the others stay
+// as they were left.
+TEST_F(WindowsTheUserArranges, WindowsGoneOrChangedBeforeReportsStopAreLeftAlone) {
+    kx::test::FakeWindowManager wm;
+    enum Fate { Kept, Deleted, DeletedLater, Hidden, Maximised };
+    std::vector<std::unique_ptr<QWidget>> windows;
+    for (const Fate fate : {Kept, Deleted, DeletedLater, Hidden, Maximised}) {
+        auto w = std::make_unique<QWidget>(nullptr, Qt::Window);
+        w->resize(300, 200);
+        w->show();
+        settle();
+        kx::placeFrame(w.get(), QPoint(100 * int(fate), 0), kArea);
+        wm.frames(w.get());
+        windowSystemEvents(w.get());
+        ASSERT_EQ(wm.frameOf(w.get()).top(), 0);
+        wm.tellPlace(w.get(), w->geometry().translated(0, -1));
+        settle();
+        ASSERT_EQ(wm.frameOf(w.get()).top(), -1) << "put back before reports stopped";
+        switch (fate) {
+        case Kept:
+            break;
+        case Deleted:
+            w.reset();
+            break;
+        case DeletedLater:
+            w.release()->deleteLater();
+            break;
+        case Hidden:
+            w->hide();
+            break;
+        case Maximised:
+            w->showMaximized();
+            break;
+        }
+        windows.push_back(std::move(w));
+    }
+    QTest::qWait(600);
+    EXPECT_TRUE(kArea.contains(wm.frameOf(windows[Kept].get())));
+    EXPECT_EQ(wm.frameOf(windows[Kept].get()).topLeft(), QPoint(0, 0));
+    EXPECT_FALSE(windows[Hidden]->isVisible());
+    EXPECT_EQ(wm.frameOf(windows[Hidden].get()).top(), -1);
+    EXPECT_TRUE(windows[Maximised]->isMaximized());
 }
