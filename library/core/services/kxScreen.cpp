@@ -347,7 +347,7 @@ private:
     void settled() {
         const QList<QPointer<QWidget>> unsettled = std::exchange(m_unsettled, {});
         for (const QPointer<QWidget> &w : unsettled) {
-            if (!w || !w->isWindow() || !w->isVisible() || heldByWindowSystem(w) || m_finishing.contains(w))
+            if (!w || !w->isWindow() || !w->isVisible() || heldByWindowSystem(w))
                 continue;
             QWindow *handle = w->windowHandle();
             const auto it = m_followed.find(w);
