@@ -229,3 +229,30 @@ TEST_F(LinCarriedChecksumTest, ARunCalculatesTheChecksumWhateverTheForcedBoxSays
         }
     }
 }
+
+// A frame of no bytes on the serial path opens no frame: when its time-out
+// runs out, nothing is logged for it, no checksum error is counted, nothing
+// went out, and the next frame is logged as ever.
+TEST_F(LinCarriedChecksumTest, AFrameOfNoBytesIsNotCompletedByItsTimeOut) {
+    startOn(false);
+    frmLIN &p = panel();
+    p.txtFrameTimeout->setText(QStringLiteral("20"));
+    for (const qint16 checkSum : {qint16(linSum_Calculate), qint16(256)}) {
+        SCOPED_TRACE(checkSum);
+        p.commandList().clear();
+        slave->clearRecords();
+        prompter.clear();
+        QByteArray none;
+        lin->FrameTransferArray(none, 20, false, checkSum, QStringLiteral("t"));
+        idle(200);
+        EXPECT_EQ(logLines(), QStringList{});
+        EXPECT_EQ(lin->ErrCount(), 0);
+        EXPECT_EQ(sent(), QStringList{});
+        EXPECT_TRUE(prompter.msgBoxTexts().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
+    }
+    QByteArray frame("\x3C\x01\x02", 3);
+    lin->FrameTransferArray(frame, 20, false, qint16(linSum_Calculate), QStringLiteral("t"));
+    idle(100);
+    EXPECT_EQ(logLines().filter(QStringLiteral("T<:")), QStringList{QStringLiteral("T<:3C 01 02 FC't")});
+    EXPECT_EQ(lin->ErrCount(), 0);
+}

@@ -734,12 +734,14 @@ QString clsLIN::FrameTransferArrayCOM(QByteArray &Data, qint32 FrameTimeout, boo
         if (FrameTimeout > 0)
             setFrameTimeout(FrameTimeout);
         m_link->resetFrameTimeout();
+        writeSeparatorIfIdle();
+        // A frame of no bytes opens no frame: its time-out completes nothing,
+        // logs no frame that never went out and counts no checksum of it.
+        if (Data.isEmpty())
+            return QString();
         m_frameComplete = false;
         m_frameSent = false;
         frameOpened = true;
-        writeSeparatorIfIdle();
-        if (Data.isEmpty())
-            return QString();
         if (CalculateParity)
             Data[0] = char(LinFrame::CalcProtectedId(quint8(Data.at(0))));
         setPatternToSend(LinFrame::FormatDataBytes(Data, int(Data.size())));
