@@ -1,5 +1,6 @@
-// The wheel over the text viewer's text, turned as the window system turns it:
-// the text scrolls, as it always did.
+// The wheel over the text viewer's text scrolls it, as it always did: turned
+// as the window system turns it, and sent to the text under the pointer as
+// users have it.
 #include "TextViewerWheelRig.h"
 #include "kxWheel.h"
 
@@ -7,9 +8,14 @@ namespace kx::test {
 namespace {
 
 class WheelOverTheTextViewer : public TextViewerWheelRig {};
+class WheelSentToTheTextViewer : public TextViewerWheelRig {};
 
 TEST_F(WheelOverTheTextViewer, TheTextScrolls) {
     expectTheTextScrolls([](QWidget *w, int notches) { turnWheelOver(w, notches); });
+}
+
+TEST_F(WheelSentToTheTextViewer, TheTextScrolls) {
+    expectTheTextScrolls([](QWidget *w, int notches) { turnWheel(w, notches); });
 }
 
 } // namespace
