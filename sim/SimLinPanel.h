@@ -93,6 +93,8 @@ public:
     void setObjSaveLoad(clsSaveLoadSettings *s) override { settings = s; }
 
     kx::kxSerialControl &MSComm() override { return comm; }
+    int openPortShown = 0;  // showOpenPort calls
+    void showOpenPort() override { ++openPortShown; }
     // Runs before each character goes out; may throw as a failing control does.
     std::function<void(quint8)> beforeWriteByte;
     void WriteByte(quint8 Data) override {

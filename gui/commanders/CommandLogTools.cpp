@@ -132,7 +132,6 @@ void CommandLogTools::build(QGroupBox *frame) {
 
     cmbFileSpec = named<QComboBox>(frame, "cmbFileSpec");
     kx::makeEditable(cmbFileSpec);
-    cmbFileSpec->setInsertPolicy(QComboBox::NoInsert);
     cmbFileSpec->setToolTip(QStringLiteral("Reloads one of recently handled files"));
 
     lstLog = named<CommandLogView>(frame, "lstLog");

@@ -365,7 +365,6 @@ void frmM801LiNCommands::buildAssignIdFrame() {
         cmbAssignId[k] = named<QComboBox>(box, "cmbAssignId", k);
         // What the user types is matched by cmbAssignId_Change alone.
         kx::makeEditable(cmbAssignId[k], false);
-        cmbAssignId[k]->setInsertPolicy(QComboBox::NoInsert);
         cmbAssignId[k]->setToolTip(QStringLiteral("Id selector"));
         cmbROMPointer[k] = named<QComboBox>(box, "cmbROMPointer", k);
         cmbROMPointer[k]->setToolTip(QStringLiteral("ROM pointer selector"));

@@ -118,7 +118,6 @@ CommandFields::OtpBoxes CommandFields::addOtp(int index, QWidget *parent, OtpAdd
     b.list = named<QComboBox>(parent, "cmbOTPAdr", index);
     // Single digits: completing them would add nothing to what is typed.
     kx::makeEditable(b.list, false);
-    b.list->setInsertPolicy(QComboBox::NoInsert);
     for (int a = 0; a < m801::kOtpCells; ++a)
         b.list->addItem(QString::number(a));
     b.list->setCurrentIndex(-1);

@@ -8,6 +8,7 @@
 #include "kxPrompter.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFontDatabase>
@@ -137,7 +138,10 @@ int runProgram(int argc, char **argv) {
 
     const bool report = qEnvironmentVariableIsSet("KXGUI_STARTUP_REPORT");
     auto say = [&sinceStart](const char *phase) {
-        std::fprintf(stderr, "kxgui-startup %s %.3f\n", phase, double(sinceStart.nsecsElapsed()) / 1e6);
+        // printf would write the user's decimal comma, which the readers of
+        // this report do not take.
+        std::fprintf(stderr, "kxgui-startup %s %s\n", phase,
+                     QByteArray::number(double(sinceStart.nsecsElapsed()) / 1e6, 'f', 3).constData());
         std::fflush(stderr);
     };
 

@@ -43,7 +43,6 @@ QComboBox *frm5180xTranslator::makeBox(B::Box b, QWidget *parent) {
     // A drop-down box whose edit field is never read: typed text neither
     // completes nor, on Enter, selects a matching entry.
     kx::makeEditable(c, false);
-    c->setInsertPolicy(QComboBox::NoInsert);
     c->installEventFilter(this);
     c->lineEdit()->installEventFilter(this);
     // Wide enough for the longest text the box can hold, whichever list it shows.

@@ -1,6 +1,7 @@
 #include "sweeper/SweepFormats.h"
 
-#include <QLocale>
+#include "core/runtime/UtiLib.h"
+
 #include <QRegularExpression>
 #include <cmath>
 
@@ -128,9 +129,10 @@ QString fixed(double v, int minInt, int minFrac, int maxFrac, bool thousands) {
 QString Format(const QString &stored, const QString &picture) {
     if (picture.trimmed().isEmpty())
         return stored;
-    bool ok = false;
-    double v = QLocale::c().toDouble(stored.trimmed(), &ok);
-    if (!ok || !std::isfinite(v))
+    // A reading is stored as the user's locale wrote it ("1,234" with a
+    // decimal comma), and a results file may come from another locale.
+    double v = 0;
+    if (!UtiLib::WrittenNumberReading(stored, &v))
         return stored;
     Picture pic;
     if (!parse(picture, pic))

@@ -138,6 +138,9 @@ signals:
     // program's own selections (SetComPortAgain, a port that did not open
     // going back to "None") raise nothing.
     void PortChosen(qint16 Port);
+    // The device of the open port went: the port is closed, the selector
+    // shows "None" and the panel has told the user.
+    void DeviceLost(const QString &Description);
 
 private:
     ComPortPanel *panel() const;

@@ -202,6 +202,14 @@ private:
     // A bus operation of its own (none that a frame or a byte makes) on such
     // pins raises the closed port's error before it touches a pin.
     void refuseOnClosedSerialPort(const QString &source) const;
+    // A pin operation on such pins raises it too: their port closed under the
+    // operation (its device went), and no pin reaches the bus any more.
+    void requireOpenSerialPins(const QString &source) const;
+    // The serial port's device went: the serial panel has closed the port and
+    // told the user; the port box shows "None".
+    void onSerialDeviceLost(const QString &description);
+    // The title of the master's boxes: its panel's caption.
+    QString boxTitle() const;
 
     // Panel requests.
     void onSettingChangeRequest(int index, QVariant &value);
@@ -229,5 +237,6 @@ private:
     bool m_strBusy = false, m_comBusy = false, m_usbBusy = false, m_writeBusy = false, m_readBusy = false;
     bool m_outputViaComBusy = false, m_outputViaUsbBusy = false;
     int m_disconnectCount = 0, m_reconnectCount = 0;
+    quint64 m_serialLosses = 0;  // devices of the serial port that went
     RizIraStatus m_boxStatus;
 };

@@ -139,6 +139,12 @@ private:
     void onCommEvent(int port, int ev, const QByteArray &data);
     void OnReceive(int port, const QByteArray &data);
     void onFrameTimeout();
+    // The serial port's device went (the control has closed the port): a
+    // serial frame under way is over, the port box shows "None", and the user
+    // is told once, in a box and with a line in the frame log.
+    void onPortLost(const QString &description);
+    // The title of the master's boxes: its panel's caption.
+    QString boxTitle() const;
     void onDummyFrame();
     // A dummy frame that is no frame: the dummy frames stop, with one message.
     void refuseDummyFrames(const QString &why);
@@ -184,6 +190,7 @@ private:
     bool m_comBusy = false;
     bool m_usbBusy = false;
     int m_targetDepth = 0;
+    quint64 m_portLosses = 0;  // devices of the serial port that went
     qint32 m_disconnectCount = 0;
     qint32 m_reconnectCount = 0;
 };

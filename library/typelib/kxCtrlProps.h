@@ -8,6 +8,7 @@
 #include <functional>
 
 class QComboBox;
+class QEvent;
 class QObject;
 class QMetaObject;
 class QWidget;
@@ -87,6 +88,27 @@ void showUnconfirmed(QWidget *box, bool unconfirmed);
 // building it up front is most of what making a list editable costs, and a
 // window with many such lists pays it at start-up. With `complete` false the
 // list has no completer, as after setCompleter(nullptr), and none is built.
+// Unlike Qt's, the list picks only on a click on an entry of its drop-down,
+// the arrow keys (or the wheel while it has the focus) and Enter, which picks
+// the entry the typed text names; leaving the list or opening its drop-down
+// picks nothing, and the list adds no entry of its own (what Enter leaves in
+// it stays text).
 void makeEditable(QComboBox *box, bool complete = true);
+
+// A focus change that leaves the control: a FocusOut, but not the one a
+// drop-down or menu opened over the control gives it (the keyboard comes back
+// when it closes).
+bool leavesTheControl(const QEvent *event);
+
+// The user's pick of the list's entry `index`, as a click on it in the open
+// drop-down makes it: the entry becomes current and shows its text, and the
+// list tells activated and textActivated, also for its current entry.
+void pickEntry(QComboBox *list, int index);
+
+// The entry selected in a list, as its ListIndex reads: its current entry, but
+// none (-1) in an editable list that shows another text, or whose text the user
+// has typed or edited since an entry was last picked or selected (written to
+// ListIndex).
+int selectedEntry(const QComboBox *list);
 
 } // namespace kx

@@ -2,6 +2,8 @@
 // Places a library panel under the window its owner names. Inside an MDI frame
 // the panel lives in a sub-window of its own that shows, hides and closes with
 // the panel, so the owner keeps calling the panel's show and hide as before.
+#include <QSize>
+
 class QMdiSubWindow;
 class QWidget;
 
@@ -10,7 +12,11 @@ namespace kx {
 // parent a QMdiArea: the panel becomes the widget of a QMdiSubWindow of that
 // area (created once, kept while hidden, deleted with the panel), which is
 // returned. Any other parent: the panel becomes a window of its own owned by
-// parent. nullptr: a top-level window. The panel's visibility is kept.
+// parent, with its frame, title and own size; the first time the program
+// shows it while the host is shown and nobody placed it, its frame goes to
+// the host's client area below the host's menu (and a main window's tool
+// bars), as low as the work area lets it stand there. nullptr: a top-level
+// window. The panel's visibility is kept.
 QMdiSubWindow *attachPanel(QWidget *panel, QWidget *parent);
 
 // The window a user moves and sizes for the panel: its sub-window inside an
@@ -26,6 +32,13 @@ QWidget *panelWindow(QWidget *panel);
 // window is left as it is and takes the size of the layout it shows then once
 // it is restored.
 void resizeToLayout(QWidget *panel);
+
+// Sizes the panel's window so that the panel itself gets panelSize: a
+// sub-window within its area's view as resizeToLayout, a window of its own
+// within its screen, and a window owned by a host window no lower than the
+// work area below where its frame stands. Never below the window's minimum.
+// A maximised or minimised window is left as it is.
+void resizePanelTo(QWidget *panel, QSize panelSize);
 
 // Shows a panel or window and brings it where the user looks, also when it
 // was shown already but lay behind others or minimised: inside an MDI frame

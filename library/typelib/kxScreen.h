@@ -28,6 +28,9 @@ void setReportedFrames(std::function<QMargins(const QWidget *)> frames);
 // an estimate from the font and the style's title bar. None for a window
 // without decoration.
 QMargins windowFrame(const QWidget *window);
+// The frame the window system has drawn around the window: none until it
+// framed it (windowFrame guesses meanwhile).
+QMargins drawnFrame(const QWidget *window);
 // Where the window's frame lies: its client area with windowFrame around it.
 // A widget's own frameGeometry() and pos() keep the frame it read at its last
 // move, which may be from before the window system framed it.
@@ -50,9 +53,12 @@ QRect clientOnScreen(QPoint frameTopLeft, QSize clientSize, const QMargins &fram
 // on the area: its title bar is on the screen. While nobody else has moved,
 // resized, maximised or minimised it, a frame that changes later (a window
 // manager's provisional frame, then its own) keeps it on the area too. After
-// the first such move, resize or change of state (the user's, or the window
-// manager's for the user), the window is left as they made it, whatever its
-// frame does. A maximised or full-screen window is left to the window system.
+// the first such move (however small), resize or change of state (the
+// user's, or the window manager's for the user), the window is left as they
+// made it, whatever its frame does. A maximised or full-screen window is left
+// to the window system; one that it gives back a title bar's height higher
+// than it was (an X11 window manager that was asked to place its frame) is
+// put back where it was.
 void placeFrame(QWidget *window, QPoint frameTopLeft, const QRect &area);
 
 // Caps a top-level window to its screen: its size and its minimum size are

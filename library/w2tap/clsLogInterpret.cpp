@@ -2,6 +2,7 @@
 
 #include "core/runtime/kxVariant.h"
 #include "kxError.h"
+#include "kxMdiPanel.h"
 #include "kxTwips.h"
 #include "w2tap/LogInterpretWindow.h"
 #include "w2tap/LogInterpreter.h"
@@ -53,8 +54,10 @@ void clsLogInterpret::Init(bool IDverify, const QString &Caption, QWidget *Paren
     connect(&w.engine(), &LogInterpreter::RunCommandRequest, this,
             [this](QString &Command, enumRunStatus &Continue) { emit RunCommandRequest(Command, Continue); });
     w.Init(IDverify, Caption);
-    if (ParentForm)
-        w.widget()->setParent(ParentForm, Qt::Widget);
+    // Docked as the library's other panels dock: a window of its own owned by
+    // the host, or a sub-window of the host's MDI area, at the window's own size.
+    if (ParentForm && kx::attachPanel(w.widget(), ParentForm))
+        kx::resizePanelTo(w.widget(), w.widget()->size());
     m_fileId = QStringLiteral("N/A");
     if (m_commentMarker.isEmpty())
         setCommentMarker(QStringLiteral("'"));

@@ -16,6 +16,7 @@
 #include "kxClock.h"
 #include "kxControls.h"
 #include "kxError.h"
+#include "kxMdiPanel.h"
 #include "kxPrompter.h"
 #include "kxTwips.h"
 #include "w2tap/LogScript.h"
@@ -172,7 +173,6 @@ void frmLogInterpret::build() {
     m_cmdCtrlRun->setMinimumSize(kx::twipsSize(765, 345).expandedTo(m_cmdCtrlRun->minimumSizeHint()));
     m_cmbSteps = kx::named(new QComboBox(fraCmds), "cmbSteps");
     kx::makeEditable(m_cmbSteps);
-    m_cmbSteps->setInsertPolicy(QComboBox::NoInsert);
     m_cmbSteps->addItem(QStringLiteral("Run"), -1);
     m_cmbSteps->addItem(QStringLiteral("Single step"), 1);
     for (int n = 2; n <= 9; ++n)
@@ -241,14 +241,12 @@ void frmLogInterpret::build() {
     m_lblConsolePrompt = kx::named(new QLabel(QStringLiteral(">"), this), "lblConsolePrompt");
     m_cmbConsole = kx::named(new QComboBox(this), "cmbConsole");
     kx::makeEditable(m_cmbConsole);
-    m_cmbConsole->setInsertPolicy(QComboBox::NoInsert);
     m_cmbConsole->setEditText(QStringLiteral("Command console"));
 
     auto *fraFiles = kx::named(new QGroupBox(QStringLiteral("File Save and Load"), this), "fraFiles");
     m_fraFiles = fraFiles;
     m_cmbFileSpec = kx::named(new QComboBox(fraFiles), "cmbFileSpec");
     kx::makeEditable(m_cmbFileSpec);
-    m_cmbFileSpec->setInsertPolicy(QComboBox::NoInsert);
     m_cmbFileSpec->setToolTip(QStringLiteral("Reloads one of recently handled files"));
     m_lblFileChanged = kx::named(new QLabel(QStringLiteral("!"), fraFiles), "lblFileChanged");
     m_lblFileChanged->setToolTip(QStringLiteral("File Changed"));
@@ -461,10 +459,12 @@ void frmLogInterpret::ListingText(const QStringList &Lines, QString &Text) {
 
 QRect frmLogInterpret::twipsGeometry() const {
     // The twips last asked for, as long as the window still stands there: a
-    // pixel holds more than one twip.
+    // pixel holds more than one twip. Docked into an MDI area, the window
+    // stands where its sub-window does.
     const QRect &t = m_windowTwips;
-    const int left = kx::twipsToPixels(t.left()) == pos().x() ? t.left() : kx::pixelsToTwips(pos().x());
-    const int top = kx::twipsToPixels(t.top()) == pos().y() ? t.top() : kx::pixelsToTwips(pos().y());
+    const QPoint at = kx::panelWindow(const_cast<frmLogInterpret *>(this))->pos();
+    const int left = kx::twipsToPixels(t.left()) == at.x() ? t.left() : kx::pixelsToTwips(at.x());
+    const int top = kx::twipsToPixels(t.top()) == at.y() ? t.top() : kx::pixelsToTwips(at.y());
     const int w = kx::twipsToPixels(t.width()) == width() ? t.width() : kx::pixelsToTwips(width());
     const int h = kx::twipsToPixels(t.height()) == height() ? t.height() : kx::pixelsToTwips(height());
     return QRect(left, top, w, h);
@@ -477,10 +477,24 @@ void frmLogInterpret::ArrangeWindow(qint32 Lefts, qint32 Tops, qint32 Widths, qi
     const LogWindowLayout::Needs needs = layoutNeeds();
     const LogWindowLayout least = LogWindowLayout::arrange(0, 0, needs);
     setMinimumSize(kx::twipsToPixels(least.width), kx::twipsToPixels(least.height));
-    const LogWindowLayout l = LogWindowLayout::arrange(Widths, Heights, needs);
+    LogWindowLayout l = LogWindowLayout::arrange(Widths, Heights, needs);
     m_windowTwips = QRect(Lefts, Tops, l.width, l.height);
-    move(kx::twipsToPixels(Lefts), kx::twipsToPixels(Tops));
-    resize(kx::twipsToPixels(l.width), kx::twipsToPixels(l.height));
+    // A move to where it stands would count as the program's placing.
+    QWidget *frame = kx::panelWindow(this);
+    const QPoint at(kx::twipsToPixels(Lefts), kx::twipsToPixels(Tops));
+    if (frame->pos() != at)
+        frame->move(at);
+    const QSize size(kx::twipsToPixels(l.width), kx::twipsToPixels(l.height));
+    if (frame == this) {
+        resize(size);
+    } else {
+        // Within the view of the MDI area it stands in.
+        kx::resizePanelTo(this, size);
+        if (this->size() != size) {
+            l = LogWindowLayout::arrange(kx::pixelsToTwips(width()), kx::pixelsToTwips(height()), needs);
+            m_windowTwips.setSize(QSize(l.width, l.height));
+        }
+    }
     applyLayout(l);
     m_visibleLines = l.visibleLines;
     m_scrlLog->setPageStep(qMax(m_visibleLines, 1));
@@ -695,8 +709,9 @@ void frmLogInterpret::onScroll(int value, bool byThumb) {
 }
 
 void frmLogInterpret::onTxtIPEdited() {
+    // Read as Enter reads it, in every locale ("1.000" is line 1).
     double typed = 0;
-    if (!UtiLib::LocaleNumberReading(m_txtIP->text(), &typed))
+    if (!UtiLib::BoxNumberReading(m_txtIP->text(), &typed))
         return;
     kx::showUnconfirmed(m_txtIP, typed != double(ip()));
 }

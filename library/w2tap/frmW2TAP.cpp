@@ -4,6 +4,7 @@
 
 #include "kxControls.h"
 #include "kxCtrlProps.h"
+#include "kxMdiPanel.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -168,7 +170,6 @@ void frmW2TAP::build() {
     auto *dataLayout = new QGridLayout(fraData);
     m_cboLength = kx::named(new QComboBox(fraData), "cboLength");
     kx::makeEditable(m_cboLength);
-    m_cboLength->setInsertPolicy(QComboBox::NoInsert);
     m_cboLength->addItems({"1", "2", "3", "4", "35", "8192"});
     m_cboLength->setToolTip(QStringLiteral("Number of data bytes to read/write"));
     m_cboLenBits = kx::named(new QComboBox(fraData), "cboLenBits");
@@ -216,8 +217,11 @@ void frmW2TAP::LoadForm() {
     if (m_loaded)
         return;
     m_loaded = true;
+    // Docked as the library's other panels dock: a window of its own owned by
+    // the host, or a sub-window of the host's MDI area, with its frame, title
+    // and own size.
     if (m_parentForm)
-        setParent(m_parentForm, Qt::Widget);
+        kx::attachPanel(this, m_parentForm);
     m_session->Start(m_parentForm);
     connect(m_session->HistLog(), &clsLogInterpret::HideRequest, this, [this] { onHistLog(); });
 
@@ -388,6 +392,14 @@ void frmW2TAP::Hide() {
     ensureLoaded();
     HistLog()->Hide();
     hide();
+}
+
+void frmW2TAP::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    if (!m_sized && !event->spontaneous()) {
+        m_sized = true;
+        kx::resizeToLayout(this);
+    }
 }
 
 // ---- Closing ---------------------------------------------------------------------------------

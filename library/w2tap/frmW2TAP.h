@@ -93,6 +93,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // The first show takes the size of the window's layout; later ones keep
+    // the size the user gave.
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -182,4 +185,5 @@ private:
     bool m_loaded = false;
     bool m_unloading = false;
     bool m_histLogShown = false;
+    bool m_sized = false;
 };

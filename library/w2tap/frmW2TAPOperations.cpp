@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 
@@ -123,7 +124,8 @@ bool frmW2TAP::eventFilter(QObject *watched, QEvent *event) {
             return true;
         }
     } else if (watched == m_cboLength || watched == m_cboLength->lineEdit()) {
-        if (type == QEvent::FocusOut && watched == m_cboLength)
+        // Opening its drop-down is no leaving.
+        if (watched == m_cboLength && kx::leavesTheControl(event))
             onLengthLostFocus();
     } else if (watched == m_txtDRtimeout || watched == m_txtDWtimeout) {
         auto *box = static_cast<QLineEdit *>(watched);
@@ -240,8 +242,16 @@ void frmW2TAP::onDataWrite() {
 
 void frmW2TAP::applyWaitCount(QLineEdit *box, bool read) {
     const QString invalid = QStringLiteral("Invalid input (enter a positive value)");
-    double typed = 0;
-    if (!UtiLib::LocaleNumberReading(box->text(), &typed)) {
+    // The count is read as the leading number, "." its only decimal mark, in
+    // every locale; a text that only begins with a number, or has none,
+    // changes nothing.
+    const QString text = box->text();
+    bool allNumber = false;
+    const double typed = UtiLib::LeadingNumberReading(text, &allNumber);
+    const bool blank = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n');
+    });
+    if (!allNumber || blank) {
         setStatus(invalid);
         return;
     }

@@ -7,16 +7,22 @@
 // window, sent in the order a test chooses. The offscreen platform's own
 // frame (its widgets' frameGeometry()) differs from it, as the frame a
 // widget read before its window was framed differs from the real one.
+// Like an X11 window manager, it may take the program's moves and resizes
+// of a window in late: it tells what it did before first.
 #include "kxScreen.h"
 
 #include <QCoreApplication>
 #include <QExposeEvent>
 #include <QMoveEvent>
+#include <QObject>
+#include <QPointer>
 #include <QRegion>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QWidget>
 #include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 #include <qpa/qplatformwindow.h>
 
 namespace kx::test {
@@ -35,6 +41,17 @@ public:
     FakeWindowManager &operator=(const FakeWindowManager &) = delete;
 
     void frames(const QWidget *w) { m_framed.insert(w); }
+
+    // From now on the window system tells nothing of the program's moves
+    // and resizes of the window by itself: only tellPlace tells where the
+    // window is (the place the program asked for too, once the window
+    // manager has taken the request in).
+    void answersLate(QWidget *w) {
+        if (QWindow *handle = w->windowHandle()) {
+            m_late.insert(handle);
+            handle->installEventFilter(&m_holder);
+        }
+    }
 
     // Where the frame it draws around the window lies.
     QRect frameOf(const QWidget *w) const { return w->geometry().marginsAdded(frame); }
@@ -57,9 +74,26 @@ public:
 
     // Tells that the window's client area is at client: the report of a move
     // asked earlier may reach the program after it asked for another.
-    static void tellPlace(QWidget *w, const QRect &client) {
-        if (QWindow *handle = w->windowHandle(); handle && handle->handle())
+    void tellPlace(QWidget *w, const QRect &client) {
+        QWindow *handle = w->windowHandle();
+        if (!handle || !handle->handle())
+            return;
+        if (!m_late.contains(handle)) {
             handle->handle()->setGeometry(client);
+            return;
+        }
+        // In its turn with the other reports, and as the window system
+        // delivers its own.
+        handle->handle()->QPlatformWindow::setGeometry(client);
+        QMetaObject::invokeMethod(
+            &m_holder,
+            [this, handle = QPointer<QWindow>(handle), client] {
+                QMoveEvent moved(client.topLeft(), client.topLeft());
+                deliver(handle, &moved);
+                QResizeEvent resized(client.size(), client.size());
+                deliver(handle, &resized);
+            },
+            Qt::QueuedConnection);
     }
 
     // The same told by a move alone: a report whose size the window system
@@ -74,7 +108,27 @@ public:
     }
 
 private:
+    // Keeps the window system's own reports (the offscreen platform's
+    // answers to the program's requests) from the windows that answer late;
+    // lets its own through.
+    struct Holder : QObject {
+        bool telling = false;
+        bool eventFilter(QObject *, QEvent *e) override {
+            return !telling && (e->type() == QEvent::Move || e->type() == QEvent::Resize) && e->spontaneous();
+        }
+    };
+
+    void deliver(QWindow *handle, QEvent *e) {
+        if (!handle)
+            return;
+        QSpontaneKeyEvent::setSpontaneous(e);
+        const QScopedValueRollback<bool> telling(m_holder.telling, true);
+        QCoreApplication::instance()->notify(handle, e);
+    }
+
     QSet<const QWidget *> m_framed;
+    QSet<const QWindow *> m_late;
+    Holder m_holder;
 };
 
 } // namespace kx::test

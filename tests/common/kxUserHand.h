@@ -9,7 +9,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -56,6 +59,17 @@ inline void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
         QTest::keyClick(f, k, m);
 }
 
+// A key as the keyboard sends it: through the window system to the list's
+// window, which hands it to its open drop-down or menu, else to the control
+// with the focus.
+inline void keyToTheWindow(QWidget *w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QWidget *top = w->window();
+    if (QWidget *popup = QApplication::activePopupWidget())
+        top = popup;
+    if (QWindow *window = top->windowHandle())
+        QTest::keyClick(window, k, m);
+}
+
 // A click into a text box, then its whole text replaced by typing (no Enter).
 // Nothing typed: the click alone.
 inline void typeInto(QLineEdit *box, const QString &text, bool typeNothing = false) {
@@ -99,6 +113,25 @@ inline void pickWithMouse(QComboBox *list, int index) {
     QApplication::processEvents();
     // The offscreen platform leaves no window active once the drop-down has
     // closed; a window manager gives the activation back to the list's window.
+    if (QApplication::activeWindow() != list->window()) {
+        EXPECT_TRUE(activate(list));
+    }
+}
+
+// A click on the list's arrow, which opens its drop-down.
+inline void openWithArrow(QComboBox *list) {
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.editable = list->isEditable();
+    option.subControls = QStyle::SC_All;
+    const QRect arrow = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, list);
+    QTest::mouseClick(list, Qt::LeftButton, {}, arrow.center());
+}
+
+// The offscreen platform leaves no window active once a drop-down has closed;
+// a window manager gives the activation back to the list's window.
+inline void activeAgainAfterTheDropDown(QComboBox *list) {
+    QApplication::processEvents();
     if (QApplication::activeWindow() != list->window()) {
         EXPECT_TRUE(activate(list));
     }

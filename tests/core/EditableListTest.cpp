@@ -1,14 +1,18 @@
 // A list made editable the quick way behaves as one made editable by Qt's own
-// setEditable(true): same edit box, completer, delegate, size and drop-down.
+// setEditable(true): same edit box, completer, delegate, size and drop-down;
+// but it picks only on Enter, a click on an entry and the arrow keys, adds no
+// entry of its own, and a text typed over an entry selects none.
 #include "kxTestFixture.h"
 
 #include "kxCtrlProps.h"
+#include "kxUserHand.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
 #include <QLayout>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -111,6 +115,62 @@ TEST(EditableListTest, QuickWayMatchesQtsOwnForEveryStartingList) {
         EXPECT_EQ(got[3], got[2]);
         EXPECT_TRUE(got[1].editable && got[1].completer);
         EXPECT_TRUE(got[3].editable && !got[3].completer);
+    }
+}
+
+// A list of a host window, worked with real keys and clicks in the active
+// window, its drop-down opened for the first time in each row: what it picks
+// (activated), the entries it holds, and the entry its ListIndex selects.
+TEST(EditableListTest, OnlyPicksSelectAndTheListKeepsItsEntries) {
+    namespace hand = kx::test::hand;
+    const auto typeOver = [](QComboBox *l, const QString &text) {
+        hand::typeInto(l, text);
+    };
+    const struct {
+        const char *what;
+        std::function<void(QComboBox *)> act;
+        int picks;
+        const char *text;
+        int selected;
+    } rows[] = {
+        {"nothing", [](QComboBox *) {}, 0, "one", 0},
+        {"an entry's text and Enter", [&](QComboBox *l) { typeOver(l, "three"); hand::key(Qt::Key_Return); }, 1, "three", 2},
+        {"in other letters and Enter", [&](QComboBox *l) { typeOver(l, "TWO"); hand::key(Qt::Key_Return); }, 1, "two", 1},
+        {"a new text and Enter", [&](QComboBox *l) { typeOver(l, "four"); hand::key(Qt::Key_Return); }, 0, "four", -1},
+        {"the current entry's text typed over it", [&](QComboBox *l) { typeOver(l, "one"); }, 0, "one", -1},
+        {"an entry's text, the drop-down opened and closed", [&](QComboBox *l) {
+             typeOver(l, "two");
+             hand::openWithArrow(l);
+             EXPECT_TRUE(l->view()->isVisible());
+             hand::keyToTheWindow(l, Qt::Key_Escape);
+             hand::activeAgainAfterTheDropDown(l);
+         }, 0, "two", -1},
+        {"a text typed, then the down arrow", [&](QComboBox *l) { typeOver(l, "x"); hand::key(Qt::Key_Down); }, 1, "two", 1},
+        {"a click on an entry", [&](QComboBox *l) { hand::pickWithMouse(l, 2); }, 1, "three", 2},
+        {"a click on an entry, then Backspace", [&](QComboBox *l) {
+             hand::pickWithMouse(l, 2);
+             hand::key(Qt::Key_Backspace);
+         }, 1, "thre", -1},
+        {"the program selects an entry typed over", [&](QComboBox *l) {
+             typeOver(l, "one");
+             kx::setCtrlProperty(l, QStringLiteral("ListIndex"), 0);
+         }, 0, "one", 0},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        QWidget window;
+        window.resize(300, 120);
+        auto *list = new QComboBox(&window);
+        list->setGeometry(10, 10, 200, 30);
+        kx::makeEditable(list);
+        list->addItems({"one", "two", "three"});
+        ASSERT_TRUE(hand::activate(&window));
+        QSignalSpy picks(list, &QComboBox::activated);
+        r.act(list);
+        EXPECT_EQ(picks.count(), r.picks);
+        EXPECT_EQ(list->currentText(), QLatin1String(r.text));
+        EXPECT_EQ(kx::getCtrlProperty(list, QStringLiteral("ListIndex")).toInt(), r.selected);
+        EXPECT_EQ(list->count(), 3);
     }
 }
 

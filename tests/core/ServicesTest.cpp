@@ -24,7 +24,9 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QWidget>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <limits>
 
@@ -224,7 +226,8 @@ TEST_F(ServicesTest, OnlyARegularFileIsReadAndNothingElseIsWaitedOn) {
     QByteArray bytes;
     const TextFileResult missing = readFileBytes(tempPath("absent.txt"), &bytes);
     EXPECT_FALSE(missing.ok);
-    EXPECT_EQ(missing.error, "No such file or directory");
+    // The system's own words, in the user's language.
+    EXPECT_EQ(missing.error, QString::fromLocal8Bit(std::strerror(ENOENT)));
 }
 
 TEST_F(ServicesTest, ScriptedPrompterAnswersAndRecords) {

@@ -126,6 +126,113 @@ inline OnScreen userPlaces(WId window, const QRect &client) {
     return settled(window, [&] { return !(onScreen(window) == before); });
 }
 
+// The user moves the window through the window manager by a request that
+// names the place of its frame, as tiling shortcuts make (the window keeps
+// its size).
+inline OnScreen userPlacesTheFrame(WId window, QPoint frameAt) {
+    const OnScreen before = onScreen(window);
+    wmctrl(window, {QStringLiteral("-e"), QStringLiteral("1,%1,%2,%3,%4")
+                                              .arg(frameAt.x())
+                                              .arg(frameAt.y())
+                                              .arg(before.client.width())
+                                              .arg(before.client.height())});
+    return settled(window, [&] { return !(onScreen(window) == before); });
+}
+
+// What the window manager shows right after the user moved the window, and
+// where the window stands once it has stood still for a while.
+struct Moved {
+    OnScreen atOnce;
+    OnScreen settled;
+};
+
+// Where the window manager put the window for the user: once it differs
+// from before (waited for at most patienceMs) and is the same in two reads
+// in a row, which is sooner than the program looks at a window again once
+// the reports stop.
+inline Moved movedFrom(WId window, const OnScreen &before, int patienceMs = 5000) {
+    QElapsedTimer t;
+    t.start();
+    OnScreen now = onScreen(window);
+    while (now == before && t.elapsed() < patienceMs) {
+        QTest::qWait(20);
+        now = onScreen(window);
+    }
+    for (OnScreen again = onScreen(window); !(again == now) && t.elapsed() < 5000; again = onScreen(window))
+        now = again;
+    return {now, settled(window)};
+}
+
+// The user moves the window by a few pixels: through the window manager, by
+// its frame's place, or with a tool that moves the window itself (xdotool),
+// which keeps the place of its client area.
+inline Moved userMovesBy(WId window, QPoint by, bool byTheFrame) {
+    const OnScreen before = onScreen(window);
+    if (byTheFrame) {
+        const QPoint frameAt = before.frameRect().topLeft() + by;
+        wmctrl(window, {QStringLiteral("-e"), QStringLiteral("1,%1,%2,%3,%4")
+                                                  .arg(frameAt.x())
+                                                  .arg(frameAt.y())
+                                                  .arg(before.client.width())
+                                                  .arg(before.client.height())});
+    } else {
+        const QPoint to = before.client.topLeft() + by;
+        x11Tool(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(window),
+                                            QString::number(to.x()), QString::number(to.y())});
+    }
+    return movedFrom(window, before);
+}
+
+// The user drags the window's title bar by a few pixels, a step at a time,
+// and lets it go; the window manager may hold a window at a screen's edge.
+inline Moved userDrags(WId window, QPoint by) {
+    const OnScreen before = onScreen(window);
+    const QPoint grab(before.client.center().x(), before.client.top() - before.frame.top() / 2);
+    QStringList args{QStringLiteral("mousemove"), QString::number(grab.x()), QString::number(grab.y()),
+                     QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mousedown"), QStringLiteral("1"),
+                     QStringLiteral("sleep"), QStringLiteral("0.1")};
+    constexpr int kSteps = 5;
+    for (int i = 1; i <= kSteps; ++i) {
+        const QPoint at = grab + by * i / kSteps;
+        args << QStringLiteral("mousemove") << QString::number(at.x()) << QString::number(at.y())
+             << QStringLiteral("sleep") << QStringLiteral("0.03");
+    }
+    args << QStringLiteral("mouseup") << QStringLiteral("1");
+    x11Tool(QStringLiteral("xdotool"), args);
+    // The pointer has stopped: what the window manager does with it is done
+    // soon, unless it held the window where it was.
+    return movedFrom(window, before, 1000);
+}
+
+// The user drags the window's lower edge (under fluxbox the grip at its lower
+// right corner: its lower edge moves the window) until the client area is
+// toHeight tall, three pixels at a time, and lets it go. Both window
+// managers start the drag at the pointer's first move, two pixels, and the
+// window follows the pointer from where it was pressed.
+inline Moved userDragsTheLowerEdge(WId window, int toHeight) {
+    const OnScreen before = onScreen(window);
+    const bool grip = qEnvironmentVariable("KX_WM") == QLatin1String("fluxbox");
+    const QPoint grab(grip ? before.client.right() - 3 : before.client.center().x(),
+                      before.client.bottom() + 1 + before.frame.bottom() / 2);
+    constexpr int kStart = 2;
+    const int by = toHeight - before.client.height();
+    const int sign = by < 0 ? -1 : 1;
+    QStringList args{QStringLiteral("mousemove"), QString::number(grab.x()), QString::number(grab.y()),
+                     QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mousedown"), QStringLiteral("1"),
+                     QStringLiteral("sleep"), QStringLiteral("0.1")};
+    auto moveTo = [&](int dy) {
+        args << QStringLiteral("mousemove") << QString::number(grab.x()) << QString::number(grab.y() + dy)
+             << QStringLiteral("sleep") << QStringLiteral("0.01");
+    };
+    moveTo(sign * kStart);
+    for (int dy = kStart + 3; dy < std::abs(by); dy += 3)
+        moveTo(sign * dy);
+    moveTo(by);
+    args << QStringLiteral("sleep") << QStringLiteral("0.2") << QStringLiteral("mouseup") << QStringLiteral("1");
+    x11Tool(QStringLiteral("xdotool"), args);
+    return movedFrom(window, before, 1000);
+}
+
 inline OnScreen userMaximises(WId window, bool on) {
     wmctrl(window, {QStringLiteral("-b"), (on ? QStringLiteral("add") : QStringLiteral("remove")) +
                                               QStringLiteral(",maximized_vert,maximized_horz")});

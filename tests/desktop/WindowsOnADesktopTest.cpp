@@ -5,7 +5,8 @@
 // window manager (wmctrl, xdotool), and the X server says where the window is:
 // - every window the program shows has its title bar on the screen;
 // - the program's place and size, and a place and size the user chose, come
-//   back after maximise and restore, and after minimise and restore;
+//   back after maximise and restore, and after minimise and restore, also
+//   when a request that named the frame's place put the window there;
 // - a window the user left partly off the screen stays there.
 #include "DesktopSupport.h"
 
@@ -63,6 +64,15 @@ TEST_P(WindowsOnADesktop, WhatTheUserDoesToTheWindowStaysAsTheUserDidIt) {
         EXPECT_EQ(maximiseAndRestore(), placed) << "restored after maximised";
     }
     EXPECT_EQ(userMinimisesAndRestores(id), placed) << "restored after minimised";
+
+    // Placed by a request that names its frame's place (as tiling shortcuts
+    // make): it comes back there too.
+    const OnScreen framePlaced = userPlacesTheFrame(id, QPoint(204, 128));
+    EXPECT_EQ(framePlaced.frameRect().topLeft(), QPoint(204, 128)) << framePlaced;
+    if (maximisable) {
+        EXPECT_EQ(maximiseAndRestore(), framePlaced) << "restored after maximised, placed by its frame";
+    }
+    EXPECT_EQ(userMinimisesAndRestores(id), framePlaced) << "restored after minimised, placed by its frame";
 
     // Partly off the screen, at its lower right corner: it stays there, also
     // through maximise and restore, and minimise and restore.

@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QHash>
 #include <QPlainTextEdit>
@@ -29,6 +31,12 @@ std::vector<FormRow> &table() {
     return rows;
 }
 
+// A scroll area whose contents are controls of the window: a scroll area's
+// widget, an MDI area's sub-windows.
+bool holdsControls(const QWidget *w) {
+    return qobject_cast<const QScrollArea *>(w) || qobject_cast<const QMdiArea *>(w);
+}
+
 // Parts of a composite control (a combo box's edit field, a list's viewport,
 // a tab bar's scroll buttons) are the control's own business.
 bool isInnerPart(const QWidget *w) {
@@ -39,17 +47,20 @@ bool isInnerPart(const QWidget *w) {
         if (qobject_cast<const QComboBox *>(p) || qobject_cast<const QAbstractSpinBox *>(p) ||
             qobject_cast<const QTabBar *>(p))
             return true;
-        if (qobject_cast<const QAbstractScrollArea *>(p) && !qobject_cast<const QScrollArea *>(p))
+        if (qobject_cast<const QAbstractScrollArea *>(p) && !holdsControls(p))
             return true;
     }
     return false;
 }
 
-// The contents of a scroll area move inside its viewport: they are not clipped.
+// The contents of a scroll area, and the sub-windows of an MDI area, move
+// inside its viewport: they are not clipped.
 bool scrollsInParent(const QWidget *w) {
     const QWidget *viewport = w->parentWidget();
-    const auto *area = viewport ? qobject_cast<const QScrollArea *>(viewport->parentWidget()) : nullptr;
-    return area && area->widget() == w;
+    const QWidget *holder = viewport ? viewport->parentWidget() : nullptr;
+    if (const auto *area = qobject_cast<const QScrollArea *>(holder))
+        return area->widget() == w;
+    return qobject_cast<const QMdiArea *>(holder) && qobject_cast<const QMdiSubWindow *>(w);
 }
 
 QString describe(const QWidget *w) {
@@ -190,6 +201,42 @@ QStringList unreachableControls(QWidget *window) {
             out << QStringLiteral("%1: %2 at the start, %3 at the end, seen through %4 and %5")
                        .arg(describe(w), rectText(s), rectText(e), rectText(sv), rectText(ev));
     }
+    return out;
+}
+
+QStringList neverShownWhole(QWidget *root, QScrollBar *pager) {
+    QList<const QWidget *> seen, whole;
+    auto isWhole = [root](const QWidget *w) {
+        const bool hasExtension = qobject_cast<const QMenuBar *>(w) || qobject_cast<const QToolBar *>(w);
+        const QSize hint = leastSize(w);
+        if (!hasExtension && (w->width() < hint.width() || w->height() < hint.height()))
+            return false;
+        for (const QWidget *p = w; p != root; p = p->parentWidget()) {
+            const QWidget *parent = p->parentWidget();
+            if (!parent->contentsRect().contains(p->geometry()))
+                return false;
+        }
+        return root->rect().contains(QRect(w->mapTo(root, QPoint()), w->size()));
+    };
+    const int at = pager->value();
+    for (int value = pager->minimum(); value <= pager->maximum(); ++value) {
+        pager->setValue(value);
+        showSettled(root->window());
+        for (const QWidget *w : root->findChildren<QWidget *>()) {
+            if (!w->isVisible() || !root->isAncestorOf(w) || isInnerPart(w))
+                continue;
+            if (!seen.contains(w))
+                seen << w;
+            if (!whole.contains(w) && isWhole(w))
+                whole << w;
+        }
+    }
+    pager->setValue(at);
+    showSettled(root->window());
+    QStringList out;
+    for (const QWidget *w : seen)
+        if (!whole.contains(w))
+            out << QStringLiteral("%1: %2x%3 never whole").arg(describe(w)).arg(w->width()).arg(w->height());
     return out;
 }
 

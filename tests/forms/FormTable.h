@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class QScrollBar;
 class QWidget;
 
 namespace kx::forms {
@@ -56,5 +57,11 @@ QStringList clippedControls(const QWidget *window);
 // bars brings whole into view, one text each. A control is in view where it
 // lies inside every parent's contents and inside the window.
 QStringList unreachableControls(QWidget *window);
+// The controls of root (a window, or a sub-window in an MDI area) that no value
+// of pager shows whole: a scroll bar of root's own that pages through its
+// contents by showing, hiding and placing them. A control is whole where it
+// has at least its minimum size hint and lies inside every parent's contents
+// and inside root.
+QStringList neverShownWhole(QWidget *root, QScrollBar *pager);
 
 } // namespace kx::forms

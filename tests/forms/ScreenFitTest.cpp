@@ -395,16 +395,18 @@ TEST(ScreenFitRules, TitleBarsStayOnTheScreenWhateverOrderTheFrameComesIn) {
 }
 
 // An X11 window system tells where a window went in the order the moves were
-// made, and may tell an earlier one after the program asked for a later one.
-// Here the window manager frames the window, the program puts the frame at
-// the top of the screen, and the window manager changes its frame (its title
-// bar a pixel higher and its lower edge a pixel lower, or the whole frame
-// taller) while the reports of earlier moves are still coming: the program's
-// move on the guessed frame (or the same told by a move alone, with the size
-// told before), or the window manager's own first place, where it drew the
-// frame it draws last at the program's corner. They come each in its turn or
-// all at the end: once the last one has come, the whole frame is on the
-// screen, where the program put it when each came in its turn.
+// made, and may tell an earlier one after the program asked for a later one:
+// the window manager answers the program's request late, and tells what it
+// did before first. Here the window manager frames the window, the program
+// puts the frame at the top of the screen, and the window manager changes its
+// frame (its title bar a pixel higher and its lower edge a pixel lower, or
+// the whole frame taller) while the reports of earlier moves are still
+// coming: the program's move on the guessed frame (or the same told by a
+// move alone, with the size told before), or the window manager's own first
+// place, where it drew the frame it draws last at the program's corner. They
+// come each in its turn or all at the end: once the last one has come, the
+// whole frame is on the screen, where the program put it when each came in
+// its turn.
 TEST(ScreenFitRules, AMoveToldLateLeavesTheFrameOnTheScreen) {
     const QRect testArea = kx::screenArea();
     const auto restoreArea = qScopeGuard([&] { kx::setScreenArea(testArea); });
@@ -438,6 +440,7 @@ TEST(ScreenFitRules, AMoveToldLateLeavesTheFrameOnTheScreen) {
                     if (!capped)
                         kx::placeFrame(&w, asked, area);
                     QRect told = w.windowHandle()->geometry();
+                    wm.answersLate(&w);
                     wm.frames(&w);
                     wm.tell(&w, QEvent::Expose);
                     const QRect first = w.windowHandle()->geometry();

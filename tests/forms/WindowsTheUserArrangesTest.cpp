@@ -485,15 +485,17 @@ TEST_F(WindowsTheUserArranges, AFrameThatGrowsKeepsTheTitleBarOnTheScreenUntilSo
 }
 
 // A report of an earlier place can leave a window a pixel above the screen
-// until reports stop for a moment; meanwhile the program deletes one such
-// window at once and one later, hides one, and the user maximises another:
-// only the one left as it was is put back on the screen, and the others stay
-// as they were left.
+// until reports stop for a moment: the frame grows by a pixel, the program
+// moves each window down by it, and the window system tells the place each
+// had before late. Meanwhile the program deletes one such window at once and
+// one later, hides one, and the user maximises another: only the one left as
+// it was is put back on the screen, and the others stay as they were left.
 TEST_F(WindowsTheUserArranges, WindowsGoneOrChangedBeforeReportsStopAreLeftAlone) {
     kx::test::FakeWindowManager wm;
     enum Fate { Kept, Deleted, DeletedLater, Hidden, Maximised };
+    const Fate fates[] = {Kept, Deleted, DeletedLater, Hidden, Maximised};
     std::vector<std::unique_ptr<QWidget>> windows;
-    for (const Fate fate : {Kept, Deleted, DeletedLater, Hidden, Maximised}) {
+    for (const Fate fate : fates) {
         auto w = std::make_unique<QWidget>(nullptr, Qt::Window);
         w->resize(300, 200);
         w->show();
@@ -502,7 +504,16 @@ TEST_F(WindowsTheUserArranges, WindowsGoneOrChangedBeforeReportsStopAreLeftAlone
         wm.frames(w.get());
         windowSystemEvents(w.get());
         ASSERT_EQ(wm.frameOf(w.get()).top(), 0);
-        wm.tellPlace(w.get(), w->geometry().translated(0, -1));
+        windows.push_back(std::move(w));
+    }
+    wm.frame.setTop(wm.frame.top() + 1);
+    for (const Fate fate : fates) {
+        std::unique_ptr<QWidget> &w = windows[fate];
+        const QRect earlier = w->geometry();
+        wm.tell(w.get(), QEvent::Move);
+        settle();
+        ASSERT_EQ(wm.frameOf(w.get()).top(), 0) << "moved down by the new frame";
+        wm.tellPlace(w.get(), earlier);
         settle();
         ASSERT_EQ(wm.frameOf(w.get()).top(), -1) << "put back before reports stopped";
         switch (fate) {
@@ -521,7 +532,6 @@ TEST_F(WindowsTheUserArranges, WindowsGoneOrChangedBeforeReportsStopAreLeftAlone
             w->showMaximized();
             break;
         }
-        windows.push_back(std::move(w));
     }
     QTest::qWait(600);
     EXPECT_TRUE(kArea.contains(wm.frameOf(windows[Kept].get())));
@@ -529,4 +539,189 @@ TEST_F(WindowsTheUserArranges, WindowsGoneOrChangedBeforeReportsStopAreLeftAlone
     EXPECT_FALSE(windows[Hidden]->isVisible());
     EXPECT_EQ(wm.frameOf(windows[Hidden].get()).top(), -1);
     EXPECT_TRUE(windows[Maximised]->isMaximized());
+}
+
+// The user moves a window the program showed by a few pixels, each way: by
+// the window manager or a tool (one report), or by dragging its title bar
+// (a report every few pixels). Right after the window appeared, even before
+// the window manager told the place the program asked for last, or long
+// after it settled, whether the move leaves it on the screen or partly off
+// it, the window is the user's from that first move: it stays where he put
+// it once the reports stop, and when the window manager's frame changes
+// afterwards.
+// The windows: a form capped to the screen (the frame window, at the top
+// left), a form placed at the top (a commander) and a dialog placed before it
+// was shown (the About box). Panels at the screen's left and top edges leave
+// room to move a window partly off the work area there.
+TEST_F(WindowsTheUserArranges, ASmallMoveOfTheUsersIsKept) {
+    const QRect area = kArea.translated(40, 30);
+    kx::setScreenArea(area);
+    enum Kind { CappedForm, FormAtTheTop, PlacedDialog };
+    const char *const kindNames[] = {"a form capped to the screen", "a form placed at the top",
+                                     "a dialog placed before it was shown"};
+    enum When { BeforeItsPlaceWasTold, Soon, Settled };
+    const char *const whenNames[] = {", before the program's place was told", ", soon after it appeared",
+                                     ", settled"};
+    const QPoint moves[] = {{-5, 0}, {25, 0}, {0, -8}, {0, 15}, {-20, -12}, {10, 5}};
+    struct Case {
+        Kind kind;
+        When when;
+        bool dragged;
+        QPoint by;
+        std::unique_ptr<QWidget> w;
+        QRect userAt;
+    };
+    kx::test::FakeWindowManager wm;
+    std::vector<Case> cases;
+    for (const Kind kind : {CappedForm, FormAtTheTop, PlacedDialog})
+        for (const When when : {BeforeItsPlaceWasTold, Soon, Settled})
+            for (const bool dragged : {false, true})
+                for (const QPoint by : moves)
+                    cases.push_back({kind, when, dragged, by, std::make_unique<QWidget>(nullptr, Qt::Window), {}});
+    for (Case &c : cases) {
+        QWidget &w = *c.w;
+        switch (c.kind) {
+        case CappedForm:
+            kx::markForm(&w, QStringLiteral("frmCapped"));
+            w.resize(area.size() + QSize(100, 100));
+            w.show();
+            break;
+        case FormAtTheTop:
+            kx::markForm(&w, QStringLiteral("frmAtTheTop"));
+            w.resize(300, 200);
+            w.show();
+            settle();
+            kx::placeFrame(&w, area.topLeft() + QPoint(120, 0), area);
+            break;
+        case PlacedDialog:
+            w.resize(300, 200);
+            kx::placeFrame(&w, area.topLeft() + QPoint(250, 200), area);
+            w.show();
+            break;
+        }
+        settle();
+        if (c.when == BeforeItsPlaceWasTold)
+            wm.answersLate(&w);
+        wm.frames(&w);
+        windowSystemEvents(&w);
+    }
+    const auto move = [&area](Case &c) {
+        SCOPED_TRACE(c.dragged ? "dragged" : "moved");
+        QWidget &w = *c.w;
+        const QPoint from = w.windowHandle()->position();
+        ASSERT_TRUE(area.contains(w.geometry()));
+        if (c.dragged) {
+            const int steps = std::max(std::abs(c.by.x()), std::abs(c.by.y())) / 3 + 1;
+            for (int i = 1; i < steps; ++i)
+                userMoves(&w, from + c.by * i / steps);
+        }
+        userMoves(&w, from + c.by);
+        c.userAt = w.geometry();
+        ASSERT_EQ(c.userAt.topLeft(), from + c.by);
+    };
+    for (Case &c : cases) {
+        if (c.when != Settled)
+            move(c);
+    }
+    QTest::qWait(400);
+    for (Case &c : cases) {
+        if (c.when == Settled)
+            move(c);
+    }
+    // The reports stop.
+    QTest::qWait(400);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << kindNames[c.kind] << whenNames[c.when]
+                                        << (c.dragged ? ", dragged by " : ", moved by ") << c.by.x() << ","
+                                        << c.by.y());
+        EXPECT_EQ(c.w->geometry(), c.userAt) << "once the reports stopped";
+    }
+    wm.frame = QMargins(2, 24, 2, 6);  // another decoration
+    for (Case &c : cases)
+        windowSystemEvents(c.w.get());
+    QTest::qWait(400);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << kindNames[c.kind] << whenNames[c.when]
+                                        << (c.dragged ? ", dragged by " : ", moved by ") << c.by.x() << ","
+                                        << c.by.y());
+        EXPECT_EQ(c.w->geometry(), c.userAt) << "after the frame changed";
+    }
+}
+
+// The user maximises a window and restores it. An X11 window manager that
+// was asked to put the window's frame at a point (a tool's request that
+// names the frame, as tiling shortcuts make) may give the window back with
+// its client area at that point, its title bar's height higher than it was:
+// the window goes back where it was. Given back where it was, or somewhere
+// else entirely, it is left there; so it is when the window manager tells
+// the maximised size before the maximised state, or gives back the place
+// before the size.
+TEST_F(WindowsTheUserArranges, AWindowRestoredFromMaximisedIsBackWhereItWas) {
+    enum Back { Exactly, TitleBarHigher, Elsewhere };
+    const struct Case {
+        const char *name;
+        Back back;
+        bool sizeBeforeState;  // the maximised size is told before the maximised state
+        bool placeBeforeSize;   // given back its place first, then its size
+        bool placeBeforeState;  // its place told while it is still maximised
+        bool form;
+    } cases[] = {
+        {"given back where it was", Exactly, false, false, false, false},
+        {"given back a title bar higher", TitleBarHigher, false, false, false, false},
+        {"given back a title bar higher, a form", TitleBarHigher, false, false, false, true},
+        {"given back a title bar higher, the size told before the state", TitleBarHigher, true, false, false, false},
+        {"given back a title bar higher, its place before its size", TitleBarHigher, false, true, false, false},
+        {"given back a title bar higher, its place before the state", TitleBarHigher, false, false, true, false},
+        {"given back where it was, its place before the state", Exactly, false, false, true, false},
+        {"given back elsewhere", Elsewhere, false, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        kx::test::FakeWindowManager wm;
+        QWidget w(nullptr, Qt::Window);
+        if (c.form)
+            kx::markForm(&w, QStringLiteral("frmRestored"));
+        showPlaced(w, c.form);
+        wm.frames(&w);
+        windowSystemEvents(&w);
+        userMoves(&w, QPoint(205, 148));
+        const QRect userAt = w.geometry();
+        const QMargins normal = wm.frame;
+
+        if (c.sizeBeforeState) {
+            w.windowHandle()->setGeometry(QRect(userAt.topLeft() - QPoint(1, 1), QSize(800, 581)));
+            settle();
+        }
+        w.windowHandle()->showMaximized();
+        wm.frame = QMargins(0, 19, 0, 0);
+        w.windowHandle()->setGeometry(QRect(0, 19, 800, 581));
+        settle();
+        windowSystemEvents(&w);
+        ASSERT_TRUE(w.isMaximized());
+
+        QRect back = userAt;
+        if (c.back == TitleBarHigher)
+            back.translate(-normal.left(), -normal.top());
+        else if (c.back == Elsewhere)
+            back.moveTopLeft(QPoint(60, 70));
+        if (c.placeBeforeState) {
+            wm.frame = normal;
+            wm.tellPlaceByAMove(&w, back);
+            settle();
+        }
+        w.windowHandle()->showNormal();
+        wm.frame = normal;
+        if (c.placeBeforeSize) {
+            w.windowHandle()->setGeometry(QRect(back.topLeft(), QSize(800, 581)));
+            settle();
+            windowSystemEvents(&w);
+        }
+        w.windowHandle()->setGeometry(back);
+        settle();
+        windowSystemEvents(&w);
+        QTest::qWait(400);
+        windowSystemEvents(&w);
+        EXPECT_FALSE(w.isMaximized());
+        EXPECT_EQ(w.geometry(), c.back == Elsewhere ? back : userAt);
+    }
 }

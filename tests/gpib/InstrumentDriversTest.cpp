@@ -8,6 +8,7 @@
 #include "gpib/drivers/clsKeithley2400.h"
 #include "core/runtime/UtiLib.h"
 #include "core/runtime/kxVariant.h"
+#include "kxLocales.h"
 
 using namespace kx;
 
@@ -66,8 +67,13 @@ TEST_F(InstrumentDriversTest, KeithleyRecordFields) {
         {"OVLD,1", "V", 0.0f},             // no number
         {"", "I", 0.0f},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(keithley.GetValueFromStream(c.record, c.item), c.value) << c.record << " " << c.item;
+    // The record is the instrument's, with "." in every locale.
+    for (const QLocale &locale : test::numberLocales()) {
+        const test::UserLocale user(locale);
+        for (const auto &c : cases)
+            EXPECT_EQ(keithley.GetValueFromStream(c.record, c.item), c.value)
+                << c.record << " " << c.item << " in " << locale.name().toStdString();
+    }
 }
 
 TEST_F(InstrumentDriversTest, KeithleyWaitsFiftyMillisecondsForOperationComplete) {

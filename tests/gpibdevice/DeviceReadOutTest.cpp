@@ -3,6 +3,7 @@
 #include "DeviceIoSupport.h"
 
 #include "core/runtime/UtiLib.h"
+#include "kxLocales.h"
 
 using namespace kx;
 using namespace kx::test;
@@ -275,6 +276,42 @@ TEST_F(DeviceReadOutTest, InstrumentRepliesThatAreNoReading) {
         clsDevice *d = add(QStringLiteral("D%1").arg(++n), c.mode, c.type, units_DC, adr);
         EXPECT_FALSE(d->ReadValue().isValid()) << n;
         EXPECT_TRUE(reported.isEmpty()) << n;
+    }
+}
+
+// Instruments answer with "." whatever the user's locale: every reply reads as
+// the instrument wrote it, in a comma locale as in the C locale.
+TEST_F(DeviceReadOutTest, RepliesReadAlikeInEveryLocale) {
+    const struct {
+        enumSupportedDevices type;
+        enumMode mode;
+        QByteArray reply;
+        float value;
+    } cases[] = {
+        {dev_Generic, mod_Voltmeter, "+1.234000E+00", 1.234f},
+        {dev_Generic, mod_Voltmeter, "-4.5E-03", -0.0045f},
+        {dev_Generic, mod_Voltmeter, "1.5E3", 1500.0f},
+        {dev_Generic, mod_Voltmeter, "1.000", 1.0f},
+        {dev_Generic, mod_Ammeter, "+2.5E-01", 0.25f},
+        {dev_Keithley2400, mod_Voltmeter, "+1.0E+00,-2.5E-01,+9.9E37,+4.0E+02", 1.0f},
+        {dev_Keithley2400, mod_Ammeter, "+1.0E+00,-2.5E-01,+9.9E37,+4.0E+02", -0.25f},
+        {dev_NRVD, mod_Pmeter, "1.5E-03;2.0E-03", 0.0015f},
+    };
+    int n = 0;
+    for (const QLocale &locale : numberLocales()) {
+        const UserLocale user(locale);
+        for (const auto &c : cases) {
+            sim::SimSmt smt(bus, 3);
+            sim::SimNrvd nrvd(bus, 2, &smt);
+            sim::SimKeithley2400 smu(bus, 24);
+            nrvd.setReplies({c.reply});
+            smu.setRecords({c.reply});
+            sim::SimDmm dmm(bus, 5);
+            dmm.setReadings({c.reply});
+            const qint16 adr = c.type == dev_NRVD ? 2 : c.type == dev_Keithley2400 ? 24 : 5;
+            clsDevice *d = add(QStringLiteral("D%1").arg(++n), c.mode, c.type, units_DC, adr);
+            EXPECT_EQ(d->ReadValue(), QVariant(c.value)) << c.reply.constData() << " in " << locale.name().toStdString();
+        }
     }
 }
 

@@ -4,7 +4,9 @@
 // the call has returned, and nothing is ended under its own code.
 #include "DeviceIoSupport.h"
 #include "kxTestFiles.h"
+#include "kxUserHand.h"
 
+#include <QComboBox>
 #include <QPushButton>
 
 using namespace kx;
@@ -298,4 +300,30 @@ TEST_F(LifetimeTest, ACoreReleasedDuringAReadingEndsAfterIt) {
     EXPECT_TRUE(k.isNull());
     // The device goes on without a bus: no reading, nothing ends.
     EXPECT_FALSE(d->ReadValue().isValid());
+}
+
+// An address entered while the instrument there answers slowly, however the
+// address is written: the panel closed and the device removed while the
+// new instrument is asked who it is end once the pick has returned.
+TEST_F(LifetimeTest, APanelClosedWhileAnEnteredAddressAsksItsInstrument) {
+    bus.instrument(7).reply("*IDN?", "SIM,DMM7,0,1\n");
+    bus.instrument(7).setResponseMs(300);
+    for (const char *typed : {"7", "07"}) {
+        SCOPED_TRACE(typed);
+        QPointer<clsDevice> d = add("M");
+        QPointer<QWidget> panel = d->Form();
+        ASSERT_TRUE(hand::activate(rack.Container()));
+        auto *list = ctl<QComboBox>(d, "cmbGPIBAdr");
+        hand::typeInto(list, QLatin1String(typed));
+        after(100, [&] {
+            panel->close();
+            endDeferred();
+        });
+        hand::key(Qt::Key_Return);
+        ASSERT_TRUE(d) << "the device ended inside its own address change";
+        EXPECT_FALSE(rack.Exists("M"));
+        runEventLoop();
+        EXPECT_TRUE(d.isNull());
+        EXPECT_TRUE(panel.isNull());
+    }
 }

@@ -9,6 +9,7 @@
 #include "core/services/kxGlobals.h"
 #include "core/runtime/kxVariant.h"
 #include "kxImageList.h"
+#include "kxLocales.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -415,6 +416,54 @@ TEST_F(PanelControlsTest, ToleranceLabelSwapsPercentAndAbsolute) {
     EXPECT_EQ(tolerance->text(), "0.5");
     EXPECT_EQ(label->text(), "%");
     EXPECT_EQ(d->FeedBackTolerancePercent(), QVariant(true));
+}
+
+// The tolerance converts with the same figures in every locale, the boxes
+// typed with "," or "." and with or without Enter: 0.1 W of 1.234 W is 8.10 %.
+// The tolerance box then shows its number with "." as the generator box does,
+// and its Enter hands the device that number.
+TEST_F(PanelControlsTest, ToleranceConvertsAlikeInEveryLocale) {
+    struct Case { const char *gen; bool genEnter; const char *tolerance; bool toleranceEnter; double percent; };
+    const Case cases[] = {
+        {"1,234", true, "0,1", false, 0.1 / 1.234 * 100}, {"1,234", true, "0,1", true, 0.1 / 1.234 * 100},
+        {"1.234", false, "0.1", true, 0.1 / 1.234 * 100}, {"1,5", false, "0,15", false, 10},
+        {"10", true, "0,5", true, 5},                     {"2m5", true, "0,0001", true, 4},
+    };
+    int n = 0;
+    for (const QLocale &locale : test::numberLocales()) {
+        const test::UserLocale user(locale);
+        for (const Case &c : cases) {
+            const std::string what = locale.name().toStdString() + " " + c.gen + " " + c.tolerance;
+            clsDevice *d = add(QStringLiteral("P%1").arg(++n), mod_generatorP, dev_SMT, units_PowerW);
+            auto *label = ctl<QLabel>(d, "lblTolerance");
+            QLineEdit *gen = edit(d, "txtGenValue");
+            QLineEdit *tolerance = edit(d, "txtTolerance");
+            gen->clear();
+            QTest::keyClicks(gen, QLatin1String(c.gen));
+            if (c.genEnter)
+                pressEnter(gen);
+            tolerance->clear();
+            QTest::keyClicks(tolerance, QLatin1String(c.tolerance));
+            if (c.toleranceEnter)
+                pressEnter(tolerance);
+
+            QTest::mouseDClick(label, Qt::LeftButton);
+            ASSERT_EQ(label->text(), "%") << what;
+            EXPECT_FALSE(tolerance->text().contains(',')) << what << ": " << tolerance->text().toStdString();
+            EXPECT_NEAR(tolerance->text().toDouble(), c.percent, c.percent * 1e-9)
+                << what << ": " << tolerance->text().toStdString();
+            pressEnter(tolerance);
+            EXPECT_NEAR(d->FeedBackTolerance().toDouble(), c.percent, c.percent * 1e-6) << what;
+            EXPECT_EQ(d->FeedBackTolerancePercent(), QVariant(true)) << what;
+
+            QTest::mouseDClick(label, Qt::LeftButton);
+            EXPECT_EQ(label->text(), "diff") << what;
+            // The device shows back the single it keeps.
+            const double typed = UtiLib::ParseEngValue(QLatin1String(c.tolerance)).toDouble();
+            EXPECT_NEAR(tolerance->text().toDouble(), typed, typed * 1e-6)
+                << what << ": " << tolerance->text().toStdString();
+        }
+    }
 }
 
 TEST_F(PanelControlsTest, CtrlCCopiesTheWholeReading) {

@@ -1,6 +1,7 @@
 // The device panel's options menu with its two dialogs, the Return Value
 // submenu, the read-out timer on the virtual clock, and the range editor.
 #include "DeviceTestSupport.h"
+#include "kxUserHand.h"
 
 #include "clsRange.h"
 #include "core/runtime/UtiLib.h"
@@ -308,6 +309,41 @@ TEST_F(PanelOptionsTest, ClearUpdatesTheRangeAtOnceAndLeavingThePanelCommits) {
     EXPECT_FALSE(ctl<QGroupBox>(d, "frRanges")->isVisible());
     EXPECT_EQ(d->Ranges()->Count(), 0);
     EXPECT_EQ(rangeEntry(d, 3)->text(), "3:(not used)");
+}
+
+// The range editor's lists worked with the mouse in the active window: their
+// drop-down, open over the panel, is no leaving of it, so the editor stays
+// open, takes the pick and keeps a typed description while the user looks;
+// choosing another range stores what was picked.
+TEST_F(PanelOptionsTest, TheRangeEditorsDropDownsKeepTheEditorOpen) {
+    clsDevice *d = add("V1");
+    ASSERT_TRUE(test::hand::activate(rack.Container()));
+    auto *editor = ctl<QGroupBox>(d, "frRanges");
+    auto *severity = ctl<QComboBox>(d, "cmbRangeSeverity");
+    auto *description = ctl<QComboBox>(d, "cmbRangeDescription");
+    rangeEntry(d, 1)->trigger();
+    ASSERT_TRUE(editor->isVisible());
+
+    test::hand::pickWithMouse(severity, severity->findText("Stop"));
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(severity->currentText(), "Stop");
+    test::hand::pickWithMouse(description, description->findText("Out of spec"));
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(description->currentText(), "Out of spec");
+
+    test::hand::typeInto(description, QStringLiteral("Too hot"));
+    test::hand::openWithArrow(description);
+    ASSERT_TRUE(description->view()->isVisible());
+    test::hand::keyToTheWindow(description, Qt::Key_Escape);
+    test::hand::activeAgainAfterTheDropDown(description);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(description->currentText(), "Too hot");
+
+    rangeEntry(d, 2)->trigger();
+    const clsRange *one = d->Ranges()->Item(QStringLiteral("1"));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->RangeSeverity(), enumRangeSeverity(2));
+    EXPECT_EQ(one->RangeDescription(), "Too hot");
 }
 
 TEST_F(PanelOptionsTest, TheRangesMenuFollowsChangesOfTheRanges) {

@@ -6,6 +6,7 @@
 #include "SimThermalStreams.h"
 #include "gpib/drivers/clsTP04310A.h"
 #include "gpib/drivers/clsTS2500.h"
+#include "kxLocales.h"
 
 #include <QLabel>
 
@@ -47,11 +48,16 @@ TEST_F(ThermalStreamTest, Ts2500SetPoints) {
         {0.5, "TC0.5AC\r\n"},    {85, "TH85AH\r\n"},   {"2.5E1", "AF\r\n"},    {"40m", "TC0.04AC\r\n"},
         {"hot", "TC0AC\r\n"},    {QVariant(), "TC0AC\r\n"},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.value.toString().toStdString());
-        ts.clear();
-        driver.SetTemperature(core, kAdr, c.value);
-        EXPECT_EQ(ts.received(), QList<QByteArray>({c.sent}));
+    // The instrument takes "." in every locale, and a set point in exponent
+    // form reads alike.
+    for (const QLocale &locale : test::numberLocales()) {
+        const test::UserLocale user(locale);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.value.toString().toStdString() + " in " + locale.name().toStdString());
+            ts.clear();
+            driver.SetTemperature(core, kAdr, c.value);
+            EXPECT_EQ(ts.received(), QList<QByteArray>({c.sent}));
+        }
     }
     EXPECT_TRUE(ts.tooSoon().isEmpty()) << ts.tooSoon().join(", ").toStdString();
 }

@@ -70,3 +70,29 @@ TEST_F(I2CListPicks, AFramePickedFromTheHistoryIsSent) {
         EXPECT_EQ(logWithTag("T<:"), QStringList({QStringLiteral("T<:000000:%1:1 '").arg(frameBox()->itemText(w.value))}));
     }
 }
+
+// A recent file's path typed and the drop-down opened to look, then closed
+// with Escape: no file is loaded and the list keeps its entries and the text.
+// The path of the entry that is not the current one comes first: the first
+// opening of a drop-down is where the look was taken for a pick.
+TEST_F(I2CListPicks, ARecentFileTypedAndTheDropDownOpenedToLookLoadsNothing) {
+    ASSERT_TRUE(hand::activate(panel()));
+    const QStringList paths = saveTwoFiles();
+    ASSERT_EQ(recent()->count(), 2);
+    ASSERT_EQ(recent()->currentIndex(), 0);
+    for (const QString &typed : {paths[1], paths[0], paths[1].toUpper()}) {
+        SCOPED_TRACE(typed.toStdString());
+        panel()->commandList()->clearList();
+        hand::typeInto(recent(), typed);
+        const int entry = recent()->currentIndex();
+        hand::openWithArrow(recent());
+        ASSERT_TRUE(recent()->view()->isVisible());
+        hand::keyToTheWindow(recent(), Qt::Key_Escape);
+        EXPECT_FALSE(recent()->view()->isVisible());
+        hand::activeAgainAfterTheDropDown(recent());
+        EXPECT_TRUE(listLines().isEmpty()) << listLines().join('\n').toStdString();
+        EXPECT_EQ(recent()->count(), 2);
+        EXPECT_EQ(recent()->currentIndex(), entry);
+        EXPECT_EQ(recent()->currentText(), typed);
+    }
+}

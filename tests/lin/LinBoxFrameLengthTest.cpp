@@ -314,8 +314,9 @@ TEST_F(LinBoxFrameLengthTest, WhatHappensWhileTheBoxOfAFrameItCannotSendIsShown)
             ASSERT_FALSE(prompter.msgBoxTexts().isEmpty());
             EXPECT_EQ(prompter.msgBoxTexts().first(), kShortFrame);
             neverSent(running ? run.size() : 0);
-            if (running && a.stopsTheRun)
+            if (running && a.stopsTheRun) {
                 EXPECT_FALSE(sent().contains(QStringLiteral("5a 10 01 3c 03 04 f8"))) << sent().join('|').toStdString();
+            }
 
             // The panel, shown again, sends again.
             if (!a.panelStays)

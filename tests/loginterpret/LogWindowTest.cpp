@@ -4,6 +4,7 @@
 
 #include "RunHaltCtrl.h"
 #include "kxHostWindow.h"
+#include "kxLocales.h"
 #include "kxTwips.h"
 
 #include <QApplication>
@@ -163,6 +164,31 @@ TEST_F(LogWindowTest, LineNumberBox) {
         QTest::keyClick(box, Qt::Key_Return);
         EXPECT_GE(w().InstructionPointer(), 0) << text;
         EXPECT_LE(w().InstructionPointer(), 99) << text;
+    }
+}
+
+// The line-number box marks a number in red when Enter would go elsewhere: it
+// reads the number as Enter does, with "." or "," as the decimal mark in every
+// locale, so "1.000" is line 1 in a comma locale too.
+TEST_F(LogWindowTest, LineNumberBoxReadsAsEnterDoesInEveryLocale) {
+    showWithList(2190);
+    setLines(numbered(100));
+    auto *box = ctl<QLineEdit>("txtIP");
+    struct Case { const char *typed; bool red; qint32 line; };
+    const Case cases[] = {
+        {"1.000", false, 1}, {"1,000", false, 1}, {"1,5", true, 2}, {"12", true, 12}, {"1", false, 1},
+    };
+    for (const QLocale &locale : kx::test::numberLocales()) {
+        const kx::test::UserLocale user(locale);
+        for (const Case &c : cases) {
+            const std::string what = std::string(c.typed) + " in " + locale.name().toStdString();
+            w().Jump(1);
+            box->clear();
+            QTest::keyClicks(box, QLatin1String(c.typed));
+            EXPECT_EQ(box->palette().color(QPalette::Text) == QColor(255, 0, 0), c.red) << what;
+            QTest::keyClick(box, Qt::Key_Return);
+            EXPECT_EQ(w().InstructionPointer(), c.line) << what;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 // window opens nothing.
 #include "RizIraFixture.h"
 #include "kxControls.h"
+#include "kxCtrlProps.h"
 #include "kxUserHand.h"
 
 #include <QComboBox>
@@ -58,6 +59,44 @@ TEST_F(PortListPicks, APortTypedAndLeftOpensNothing) {
         EXPECT_EQ(port()->currentIndex(), 0);
         EXPECT_FALSE(UsbHid::HookedWindow());
     }
+}
+
+// The port list holds "None" and "USB" whatever is entered in it: a port in
+// other letters or a text of no port and Enter add no entry and open nothing
+// new, and the arrow keys go on stepping between the two. "USB" typed, the
+// drop-down opened to look and closed with Escape opens nothing.
+TEST_F(PortListPicks, ThePortListKeepsItsTwoEntries) {
+    ASSERT_TRUE(hand::activate(form));
+    const QStringList two{QStringLiteral("None"), QStringLiteral("USB")};
+    const struct {
+        const char *typed;
+        bool open;
+    } entered[] = {{"xyz", false}, {"NONE", false}, {"USB ", false}, {"", false}, {"usb", true}, {"COM1", true}};
+    for (const auto &e : entered) {
+        SCOPED_TRACE(e.typed);
+        hand::typeEnter(port(), QLatin1String(e.typed));
+        EXPECT_EQ(open(), e.open);
+        EXPECT_EQ(kx::listCount(port()), 2);
+        EXPECT_EQ(port()->itemText(0) + '|' + port()->itemText(1), two.join('|'));
+    }
+    hand::key(Qt::Key_Up);
+    EXPECT_FALSE(open());
+    EXPECT_EQ(port()->currentText(), "None");
+    hand::key(Qt::Key_Down);
+    EXPECT_TRUE(open());
+    hand::key(Qt::Key_Up);
+    ASSERT_FALSE(open());
+
+    hand::typeInto(port(), QStringLiteral("USB"));
+    hand::openWithArrow(port());
+    ASSERT_TRUE(port()->view()->isVisible());
+    hand::keyToTheWindow(port(), Qt::Key_Escape);
+    EXPECT_FALSE(port()->view()->isVisible());
+    hand::activeAgainAfterTheDropDown(port());
+    EXPECT_FALSE(open());
+    EXPECT_EQ(port()->currentIndex(), 0);
+    EXPECT_EQ(port()->currentText(), "USB");
+    EXPECT_EQ(kx::listCount(port()), 2);
 }
 
 } // namespace kx::test

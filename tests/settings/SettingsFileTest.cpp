@@ -8,6 +8,7 @@
 #include "core/services/kxSettingsIO.h"
 #include "kxTextFile.h"
 #include "kxControls.h"
+#include "kxCtrlProps.h"
 #include "kxTwips.h"
 
 #include <QAction>
@@ -23,6 +24,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -288,9 +291,11 @@ TEST_F(SettingsFileTest, AFailedSaveReportsAndKeepsThePreviousFile) {
     ASSERT_NO_FATAL_FAILURE(writeBytes(tempPath("no"), "a file"));
     const QString bad = tempPath("no/folder/x.kxC");
     EXPECT_EQ(settings.SaveItems(bad), 75);
-    EXPECT_EQ(settings.LastError(), "Path/File access error (Not a directory)");
+    // The system's reason in its own words, in the user's language.
+    const QString why = "Path/File access error (" + QString::fromLocal8Bit(std::strerror(ENOTDIR)) + ")";
+    EXPECT_EQ(settings.LastError(), why);
     ASSERT_FALSE(log().isEmpty());
-    EXPECT_EQ(log().first(), "Save Settings: ERROR (75:Path/File access error (Not a directory)) - file name: " + bad);
+    EXPECT_EQ(log().first(), "Save Settings: ERROR (75:" + why + ") - file name: " + bad);
     EXPECT_TRUE(settings.LastFileSpecSaved().isEmpty());
 
     // A file that exists stays whole when the save cannot complete: a folder in
@@ -711,6 +716,66 @@ TEST_F(SettingsFileTest, TypedTextOfAnEditableComboBoxOutlivesRestarts) {
         const QString file = readAnsiFile(path);
         EXPECT_TRUE(file.contains("Text=\"C0 81\"\r\nListIndex=-1\r\n")) << file.toStdString();
         EXPECT_TRUE(file.contains("Text=\"7E\"\r\nListIndex=-1\r\n")) << file.toStdString();
+    }
+}
+
+// What the user left in an editable list comes back after a restart: an
+// entry picked stays selected; a text typed over an entry, the entry's own
+// text included, comes back as text with no entry selected.
+TEST_F(SettingsFileTest, AnEditableListComesBackPickedOrTypedOverAsTheUserLeftIt) {
+    struct Window {
+        QWidget form;
+        QComboBox *ids = new QComboBox(&form);
+        clsSaveLoadSettings settings;
+        Window() {
+            markForm(&form, "frmSample");
+            form.setWindowTitle("Sample Form");
+            ids->setObjectName("cmbAssignId");
+            kx::makeEditable(ids);
+            ids->addItems({"01", "11", "3E"});
+            ids->setCurrentIndex(0);
+            settings.Init(&form);
+        }
+    };
+    const struct {
+        const char *what;
+        std::function<void(QComboBox *)> act;
+        const char *text;
+        int selected;
+    } cases[] = {
+        {"nothing done", [](QComboBox *) {}, "01", 0},
+        {"the next entry picked with the arrow", [](QComboBox *l) { QTest::keyClick(l, Qt::Key_Down); }, "11", 1},
+        {"the entry's own text typed over it", [](QComboBox *l) {
+             QTest::keyClick(l, Qt::Key_Down);
+             l->lineEdit()->selectAll();
+             QTest::keyClicks(l->lineEdit(), "11");
+         }, "11", -1},
+        {"the entry edited back to its text", [](QComboBox *l) {
+             QTest::keyClick(l, Qt::Key_Down);
+             l->lineEdit()->end(false);
+             QTest::keyClick(l->lineEdit(), Qt::Key_Backspace);
+             QTest::keyClicks(l->lineEdit(), "1");
+         }, "11", -1},
+        {"a typed text picked over with the arrow", [](QComboBox *l) {
+             l->lineEdit()->selectAll();
+             QTest::keyClicks(l->lineEdit(), "7E");
+             QTest::keyClick(l, Qt::Key_Down);
+         }, "11", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = tempPath(".frmSample_default.kxC");
+        {
+            Window first;
+            c.act(first.ids);
+            EXPECT_EQ(getCtrlProperty(first.ids, "ListIndex").toInt(), c.selected);
+            ASSERT_EQ(first.settings.SaveItems(path), 0);
+        }
+        Window again;
+        ASSERT_EQ(again.settings.LoadItems(path, false), 0) << again.settings.LastError().toStdString();
+        EXPECT_EQ(again.ids->currentText(), QLatin1String(c.text));
+        EXPECT_EQ(getCtrlProperty(again.ids, "ListIndex").toInt(), c.selected);
+        EXPECT_EQ(again.ids->count(), 3);
     }
 }
 

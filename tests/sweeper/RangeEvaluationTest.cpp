@@ -3,6 +3,9 @@
 // cannot be stored; violations at the last point of an inner level.
 #include "SweepTestSupport.h"
 #include "kxConsoleLines.h"
+#include "kxLocales.h"
+
+#include <QLocale>
 
 using namespace sweeptest;
 
@@ -42,6 +45,8 @@ protected:
         instruments->reading = [nth](const QString &, int n) { return n == nth ? 5.0 : 0.5; };
     }
     QStringList sweepLog() const { return kx::test::consoleLines().filter(QRegularExpression("^Sweep of ")); }
+    // The reading 0.5 as the results store it: in the user's locale.
+    static QString half() { return QLocale().toString(0.5); }
 };
 
 } // namespace
@@ -91,7 +96,7 @@ TEST_F(RangeEvaluation, OptionsSeveritiesAndManualSkip) {
                 EXPECT_EQ(next, want.next) << what;
                 EXPECT_EQ(sweepLog(), want.log ? QStringList{want.log} : QStringList()) << what;
                 EXPECT_FALSE(engine->ManualSkipRequest) << what;
-                const QString reading = severity >= 0 ? "5" : "0.5";
+                const QString reading = severity >= 0 ? "5" : half();
                 const QString range = severity >= 0 ? "outside 0..1" : "";
                 const QString readings = options == Off ? "3;" + reading + ";" : "3;;" + reading + ";" + range + ";";
                 EXPECT_EQ(answer, (want.row ? "1:" : "0:") + readings) << what;
@@ -123,7 +128,39 @@ TEST_F(RangeEvaluation, ViolationsOfSeveralMetersGiveTheHighestSeverity) {
     instruments->reading = [](const QString &id, int) { return id == "M" ? 5.0 : 0.5; };
     engine->ReadMeasurements(next, QString(), "Gi");
     EXPECT_EQ(next, swp_NextSweep);
-    EXPECT_EQ(rows().last(), (QStringList{"", "5", "0.5", "", "outside 0..1", "below 1"}));
+    EXPECT_EQ(rows().last(), (QStringList{"", "5", half(), "", "outside 0..1", "below 1"}));
+}
+
+// A reading is stored as the user's locale writes it, and its range is judged
+// by its value in every locale.
+TEST_F(RangeEvaluation, ReadingsAreStoredInTheUsersLocale) {
+    columns({{"Gi", mod_GeneratorV}});
+    meter(rangeseverity_RegisterAndContinue);
+    results->AddResultColumn("M");
+    panel.options[swpopt_OutOfRangeOnly] = true;
+    results->AddRangeColumns();
+    instruments->last["Gi"] = "3";
+    struct Case { QLocale locale; const char *inBand, *outOfBand; };
+    const Case cases[] = {
+        {QLocale::c(), "0.5", "1.234"},
+        {QLocale(QLocale::German, QLocale::Germany), "0,5", "1,234"},
+        {QLocale(QLocale::French, QLocale::France), "0,5", "1,234"},
+    };
+    for (const Case &c : cases) {
+        const kx::test::UserLocale user(c.locale);
+        meter(rangeseverity_RegisterAndContinue);
+        results->ClearResults();
+        instruments->reading = [](const QString &, int) { return 0.5; };
+        enumSweepStatus next = swp_RunMeasurement;
+        EXPECT_EQ(engine->ReadMeasurements(next, QString(), "Gi"), QStringLiteral("0:3;;") + c.inBand + ";;")
+            << c.locale.name().toStdString();
+        EXPECT_TRUE(rows().isEmpty()) << c.locale.name().toStdString();
+        instruments->reading = [](const QString &, int) { return 1.234; };
+        EXPECT_EQ(engine->ReadMeasurements(next, QString(), "Gi"),
+                  QStringLiteral("1:3;;") + c.outOfBand + ";outside 0..1;")
+            << c.locale.name().toStdString();
+        EXPECT_EQ(rows(), (QList<QStringList>{{"3", c.outOfBand, "", "outside 0..1"}})) << c.locale.name().toStdString();
+    }
 }
 
 TEST_F(RangeEvaluation, FailedReadingKeepsItsOwnPlace) {
@@ -171,7 +208,7 @@ TEST_F(RangeEvaluation, AtLeastTheLastPointOfEachInnerSweep) {
     outOfBandAt(2);
     engine->Run();
     ASSERT_TRUE(runUntilIdle());
-    EXPECT_EQ(rows(), (QList<QStringList>{{"1", "5", "", "outside 0..1"}, {"2", "0.5", "", ""}}));
+    EXPECT_EQ(rows(), (QList<QStringList>{{"1", "5", "", "outside 0..1"}, {"2", half(), "", ""}}));
 }
 
 TEST_F(RangeEvaluation, AbortAtTheLastInnerPointEndsTheSweep) {

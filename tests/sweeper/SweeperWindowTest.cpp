@@ -3,6 +3,7 @@
 // grid's column formats, and a sweep run from the window on the virtual clock.
 #include "SweepTestSupport.h"
 #include "kxFullDisk.h"
+#include "kxLocales.h"
 #include "kxTestFiles.h"
 
 #include "RunHaltCtrl.h"
@@ -29,6 +30,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <iterator>
 
 using namespace sweeptest;
 
@@ -516,6 +518,43 @@ TEST_F(SweeperWindow, ColumnFormatMode) {
     sweeper->SweeperInit(&core, &rack, true, tempDir.path());
     endDeferred();
     EXPECT_EQ(current()->ColumnFormat("A"), "0.000 V");
+}
+
+// A reading stored as the user's locale wrote it ("1,234" with a decimal comma)
+// shows its value in a formatted column, in every locale and whichever locale
+// stored it; the table keeps the stored text.
+TEST_F(SweeperWindow, FormattedReadingsShowTheirValueInEveryLocale) {
+    rack.Add(&core, mod_Voltmeter, "A", 5);
+    frmSweeper *w = init();
+    choose(ctl<QComboBox>(w, "cmbY"), "A");
+    struct Case { const char *stored, *shown; };
+    const Case cases[] = {
+        {"1,234", "1.234 V"}, {"1.234", "1.234 V"}, {"12,125", "12.125 V"}, {"0,5", "0.500 V"},
+        {"0.5", "0.500 V"},   {"-2,5", "-2.500 V"}, {"1,5E-07", "0.000 V"}, {"3E+20", "300000000000000000000.000 V"},
+        {"1.000,5", "1.000,5"}, {"abc", "abc"},
+    };
+    for (const Case &c : cases)
+        ASSERT_TRUE(w->Results()->AppendRow({{"A", c.stored}})) << c.stored;
+    w->Results()->Requery();
+    auto *grid = ctl<QTableView>(w, "dgrSweeper");
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(w->FormatMode());
+    auto *formats = qobject_cast<QSqlTableModel *>(grid->model());
+    ASSERT_TRUE(formats);
+    ASSERT_TRUE(formats->setData(formats->index(0, formats->record().indexOf("A")), "0.000 V"));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_FALSE(w->FormatMode());
+    for (const QLocale &locale : kx::test::numberLocales()) {
+        const kx::test::UserLocale user(locale);
+        for (int row = 0; row < int(std::size(cases)); ++row) {
+            const QModelIndex cell = grid->model()->index(row, 1);
+            auto *d = dynamic_cast<SweepFormats::ColumnDelegate *>(grid->itemDelegateForIndex(cell));
+            ASSERT_TRUE(d);
+            EXPECT_EQ(grid->model()->data(cell).toString(), cases[row].stored) << locale.name().toStdString();
+            EXPECT_EQ(d->displayText(grid->model()->data(cell), QLocale()), cases[row].shown)
+                << cases[row].stored << " in " << locale.name().toStdString();
+        }
+    }
 }
 
 // The grid's caption is shown above it and names what the grid holds.

@@ -1,6 +1,7 @@
 // The W2TAP window offscreen: start-up, entry boxes, command buttons, wait
 // counts, direct bit control, pin lists and closing.
 #include "W2TapTestSupport.h"
+#include "kxLocales.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -232,6 +233,34 @@ TEST_F(W2TapWindowTest, WaitCounts) {
     QTest::keyClick(box("txtDWtimeout"), Qt::Key_Return);
     EXPECT_EQ(hw().DWtimeout(), 10007);
     EXPECT_EQ(w().status(), QStringLiteral("Data Write time-out set"));
+}
+
+// A wait count is read as its leading number with "." the only decimal mark,
+// in a comma locale as in the C locale.
+TEST_F(W2TapWindowTest, WaitCountsReadAlikeInEveryLocale) {
+    struct Case {
+        const char *typed;
+        qint32 driver;
+        const char *shown;
+        bool set;
+    } cases[] = {
+        {"250", 250, "250", true},  {"2.5", 2, "2", false},     {"1.000", 1, "1.000", true},
+        {"250", 250, "250", true},  {"1,5", 250, "1,5", false}, {"1,000", 250, "1,000", false},
+        {"1E2", 100, "1E2", true},  {" 7 ", 7, " 7 ", true},
+    };
+    for (const QLocale &locale : kx::test::numberLocales()) {
+        const kx::test::UserLocale user(locale);
+        for (const Case &c : cases) {
+            const std::string what = std::string(c.typed) + " in " + locale.name().toStdString();
+            type(box("txtDRtimeout"), QLatin1String(c.typed));
+            EXPECT_EQ(hw().DRtimeout(), c.driver) << what;
+            EXPECT_EQ(box("txtDRtimeout")->text(), QLatin1String(c.shown)) << what;
+            EXPECT_EQ(w().status(), c.set ? QStringLiteral("Data Read time-out set")
+                                          : QStringLiteral("Invalid input (enter a positive value)"))
+                << what;
+            EXPECT_EQ(isRed(box("txtDRtimeout")), !c.set) << what;
+        }
+    }
 }
 
 TEST_F(W2TapWindowTest, DirectBitControl) {

@@ -15,6 +15,7 @@
 #include "kxHostWindow.h"
 #include "kxPrompter.h"
 #include "kxUserAction.h"
+#include "ports/serial/kxSerialControl.h"
 
 #include <QScopedValueRollback>
 #include <optional>
@@ -22,6 +23,11 @@
 namespace {
 
 constexpr long kPassedOnError = 1002;
+
+// The serial port behind the pins closed under the operation (its device
+// went): no pin reaches the bus any more, so nothing of the bus is retried,
+// waited for or blamed on a slave; the frame or the operation ends on it.
+bool portGone(const kx::Error &e) { return e.number() == kx::comPortNotOpen; }
 
 // A pin target that fails fails at every pin operation of a frame, dozens of
 // them: its box is given once per action of the user's.
@@ -46,6 +52,8 @@ int clsI2C::I2CSignal(int signal, int direction, int value) {
                 emit I2CEvent(signal, dir, value);
             }
         } catch (const kx::Error &e) {
+            if (portGone(e))
+                throw;
             pending = true;
             pendingText = e.description();
         }
@@ -84,6 +92,8 @@ int clsI2C::I2CSignal(int signal, int direction, int value) {
             emit I2CEvent(signal, dir, value);
         }
     } catch (const kx::Error &e) {
+        if (portGone(e))
+            throw;
         throw kx::Error(kPassedOnError, e.description(), QStringLiteral("I2CSignal"));
     }
     return value;
@@ -116,19 +126,26 @@ int clsI2C::DriveTargetControl(int signal, int direction, int value) {
     auto report = [](const kx::Error &e) {
         tellPinFailure(QStringLiteral("%1 %2").arg(e.number()).arg(e.description()), QStringLiteral("frmI2C"));
     };
+    // Pins that are the serial panel's line boxes reach the bus only while
+    // its port is open: one whose device went (found by this very write, or
+    // before it) ends the operation.
+    requireOpenSerialPins(QStringLiteral("I2CSignal"));
     if (direction == i2c_write) {
         try {
             value = kx::i2c::writePin(m_targets[signal], value);
         } catch (const kx::Error &e) {
             report(e);
         }
+        requireOpenSerialPins(QStringLiteral("I2CSignal"));
         if (option(opti2c_Callback2))
             callBackInto(signal, direction, value);
     } else {
         if (option(opti2c_Callback2))
             callBackInto(signal, direction, value);
-        if (option(opti2c_ViaCom2))
+        if (option(opti2c_ViaCom2)) {
             strobeTxD();
+            requireOpenSerialPins(QStringLiteral("I2CSignal"));
+        }
         try {
             value = kx::i2c::readPin(m_targets[signal + i2c_readoffset]);
         } catch (const kx::Error &e) {
@@ -149,6 +166,8 @@ void clsI2C::InitCond() {
         try {
             I2CSignal(signal, i2c_write, 1);
         } catch (const kx::Error &e) {
+            if (portGone(e))
+                throw;
             lastError = e.description();
         }
     }
@@ -170,7 +189,9 @@ void clsI2C::StartCond() {
                       PinStep{i2c_SCL, i2c_write, 0}}) {
         try {
             I2CSignal(s.signal, s.direction, s.value);
-        } catch (const kx::Error &) {
+        } catch (const kx::Error &e) {
+            if (portGone(e))
+                throw;
             // A failed step of a condition is skipped; the rest still shapes the bus.
         }
     }
@@ -182,7 +203,9 @@ void clsI2C::StopCond() {
                       PinStep{i2c_SDA, i2c_write, 1}, PinStep{i2c_SCL, i2c_write, 1}}) {
         try {
             I2CSignal(s.signal, s.direction, s.value);
-        } catch (const kx::Error &) {
+        } catch (const kx::Error &e) {
+            if (portGone(e))
+                throw;
             // As in StartCond: the bus is given back idle as far as its lines allow.
         }
     }
@@ -201,6 +224,8 @@ int runBit(clsI2C *, Steps &&steps, const QString &source) {
             if (v >= 0)
                 read = v;
         } catch (const kx::Error &e) {
+            if (portGone(e))
+                throw;
             failed = true;
             lastError = e.description();
         }
@@ -264,7 +289,7 @@ void clsI2C::WriteByte(quint8 &Data) {
             }
             emit I2CEnd();
         } catch (const kx::Error &e) {
-            if (e.number() == kx::i2c::kProtocolError)
+            if (e.number() == kx::i2c::kProtocolError || portGone(e))
                 throw;
             failure = e;
         }
@@ -297,6 +322,8 @@ quint8 clsI2C::ReadByte(enumBitValue AcknowledgedBy) {
         Acknowledge(AcknowledgedBy);
         emit I2CEnd();
     } catch (const kx::Error &e) {
+        if (portGone(e))
+            throw;
         logentry(FrameLog::kTagNack, FrameLog::errorText(e.number(), e.source(), e.description()));
     }
     return b;

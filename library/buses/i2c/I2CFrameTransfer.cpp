@@ -149,6 +149,8 @@ QVariant clsI2C::FrameTransferArrayCOM(quint8 I2CAdr, qint16 BytesToReceive, QBy
     }
     const QScopedValueRollback<bool> busy(m_comBusy, true);
     m_errCount = 0;
+    // A device of the serial port that goes during the frame ends it.
+    const quint64 lossesBefore = m_serialLosses;
     frameStart();
     try {
         if (pinsOnClosedSerialPort())
@@ -188,16 +190,26 @@ QVariant clsI2C::FrameTransferArrayCOM(quint8 I2CAdr, qint16 BytesToReceive, QBy
     } catch (const kx::Error &e) {
         m_frameFailed = true;
         if (e.number() == kx::comPortNotOpen) {
-            // Nothing went out: one line says why, as on the LIN master, and no
-            // clock stretch or missing acknowledge is reported for a slave
-            // that was never reached. The user hears it once per click.
-            logentry(FrameLog::kTagFailure, FrameLog::failureText(e.description()));
+            // The port was closed, or closed under the frame (its device
+            // went): one line says why, as on the LIN master, and no clock
+            // stretch or missing acknowledge is reported for a slave that was
+            // never reached, nor a byte read from lines that are gone. The
+            // user hears it once per click; a device that went has said so,
+            // in the log too.
+            const bool lost = m_serialLosses != lossesBefore;
+            if (!lost)
+                logentry(FrameLog::kTagFailure, FrameLog::failureText(e.description()));
             ++m_errCount;
             summary();
-            kx::showPortNotOpen();
+            if (!lost)
+                kx::showPortNotOpen(boxTitle());
         } else {
-            // Whatever failed, the bus is given back idle.
-            StopCond();
+            // Whatever failed, the bus is given back idle, as far as its lines are there.
+            try {
+                StopCond();
+            } catch (const kx::Error &) {
+                // Pins whose port closed meanwhile have no bus to give back.
+            }
             kx::i2c::showFrameError(e, QStringLiteral("FrameTransferArray"), I2CAdr, BytesToReceive);
         }
     }

@@ -75,6 +75,11 @@ void clsI2C::refuseOnClosedSerialPort(const QString &source) const {
         kx::raiseSerialError(kx::comPortNotOpen, source);
 }
 
+void clsI2C::requireOpenSerialPins(const QString &source) const {
+    if (pinsOnClosedSerialPort())
+        kx::raiseSerialError(kx::comPortNotOpen, source);
+}
+
 void clsI2C::serialTxD(int value) {
     try {
         if (!m_comPort)

@@ -3,6 +3,7 @@
 // box's events. Frames are in I2CFrameTransfer.cpp, pins in I2CBitEngine.cpp.
 #include "clsI2C.h"
 
+#include "FrameLog.h"
 #include "buses/i2c/I2CErrors.h"
 #include "buses/i2c/I2CPanel.h"
 #include "clsCOMport.h"
@@ -186,10 +187,28 @@ void clsI2C::Init(qint32 Timeout, qint32 InitDelay, qint32 StartDelay, QWidget *
 
 void clsI2C::COMPort(clsCOMport *objptrCOM) {
     if (m_comPort)
-        disconnect(m_comPort, &clsCOMport::PortChosen, this, nullptr);
+        disconnect(m_comPort, nullptr, this, nullptr);
     m_comPort = objptrCOM;
-    if (m_comPort)
+    if (m_comPort) {
         connect(m_comPort, &clsCOMport::PortChosen, this, [this](qint16 port) { onSerialPortChosen(port); });
+        connect(m_comPort, &clsCOMport::DeviceLost, this, &clsI2C::onSerialDeviceLost);
+    }
+}
+
+void clsI2C::onSerialDeviceLost(const QString &description) {
+    ++m_serialLosses;
+    // The choice stays in the settings file: the port opens again at the next
+    // start, or when the user picks it once the device is back.
+    if (m_panel)
+        m_panel->showComPort(openComPort());
+    // On the serial target the log says it where the frames are, also between
+    // frames; the serial panel has told the user.
+    if (m_currentTarget == i2ctarget_com)
+        logentry(FrameLog::kTagFailure, FrameLog::failureText(description));
+}
+
+QString clsI2C::boxTitle() const {
+    return m_panel ? m_panel->windowTitle() : QStringLiteral("I2CMaster");
 }
 
 void clsI2C::onSerialPortChosen(int port) {

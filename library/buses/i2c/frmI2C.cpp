@@ -219,7 +219,6 @@ void frmI2C::buildControls() {
         g->addWidget(m_transferLabels[0], 0, 0);
         m_cmbPatternToSend = kx::named(new QComboBox(m_frTransfer), "cmbPatternToSend");
         kx::makeEditable(m_cmbPatternToSend);
-        m_cmbPatternToSend->setInsertPolicy(QComboBox::NoInsert);
         m_cmbPatternToSend->setEditText(m_committedFrame);
         // The keyboard's keys reach the list itself, which hands them to its
         // line edit unseen by the line edit's watchers: both are watched.
@@ -278,7 +277,6 @@ void frmI2C::buildControls() {
         l->setRowStretch(0, 1);  // the list takes the height, the button row keeps its own
         m_cmbFileSpec = kx::named(new QComboBox(m_frCmd), "cmbFileSpec");
         kx::makeEditable(m_cmbFileSpec);
-        m_cmbFileSpec->setInsertPolicy(QComboBox::NoInsert);
         m_cmbFileSpec->setToolTip(QStringLiteral("Reloads one of recently handled files"));
         l->addWidget(m_cmbFileSpec, 1, 0, 1, 7);
         l->addWidget(binButton(m_frCmd, 0, QStringLiteral("Delete content of command area")), 1, 7);
@@ -639,7 +637,12 @@ void frmI2C::onBusButton(int index) {
         default: break;
         }
     } catch (const kx::Error &e) {
-        kx::prompter().msgBox(QStringLiteral("%1:%2").arg(e.number()).arg(e.description()));
+        // A port that is not open is told once per click, as a frame tells it,
+        // and not after its device going has been told.
+        if (e.number() == kx::comPortNotOpen)
+            kx::showPortNotOpen(windowTitle());
+        else
+            kx::prompter().msgBox(QStringLiteral("%1:%2").arg(e.number()).arg(e.description()));
     }
 }
 
@@ -656,8 +659,10 @@ void frmI2C::onSettingsKey(int index, QKeyEvent *key) {
     }
 }
 
-void frmI2C::onPatternKey(QKeyEvent *key) {
+bool frmI2C::onPatternKey(QKeyEvent *key) {
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        // Enter keeps the frame in the history and selects no entry: it is
+        // no pick, and a Backspace after it edits the text alone.
         const QString text = m_cmbPatternToSend->currentText();
         bool present = false;
         for (int i = 0; i < m_cmbPatternToSend->count(); ++i)
@@ -666,9 +671,13 @@ void frmI2C::onPatternKey(QKeyEvent *key) {
             m_cmbPatternToSend->addItem(text);
         m_committedFrame = text;
         m_cmbPatternToSend->setEditText(text);
+        kx::setCtrlProperty(m_cmbPatternToSend, QStringLiteral("ListIndex"), -1);
         showPatternColour();
-    } else if (key->key() == Qt::Key_Backspace) {
-        const int selected = m_cmbPatternToSend->currentIndex();
+        return true;
+    }
+    if (key->key() == Qt::Key_Backspace) {
+        // The entry picked from the list, not one the user typed over since.
+        const int selected = kx::selectedEntry(m_cmbPatternToSend);
         if (selected >= 0) {
             // Removing the entry must not replace the text being edited.
             QLineEdit *edit = m_cmbPatternToSend->lineEdit();
@@ -682,6 +691,7 @@ void frmI2C::onPatternKey(QKeyEvent *key) {
             showPatternColour();
         }
     }
+    return false;
 }
 
 void frmI2C::onLogFrameOnlyClicked() {
@@ -723,8 +733,8 @@ bool frmI2C::eventFilter(QObject *watched, QEvent *event) {
                 return false;
             }
         }
-        if (watched == m_cmbPatternToSend || watched == m_cmbPatternToSend->lineEdit())
-            onPatternKey(key);
+        if ((watched == m_cmbPatternToSend || watched == m_cmbPatternToSend->lineEdit()) && onPatternKey(key))
+            return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -106,7 +106,8 @@ private:
     void buildMenus(QMenu *file, QMenu *edit, QMenu *options, QMenu *help);
     void onBusButton(int index);
     void onSettingsKey(int index, QKeyEvent *key);
-    void onPatternKey(QKeyEvent *key);
+    // Enter and Backspace in "Bytes to send"; true when the key is taken whole.
+    bool onPatternKey(QKeyEvent *key);
     // "Bytes to send" is red while its text is neither a stored frame nor the
     // one last stored, sent or shown as sent (at first the one it was built with).
     void showPatternColour();

@@ -87,6 +87,8 @@ public:
     // The serial path: the serial control, one character once its output buffer
     // is empty, and a calibration of the break loop with the baud rate shown.
     virtual kx::kxSerialControl &MSComm() = 0;
+    // The port box shows the port that is open ("None" after its device went).
+    virtual void showOpenPort() = 0;
     virtual void WriteByte(quint8 Data) = 0;
     virtual void Calibrate(qint32 Loops) = 0;
 

@@ -230,6 +230,7 @@ clsLIN::~clsLIN() {
 
 void clsLIN::releasePanel() {
     if (hasPanel()) {
+        disconnect(&m_panel->MSComm(), nullptr, this, nullptr);
         m_panel->attach(nullptr);
         m_panel->release();
     }
@@ -316,6 +317,7 @@ void clsLIN::Init(QWidget *ParentForm, bool LoadSettings) {
         m_panel = createLinPanel();
         mvarfrmLIN = m_panel->widget();
         m_panel->attach(m_link.get());
+        connect(&m_panel->MSComm(), &kx::kxSerialControl::DeviceLost, this, &clsLIN::onPortLost);
         // Form load: the dummy timer follows its check box.
         m_link->dummyTimerFollowsSwitch();
     }
@@ -679,7 +681,7 @@ void clsLIN::failTransfer(long number, const QString &description, const QString
         if (usbPath)
             kx::prompter().msgBox(QStringLiteral("Error: %1").arg(number), kx::vbOKOnly);
         WriteLinLog(FrameLog::kTagFailure, FrameLog::failureText(description));
-        kx::showPortNotOpen();
+        kx::showPortNotOpen(boxTitle());
     } else {
         tellFailure(number, description, source, usbPath, what);
     }
@@ -713,6 +715,9 @@ QString clsLIN::FrameTransferArrayCOM(QByteArray &Data, qint32 FrameTimeout, boo
     QString result;
     QString refusedFor;
     bool frameOpened = false;
+    // A device that goes during the frame ends it; its loss is the frame's line.
+    const quint64 lossesBefore = m_portLosses;
+    const auto lostMeanwhile = [this, lossesBefore] { return m_portLosses != lossesBefore; };
     try {
         LinMasterPanel &p = panel();
         // A forced checksum that is no byte (every frame of at least one byte
@@ -767,10 +772,17 @@ QString clsLIN::FrameTransferArrayCOM(QByteArray &Data, qint32 FrameTimeout, boo
             WriteByte(quint8(m_checksum));
         }
         WaitUntil(m_frameComplete, kFrameWaitMs);
-        // A frame time-out longer than the wait: what came so far is the answer.
-        if (!m_frameComplete && !m_rx->expectsSync())
-            setPatternReceived(m_rx->text());
-        result = m_patternReceived.trimmed();
+        if (lostMeanwhile()) {
+            // Nothing of an answer is kept, and nothing follows the frame
+            // (its requests): what went before the loss is no frame.
+            m_frameSent = false;
+            ++m_errCount;
+        } else {
+            // A frame time-out longer than the wait: what came so far is the answer.
+            if (!m_frameComplete && !m_rx->expectsSync())
+                setPatternReceived(m_rx->text());
+            result = m_patternReceived.trimmed();
+        }
     } catch (const kx::Error &e) {
         // A frame of which no byte went out, or whose port is closed (no echo
         // can come back through it), is over: its time-out must not report it
@@ -779,8 +791,12 @@ QString clsLIN::FrameTransferArrayCOM(QByteArray &Data, qint32 FrameTimeout, boo
             m_frameComplete = true;
             m_inTransfer = false;
         }
-        if (e.number() != kErrDivideByZero)
+        if (lostMeanwhile()) {
+            m_frameSent = false;
+            ++m_errCount;  // the loss has its line and its box
+        } else if (e.number() != kErrDivideByZero) {
             failTransfer(e.number(), e.description(), e.source(), false, refusedFor);
+        }
         result.clear();
     }
     if (m_errCount > 0)
@@ -832,6 +848,10 @@ void clsLIN::WriteArray(const QByteArray &Data) {
             p.MSComm().Output(Data);
         }
     } catch (const kx::Error &e) {
+        // Inside a frame, a port that closed (its device went) ends the frame,
+        // which says so.
+        if (e.number() == kx::comPortNotOpen && m_comBusy)
+            throw;
         const FrameTimersHeld held(timing);
         kx::prompter().msgBox(
             QStringLiteral("%1:%2\nclsLIN.WriteArray(%3)").arg(e.number()).arg(e.description(), sent), kx::vbOKOnly,
@@ -904,6 +924,29 @@ void clsLIN::onFrameTimeout() {
     }
     m_frameComplete = true;
     m_inTransfer = false;
+}
+
+void clsLIN::onPortLost(const QString &description) {
+    ++m_portLosses;
+    // Nothing more comes back through the port: a frame under way is over,
+    // and its time-out must not log it as sent and received.
+    m_frameComplete = true;
+    m_inTransfer = false;
+    if (!hasPanel())
+        return;
+    m_panel->showOpenPort();
+    // The line stays in the list also during a dummy frame, and reaches the host.
+    const QString text = FrameLog::failureText(description);
+    m_panel->LiNLogEntry(FrameLog::kTagFailure, text);
+    emit LiNLogEntry(QVariant(FrameLog::kTagFailure + text));
+    if (!hasPanel())
+        return;
+    const FrameTimersHeld held(m_link->clock);
+    kx::tellDeviceLost(description, boxTitle());
+}
+
+QString clsLIN::boxTitle() const {
+    return mvarfrmLIN ? mvarfrmLIN->windowTitle() : QStringLiteral("LinMaster");
 }
 
 // ---- Dummy frames ---------------------------------------------------------------------------

@@ -48,6 +48,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -350,7 +351,6 @@ void frmLIN::buildUi() {
         cmbPatternToSend = new QComboBox;
         cmbPatternToSend->setObjectName(QStringLiteral("cmbPatternToSend"));
         kx::makeEditable(cmbPatternToSend);
-        cmbPatternToSend->setInsertPolicy(QComboBox::NoInsert);
         m_committedFrame = QStringLiteral("3C 80 81 80 FF FF FF FF FF");
         cmbPatternToSend->addItem(m_committedFrame);
         cmbPatternToSend->setEditText(m_committedFrame);
@@ -508,7 +508,14 @@ void frmLIN::buildUi() {
         if (i < 0 || m_restoringPort)
             return;
         m_portPicked = cmbPort->itemText(i);
+        const QPointer<frmLIN> self(this);
         SelectPort(cmbPort->itemData(i).toInt());
+        if (!self)
+            return;
+        // A user's pick raises activated right after this; a selection of the
+        // program's is followed by none, and counts for no later pick.
+        m_pickSelected = true;
+        QMetaObject::invokeMethod(this, [this] { m_pickSelected = false; }, Qt::QueuedConnection);
     });
     // Qt reports the entry the box shows after the pick, which may be "None"
     // for a port that did not open.
@@ -516,6 +523,15 @@ void frmLIN::buildUi() {
         const int named = m_portPicked.isNull() ? -1 : cmbPort->findText(m_portPicked);
         const int entry = named >= 0 ? named : i;
         const int picked = cmbPort->itemData(entry).toInt();
+        // The entry the box showed, picked again while its port is closed
+        // (closed by the program, not by a choice here): the pick opens it.
+        const bool selected = std::exchange(m_pickSelected, false);
+        if (!selected && picked > 0 && !m_comm->PortOpen()) {
+            const QPointer<frmLIN> self(this);
+            SelectPort(picked);
+            if (!self)
+                return;
+        }
         const int open = m_comm->PortOpen() ? m_comm->CommPort() : 0;
         // A port that another client of the program (the I2C master) holds is
         // not the choice: it stays that client's.
@@ -845,12 +861,15 @@ void frmLIN::AddPatternToSend(const QString &pattern) {
 }
 
 
+// Enter keeps the frame in the history and selects no entry: it is no pick,
+// and a Backspace after it edits the text alone.
 void frmLIN::StorePattern() {
     const QString text = cmbPatternToSend->currentText();
     if (cmbPatternToSend->findText(text, Qt::MatchFixedString) < 0)
         cmbPatternToSend->addItem(text);
     m_committedFrame = text;
     cmbPatternToSend->setEditText(text);
+    kx::setCtrlProperty(cmbPatternToSend, QStringLiteral("ListIndex"), -1);
     showPatternColour();
 }
 
@@ -862,7 +881,8 @@ void frmLIN::showPatternColour() {
 
 void frmLIN::RemovePattern() {
     const QString text = cmbPatternToSend->currentText();
-    const int i = cmbPatternToSend->currentIndex();
+    // The entry picked from the list, not one the user typed over since.
+    const int i = kx::selectedEntry(cmbPatternToSend);
     if (i < 0)
         return;
     cmbPatternToSend->removeItem(i);
@@ -873,8 +893,10 @@ void frmLIN::RemovePattern() {
 bool frmLIN::eventFilter(QObject *watched, QEvent *event) {
     // A pick by the user starts with a key, a click or the wheel on the port box.
     if (watched == cmbPort && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress ||
-                               event->type() == QEvent::Wheel))
+                               event->type() == QEvent::Wheel)) {
         m_portPicked = QString();
+        m_pickSelected = false;
+    }
     if (event->type() == QEvent::KeyPress &&
         (watched == cmbPatternToSend || watched == cmbPatternToSend->lineEdit())) {
         auto *key = static_cast<QKeyEvent *>(event);

@@ -51,7 +51,7 @@ public:
     // 0 closes the port; n opens port n with the baud box's rate.
     void SelectPort(qint32 Port);
     // The port box shows the port that is open ("None" for none).
-    void showOpenPort();
+    void showOpenPort() override;
     // The port the settings file keeps as the user's choice (0 None, or one
     // the box does not list).
     int chosenPort() const;
@@ -156,6 +156,8 @@ private:
     // The entry last selected in the port box, before SelectPort shows the port
     // that opened; null once the user starts another pick.
     QString m_portPicked;
+    // The pick under way selected an entry (and so opened or closed its port).
+    bool m_pickSelected = false;
     // While the settings file is read: the port box shows the file's port,
     // which opens once the whole file is read.
     bool m_restoringPort = false;

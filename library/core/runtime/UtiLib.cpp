@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <locale.h>
 
 namespace UtiLib {
 namespace {
@@ -71,6 +72,16 @@ QLocale invariantLocale() {
     QLocale loc = QLocale::c();
     loc.setNumberOptions(QLocale::OmitGroupSeparator);
     return loc;
+}
+
+// A decimal number, whole text, with "." or "," as its decimal mark and no
+// digit grouping, whatever the user's locale.
+bool pointOrCommaReading(const QString &s, double *v) {
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    *v = c.toDouble(QString(s).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+    return ok && std::isfinite(*v);
 }
 
 QString numberText(double d, int precision, const QLocale &loc) {
@@ -443,7 +454,27 @@ double LeadingNumberReading(const QString &text, bool *whole) {
     }
     if (whole)
         *whole = i == n;
-    return std::strtod(num.constData(), nullptr);
+    // strtod follows the C library's locale, which the application sets from
+    // the user's: in a comma locale it would stop at the ".".
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return strtod_l(num.constData(), nullptr, cLocale);
+}
+
+bool WrittenNumberReading(const QString &text, double *value) {
+    const QString s = text.trimmed();
+    double v = 0;
+    if (!pointOrCommaReading(s, &v)) {
+        // Digits and marks of another script, as the user's locale writes them.
+        QLocale loc;
+        loc.setNumberOptions(QLocale::RejectGroupSeparator);
+        bool ok = false;
+        v = loc.toDouble(s, &ok);
+        if (!ok || !std::isfinite(v))
+            return false;
+    }
+    if (value)
+        *value = v;
+    return true;
 }
 
 float XVal(const QString &x) {
@@ -509,8 +540,11 @@ QVariant ParseEngValue(const QString &text) {
         } else if (c == QLatin1Char('+')) {
             g = 1;
         } else if (c == QLatin1Char('E') || c == QLatin1Char('e')) {
+            // The whole text as a number in exponent form, with the marks the
+            // scan takes: instruments answer "+1.234000E+00" whatever the
+            // user's locale, and "," is a decimal mark here, never a grouping.
             double v = 0;
-            if (!LocaleNumberReading(s, &v) || std::fabs(v) > double(FLT_MAX))
+            if (!pointOrCommaReading(s, &v) || std::fabs(v) > double(FLT_MAX))
                 return QVariant();
             return double(float(v));
         } else {
@@ -525,6 +559,22 @@ QVariant ParseEngValue(const QString &text) {
     return r;
 }
 
+bool BoxNumberReading(const QString &text, double *value) {
+    const QString t = TrimBlanks(text);
+    qsizetype i = 0;
+    if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+')))
+        ++i;
+    if (i < t.size() && (t.at(i) == QLatin1Char('.') || t.at(i) == QLatin1Char(',')))
+        ++i;
+    if (i >= t.size() || t.at(i).unicode() < u'0' || t.at(i).unicode() > u'9')
+        return false;
+    const QVariant v = ParseEngValue(t);
+    if (!v.isValid())
+        return false;
+    *value = v.toDouble();
+    return true;
+}
+
 float XValEng(const QString &text) {
     const QVariant v = ParseEngValue(text);
     if (!v.isValid())
@@ -532,9 +582,10 @@ float XValEng(const QString &text) {
     const double d = v.toDouble();
     if (std::fabs(d) <= double(FLT_MAX))
         return float(d);
-    // Beyond the single range: written in the user's locale and read back by
-    // the leading-number reading, narrowed without a range check.
-    return float(LeadingNumberReading(QLocale().toString(d, 'g', 15)));
+    // Beyond the single range: written as text and read back by the
+    // leading-number reading, narrowed without a range check. The text has the
+    // "." that reading takes: a decimal comma would cut 4.5E+41 down to 4.
+    return float(LeadingNumberReading(QLocale::c().toString(d, 'g', 15)));
 }
 
 // ---- Rounding, comparison, dates -------------------------------------------------------

@@ -76,6 +76,10 @@ float XVal(const QString &x);
 float XValEng(const QString &text);
 // Engineering notation as a double; an empty value when the text cannot be read.
 QVariant ParseEngValue(const QString &text);
+// The number of a box that takes engineering notation, as ParseEngValue reads
+// it ("." or "," as the decimal mark in every locale); false for a text that
+// does not begin as a number does ("abc", "x1", "").
+bool BoxNumberReading(const QString &text, double *value);
 // Number rounded to significant digits; on failure shows a message box and
 // returns an empty value.
 QVariant XRound(const QVariant &Number, qint16 NumberOfValidDigits);
@@ -95,6 +99,10 @@ bool LocaleNumberReading(const QString &text, double *value);
 // Blanks, tabs and line breaks are skipped. *whole tells whether the number was
 // all of the text (an empty text included), not a prefix of more ("x7", "1k").
 double LeadingNumberReading(const QString &text, bool *whole = nullptr);
+// A number as XToC wrote it in any locale: the whole text, sign, digits, one
+// "." or "," as the decimal mark (never a grouping), an optional exponent; or
+// the user's own digits and marks without grouping. False on any other text.
+bool WrittenNumberReading(const QString &text, double *value);
 
 // ---- Hex byte streams ("01 02 FF") -------------------------------------------
 

@@ -6,11 +6,13 @@
 #include "kxVariant.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
@@ -32,6 +34,14 @@
 
 namespace kx {
 namespace {
+
+// Set on an editable list while the user has typed or edited its text since
+// an entry was last picked or selected.
+constexpr char kTypedOver[] = "kxTypedOver";
+// Counts the changes of an editable list's entries under way, during which the
+// list moves its current entry itself (to the first entry of an empty list, off
+// a removed one): that is no selection.
+constexpr char kEntriesChanging[] = "kxEntriesChanging";
 
 // The properties the controls answer to. A name is told once per call, not
 // compared again against each name in turn along the way.
@@ -264,14 +274,8 @@ QVariant getCtrlProperty(const QObject *ctl, const QString &p, int listIndex) {
         if (auto *pb = qobject_cast<const QProgressBar *>(w)) return pb->value();
     }
     if (id == Prop::ListIndex) {
-        if (auto *c = qobject_cast<const QComboBox *>(w)) {
-            // Typing over the selected entry of an editable box leaves nothing
-            // selected, as Text and ListIndex go together: a load would else
-            // put the entry's text back over what was typed.
-            if (c->lineEdit() && c->currentIndex() >= 0 && c->currentText() != c->itemText(c->currentIndex()))
-                return -1;
-            return c->currentIndex();
-        }
+        if (auto *c = qobject_cast<const QComboBox *>(w))
+            return selectedEntry(c);
         if (auto *l = qobject_cast<const QListWidget *>(w)) return l->currentRow();
     }
     if (id == Prop::ListCount)
@@ -403,7 +407,10 @@ void setCtrlProperty(QObject *ctl, const QString &p, const QVariant &v, int list
                 edit->setCursorPosition(cursor);
                 return;
             }
-            return c->setCurrentIndex(i);
+            // The entry is selected, also the one the user had typed over.
+            c->setCurrentIndex(i);
+            c->setProperty(kTypedOver, false);
+            return;
         }
         if (auto *l = qobject_cast<QListWidget *>(w)) return l->setCurrentRow(i);
     }
@@ -548,14 +555,37 @@ void pickTypedEntry(QComboBox *box) {
     if (!completer || completer->caseSensitivity() == Qt::CaseSensitive)
         match |= Qt::MatchCaseSensitive;
     const int index = box->findText(typed, match);
-    if (index < 0)
-        return;
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-    emit box->textActivated(box->itemText(index));
+    if (index >= 0)
+        pickEntry(box, index);
 }
 
 } // namespace
+
+bool leavesTheControl(const QEvent *event) {
+    return event->type() == QEvent::FocusOut &&
+           static_cast<const QFocusEvent *>(event)->reason() != Qt::PopupFocusReason;
+}
+
+void pickEntry(QComboBox *list, int index) {
+    // A window's handler of the pick may wait and let its window close.
+    const QPointer<QComboBox> alive(list);
+    list->setCurrentIndex(index);
+    if (alive && list->lineEdit() && list->currentText() != list->itemText(index))
+        list->setEditText(list->itemText(index));
+    if (alive)
+        emit list->activated(index);
+    if (alive)
+        emit list->textActivated(list->itemText(index));
+}
+
+int selectedEntry(const QComboBox *list) {
+    const int current = list->currentIndex();
+    if (!list->lineEdit() || current < 0)
+        return current;
+    if (list->property(kTypedOver).toBool() || list->currentText() != list->itemText(current))
+        return -1;
+    return current;
+}
 
 void makeEditable(QComboBox *box, bool complete) {
     if (box->isEditable())
@@ -570,15 +600,35 @@ void makeEditable(QComboBox *box, bool complete) {
     box->setLineEdit(edit);
     if (!complete)
         box->setCompleter(nullptr);
-    // Qt's list picks the entry matching its text at every end of editing,
-    // also when the edit box merely loses the focus, and so runs the list's
-    // pick as if the user had chosen it. Here Enter alone picks; leaving the
-    // list leaves its text as typed and its entry as it was.
+    // Qt's list picks the entry matching its text at every end of editing:
+    // when the edit box loses the focus to another control, and when the
+    // list's own drop-down opens, so it runs the list's pick as if the user
+    // had chosen it. Here Enter alone picks; leaving the list or opening its
+    // drop-down leaves its text as typed and its entry as it was.
     QObject::disconnect(edit, &QLineEdit::editingFinished, box, nullptr);
-    QObject::connect(edit, &QLineEdit::editingFinished, box, [box] {
-        if (box->hasFocus())
-            pickTypedEntry(box);
+    QObject::connect(edit, &QLineEdit::returnPressed, box, [box] { pickTypedEntry(box); });
+    // Nor does the list add what Enter leaves in it to its entries: a list
+    // holds what its window puts in it.
+    box->setInsertPolicy(QComboBox::NoInsert);
+    // What the user types or edits over an entry is no selection of it, until
+    // a pick or the program selects an entry again.
+    QObject::connect(edit, &QLineEdit::textEdited, box, [box] { box->setProperty(kTypedOver, true); });
+    QObject::connect(box, &QComboBox::activated, box, [box] { box->setProperty(kTypedOver, false); });
+    QObject::connect(box, &QComboBox::currentIndexChanged, box, [box] {
+        if (box->property(kEntriesChanging).toInt() == 0)
+            box->setProperty(kTypedOver, false);
     });
+    // The list's own handlers of these changes run before the ones below.
+    QAbstractItemModel *entries = box->model();
+    const auto changing = [box](int step) {
+        return [box, step] { box->setProperty(kEntriesChanging, box->property(kEntriesChanging).toInt() + step); };
+    };
+    QObject::connect(entries, &QAbstractItemModel::rowsAboutToBeInserted, box, changing(1));
+    QObject::connect(entries, &QAbstractItemModel::rowsInserted, box, changing(-1));
+    QObject::connect(entries, &QAbstractItemModel::rowsAboutToBeRemoved, box, changing(1));
+    QObject::connect(entries, &QAbstractItemModel::rowsRemoved, box, changing(-1));
+    QObject::connect(entries, &QAbstractItemModel::modelAboutToBeReset, box, changing(1));
+    QObject::connect(entries, &QAbstractItemModel::modelReset, box, changing(-1));
     if (!box->testAttribute(Qt::WA_Resized))
         box->adjustSize();
 }

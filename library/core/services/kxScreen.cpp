@@ -1,6 +1,7 @@
 #include "kxScreen.h"
 
 #include "kxScrollWheel.h"
+#include "kxSizesAsked.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -20,8 +21,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -100,7 +101,14 @@ QRect clientArea(const QWidget *window) {
 // From the first move, resize or state change that the program did not make
 // (the user's, or the window manager's on the user's behalf, such as a
 // maximise), the window is theirs: the guard changes nothing, whatever the
-// frame does, until the program shows or places the window again.
+// frame does, until the program shows or places the window again. Which
+// moves the program made is told by what changed, never by how far the
+// window went: a place is the program's if the program asked for it, or if
+// the window manager kept the frame's corner there while the frame changed.
+// The window manager answers the program's requests in its own time, and
+// tells what it did before first: another place told while the program's
+// last request is still to be told is decided by what is told next, or once
+// the reports stop.
 class ScreenGuard final : public QObject, public QAbstractNativeEventFilter {
 public:
     static ScreenGuard &instance() {
@@ -127,14 +135,18 @@ public:
         if (guessed)
             f.awaitingFrame = true;
         takeOver(f, client);
+        if (window->isVisible())
+            asks(f, client);
         followHandle(window);
     }
 
     // The program gave a shown window another size (fitted it to the screen).
     void resized(QWidget *window) {
         const auto it = m_followed.find(window);
-        if (it != m_followed.end() && window->isVisible())
+        if (it != m_followed.end() && window->isVisible()) {
             takeOver(*it, clientArea(window));
+            asks(*it, clientArea(window));
+        }
     }
 
     // Where the program put the frame of a window whose frame was a guess.
@@ -143,6 +155,40 @@ public:
         if (it == m_followed.cend() || !it->guessed)
             return std::nullopt;
         return it->frameAt;
+    }
+
+    void sizeAsked(QWidget *window) {
+        Followed &f = follow(window);
+        followHandle(window);
+        const QSize size = window->size();
+        constexpr qsizetype kSizesKept = 8;
+        f.sizes.removeIf([size](const Followed::SizeStep &step) { return step.size == size; });
+        f.sizes.append(
+            {size, f.toldUnasked ? Followed::SizeStep::Arranged : Followed::SizeStep::Asked, f.toldAgain});
+        if (f.sizes.constLast().kind == Followed::SizeStep::Asked) {
+            if (size != f.own)
+                f.ownAgain = 0;
+            f.own = size;
+            f.unaskedSinceOwn = false;
+            lookAtSizeOnceQuiet(window);
+        }
+        if (!f.everAsked.contains(size))
+            f.everAsked.append(size);
+        if (f.everAsked.size() > kSizesKept * 2)
+            f.everAsked.remove(0);
+        f.late = QSize();
+        if (f.sizes.size() > kSizesKept)
+            f.sizes.remove(0, f.sizes.size() - kSizesKept);
+    }
+
+    std::optional<QSize> sizeOverLateReport(const QWidget *window) const {
+        const auto it = m_followed.constFind(window);
+        if (it == m_followed.cend() || it->sizes.isEmpty() || !it->late.isValid())
+            return std::nullopt;
+        const QSize now = window->size();
+        if (now != it->late || now == it->sizes.constLast().size)
+            return std::nullopt;
+        return it->sizes.constLast().size;
     }
 
 protected:
@@ -154,11 +200,21 @@ protected:
             if (watched->isWidgetType() && !event->spontaneous())
                 shown(static_cast<QWidget *>(watched));
             break;
+        case QEvent::WindowStateChange:
+            if (watched->isWidgetType())
+                stateChanged(static_cast<QWidget *>(watched),
+                             static_cast<const QWindowStateChangeEvent *>(event)->oldState());
+            break;
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Expose:
-            if (auto *handle = qobject_cast<QWindow *>(watched))
+            if (auto *handle = qobject_cast<QWindow *>(watched)) {
+                if (event->type() == QEvent::Resize)
+                    sizeTold(handle, static_cast<const QResizeEvent *>(event)->size());
+                if (event->type() != QEvent::Expose)
+                    placeTold(handle);
                 frameMayHaveChanged(handle);
+            }
             break;
         default:
             break;
@@ -225,6 +281,53 @@ private:
         QList<Place> places;
         // How often it was finished again with the same frame.
         int refinishes = 0;
+        // The client area the program asked for last, until the window
+        // system tells that the window is there: what it tells before may
+        // be what the window manager did before it took the request in.
+        std::optional<QRect> asked;
+        // The client area the window system told last (by a move or a resize).
+        QRect told;
+        // Where the window system told the window last while it was neither
+        // maximised nor full screen, with the frame it had then.
+        QList<Place> normals;
+        // Given back its normal state by the window system: looked at once
+        // the reports stop.
+        bool restoring = false;
+        // For a window that asks for its own sizes: the sizes the program
+        // asked for that the window system has not told yet, and the sizes
+        // nobody asked for told since, in the order they came; the last one
+        // is the size that stands. Once the window system told that one, it
+        // is the only one left.
+        struct SizeStep {
+            enum Kind {
+                Asked,
+                // Asked for on a size nobody asked for then (the panels
+                // arranged for the user's size): a request made on that size
+                // alone.
+                Arranged,
+                Told,
+            };
+            QSize size;
+            Kind kind = Told;
+            // Arranged on a size the program had asked for before.
+            bool onEarlier = false;
+            bool asked() const { return kind != Told; }
+        };
+        QList<SizeStep> sizes;
+        // Every size the program asked for since it showed the window.
+        QList<QSize> everAsked;
+        // The size told last was one nobody asked for then; one the program
+        // had asked for before.
+        bool toldUnasked = false;
+        bool toldAgain = false;
+        // A size the program asked for before the one that stands, told last.
+        QSize late;
+        // The size the program asked for last for its own contents, and
+        // whether a size nobody ever asked for was told since.
+        QSize own;
+        bool unaskedSinceOwn = false;
+        // How often the guard gave the window that size again.
+        int ownAgain = 0;
     };
 
     Followed &follow(QWidget *window) {
@@ -266,20 +369,150 @@ private:
 
     // Whether the window is still at one of the program's places: its
     // client area there, or moved by the window manager to keep the frame's
-    // corner where it was while the frame changed. A window manager that put
-    // the frame at the program's corner with another frame than the one it
-    // reports now (a provisional one, or its own before it reported a
-    // provisional one) tells a client area up to a title bar's height away
-    // from where the program had it: that is still the program's place.
+    // corner where it was while the frame changed. Anywhere else, even a
+    // pixel away, it was put by someone else.
     static bool atProgramsPlace(const Followed &f, const QRect &client, const QMargins &frame) {
         const QPoint frameAt = client.topLeft() - QPoint(frame.left(), frame.top());
-        const int slack = frame.top();
         return std::any_of(f.places.cbegin(), f.places.cend(), [&](const Place &p) {
-            const QPoint away = client.topLeft() - p.client.topLeft();
             return p.client.size() == client.size() &&
-                   ((std::abs(away.x()) <= slack && std::abs(away.y()) <= slack) ||
+                   (p.client.topLeft() == client.topLeft() ||
                     (!p.frame.isNull() && p.client.topLeft() - QPoint(p.frame.left(), p.frame.top()) == frameAt));
         });
+    }
+
+    // The program asks the window system for the client area client.
+    static void asks(Followed &f, const QRect &client) {
+        if (client == f.told)
+            f.asked.reset();
+        else
+            f.asked = client;
+    }
+
+    // The window system told where the window is now (a move or a resize).
+    void placeTold(QWindow *handle) {
+        QWidget *const w = m_handles.value(handle);
+        if (!w || m_finishing.contains(w))
+            return;
+        const auto it = m_followed.find(w);
+        if (it == m_followed.end())
+            return;
+        const QRect client = clientArea(w);
+        it->told = client;
+        if (it->asked == client)
+            it->asked.reset();
+        if (it->restoring) {
+            // What the window manager gives back comes in steps.
+            waitForQuiet(w);
+        } else if (!heldByWindowSystem(w) && client.isValid()) {
+            const Place place{client, reportedFrame(w)};
+            it->normals.removeIf([&](const Place &p) { return p.client == place.client && p.frame == place.frame; });
+            it->normals.append(place);
+            constexpr qsizetype kNormalsKept = 8;
+            if (it->normals.size() > kNormalsKept)
+                it->normals.remove(0, it->normals.size() - kNormalsKept);
+        }
+    }
+
+    // The window system told the window's size. It answers the program's
+    // requests in their order: once it told one, the ones asked before it
+    // can no longer come, and once it told the size that stands, nothing
+    // asked before is on its way. A size nobody asked for (the user's, or the
+    // window manager's own: fluxbox gives a window it has just framed the
+    // size it mapped it at once more) stands over what was asked before it,
+    // but tells nothing of the program's requests still on their way, which
+    // come after it, late. Until it has framed the window, though, a window
+    // manager may answer a request ahead of the window's real size (fluxbox
+    // does), which then comes with the frame: the last size told before that
+    // ends nothing.
+    void sizeTold(QWindow *handle, QSize size) {
+        QWidget *const w = m_handles.value(handle);
+        if (!w || m_finishing.contains(w))
+            return;
+        const auto it = m_followed.find(w);
+        if (it == m_followed.end() || it->sizes.isEmpty())
+            return;
+        QList<Followed::SizeStep> &steps = it->sizes;
+        if (m_sizesToLookAt.contains(w))
+            m_settling.start();
+        it->late = QSize();
+        if (size == steps.constLast().size) {
+            if (!reportedFrame(w).isNull()) {
+                const bool unasked = !steps.constLast().asked();
+                it->toldUnasked = unasked && it->toldUnasked;
+                it->toldAgain = unasked && it->toldAgain;
+                steps = {{size, Followed::SizeStep::Told}};
+            }
+            return;
+        }
+        const auto asked = std::find_if(steps.cbegin(), steps.cend(), [size](const Followed::SizeStep &step) {
+            return step.asked() && step.size == size;
+        });
+        if (asked != steps.cend()) {
+            // Answered, with every request before it.
+            const Followed::SizeStep::Kind kind = asked->kind;
+            QList<Followed::SizeStep> left;
+            for (auto step = steps.cbegin(); step != steps.cend(); ++step) {
+                if (step > asked || !step->asked())
+                    left.append(*step);
+            }
+            steps = left;
+            it->toldUnasked = false;
+            it->toldAgain = false;
+            if (kind == Followed::SizeStep::Asked && steps.constLast().kind == Followed::SizeStep::Arranged &&
+                steps.constLast().onEarlier) {
+                // The program's own size, asked for before it arranged its
+                // panels for a size nobody asked for, which came between: the
+                // window manager's own (fluxbox gives a window it has just
+                // framed the size it mapped it at once more, then answers the
+                // requests on their way). The program's size stands, and the
+                // panels are arranged for it.
+                steps.append({size, Followed::SizeStep::Told});
+                return;
+            }
+            it->late = size;
+            return;
+        }
+        // Nobody asked for it: it stands over the sizes nobody asked for
+        // before it.
+        steps.removeIf([](const Followed::SizeStep &step) { return !step.asked(); });
+        steps.append({size, Followed::SizeStep::Told});
+        it->toldUnasked = true;
+        it->toldAgain = it->everAsked.contains(size);
+        if (!it->toldAgain)
+            it->unaskedSinceOwn = true;
+    }
+
+    void stateChanged(QWidget *w, Qt::WindowStates old) {
+        constexpr Qt::WindowStates kLaidOut = Qt::WindowMaximized | Qt::WindowFullScreen;
+        const auto it = m_followed.find(w);
+        if (it == m_followed.end() || !w->isWindow() || !(old & kLaidOut) || (w->windowState() & kLaidOut))
+            return;
+        it->restoring = true;
+        waitForQuiet(w);
+    }
+
+    void waitForQuiet(QWidget *w) {
+        if (!m_unsettled.contains(w))
+            m_unsettled.append(w);
+        m_settling.start();
+    }
+
+    // An X11 window manager that was asked to put a window's frame at a
+    // point (a tool's request that names the frame) while the window keeps
+    // its client area's place when moved may give the window back from
+    // maximised with its client area at that point instead: the frame where
+    // the client area was, its title bar's height higher. Such a window is
+    // put back where it was.
+    static void putBackWhereItWas(QWidget *w, const Followed &f) {
+        const QRect client = clientArea(w);
+        for (auto p = f.normals.crbegin(); p != f.normals.crend(); ++p) {
+            if (p->client.size() != client.size())
+                continue;
+            if (!p->frame.isNull() && client != p->client &&
+                client.topLeft() == p->client.topLeft() - QPoint(p->frame.left(), p->frame.top()))
+                w->setGeometry(p->client);
+            return;
+        }
     }
 
     void shown(QWidget *w) {
@@ -288,6 +521,15 @@ private:
             return;
         it->awaitingFrame = true;
         it->refinishes = 0;
+        it->asked.reset();
+        it->sizes.clear();
+        it->toldUnasked = false;
+        it->toldAgain = false;
+        it->everAsked.clear();
+        it->own = QSize();
+        it->unaskedSinceOwn = false;
+        it->ownAgain = 0;
+        it->late = QSize();
         takeOver(*it, clientArea(w));
         if (it->fits)
             fitToScreen(w);
@@ -319,9 +561,22 @@ private:
             // the program's doing too.
             it->awaitingFrame = false;
             takeOver(*it, client);
-        } else if (heldByWindowSystem(w) || !atProgramsPlace(*it, client, frame)) {
-            // Moved, resized, maximised or minimised by someone else: theirs.
+        } else if (heldByWindowSystem(w)) {
+            // Maximised or minimised by someone else: theirs.
             it->programs = false;
+            return;
+        } else if (!atProgramsPlace(*it, client, frame)) {
+            if (it->asked) {
+                // Told before the place the program asked for last: what
+                // the window manager did before it took the request in (its
+                // own first place of a window it frames, whose frame it
+                // tells later). Decided by the frame and places told next,
+                // or once the reports stop.
+                waitForQuiet(w);
+            } else {
+                // Moved or resized by someone else, by however little: theirs.
+                it->programs = false;
+            }
             return;
         } else if (frame == it->frame) {
             // The window system may tell an earlier place of the program's
@@ -329,34 +584,87 @@ private:
             // a new frame meanwhile was done on that place. Which report is
             // the last one shows only once they stop coming: a window then
             // off the work area, or larger than its room, is finished again.
-            if (!finished(w, *it, frame)) {
-                if (!m_unsettled.contains(w))
-                    m_unsettled.append(w);
-                m_settling.start();
-            }
+            if (!finished(w, *it, frame))
+                waitForQuiet(w);
             return;
         }
         it->refinishes = 0;
         finishBy(w, handle, frame);
     }
 
-    // The windows whose reports may have stopped: each still at the
-    // program's place and not as finishing leaves it is finished again. A
-    // few times at most: a window manager that keeps it there has the last
-    // word.
+    void lookAtSizeOnceQuiet(QWidget *w) {
+        if (!m_sizesToLookAt.contains(w))
+            m_sizesToLookAt.append(w);
+        m_settling.start();
+    }
+
+    // A window manager may go on telling sizes the program asked for before,
+    // in an order of its own, after it told the last one (fluxbox does, under
+    // load): once its reports stop, a window that asks for its own sizes and was left at
+    // one of its earlier sizes, with no size nobody asked for told since its
+    // last request, is given that last size again. Looked at once after each
+    // request: a size the user gives it later is the user's.
+    void lookAtSizes() {
+        const QList<QPointer<QWidget>> windows = std::exchange(m_sizesToLookAt, {});
+        for (const QPointer<QWidget> &w : windows) {
+            const auto it = w ? m_followed.find(w) : m_followed.end();
+            if (it == m_followed.end() || !w->isWindow() || !w->isVisible() || heldByWindowSystem(w))
+                continue;
+            if (reportedFrame(w).isNull()) {
+                // Not framed yet: looked at once the window manager has told more.
+                m_sizesToLookAt.append(w);
+                continue;
+            }
+            // A few times at most: a window manager that keeps it there has
+            // the last word.
+            constexpr int kAgain = 2;
+            const QSize own = it->own;
+            if (!own.isValid() || it->unaskedSinceOwn || w->size() == own || !it->everAsked.contains(w->size()) ||
+                it->ownAgain >= kAgain)
+                continue;
+            ++it->ownAgain;
+            it->toldUnasked = false;
+            it->toldAgain = false;
+            w->resize(own);
+            if (w)
+                sizeAsked(w);
+        }
+    }
+
+    // The windows whose reports may have stopped. A window given back from
+    // maximised is put back where it was if the window manager misplaced it.
+    // What the window manager made of the program's last request has been
+    // told: a window left somewhere else than the program put it is the
+    // user's or the window manager's. One still at the program's place but
+    // not as finishing leaves it is finished again, a few times at most: a
+    // window manager that keeps it there has the last word.
     void settled() {
+        lookAtSizes();
         const QList<QPointer<QWidget>> unsettled = std::exchange(m_unsettled, {});
         for (const QPointer<QWidget> &w : unsettled) {
-            if (!w || !w->isWindow() || !w->isVisible() || heldByWindowSystem(w))
+            const auto it = w ? m_followed.find(w) : m_followed.end();
+            if (it == m_followed.end())
                 continue;
+            const bool restoring = std::exchange(it->restoring, false);
+            it->asked.reset();
+            if (!w->isWindow() || !w->isVisible() || heldByWindowSystem(w))
+                continue;
+            if (restoring) {
+                putBackWhereItWas(w, *it);
+                continue;
+            }
             QWindow *handle = w->windowHandle();
-            const auto it = m_followed.find(w);
-            if (!handle || it == m_followed.end() || !it->programs || it->awaitingFrame)
+            if (!handle || !it->programs || it->awaitingFrame)
                 continue;
-            constexpr int kRefinishes = 4;
             const QMargins frame = reportedFrame(w);
-            if (frame.isNull() || frame != it->frame || it->refinishes >= kRefinishes ||
-                !atProgramsPlace(*it, clientArea(w), frame) || finished(w, *it, frame))
+            if (frame.isNull())
+                continue;
+            if (!atProgramsPlace(*it, clientArea(w), frame)) {
+                it->programs = false;
+                continue;
+            }
+            constexpr int kRefinishes = 4;
+            if (frame != it->frame || it->refinishes >= kRefinishes || finished(w, *it, frame))
                 continue;
             const QRect before = clientArea(w);
             finishBy(w, handle, frame);
@@ -411,11 +719,19 @@ private:
         QCoreApplication::sendEvent(handle, &refresh);
         // It keeps the size it last asked for too, while the window system
         // may tell an earlier place with the size it had told before (a move
-        // alone): what is done next is done on the size the window has.
-        QResizeEvent resized(handle->size(), handle->size());
-        QCoreApplication::sendEvent(handle, &resized);
-        if (!w || !m_followed.contains(w))
+        // alone): what is done next is done on the size the window has. A
+        // window that asks for its own sizes hears of them in the order the
+        // window system tells them: the platform window may hold a size whose
+        // report is still on its way, an earlier one of the program's.
+        const auto it = w ? m_followed.constFind(w) : m_followed.cend();
+        if (it == m_followed.cend())
             return;
+        if (it->sizes.isEmpty()) {
+            QResizeEvent resized(handle->size(), handle->size());
+            QCoreApplication::sendEvent(handle, &resized);
+            if (!w || !m_followed.contains(w))
+                return;
+        }
         // A window the user maximised or minimised meanwhile is the window manager's.
         if (heldByWindowSystem(w))
             return;
@@ -433,6 +749,8 @@ private:
 
     QHash<const QWidget *, Followed> m_followed;
     QHash<QWindow *, QPointer<QWidget>> m_handles;
+    // The windows whose sizes are looked at once the reports stop.
+    QList<QPointer<QWidget>> m_sizesToLookAt;
     // Windows whose placement the guard is finishing: their events meanwhile
     // are its own.
     QSet<const QWidget *> m_finishing;
@@ -561,6 +879,12 @@ QMargins windowFrame(const QWidget *window) {
     return {4, std::max(2 * line, titleBar) + 4, 4, 4};
 }
 
+QMargins drawnFrame(const QWidget *window) {
+    if (!window || !window->isWindow() || undecorated(window))
+        return {};
+    return reportedFrame(window);
+}
+
 QRect frameRect(const QWidget *window) {
     if (!window)
         return {};
@@ -675,6 +999,17 @@ void setScrollsOwnContents(QWidget *form) { form->setProperty(kOwnScrolling, tru
 void fitOnShow(QWidget *form) {
     if (form)
         ScreenGuard::instance().watch(form);
+}
+
+void sizeAsked(QWidget *window) {
+    if (window && window->isWindow())
+        ScreenGuard::instance().sizeAsked(window);
+}
+
+std::optional<QSize> sizeOverLateReport(const QWidget *window) {
+    if (!window || !window->isWindow())
+        return std::nullopt;
+    return ScreenGuard::instance().sizeOverLateReport(window);
 }
 
 } // namespace kx

@@ -51,7 +51,6 @@ frmFind::frmFind(QWidget *parent) : QDialog(parent) {
     m_what = new QComboBox(this);
     m_what->setObjectName(QStringLiteral("cboFindWhat"));
     kx::makeEditable(m_what);
-    m_what->setInsertPolicy(QComboBox::NoInsert);
     setGeometryTwips(m_what, 1080, 120, 2895, 315);
     m_what->clear();
 

@@ -5,12 +5,14 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLayout>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 namespace kx {
@@ -158,6 +160,178 @@ private:
     QPointer<QWidget> m_panel;
 };
 
+// The frame's top where a window owned by a host was first placed below it.
+constexpr const char *kPlacedTop = "kxPlacedBelowHostTop";
+
+// Where a window owned by a host begins: the host's client area below its
+// menu, and below a main window's tool bars, on the screen.
+QPoint belowHostMenu(const QWidget *host) {
+    QPoint at;
+    if (const auto *main = qobject_cast<const QMainWindow *>(host)) {
+        if (const QWidget *central = main->centralWidget(); central && central->isVisible())
+            at = central->mapTo(host, QPoint());
+        else if (const QWidget *menu = main->menuWidget(); menu && menu->isVisible())
+            at = QPoint(0, menu->geometry().bottom() + 1);
+    } else if (const QLayout *layout = host->layout()) {
+        if (const QWidget *menu = layout->menuBar(); menu && menu->isVisible())
+            at = QPoint(0, menu->geometry().bottom() + 1);
+    }
+    return host->mapToGlobal(at);
+}
+
+// A window owned by a host grows downwards: it is no higher than the work
+// area leaves below its frame's top, and never below its minimum.
+void keepOnAreaBelow(QWidget *window, int frameTop) {
+    const QRect area = screenArea(window);
+    const QMargins frame = windowFrame(window);
+    const int room = area.bottom() + 1 - frameTop - frame.top() - frame.bottom();
+    if (room > 0 && window->height() > room)
+        window->resize(QLayout::closestAcceptableSize(window, QSize(window->width(), room)));
+}
+
+// A window of its own within its screen; one owned by a host no lower than
+// the work area below where its frame stands.
+void fitOwnWindow(QWidget *window) {
+    if (!window->isWindow())
+        return;
+    if (window->parentWidget()) {
+        if (window->isHidden()) {
+            // No larger than the screen, and placed when it shows: below the
+            // host's menu the first time.
+            const QSize room = roomOnScreen(windowFrame(window), screenArea(window));
+            window->resize(QLayout::closestAcceptableSize(window, window->size().boundedTo(room)));
+            return;
+        }
+        // Where the program put its frame, unless it stands higher now: a
+        // window manager may tell a place of its own before it takes that one.
+        int top = frameRect(window).top();
+        if (const QVariant placed = window->property(kPlacedTop); placed.isValid())
+            top = std::min(top, placed.toInt());
+        keepOnAreaBelow(window, top);
+    }
+    fitToScreen(window);
+}
+
+// The first show of a window owned by a host, while the host is shown and
+// nobody placed the window, puts its frame below the host's menu, where a
+// child window of the host's client area stood. A window shown while its
+// host is hidden is left to the window system until a later show.
+//
+// The frame is a guess until the window manager draws it (the frame seen
+// last on another window, which may have been read while the window manager
+// was still decorating that one): when the frame it draws is another, the
+// window is sized again by that frame, and the screen guard puts it where its
+// frame was put.
+class PlaceBelowHost final : public QObject {
+public:
+    static void arm(QWidget *panel) {
+        if (panel->property(kDone).toBool() || panel->findChild<QObject *>(kName, Qt::FindDirectChildrenOnly))
+            return;
+        panel->installEventFilter(new PlaceBelowHost(panel));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *window = static_cast<QWidget *>(parent());
+        if (watched != window && (!m_placed || watched != m_handle))
+            return false;
+        if (m_placed) {
+            // What the window system tells of the window, or what the widget
+            // does with it: the frame may have come with it.
+            switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Expose:
+            case QEvent::Paint:
+                refineByDrawnFrame(window);
+                break;
+            case QEvent::Hide:
+            case QEvent::WindowStateChange:
+                done(window);
+                break;
+            default:
+                break;
+            }
+            return false;
+        }
+        if (event->type() != QEvent::Show || event->spontaneous())
+            return false;
+        QWidget *host = window->parentWidget();
+        if (!window->isWindow() || !host)
+            return false;
+        if (!window->testAttribute(Qt::WA_Moved)) {
+            if (!host->isVisible())
+                return false;
+            place(window, host);
+            // Placed now: from here on the window is the user's.
+            window->setProperty(kDone, true);
+            m_placed = true;
+            m_handle = window->windowHandle();
+            if (m_handle)
+                m_handle->installEventFilter(this);
+            return false;
+        }
+        // Placed by its owner before.
+        done(window);
+        return false;
+    }
+
+private:
+    static constexpr const char *kName = "kxPlaceBelowHost";
+    static constexpr const char *kDone = "kxPlacedBelowHost";
+    explicit PlaceBelowHost(QWidget *panel) : QObject(panel) { setObjectName(QLatin1String(kName)); }
+
+    void place(QWidget *window, const QWidget *host) {
+        // Two rows of the host's client area between them: a window
+        // manager may put the frame a row above the place asked.
+        const QPoint at = belowHostMenu(host) + QPoint(0, 2);
+        m_ownHeight = window->height();
+        keepOnAreaBelow(window, at.y());
+        m_cappedHeight = window->height();
+        placeFrame(window, at, screenArea(host));
+        window->setProperty(kPlacedTop, at.y());
+        m_frame = windowFrame(window);
+        m_at = at;
+        m_size = window->size();
+    }
+
+    // The screen guard puts a window placed on a guessed frame where the
+    // program put its frame, by the frame drawn; the room below the host's
+    // menu is the drawn frame's too.
+    void refineByDrawnFrame(QWidget *window) {
+        const QMargins drawn = drawnFrame(window);
+        if (drawn.isNull() || !window->isVisible())
+            return;
+        // Once only, and only while the window has the size it was given: a
+        // window the user or the window manager sized (before the program
+        // heard of its frame) is theirs.
+        m_placed = false;
+        const QSize size = m_handle ? m_handle->size() : window->size();
+        if (drawn != m_frame && size == m_size) {
+            if (m_ownHeight > m_cappedHeight)
+                window->resize(window->width(), m_ownHeight);
+            keepOnAreaBelow(window, m_at.y());
+        }
+        done(window);
+    }
+
+    void done(QWidget *window) {
+        window->setProperty(kDone, true);
+        window->removeEventFilter(this);
+        if (m_handle)
+            m_handle->removeEventFilter(this);
+        deleteLater();
+    }
+
+    bool m_placed = false;
+    QPointer<QWindow> m_handle;
+    int m_ownHeight = -1;
+    int m_cappedHeight = -1;
+    QMargins m_frame;
+    QPoint m_at;
+    QSize m_size;
+};
+
 } // namespace
 
 QWidget *panelWindow(QWidget *panel) {
@@ -190,8 +364,30 @@ void resizeToLayout(QWidget *panel) {
         return;
     }
     window->resize(QLayout::closestAcceptableSize(window, size));
-    if (window->isWindow())
-        fitToScreen(window);
+    fitOwnWindow(window);
+}
+
+void resizePanelTo(QWidget *panel, QSize panelSize) {
+    if (!panel)
+        return;
+    QWidget *window = panelWindow(panel);
+    if (window->windowState() & kHeldStates)
+        return;
+    QSize size = panelSize;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window); sub && window != panel) {
+        // The sub-window's title bar and edges are its contents margins.
+        const QMargins edges = sub->contentsMargins();
+        size += QSize(edges.left() + edges.right(), edges.top() + edges.bottom());
+        QMdiArea *area = sub->mdiArea();
+        const QSize room = area ? roomInArea(sub, area, size) : size;
+        sub->resize(QLayout::closestAcceptableSize(sub, size.boundedTo(room)));
+        const int roomLeft = room.width() - sub->width();
+        if (area && sub->x() > roomLeft)
+            sub->move(std::max(0, roomLeft), sub->y());
+        return;
+    }
+    window->resize(QLayout::closestAcceptableSize(window, size));
+    fitOwnWindow(window);
 }
 
 void bringToFront(QWidget *window) {
@@ -225,6 +421,8 @@ QMdiSubWindow *attachPanel(QWidget *panel, QWidget *parent) {
         } else if (panel->parentWidget() != parent || !panel->isWindow()) {
             panel->setParent(parent, Qt::Window);
         }
+        if (parent)
+            PlaceBelowHost::arm(panel);
         panel->setVisible(wasShown);
         return nullptr;
     }

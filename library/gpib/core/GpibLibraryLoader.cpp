@@ -3,14 +3,21 @@
 #include "kxError.h"
 
 #include <QFileInfo>
+#include <locale.h>
 
 namespace kx::gpib {
 
 LibraryLoader::LibraryLoader(const QString &fileName)
     : m_fileName(fileName), m_lib(std::make_unique<QLibrary>(fileName)) {
-    if (m_lib->load())
+    // The loader's message is told below by its words, which the user's
+    // language would change: this thread reads it in the C locale.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    const locale_t before = uselocale(cLocale);
+    const bool loaded = m_lib->load();
+    const QString why = loaded ? QString() : m_lib->errorString();
+    uselocale(before);
+    if (loaded)
         return;
-    const QString why = m_lib->errorString();
     // The loader says "<name>: cannot open shared object file: No such file or
     // directory" when the library itself is missing; a missing dependency names
     // the dependency instead.

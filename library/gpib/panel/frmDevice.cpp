@@ -612,7 +612,7 @@ void frmDevice::ShowGPIBAdr(qint16 adr) {
     // the click this raises finds the device at that address already.
     const int entry = list->findText(QString::number(adr));
     if (entry >= 0)
-        list->setCurrentIndex(entry);
+        kx::setCtrlProperty(list, QStringLiteral("ListIndex"), entry);
     // The entry may be the current one already, with another text typed.
     ctlText(list, QString::number(adr));
     kx::showUnconfirmed(list, false);

@@ -179,6 +179,9 @@ private:
     // A GPIB primary address (0 to 30) in a typed text; none for anything else.
     static std::optional<qint16> gpibAddressOf(const QString &text);
     void refuseAddress(QComboBox *box, qint16 kept);
+    void enterAddress(QComboBox *box, qint16 kept);
+    // The widget is the panel or in it.
+    bool holds(QWidget *w) const;
     // Replaces a box's text by the number ParseEngValue reads from it.
     void normalise(QObject *box);
     // The edit mark of a value box and the boxes that restore it themselves.

@@ -113,6 +113,21 @@ void frmDevice::refuseAddress(QComboBox *box, qint16 kept) {
     box->setEditText(QString::number(kept));
 }
 
+// Enter in an address list, after the list's own Enter picked the entry its
+// text names: a text that is no address is refused, and an address written
+// otherwise than its entry ("07", " 7") picks that entry as "7" does. The
+// pick's click moves the device, once.
+void frmDevice::enterAddress(QComboBox *box, qint16 kept) {
+    const std::optional<qint16> a = gpibAddressOf(box->currentText());
+    if (!a) {
+        guarded(m_calls, [&] { refuseAddress(box, kept); });
+        return;
+    }
+    const int entry = box->findText(QString::number(*a));
+    if (entry >= 0 && box->currentText() != box->itemText(entry))
+        kx::pickEntry(box, entry);
+}
+
 void frmDevice::connectControls() {
     const auto byName = [this](const char *name) { return findChild<QObject *>(QLatin1String(name)); };
 
@@ -135,12 +150,7 @@ void frmDevice::connectControls() {
                 refuseAddress(adr, m_gpibAdr);
         });
     });
-    // A text the list does not take in (an empty one) is refused all the same;
-    // one it took in was judged by its click already.
-    connect(adr->lineEdit(), &QLineEdit::returnPressed, this, [this, adr] {
-        if (!gpibAddressOf(adr->currentText()))
-            guarded(m_calls, [&] { refuseAddress(adr, m_gpibAdr); });
-    });
+    connect(adr->lineEdit(), &QLineEdit::returnPressed, this, [this, adr] { enterAddress(adr, m_gpibAdr); });
     // The device talks to its own address: a typed one shows red until Enter
     // or a pick makes it the device's.
     connect(adr, &QComboBox::editTextChanged, this, [this, adr](const QString &text) {
@@ -160,16 +170,13 @@ void frmDevice::connectControls() {
                 emit GPIBAdrChangedSwitch(*a, switchChannel(i));
             });
         });
-        connect(list->lineEdit(), &QLineEdit::returnPressed, this, [this, list, i] {
-            if (!gpibAddressOf(list->currentText()))
-                guarded(m_calls, [&] { refuseAddress(list, m_switchAdr[size_t(i)]); });
-        });
+        connect(list->lineEdit(), &QLineEdit::returnPressed, this,
+                [this, list, i] { enterAddress(list, m_switchAdr[size_t(i)]); });
     }
 
     // Modulation: the type list, and a chosen frequency (typing is applied by Enter).
     kx::connectClick(byName("cmbModulation"), this, [this] { guarded(m_calls, [&] { raiseModulation(true); }); });
     auto *modFrequency = findChild<QComboBox *>(QStringLiteral("cmbGenValueModF"));
-    modFrequency->setInsertPolicy(QComboBox::NoInsert);
     connect(modFrequency, &QComboBox::activated, this, [this] { guarded(m_calls, [&] { raiseModulation(true); }); });
 
     // Buttons.
@@ -267,7 +274,6 @@ void frmDevice::connectControls() {
     auto *range = findChild<QComboBox *>(QStringLiteral("cmbRange"));
     connect(range, &QComboBox::currentIndexChanged, this, [this] { guarded(m_calls, [&] { onRangeSelected(); }); });
     auto *description = findChild<QComboBox *>(QStringLiteral("cmbRangeDescription"));
-    description->setInsertPolicy(QComboBox::NoInsert);
     connect(description, &QComboBox::activated, this, [description](int index) {
         const QString chosen = description->itemText(index);
         RemoveDuplicateListItems(description);
@@ -279,11 +285,13 @@ void frmDevice::connectControls() {
     connect(tmrReadOut, &kx::ClockTimer::timeout, this, [this] { onReadOutTick(); });
 
     // Focus leaving the panel commits what the range editor shows; a panel
-    // docked in a window is never deactivated on its own.
+    // docked in a window is never deactivated on its own. Where the platform
+    // makes a drop-down the active window, the focus goes nowhere as it closes.
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
         m_focusWatch = connect(app, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-            const auto inside = [this](QWidget *w) { return w && (w == this || isAncestorOf(w)); };
-            if (!inside(old) || inside(now) || findChild<QGroupBox *>(QStringLiteral("frRanges"))->isHidden())
+            if (!now)
+                now = QApplication::activeWindow();
+            if (!holds(old) || holds(now) || findChild<QGroupBox *>(QStringLiteral("frRanges"))->isHidden())
                 return;
             guarded(m_calls, [&] { ShowRangeEditor(false); });
         });
@@ -369,12 +377,13 @@ void frmDevice::onToleranceDoubleClick() {
     ctlCaption(findChild<QLabel *>(QStringLiteral("lblTolerance")),
                m_percentFlag ? QStringLiteral("%") : QStringLiteral("diff"));
     auto *tolerance = findChild<QLineEdit *>(QStringLiteral("txtTolerance"));
+    // Both boxes show and take their numbers as the other value boxes do:
+    // the generator box is rewritten "1.234" on Enter in every locale.
     double tol = 0, gen = 0;
-    if (UtiLib::LocaleNumberReading(tolerance->text(), &tol)
-        && UtiLib::LocaleNumberReading(findChild<QLineEdit *>(QStringLiteral("txtGenValue"))->text(), &gen)
-        && gen != 0) {
+    if (UtiLib::BoxNumberReading(tolerance->text(), &tol)
+        && UtiLib::BoxNumberReading(findChild<QLineEdit *>(QStringLiteral("txtGenValue"))->text(), &gen) && gen != 0) {
         const double converted = m_percentFlag ? tol / gen * 100 : gen * tol / 100;
-        tolerance->setText(UtiLib::XToC(converted));
+        tolerance->setText(UtiLib::XToCInvariant(converted));
     }
     emit OptionChanged(devopt_FeedbackToleranceMode, m_percentFlag, 0);
 }
@@ -470,12 +479,21 @@ void frmDevice::onLinkRelease(QWidget *box) {
 
 // ---- Window and control events ------------------------------------------------------------------
 
+// The drop-down of one of the panel's lists, or a menu opened over it, is still
+// the panel.
+bool frmDevice::holds(QWidget *w) const {
+    while (w && w->window()->windowType() == Qt::Popup)
+        w = w->window()->parentWidget();
+    return w && (w == this || isAncestorOf(w));
+}
+
 bool frmDevice::event(QEvent *e) {
     if (m_calls.holdDeletion(e))
         return true;
     const kx::RunningCalls::Call running(m_calls);
-    // Leaving the panel commits what the range editor shows.
-    if (e->type() == QEvent::WindowDeactivate)
+    // Leaving the panel commits what the range editor shows; opening one of
+    // its drop-downs, which some platforms make the active window, is none.
+    if (e->type() == QEvent::WindowDeactivate && !holds(QApplication::activeWindow()))
         guarded(m_calls, [&] { ShowRangeEditor(false); });
     return QWidget::event(e);
 }

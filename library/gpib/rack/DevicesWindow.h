@@ -24,13 +24,16 @@ public:
     // plus the head and borders.
     virtual int widthTwips() const = 0;
     virtual int heightTwips() const = 0;
-    // Sizes the window so that its panel area matches these sizes (twips).
+    // Sizes the window so that its panel area matches these sizes (twips), as
+    // far as its screen, or the view of the MDI area it stands in, has room.
     virtual void setSizeTwips(int width, int height) = 0;
     virtual void setWidthTwips(int width) = 0;
-    // The window never gets smaller than the panels it shows (twips).
+    // The window never gets smaller than its menu over a panel area of this size (twips).
     virtual void setLeastPanelArea(int width, int height) = 0;
     // The scroll bar's maximum; a value beyond it is clamped without a scroll event.
     virtual void setScrollMax(int max) = 0;
+    // Puts the scroll bar at value without a scroll event.
+    virtual void setScrollValue(int value) = 0;
     // The scroll bar's place (twips in the window) and visibility.
     virtual void placeScrollBar(int heightTwips, int leftTwips, bool visible) = 0;
 

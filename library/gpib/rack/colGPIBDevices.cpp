@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QScopedValueRollback>
 #include <QWidget>
+#include <algorithm>
 
 colGPIBDevices::colGPIBDevices(QObject *parent) : QObject(parent), m_devices(QStringLiteral("colGPIBDevices")) {}
 
@@ -93,22 +94,49 @@ void colGPIBDevices::showCaption(const QString &separator) {
         m_container->setWindowTitle(QString::number(Count()) + separator + UtiLib::XToCInvariant(m_description));
 }
 
+// Puts the device panels where an arrangement places them, the ones before
+// the scroll bar's hidden.
+static void placePanels(const kx::KeyedCollection<clsDevice> &devices, const QList<da::PanelPlace> &places) {
+    for (int i = 0; i < places.size(); ++i) {
+        clsDevice *d = devices.items().value(i);
+        if (!d)
+            break;
+        d->SetPosition(places[i].top + da::kHeadTwips, 0);
+        if (places[i].visible)
+            d->Show();
+        else
+            d->Hide();
+    }
+}
+
 void colGPIBDevices::ArrangeDevices(qint16 W, qint16 H) {
     const kx::RunningCalls::Call running(m_calls);
     if (!m_container)
         return;
     const QPointer<colGPIBDevices> alive(this);
+    auto panelSize = [this, &W, &H] {
+        if (const QList<clsDevice *> devices = m_devices.items(); !devices.isEmpty()) {
+            if (W == 0)
+                W = devices.first()->W();
+            if (H == 0)
+                H = devices.first()->H();
+        }
+    };
+    if (m_container->isHidden()) {
+        // The window system maps a window at the size it has when it is first
+        // shown, and may tell that size again after a later one: the window
+        // shows at its arranged size.
+        panelSize();
+        const int n = int(Count());
+        const da::Arrangement a = da::arrange(n, W, H, m_container->scrollValue(), m_container->scrollBarWidthTwips());
+        m_container->setLeastPanelArea(n > 0 ? W : 0, n > 0 ? H : 0);
+        m_container->setSizeTwips(a.containerWidth, a.containerHeight);
+    }
     m_container->show();
     QCoreApplication::processEvents();
     if (!alive || !m_container)
         return;
-    const QList<clsDevice *> devices = m_devices.items();
-    if (!devices.isEmpty()) {
-        if (W == 0)
-            W = devices.first()->W();
-        if (H == 0)
-            H = devices.first()->H();
-    }
+    panelSize();
     // The panels move while nothing of them is painted: the window is laid out
     // anew only at the next pass of the event loop.
     QCoreApplication::processEvents();
@@ -117,28 +145,34 @@ void colGPIBDevices::ArrangeDevices(qint16 W, qint16 H) {
     const int n = int(Count());
     DevicesWindow *c = m_container;
     c->setScrollMax(n);
-    const da::Arrangement a = da::arrange(n, W, H, c->scrollValue(), c->scrollBarWidthTwips());
-    c->setLeastPanelArea(a.containerWidth - da::kBorderTwips, a.containerHeight - da::kHeadTwips);
+    const int scrolled = c->scrollValue();
+    da::Arrangement a = da::arrange(n, W, H, scrolled, c->scrollBarWidthTwips());
+    // The user may make the window as small as one panel under its menu.
+    c->setLeastPanelArea(n > 0 ? W : 0, n > 0 ? H : 0);
     c->setSizeTwips(a.containerWidth, a.containerHeight);
-    for (int i = 0; i < n && i < a.panels.size(); ++i) {
-        clsDevice *d = m_devices.items().value(i);
-        if (!d)
-            break;
-        d->SetPosition(a.panels[i].top + da::kHeadTwips, 0);
-        if (a.panels[i].visible)
-            d->Show();
-        else
-            d->Hide();
+    // A screen, or an MDI area's view, too small for the panels: the scroll
+    // bar pages through them in the room the window has.
+    const bool cramped = n > 0 && c->heightTwips() < a.containerHeight;
+    if (!a.scrollBarVisible && !cramped && scrolled > 1) {
+        // All panels fit, and without its scroll bar the window could not
+        // reach those before the bar's place: they show from the first.
+        c->setScrollValue(0);
+        a = da::arrange(n, W, H, 0, c->scrollBarWidthTwips());
     }
+    placePanels(m_devices, a.panels);
     c->setScrollMax(a.scrollBarMax);
     c->placeScrollBar(a.scrollBarHeight, a.scrollBarLeft, a.scrollBarVisible);
     showCaption(QStringLiteral(" "));
     kx::attachPanel(c, m_parent);
     c->show();
+    if (cramped)
+        onDevicesResized();
 }
 
 // The user's size, snapped to whole panel widths. An empty rack has no panel
-// width to snap to: the window keeps the size the user gave it.
+// width to snap to: the window keeps the size the user gave it. The scroll bar
+// shows whenever the panel area is lower than all panels, and a window that
+// holds them all shows them from the first.
 void colGPIBDevices::onDevicesResized() {
     if (m_resizing || !m_container || Count() == 0)
         return;
@@ -146,10 +180,28 @@ void colGPIBDevices::onDevicesResized() {
     try {
         clsDevice *first = m_devices.items().first();
         DevicesWindow *c = m_container;
-        const da::Resized r =
-            da::resize(int(Count()), first->W(), first->H(), c->widthTwips(), c->heightTwips(), c->scrollBarWidthTwips());
+        const int n = int(Count());
+        auto resized = [&] {
+            // A pixel holds more than one twip: an area of all panels' pixels holds them all.
+            int height = c->heightTwips() - da::kHeadTwips;
+            if (kx::twipsToPixels(height) >= kx::twipsToPixels(n * first->H()))
+                height = std::max(height, n * first->H());
+            return da::resize(n, first->W(), first->H(), c->widthTwips(), height, c->scrollBarWidthTwips());
+        };
+        da::Resized r = resized();
+        const int before = c->heightTwips();
         c->setWidthTwips(r.containerWidth);
+        // The new width may have given the window another height (its least
+        // one, or the room of its screen): the bar goes by the height it has.
+        if (c->heightTwips() != before) {
+            r = resized();
+            c->setWidthTwips(r.containerWidth);
+        }
         c->placeScrollBar(r.scrollBarHeight, r.scrollBarLeft, r.scrollBarVisible);
+        if (!r.scrollBarVisible && c->scrollValue() > 1) {
+            c->setScrollValue(0);
+            placePanels(m_devices, da::arrange(n, first->W(), first->H(), 0, c->scrollBarWidthTwips()).panels);
+        }
     } catch (const kx::Error &) {
         // A failing step is passed over; the window keeps what it has.
     }

@@ -1,6 +1,7 @@
 #include "frmDevices.h"
 
 #include "core/services/kxGlobals.h"
+#include "core/services/kxSizesAsked.h"
 #include "kxControls.h"
 #include "kxError.h"
 #include "kxImageList.h"
@@ -14,8 +15,12 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace da = kx::devicearrangement;
@@ -105,37 +110,60 @@ int frmDevices::scrollBarWidthTwips() const {
     return kx::pixelsToTwips(VScrollPos->sizeHint().width());
 }
 
-int frmDevices::widthTwips() const { return kx::pixelsToTwips(m_area->width()) + da::kBorderTwips; }
+// The twips last asked for while the panel area still has their pixels: a
+// pixel holds more than one twip.
+static int areaTwips(int asked, int pixels) {
+    return asked >= 0 && kx::twipsToPixels(asked) == pixels ? asked : kx::pixelsToTwips(pixels);
+}
 
-int frmDevices::heightTwips() const { return kx::pixelsToTwips(m_area->height()) + da::kHeadTwips; }
+// The panel area's size as the window's size gives it: inside a resize of the
+// window the area itself may not be laid out yet.
+QSize frmDevices::areaSize() const { return QSize(width(), qMax(0, height() - menuHeight(width()))); }
 
-void frmDevices::resizeWindowBy(int dw, int dh) {
-    if (dw == 0 && dh == 0)
-        return;
-    QWidget *window = kx::panelWindow(this);
-    window->resize(window->width() + dw, window->height() + dh);
-    if (window != this)
-        resize(width() + dw, height() + dh);
-    if (layout())
-        layout()->activate();
+int frmDevices::widthTwips() const { return areaTwips(m_askedArea.width(), areaSize().width()) + da::kBorderTwips; }
+
+int frmDevices::heightTwips() const {
+    return areaTwips(m_askedArea.height(), areaSize().height()) + da::kHeadTwips;
+}
+
+// The window's own size (its menu bar above the panel area) for a panel area of w x h pixels.
+QSize frmDevices::sizeForPanelArea(int w, int h) const { return QSize(w, h + menuHeight(w)); }
+
+// The menu bar's height in a window of that width: its items may wrap.
+int frmDevices::menuHeight(int width) const {
+    const QSize hint = m_menuBar->sizeHint();
+    return qMax(hint.height(), m_menuBar->heightForWidth(qMax(width, hint.width())));
+}
+
+void frmDevices::sizePanelArea(int w, int h) {
+    const QSize before = size();
+    {
+        const QScopedValueRollback<bool> sizing(m_sizing, true);
+        kx::resizePanelTo(this, sizeForPanelArea(qMax(0, w), qMax(0, h)));
+        if (layout())
+            layout()->activate();
+    }
+    // A new size of the shown window is a request the window system answers
+    // in its turn.
+    if (isWindow() && isVisible() && size() != before)
+        kx::sizeAsked(this);
 }
 
 void frmDevices::setSizeTwips(int width, int height) {
-    if (layout())
-        layout()->activate();
-    const int w = qMax(0, kx::twipsToPixels(width - da::kBorderTwips));
-    const int h = qMax(0, kx::twipsToPixels(height - da::kHeadTwips));
-    resizeWindowBy(w - m_area->width(), h - m_area->height());
+    m_askedArea = QSize(qMax(0, width - da::kBorderTwips), qMax(0, height - da::kHeadTwips));
+    sizePanelArea(kx::twipsToPixels(m_askedArea.width()), kx::twipsToPixels(m_askedArea.height()));
 }
 
 void frmDevices::setWidthTwips(int width) {
     if (layout())
         layout()->activate();
-    resizeWindowBy(qMax(0, kx::twipsToPixels(width - da::kBorderTwips)) - m_area->width(), 0);
+    m_askedArea.setWidth(qMax(0, width - da::kBorderTwips));
+    sizePanelArea(kx::twipsToPixels(m_askedArea.width()), areaSize().height());
 }
 
 void frmDevices::setLeastPanelArea(int width, int height) {
-    m_area->setMinimumSize(qMax(0, kx::twipsToPixels(width)), qMax(0, kx::twipsToPixels(height)));
+    m_leastArea = QSize(qMax(0, kx::twipsToPixels(width)), qMax(0, kx::twipsToPixels(height)));
+    keepMenuReachable();
 }
 
 void frmDevices::setScrollMax(int max) {
@@ -144,11 +172,16 @@ void frmDevices::setScrollMax(int max) {
     VScrollPos->setRange(0, max);
 }
 
+void frmDevices::setScrollValue(int value) {
+    const QSignalBlocker quiet(VScrollPos);
+    VScrollPos->setValue(value);
+}
+
 void frmDevices::placeScrollBar(int heightTwips, int leftTwips, bool visible) {
     const int width = VScrollPos->sizeHint().width();
-    const int left = qBound(0, kx::twipsToPixels(leftTwips), qMax(0, m_area->width() - width));
-    VScrollPos->setGeometry(left, 0, width,
-                            qMin(kx::twipsToPixels(heightTwips), m_area->height()));
+    const QSize area = areaSize();
+    const int left = qBound(0, kx::twipsToPixels(leftTwips), qMax(0, area.width() - width));
+    VScrollPos->setGeometry(left, 0, width, qMin(kx::twipsToPixels(heightTwips), area.height()));
     VScrollPos->setVisible(visible);
     VScrollPos->raise();
 }
@@ -167,10 +200,41 @@ void frmDevices::changeEvent(QEvent *event) {
         keepMenuReachable();
 }
 
-void frmDevices::keepMenuReachable() { setMinimumSize(m_menuBar->sizeHint()); }
+// The menu whole, and the panel area as large as the rack asks.
+void frmDevices::keepMenuReachable() {
+    const QSize menu = m_menuBar->sizeHint();
+    const int width = qMax(menu.width(), m_leastArea.width());
+    setMinimumSize(width, menuHeight(width) + m_leastArea.height());
+}
+
+// The window system maps the window at the size it has when it shows.
+void frmDevices::showEvent(QShowEvent *event) {
+    DevicesWindow::showEvent(event);
+    if (isWindow() && !event->spontaneous())
+        kx::sizeAsked(this);
+}
 
 void frmDevices::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
+    if (!m_sizing && kx::sizeOverLateReport(this)) {
+        // The late answer to an earlier request of the program's: the size
+        // that stands (the one asked last, or the user's told since) stays.
+        // Panels arranged for the earlier size would ask for yet another
+        // size, which the window manager would tell last. Asked again once
+        // the reports at hand are read: a move of the user's among them is
+        // the window's place by then, and one request answers them all.
+        if (!m_lateReportSeen) {
+            m_lateReportSeen = true;
+            QTimer::singleShot(0, this, [this] {
+                m_lateReportSeen = false;
+                if (const std::optional<QSize> asked = kx::sizeOverLateReport(this))
+                    resize(*asked);
+                else
+                    emit DevicesResized();
+            });
+        }
+        return;
+    }
     emit DevicesResized();
 }
 

@@ -6,6 +6,8 @@
 #include "DeviceArrangement.h"
 #include "DevicesWindow.h"
 
+#include <QSize>
+
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -25,6 +27,7 @@ public:
     void setWidthTwips(int width) override;
     void setLeastPanelArea(int width, int height) override;
     void setScrollMax(int max) override;
+    void setScrollValue(int value) override;
     void placeScrollBar(int heightTwips, int leftTwips, bool visible) override;
 
     QMenu *mnuDevices = nullptr;
@@ -40,15 +43,28 @@ protected:
     // The close box only hides the window; the rack hears of it.
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     void askDescription();
     void chooseFile(bool save);
-    void resizeWindowBy(int dw, int dh);
-    // The window never gets narrower than its menu.
+    QSize sizeForPanelArea(int w, int h) const;
+    int menuHeight(int width) const;
+    QSize areaSize() const;
+    // Sizes the window (or the sub-window it stands in) for a panel area of w x h pixels.
+    void sizePanelArea(int w, int h);
+    // The window never gets smaller than its menu and the least panel area.
     void keepMenuReachable();
 
     QMenuBar *m_menuBar = nullptr;
     QWidget *m_area = nullptr;
+    QSize m_leastArea{0, 0};
+    // The panel area's size last asked for, in twips.
+    QSize m_askedArea{-1, -1};
+    // The window is being sized by the program.
+    bool m_sizing = false;
+    // A late report was told: the last size is asked again once the
+    // reports at hand are read.
+    bool m_lateReportSeen = false;
 };

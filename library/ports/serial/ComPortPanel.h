@@ -30,6 +30,9 @@ signals:
     // The user chose entry Port (0 None) of the port selector; raised after
     // the choice was applied, also when the port did not open.
     void PortChosen(int Port);
+    // The port's device went: the port is closed, the selector shows "None"
+    // and the user has been told.
+    void DeviceLost(const QString &Description);
 
 protected:
     bool m_quietOpen = false;

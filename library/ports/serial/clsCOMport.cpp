@@ -64,6 +64,7 @@ void clsCOMport::Init(enumComPorts Port, QWidget *ParentFormhWnd) {
         });
         connect(mvarfrmCOM, &ComPortPanel::UnloadRequest, this, &clsCOMport::UnloadRequest);
         connect(mvarfrmCOM, &ComPortPanel::PortChosen, this, [this](int port) { emit PortChosen(qint16(port)); });
+        connect(mvarfrmCOM, &ComPortPanel::DeviceLost, this, &clsCOMport::DeviceLost);
     }
     kx::attachPanel(mvarfrmCOM, ParentFormhWnd);
     mvarfrmCOM->Init();

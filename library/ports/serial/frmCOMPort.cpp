@@ -259,8 +259,10 @@ void frmCOMPort::SelectPort(int port) {
                 showSettingsError(e.description());
             if (self)
                 cmbPort->setCurrentIndex(0);
-        } else if (e.number() == kx::comPortInvalid || e.number() == kx::comBadComm) {
-            // No device, or one that cannot be opened: a selector left at "COMn"
+        } else if (e.number() == kx::comPortInvalid || e.number() == kx::comBadComm ||
+                   e.number() == kx::comSetCommStateFailed) {
+            // No device, one that cannot be opened, or one that refuses its
+            // lines (gone under its device file): a selector left at "COMn"
             // would claim an open port.
             QString text = e.description();
             if (e.number() == kx::comPortInvalid)
@@ -312,7 +314,9 @@ void frmCOMPort::onSettingSelected() {
     try {
         applyCurrentSettings();
     } catch (const kx::Error &e) {
-        showSettingsError(e.description());
+        // A device that went while the settings were applied has said so itself.
+        if (e.number() == kx::comInvalidPropertyValue)
+            showSettingsError(e.description());
     }
 }
 
@@ -401,9 +405,13 @@ void frmCOMPort::onComm() {
 }
 
 void frmCOMPort::onDeviceLost(const QString &description) {
-    // The control has closed the port; the selector follows, then the user hears it once.
+    // The control has closed the port; the selector follows, then the user
+    // hears it once, and the bus master on the panel's lines learns of it.
+    QPointer<frmCOMPort> self(this);
     cmbPort->setCurrentIndex(0);
-    kx::prompter().msgBox(description, kx::vbOKOnly | kx::vbExclamation, QString::fromLatin1(kCaption));
+    kx::tellDeviceLost(description, QString::fromLatin1(kCaption));
+    if (self)
+        emit DeviceLost(description);
 }
 
 void frmCOMPort::mirrorDecimal(QLineEdit *dec, QLineEdit *hex) {

@@ -117,9 +117,17 @@ void raiseSerialError(long number, const QString &source) {
     throw Error(number, serialErrorDescription(number), source);
 }
 
-void showPortNotOpen() {
+void showPortNotOpen(const QString &title) {
     if (UserAction::firstNotice(comPortNotOpen))
-        prompter().msgBox(QStringLiteral("%1:%2").arg(comPortNotOpen).arg(serialErrorDescription(comPortNotOpen)));
+        prompter().msgBox(QStringLiteral("%1:%2").arg(comPortNotOpen).arg(serialErrorDescription(comPortNotOpen)),
+                          vbOKOnly, title);
+}
+
+void tellDeviceLost(const QString &description, const QString &title) {
+    // The loss says why the port is closed: what the action sends next to it
+    // is not told again that the port is not open.
+    UserAction::firstNotice(comPortNotOpen);
+    prompter().msgBox(description, vbOKOnly | vbExclamation, title);
 }
 
 // ---- settings text ----
@@ -323,6 +331,9 @@ void kxSerialControl::setPortOpen(bool open) {
         if (!m_lines)
             m_lines = std::make_shared<TtyLines>(p);
         applyOutputLines();
+        // A device that cannot tell its lines as it opens is gone already.
+        if (!readLineStates())
+            raiseSerialError(comSetCommStateFailed);
     } catch (...) {
         setPortOpen(false);
         throw;
@@ -333,7 +344,6 @@ void kxSerialControl::setPortOpen(bool open) {
     connect(p, &QSerialPort::readyRead, this, &kxSerialControl::onReadyRead);
     connect(p, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) { onPortError(int(e)); });
 
-    readLineStates();
     if (m_inputsKnown || m_countersKnown) {
         if (!m_poll) {
             m_poll = new QTimer(this);
@@ -412,7 +422,7 @@ void kxSerialControl::setOutputLine(bool &kept, bool on, SerialLines::Result (Se
     if (!PortOpen() || !m_lines)
         return;
     if (((*m_lines).*set)(on) == SerialLines::Result::Failed)
-        raiseSerialError(comSetCommStateFailed);
+        loseAndRaise();
     pollLines();
 }
 
@@ -423,7 +433,7 @@ void kxSerialControl::setRTSEnable(bool on) { setOutputLine(m_rts, on, &SerialLi
 void kxSerialControl::setBreak(bool on) {
     requireOpen();
     if (m_lines && m_lines->setBreak(on) == SerialLines::Result::Failed)
-        raiseSerialError(comSetCommStateFailed);
+        loseAndRaise();
     m_break = on;
     // A break is held for a timed span (the LIN break): no handler may run
     // inside it, so the lines are polled when it ends or by the timer.
@@ -452,6 +462,10 @@ void kxSerialControl::Output(const QVariant &data) {
     if (m_port->write(bytes) != bytes.size())
         raiseSerialError(comPortNotOpen);
     m_port->flush();
+    // A device that went away refuses the bytes: the port closes now, not
+    // only on the next pass of the event loop, and the bytes did not go out.
+    if (m_port && isLossError(int(m_port->error())))
+        loseAndRaise(m_port->errorString());
 }
 
 QVariant kxSerialControl::Input() {
@@ -493,18 +507,22 @@ void kxSerialControl::setLines(std::shared_ptr<SerialLines> lines) {
         return;
     m_lines = m_injected ? m_injected : std::make_shared<TtyLines>(m_port.data());
     applyOutputLines();
-    readLineStates();
+    if (!readLineStates())
+        lose(lossText());
 }
 
-void kxSerialControl::readLineStates() {
+bool kxSerialControl::readLineStates() {
     SerialLines::Inputs in;
-    m_inputsKnown = m_lines->inputs(in) == SerialLines::Result::Ok;
+    const auto inputs = m_lines->inputs(in);
+    m_inputsKnown = inputs == SerialLines::Result::Ok;
     if (m_inputsKnown)
         m_inputs = in;
     SerialLines::Counters c;
-    m_countersKnown = m_lines->counters(c) == SerialLines::Result::Ok;
+    const auto counters = m_lines->counters(c);
+    m_countersKnown = counters == SerialLines::Result::Ok;
     if (m_countersKnown)
         m_counters = c;
+    return inputs != SerialLines::Result::Failed && counters != SerialLines::Result::Failed;
 }
 
 void kxSerialControl::setLinesFactory(LinesFactory factory) {
@@ -533,7 +551,7 @@ void kxSerialControl::pollLines() {
         SerialLines::Inputs now;
         const auto r = lines->inputs(now);
         if (r == SerialLines::Result::Failed) {
-            lose(QStringLiteral("The serial device %1 is no longer available.").arg(m_path));
+            lose(lossText());
             return;
         }
         if (r == SerialLines::Result::Ok && !(now == m_inputs)) {
@@ -552,7 +570,12 @@ void kxSerialControl::pollLines() {
     if (!self || !PortOpen() || !m_countersKnown)
         return;
     SerialLines::Counters c;
-    if (lines->counters(c) != SerialLines::Result::Ok || c == m_counters)
+    const auto counted = lines->counters(c);
+    if (counted == SerialLines::Result::Failed) {
+        lose(lossText());
+        return;
+    }
+    if (counted != SerialLines::Result::Ok || c == m_counters)
         return;
     const SerialLines::Counters was = m_counters;
     m_counters = c;
@@ -571,15 +594,30 @@ void kxSerialControl::pollLines() {
     }
 }
 
-void kxSerialControl::onPortError(int error) {
+bool kxSerialControl::isLossError(int error) {
     switch (QSerialPort::SerialPortError(error)) {
     case QSerialPort::ResourceError:
     case QSerialPort::ReadError:
     case QSerialPort::WriteError:
-        break;
+        return true;
     default:
-        return;
+        return false;
     }
+}
+
+QString kxSerialControl::lossText(const QString &detail) const {
+    return detail.isEmpty() ? QStringLiteral("The serial device %1 is no longer available.").arg(m_path)
+                            : QStringLiteral("The serial device %1 is no longer available (%2).").arg(m_path, detail);
+}
+
+void kxSerialControl::loseAndRaise(const QString &detail) {
+    lose(lossText(detail));
+    raiseSerialError(comPortNotOpen);
+}
+
+void kxSerialControl::onPortError(int error) {
+    if (!isLossError(error))
+        return;
     // Closing from inside the port's own notification is unsafe; the port is
     // closed on the next pass of the event loop, once.
     if (m_losing)
@@ -591,7 +629,7 @@ void kxSerialControl::onPortError(int error) {
         [this, what] {
             m_losing = false;
             if (PortOpen())
-                lose(QStringLiteral("The serial device %1 is no longer available (%2).").arg(m_path, what));
+                lose(lossText(what));
         },
         Qt::QueuedConnection);
 }

@@ -8,7 +8,9 @@
 // otherwise the n-th of the serial devices /dev/ttyS*, /dev/ttyUSB*,
 // /dev/ttyACM* (in that order, numbers in numeric order). Modem-line changes
 // and line errors are polled and raised as OnComm codes. A device that
-// vanishes while open closes the port and raises DeviceLost once.
+// vanishes while open closes the port and raises DeviceLost once: a read, a
+// write, a poll or a change of a line (DTR, RTS, break) that fails is such a
+// device; the call that met it raises 8018, as the port is closed then.
 //
 // Errors are kx::Error with the control's numbers (SerialError) and texts.
 #include <QByteArray>
@@ -63,9 +65,13 @@ QString serialErrorDescription(long number);
 // The same error raised by a user of the port, which names itself as source.
 [[noreturn]] void raiseSerialError(long number, const QString &source);
 // The message box of a frame that found no open port, "8018:Operation valid
-// only when the port is open", shown once per user action (kxUserAction.h):
-// a click whose frames all meet the closed port says so once.
-void showPortNotOpen();
+// only when the port is open", titled with the client that met it (the bus
+// masters give their panel's caption) and shown once per user action
+// (kxUserAction.h): a click whose frames all meet the closed port says so once.
+void showPortNotOpen(const QString &title = QString());
+// The box of a client whose device went (DeviceLost): the loss said once,
+// which also stands for the closed port the rest of the user's action meets.
+void tellDeviceLost(const QString &description, const QString &title);
 
 // Line settings as the "rate,P,d,s" text ("19200,N,8,1").
 struct SerialSettings {
@@ -133,8 +139,8 @@ public:
     void setCommPort(int port);
 
     // Opening: 8005 when already open or held by another program, 8002 when
-    // there is no device for CommPort, 380 when the device refuses the settings.
-    // Closing never fails.
+    // there is no device for CommPort, 380 when the device refuses the settings,
+    // 8015 when it refuses its lines (the port stays closed). Closing never fails.
     bool PortOpen() const;
     void setPortOpen(bool open);
 
@@ -152,17 +158,19 @@ public:
 
     // Output lines: may be set while closed (applied on opening). While open,
     // a change reads the input lines at once, so a line wired back to an input
-    // (a bit-banged bus) is seen without waiting for the next poll.
+    // (a bit-banged bus) is seen without waiting for the next poll; a change
+    // the device refuses is the device gone (DeviceLost, then 8018).
     bool DTREnable() const { return m_dtr; }
     void setDTREnable(bool on);
     bool RTSEnable() const { return m_rts; }
     void setRTSEnable(bool on);
-    // TxD held in break while true; 8018 while closed.
+    // TxD held in break while true; 8018 while closed or when the device went.
     bool Break() const { return m_break; }
     void setBreak(bool on);
 
     // Sends bytes (a QByteArray, or a text converted one byte per character);
-    // 8018 while closed. The bytes are handed to the driver before it returns.
+    // 8018 while closed or when the device refuses them (it went: DeviceLost).
+    // The bytes are handed to the driver before it returns.
     void Output(const QVariant &data);
     // All waiting input, as InputMode says; 8018 while closed.
     QVariant Input();
@@ -216,12 +224,18 @@ private:
     void applyOutputLines();
     // Sets DTR or RTS: kept always, the line itself while the port is open.
     void setOutputLine(bool &kept, bool on, SerialLines::Result (SerialLines::*set)(bool));
-    // Reads the input lines and error counters the lines can report, as they are now.
-    void readLineStates();
+    // Reads the input lines and error counters the lines can report, as they
+    // are now; false when the device refused either (it is gone).
+    bool readLineStates();
     void onReadyRead();
     void onPortError(int error);
     void raiseEvent(int code);
+    // Errors of the QSerialPort that mean its device went.
+    static bool isLossError(int error);
+    QString lossText(const QString &detail = QString()) const;
     void lose(const QString &description);
+    // The device refused a call: the port is closed (DeviceLost) and the call raises 8018.
+    [[noreturn]] void loseAndRaise(const QString &detail = QString());
     void requireOpen() const;
 
     int m_commPort = 1;

@@ -1,0 +1,424 @@
+// The library's windows as a host program of its own gets them through the
+// public headers: the device rack with one, three and seven devices, made by
+// hand or loaded from a device file, W2TAP with its history log, and the log
+// interpreter; each on its own, docked into a small (640x420) and a large
+// (1200x740) window of the host and into the host's MDI area, on a 1024x768
+// and a 1280x800 screen. Each stands in a window with its frame and title (a
+// sub-window in an MDI area), of its own size, on the screen, never over the
+// host's menu, and shows every control whole or reachable by a scroll bar
+// inside it. The rack is min(n, 6) panels tall and one panel wide as far as
+// its room lets it, with its scroll bar inside it reaching every panel, also
+// after Remove, "Line-up" and a resize by the user.
+#include "FormTable.h"
+#include "HostProgram.h"
+#include "QtPrinters.h"
+#include "kxFakeWindowManager.h"
+#include "kxTestFixture.h"
+
+#include "LptRegisterFile.h"
+#include "SimGpibBus.h"
+#include "clsDevice.h"
+#include "clsGPIBCore.h"
+#include "clsLPT.h"
+#include "clsLogInterpret.h"
+#include "clsW2TAP.h"
+#include "clskxLib.h"
+#include "colGPIBDevices.h"
+#include "kxScreen.h"
+#include "kxTwips.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <memory>
+
+namespace {
+
+using namespace kx::forms;
+using namespace kx::test;
+
+struct Screen {
+    const char *name;
+    QRect area;
+};
+
+const Screen kScreens[] = {{"1024x768", QRect(0, 0, 1024, 768)}, {"1280x800", QRect(0, 0, 1280, 800)}};
+
+// A host program's main window, at the top left of the work area.
+struct Host : HostWindow {
+    explicit Host(const Dock &dock) : HostWindow(dock) {
+        if (!window)
+            return;
+        kx::placeFrame(window.get(), kx::screenArea().topLeft(), kx::screenArea());
+        showSettled(window.get());
+    }
+    // Where the host's menu lies on the screen.
+    QRect menuOnScreen() const {
+        QMenuBar *menu = window->menuBar();
+        return QRect(menu->mapToGlobal(QPoint()), menu->size());
+    }
+};
+
+QString rect(const QRect &r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+class HostWindows : public kx::test::KxTest, public ::testing::WithParamInterface<Screen> {
+protected:
+    QRect testArea = kx::screenArea();
+    kx::sim::SimGpibBus bus;
+    kx::sim::LptRegisterFile port;
+
+    void SetUp() override { kx::setScreenArea(GetParam().area); }
+    void TearDown() override {
+        kx::setScreenArea(testArea);
+        processEvents();
+    }
+
+    // The window stands as a window of its own with its frame and title, owned
+    // by the host that docks it, on the screen and never over the host's menu;
+    // in an MDI area a sub-window with its title. With controls: every control
+    // whole or reachable by the scroll bars of its window (the host's for a
+    // sub-window).
+    void expectWindowOfItsOwn(QWidget *form, const Host &host, bool controls = true) {
+        ASSERT_TRUE(form);
+        QWidget *frame = frameOf(form);
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_FALSE(frame->windowTitle().isEmpty());
+        EXPECT_FALSE(frame->windowFlags() & Qt::FramelessWindowHint);
+        if (host.area) {
+            auto *sub = qobject_cast<QMdiSubWindow *>(frame);
+            ASSERT_TRUE(sub) << "not a sub-window of the host's MDI area";
+            EXPECT_EQ(sub->mdiArea(), host.area);
+            EXPECT_EQ(sub->widget(), form);
+        } else {
+            ASSERT_TRUE(form->isWindow()) << "a child of the host";
+            EXPECT_EQ(form->windowType(), Qt::Window);
+            EXPECT_EQ(form->parentWidget(), host.window.get());
+            const QRect onScreen = kx::frameRect(form);
+            EXPECT_TRUE(kx::screenArea().contains(onScreen)) << qPrintable(rect(onScreen));
+            if (host.window) {
+                const QRect menu = host.menuOnScreen();
+                EXPECT_GT(onScreen.top(), menu.bottom()) << "over the host's menu " << qPrintable(rect(menu)) << ": "
+                                                         << qPrintable(rect(onScreen));
+            }
+        }
+        if (!controls)
+            return;
+        QWidget *window = host.area ? host.window.get() : form;
+        EXPECT_EQ(clippedControls(window), QStringList());
+        EXPECT_EQ(unreachableControls(window), QStringList());
+    }
+};
+
+// ---- The rack ----------------------------------------------------------------------------
+
+// Twips read back from pixels may be off by one pixel's worth.
+int pixel() { return kx::pixelsToTwips(1) + 1; }
+
+// The scroll bar shows whenever the panels do not all fit the panel area,
+// lies inside it at its right edge, and brings every control of every panel
+// into view whole; the menu is whole.
+void expectEveryPanelReachable(const Rack &r) {
+    const int n = int(r.rack.Count());
+    QScrollBar *bar = r.scrollBar();
+    QWidget *area = r.panelArea();
+    const int panels = n * r.rack.Item(1)->Form()->height();
+    EXPECT_EQ(bar->isVisible(), area->height() < panels) << area->height() << " for " << panels;
+    EXPECT_TRUE(r.container()->rect().contains(area->geometry())) << qPrintable(rect(area->geometry()));
+    if (bar->isVisible()) {
+        EXPECT_TRUE(area->rect().contains(bar->geometry())) << qPrintable(rect(bar->geometry()));
+        EXPECT_EQ(bar->geometry().right(), area->width() - 1);
+        EXPECT_GE(bar->maximum(), n);
+    }
+    QMenuBar *menu = r.container()->findChild<QMenuBar *>();
+    ASSERT_TRUE(menu);
+    EXPECT_GE(menu->width(), menu->sizeHint().width());
+    EXPECT_GE(menu->height(), menu->sizeHint().height());
+    EXPECT_EQ(neverShownWhole(r.container(), bar), QStringList());
+}
+
+// The rack's window as the arrangement makes it: min(n, 6) panels tall and one
+// wide, with the scroll bar beside them when they do not all fit, as far as
+// its screen (or the view of the MDI area) has room; a window that meets the
+// edge of its room is lower, and its scroll bar pages through the panels.
+void expectRackArranged(const Rack &r, QMdiArea *mdi) {
+    const int n = int(r.rack.Count());
+    SCOPED_TRACE(QStringLiteral("%1 devices").arg(n).toStdString());
+    const int W = r.rack.Item(1)->W(), H = r.rack.Item(1)->H();
+    const int barWidth = kx::pixelsToTwips(r.scrollBar()->sizeHint().width());
+    const int tall = std::min(n, 6) * H + 700;
+    QWidget *frame = frameOf(r.container());
+    if (r.rack.H() >= tall - pixel()) {
+        EXPECT_NEAR(r.rack.H(), tall, pixel());
+        EXPECT_NEAR(r.rack.W(), W + 100 + (n * H > tall ? barWidth : 0), pixel());
+    } else if (mdi) {
+        EXPECT_GE(frame->geometry().bottom() + 2, mdi->viewport()->height()) << r.rack.H() << " of " << tall;
+    } else {
+        EXPECT_GE(kx::frameRect(frame).bottom() + 2, kx::screenArea().bottom()) << r.rack.H() << " of " << tall;
+    }
+    if (mdi) {
+        EXPECT_TRUE(mdi->viewport()->rect().contains(frame->geometry()))
+            << "beyond the area's view: " << qPrintable(rect(frame->geometry()));
+    }
+    expectEveryPanelReachable(r);
+}
+
+// A device file of n devices, written by a rack of the host's.
+QString deviceFile(const QString &path, int n) {
+    Rack r(nullptr);
+    r.add(n);
+    r.rack.SaveDevices(path);
+    return path;
+}
+
+TEST_P(HostWindows, TheRackMadeByHandOrLoadedFromAFileShowsEveryPanel) {
+    const QString files[] = {deviceFile(tempPath(QStringLiteral("one.kxD")), 1),
+                             deviceFile(tempPath(QStringLiteral("three.kxD")), 3),
+                             deviceFile(tempPath(QStringLiteral("seven.kxD")), 7)};
+    for (const Dock &dock : kDocks) {
+        for (int i = 0; i < 3; ++i) {
+            const int n = i == 0 ? 1 : i == 1 ? 3 : 7;
+            for (bool loaded : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("%1, %2 devices %3")
+                                 .arg(QLatin1String(dock.name))
+                                 .arg(n)
+                                 .arg(loaded ? QStringLiteral("loaded") : QStringLiteral("added"))
+                                 .toStdString());
+                Host host(dock);
+                Rack r(host.parent());
+                if (loaded)
+                    r.rack.LoadDevices(files[i]);
+                else
+                    r.add(n);
+                r.rack.DisplayDevices();
+                showSettled(r.container()->window());
+                ASSERT_EQ(r.rack.Count(), n);
+                expectRackArranged(r, host.area);
+                // Its panels are paged by its own scroll bar, checked above.
+                expectWindowOfItsOwn(r.container(), host, false);
+            }
+        }
+    }
+}
+
+TEST_P(HostWindows, TheRackReachesEveryPanelAfterRemoveLineUpAndTheUsersResize) {
+    for (const Dock &dock : kDocks) {
+        SCOPED_TRACE(dock.name);
+        Host host(dock);
+        Rack r(host.parent());
+        r.add(7);
+        r.rack.DisplayDevices();
+        showSettled(r.container()->window());
+        QScrollBar *bar = r.scrollBar();
+        bar->setValue(4);
+        showSettled(r.container()->window());
+        expectRackArranged(r, host.area);
+
+        // Removed down to what fits: every panel shows from the first.
+        r.rack.Remove(QStringLiteral("D7"));
+        showSettled(r.container()->window());
+        expectRackArranged(r, host.area);
+        r.rack.Remove(QStringLiteral("D6"));
+        r.rack.Remove(QStringLiteral("D5"));
+        showSettled(r.container()->window());
+        expectRackArranged(r, host.area);
+        r.add(7);
+        showSettled(r.container()->window());
+        expectRackArranged(r, host.area);
+
+        r.trigger("mnuDevices_Arrange");
+        expectRackArranged(r, host.area);
+        expectWindowOfItsOwn(r.container(), host, false);
+
+        // The user makes it lower, then wider: the scroll bar pages through
+        // all seven, at the right edge of whole panel widths.
+        QWidget *frame = frameOf(r.container());
+        const int panel = r.rack.Item(1)->Form()->height();
+        frame->resize(frame->width(), frame->height() - 2 * panel - panel / 2);
+        showSettled(frame->window());
+        expectEveryPanelReachable(r);
+        frame->resize(frame->width() + r.rack.Item(1)->Form()->width() / 2, frame->height());
+        showSettled(frame->window());
+        expectEveryPanelReachable(r);
+        // So low that only the menu would show: one panel stays.
+        frame->resize(frame->width(), 10);
+        showSettled(frame->window());
+        expectEveryPanelReachable(r);
+    }
+}
+
+// The library's main panel docks its empty rack into its own MDI area: the
+// sub-window holds the rack's menu whole, the only way to add or load devices;
+// devices added through it size it as the rack's own window.
+TEST_P(HostWindows, TheRackInTheMainPanelsAreaHoldsItsMenuAndItsPanels) {
+    QWidget host;
+    clskxLib lib;
+    lib.Show(&host);
+    QWidget *panel = lib.MainForm();
+    ASSERT_TRUE(panel);
+    showSettled(panel);
+    QAction *devices = panel->findChild<QAction *>(QStringLiteral("mnuDC_Devices"));
+    ASSERT_TRUE(devices);
+    devices->trigger();
+    showSettled(panel);
+    auto *mdi = panel->findChild<QMdiArea *>();
+    QWidget *container = panel->findChild<QWidget *>(QStringLiteral("frmDevices"));
+    ASSERT_TRUE(mdi && container);
+    auto *sub = qobject_cast<QMdiSubWindow *>(frameOf(container));
+    ASSERT_TRUE(sub);
+    EXPECT_TRUE(sub->isVisible());
+    QMenuBar *menu = container->findChild<QMenuBar *>();
+    ASSERT_TRUE(menu);
+    EXPECT_GE(menu->width(), menu->sizeHint().width());
+    EXPECT_GE(menu->height(), menu->sizeHint().height());
+    EXPECT_TRUE(mdi->viewport()->rect().contains(sub->geometry())) << qPrintable(rect(sub->geometry()));
+    EXPECT_EQ(clippedControls(panel), QStringList());
+    EXPECT_EQ(unreachableControls(panel), QStringList());
+
+    QAction *add = container->findChild<QAction *>(QStringLiteral("mnuDevices_Add"));
+    ASSERT_TRUE(add);
+    for (const char *id : {"V1", "V2", "V3"}) {
+        prompter.answerInput(QLatin1String(id));
+        add->trigger();
+    }
+    showSettled(panel);
+    EXPECT_EQ(sub->widget(), container);
+    EXPECT_TRUE(mdi->viewport()->rect().contains(sub->geometry())) << qPrintable(rect(sub->geometry()));
+    QScrollBar *bar = container->findChild<QScrollBar *>(QStringLiteral("VScrollPos"));
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(neverShownWhole(container, bar), QStringList());
+}
+
+// W2TAP docked as the other panels dock, and its history log with it.
+TEST_P(HostWindows, W2TAPAndItsHistoryLogStandInWindowsOfTheirOwn) {
+    QSize ownSize;
+    for (const Dock &dock : kDocks) {
+        SCOPED_TRACE(dock.name);
+        Host host(dock);
+        ShownW2TAP w2tap(host.parent());
+        clsW2TAP &tap = w2tap.tap;
+        QWidget *form = shownForm("frmW2TAP");
+        ASSERT_TRUE(form);
+        showSettled(frameOf(form)->window());
+        expectWindowOfItsOwn(form, host);
+        if (!host.area) {
+            // Its own size, whatever the host's.
+            if (ownSize.isEmpty())
+                ownSize = form->size();
+            EXPECT_EQ(form->size(), ownSize);
+        }
+
+        QAction *history = form->findChild<QAction *>(QStringLiteral("mnuHistLog"));
+        ASSERT_TRUE(history);
+        history->trigger();
+        QWidget *log =
+            shownForm("frmLogInterpret", QStringLiteral("W2-TAP Communication History Log Viewer & Interpreter"));
+        ASSERT_TRUE(log);
+        showSettled(frameOf(log)->window());
+        expectWindowOfItsOwn(log, host);
+        tap.Hide();
+        processEvents();
+        EXPECT_FALSE(frameOf(form)->isVisible());
+        EXPECT_FALSE(frameOf(log)->isVisible());
+    }
+}
+
+// The log interpreter docked as the other panels dock: the file row and the
+// console whole in every host, as low as the screen leaves it room below the
+// host's menu.
+TEST_P(HostWindows, TheLogInterpreterStandsInAWindowOfItsOwn) {
+    QSize ownSize;
+    for (const Dock &dock : kDocks) {
+        SCOPED_TRACE(dock.name);
+        Host host(dock);
+        const ShownLogInterpreter log(host.parent());
+        QWidget *form = shownForm("frmLogInterpret", ShownLogInterpreter::caption());
+        ASSERT_TRUE(form);
+        showSettled(frameOf(form)->window());
+        expectWindowOfItsOwn(form, host);
+        if (host.area)
+            continue;
+        if (ownSize.isEmpty())
+            ownSize = form->size();
+        EXPECT_EQ(form->width(), ownSize.width());
+        // As tall as on its own, or down to the lower edge of the work area.
+        if (form->height() != ownSize.height()) {
+            EXPECT_LT(form->height(), ownSize.height());
+            EXPECT_GE(kx::frameRect(form).bottom() + 1, kx::screenArea().bottom());
+        }
+    }
+}
+
+// Until the window manager frames a docked window, its frame is a guess: the
+// frame last seen on another window, which may have been read while the
+// window manager was still decorating that one. Whatever the guess, once the
+// frame is drawn the window stands where, and as tall as, a right guess puts
+// it: below the host's menu, down to the lower edge of the work area at most.
+TEST_P(HostWindows, AWindowPlacedOnAGuessedFrameStandsWhereTheDrawnFramePutsIt) {
+    const QMargins drawn{2, 20, 2, 4};
+    struct Guess {
+        const char *name;
+        QMargins frame;
+    };
+    const Guess guesses[] = {
+        {"right", drawn},
+        {"a title bar 4 pixels lower", {2, 16, 2, 4}},
+        {"a title bar 6 pixels higher", {2, 26, 2, 4}},
+        {"thicker edges", {5, 20, 5, 8}},
+    };
+    enum Form { LogInterpreter, W2TAP };
+    for (Form which : {LogInterpreter, W2TAP}) {
+        QRect right;
+        for (const Guess &g : guesses) {
+            SCOPED_TRACE(QStringLiteral("%1, guessed %2")
+                             .arg(which == LogInterpreter ? QStringLiteral("the log interpreter") : QStringLiteral("W2TAP"),
+                                  QLatin1String(g.name))
+                             .toStdString());
+            kx::test::FakeWindowManager wm;
+            // The frame seen last, on another window of the program.
+            wm.frame = g.frame;
+            QWidget other;
+            other.show();
+            wm.frames(&other);
+            ASSERT_EQ(kx::windowFrame(&other), g.frame);
+            other.hide();
+            wm.frame = drawn;
+
+            Host host(kDocks[2]);
+            std::unique_ptr<ShownLogInterpreter> log;
+            std::unique_ptr<ShownW2TAP> tap;
+            if (which == LogInterpreter)
+                log = std::make_unique<ShownLogInterpreter>(host.parent());
+            else
+                tap = std::make_unique<ShownW2TAP>(host.parent());
+            QWidget *form = which == LogInterpreter ? shownForm("frmLogInterpret", ShownLogInterpreter::caption())
+                                                    : shownForm("frmW2TAP");
+            ASSERT_TRUE(form);
+            processEvents();
+            wm.frames(form);
+            kx::test::FakeWindowManager::tell(form, QEvent::Expose);
+            kx::test::FakeWindowManager::tell(form, QEvent::Move);
+            processEvents();
+
+            const QRect onScreen = kx::frameRect(form);
+            EXPECT_EQ(kx::windowFrame(form), drawn);
+            EXPECT_GT(onScreen.top(), host.menuOnScreen().bottom()) << "over the host's menu: " << qPrintable(rect(onScreen));
+            EXPECT_TRUE(kx::screenArea().contains(onScreen)) << qPrintable(rect(onScreen));
+            if (right.isNull())
+                right = onScreen;
+            EXPECT_EQ(onScreen, right) << qPrintable(rect(onScreen)) << " guessed right: " << qPrintable(rect(right));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, HostWindows, ::testing::ValuesIn(kScreens),
+                         [](const ::testing::TestParamInfo<Screen> &info) {
+                             return std::string("Screen") + info.param.name;
+                         });
+
+} // namespace
