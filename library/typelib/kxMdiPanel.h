@@ -40,6 +40,10 @@ void resizeToLayout(QWidget *panel);
 // A maximised or minimised window is left as it is.
 void resizePanelTo(QWidget *panel, QSize panelSize);
 
+// The size resizePanelTo(panel, panelSize) gives the panel where its window
+// stands now.
+QSize panelSizeWithin(QWidget *panel, QSize panelSize);
+
 // Shows a panel or window and brings it where the user looks, also when it
 // was shown already but lay behind others or minimised: inside an MDI frame
 // its sub-window becomes the active one, else the window is raised and

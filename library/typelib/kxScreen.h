@@ -69,6 +69,11 @@ void placeFrame(QWidget *window, QPoint frameTopLeft, const QRect &area);
 // than the room gets its contents moved into a scroll area that fills it (a
 // main window: its central widget), unless it scrolls them itself.
 void fitToScreen(QWidget *window);
+// Gives a window that size (not below its minimum), a top-level one capped
+// and placed as fitToScreen does, in one resize: a window manager tells back
+// every size it is asked for, and a size the window were then cut down from
+// would come back after the one it keeps.
+void resizeOnScreen(QWidget *window, QSize size);
 // The size the form asks for to show all its contents: its size hint, and
 // for a form whose contents fitToScreen moved into a scroll area, the size
 // that shows them without scrolling.

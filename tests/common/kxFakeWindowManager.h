@@ -13,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QExposeEvent>
+#include <QHash>
+#include <QList>
 #include <QMoveEvent>
 #include <QObject>
 #include <QPointer>
@@ -51,6 +53,12 @@ public:
             m_late.insert(handle);
             handle->installEventFilter(&m_holder);
         }
+    }
+
+    // The sizes the program asked for, in their order, since the window
+    // answers late or since they were last taken.
+    QList<QSize> takeAsked(const QWidget *w) {
+        return w->windowHandle() ? m_holder.asked.take(w->windowHandle()) : QList<QSize>();
     }
 
     // Where the frame it draws around the window lies.
@@ -113,8 +121,12 @@ private:
     // lets its own through.
     struct Holder : QObject {
         bool telling = false;
-        bool eventFilter(QObject *, QEvent *e) override {
-            return !telling && (e->type() == QEvent::Move || e->type() == QEvent::Resize) && e->spontaneous();
+        QHash<const QObject *, QList<QSize>> asked;
+        bool eventFilter(QObject *watched, QEvent *e) override {
+            const bool held = !telling && (e->type() == QEvent::Move || e->type() == QEvent::Resize) && e->spontaneous();
+            if (held && e->type() == QEvent::Resize)
+                asked[watched] << static_cast<const QResizeEvent *>(e)->size();
+            return held;
         }
     };
 

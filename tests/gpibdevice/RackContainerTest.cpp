@@ -327,6 +327,92 @@ TEST_F(RackContainerTest, ARackLeftAtAnEarlierSizeByAWindowManagerGetsItsOwnBack
     }
 }
 
+// A window manager tells back every size the rack asks for, in its turn. On
+// a screen too low for its panels the rack asks for the size it keeps at
+// once, with its scroll bar's width: a size it were then cut down from would
+// come back as one nobody asked for, the panels would be arranged for it
+// anew, which asks again, without end (and each such request carries the
+// window's place as the program last heard of it, over a user's move).
+TEST_F(RackContainerTest, OnAScreenTooLowForItsPanelsTheRackAsksForItsSizeOnce) {
+    enum Action { AddedOneAfterAnother, LinedUpAfterTheUsersResize, PagedThrough };
+    struct Case {
+        const char *name;
+        int devices;
+        Action action;
+    };
+    const Case cases[] = {
+        {"three devices added one after another", 3, AddedOneAfterAnother},
+        {"seven devices added one after another", 7, AddedOneAfterAnother},
+        {"three devices lined up after the user's resize", 3, LinedUpAfterTheUsersResize},
+        {"seven devices lined up after the user's resize", 7, LinedUpAfterTheUsersResize},
+        {"three devices paged through", 3, PagedThrough},
+        {"seven devices paged through", 7, PagedThrough},
+    };
+    const QRect testArea = kx::screenArea();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        while (rack.Count() > 0)
+            rack.Remove(1);
+        endDeferred();
+        kx::setScreenArea(testArea);
+        test::FakeWindowManager wm;
+        add("A");
+        QWidget *window = container();
+        wm.frames(window);
+        processEvents();
+        const int panel = rack.Item(1)->Form()->height();
+        // Room for two panels and a half below the menu.
+        const QRect low(0, 0, 1024, window->height() + panel * 3 / 2 + wm.frame.top() + wm.frame.bottom());
+        kx::setScreenArea(low);
+        window->move(low.topLeft() + QPoint(wm.frame.left(), wm.frame.top()));
+        processEvents();
+        wm.answersLate(window);
+        auto tellEveryRequest = [&] {
+            // Answered one after another, and what the rack does with each.
+            int answers = 0;
+            for (QList<QSize> asked = wm.takeAsked(window); !asked.isEmpty() && answers < 20; ++answers) {
+                wm.tellPlace(window, QRect(window->geometry().topLeft(), asked.takeFirst()));
+                processEvents();
+                processEvents();
+                asked += wm.takeAsked(window);
+            }
+            return answers;
+        };
+        int asked = 0;
+        for (int i = 2; i <= c.devices; ++i) {
+            add(QStringLiteral("D%1").arg(i));
+            if (c.action == AddedOneAfterAnother)
+                asked = std::max(asked, int(wm.takeAsked(window).size()));
+        }
+        EXPECT_LT(tellEveryRequest(), 20) << "still asking";
+        if (c.action == LinedUpAfterTheUsersResize) {
+            const QSize users(window->width(), window->height() - panel / 2);
+            wm.tellPlace(window, QRect(window->geometry().topLeft(), users));
+            processEvents();
+            EXPECT_LT(tellEveryRequest(), 20) << "still asking";
+            rack.DisplayDevices();
+            asked = int(wm.takeAsked(window).size());
+        } else if (c.action == PagedThrough) {
+            QScrollBar *bar = container()->VScrollPos;
+            for (int v = bar->minimum(); v <= bar->maximum(); ++v) {
+                bar->setValue(v);
+                processEvents();
+                asked = std::max(asked, int(wm.takeAsked(window).size()));
+            }
+        }
+        EXPECT_LE(asked, 1) << "sizes asked for one arrangement";
+        // Told back in their turn: the rack keeps its room on the screen, its
+        // scroll bar reaching every panel.
+        EXPECT_LT(tellEveryRequest(), 20) << "still asking";
+        const QSize room = kx::roomOnScreen(wm.frame, low);
+        EXPECT_EQ(window->height(), room.height());
+        EXPECT_TRUE(container()->VScrollPos->isVisible());
+        EXPECT_TRUE(container()->panelArea()->rect().contains(container()->VScrollPos->geometry()));
+        EXPECT_EQ(container()->VScrollPos->geometry().right(), container()->panelArea()->width() - 1);
+    }
+    kx::setScreenArea(testArea);
+}
+
 // The user's resize nearest to a late report: right after the rack grew, the
 // user drags its lower edge up, and the window manager tells the drag's
 // sizes, which pass through every earlier size the rack asked for (same

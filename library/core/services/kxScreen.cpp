@@ -935,14 +935,23 @@ void placeFrame(QWidget *window, QPoint frameTopLeft, const QRect &area) {
     }
 }
 
-void fitToScreen(QWidget *window) {
-    if (!window || !window->isWindow())
-        return;
+namespace {
+
+// Caps a top-level window to its screen, with wanted (none: the size it has)
+// as its size: the window system is asked for the capped size alone.
+void fitToScreenWith(QWidget *window, std::optional<QSize> wanted) {
     const QRect area = screenArea(window);
     const QMargins frame = windowFrame(window);
     const QSize room = roomOnScreen(frame, area);
-    if (room.isEmpty())
+    auto take = [window](QSize size) {
+        if (size != window->size())
+            window->resize(size);
+    };
+    if (room.isEmpty()) {
+        if (wanted)
+            take(*wanted);
         return;
+    }
     const QSize least = leastSize(window);
     if ((least.width() > room.width() || least.height() > room.height()) &&
         !window->property(kOwnScrolling).toBool()) {
@@ -954,12 +963,12 @@ void fitToScreen(QWidget *window) {
         window->setMinimumSize(window->minimumSize().boundedTo(room));
     if (heldByWindowSystem(window))
         return;
-    const QSize size = window->size().boundedTo(room);
-    const bool capped = size != window->size();
-    if (capped) {
-        window->resize(size);
+    const QSize asked = wanted.value_or(window->size());
+    const QSize size = asked.boundedTo(room);
+    const bool capped = size != asked;
+    take(size);
+    if (capped)
         ScreenGuard::instance().resized(window);
-    }
     const QSize frameSize = size.grownBy(frame);
     if (const auto planned = ScreenGuard::instance().placeToTake(window)) {
         // Placed while its frame was a guess: by the frame now known, or
@@ -979,6 +988,23 @@ void fitToScreen(QWidget *window) {
     const QPoint at = clientArea(window).topLeft() - QPoint(frame.left(), frame.top());
     if (placeOnScreen(at, frameSize, area) != at)
         placeFrame(window, at, area);
+}
+
+} // namespace
+
+void fitToScreen(QWidget *window) {
+    if (window && window->isWindow())
+        fitToScreenWith(window, std::nullopt);
+}
+
+void resizeOnScreen(QWidget *window, QSize size) {
+    if (!window)
+        return;
+    size = QLayout::closestAcceptableSize(window, size);
+    if (window->isWindow())
+        fitToScreenWith(window, size);
+    else
+        window->resize(size);
 }
 
 QSize wholeSizeHint(const QWidget *form) {

@@ -181,12 +181,29 @@ QPoint belowHostMenu(const QWidget *host) {
 
 // A window owned by a host grows downwards: it is no higher than the work
 // area leaves below its frame's top, and never below its minimum.
-void keepOnAreaBelow(QWidget *window, int frameTop) {
+QSize sizeBelow(const QWidget *window, int frameTop, QSize size) {
     const QRect area = screenArea(window);
     const QMargins frame = windowFrame(window);
     const int room = area.bottom() + 1 - frameTop - frame.top() - frame.bottom();
-    if (room > 0 && window->height() > room)
-        window->resize(QLayout::closestAcceptableSize(window, QSize(window->width(), room)));
+    if (room > 0 && size.height() > room)
+        return QLayout::closestAcceptableSize(window, QSize(size.width(), room));
+    return size;
+}
+
+void keepOnAreaBelow(QWidget *window, int frameTop) {
+    const QSize size = sizeBelow(window, frameTop, window->size());
+    if (size != window->size())
+        window->resize(size);
+}
+
+// The top of the frame of a shown window owned by a host, as its room below
+// counts it: where the program put it, unless it stands higher now (a window
+// manager may tell a place of its own before it takes that one).
+int ownedFrameTop(const QWidget *window) {
+    int top = frameRect(window).top();
+    if (const QVariant placed = window->property(kPlacedTop); placed.isValid())
+        top = std::min(top, placed.toInt());
+    return top;
 }
 
 // A window of its own within its screen; one owned by a host no lower than
@@ -202,14 +219,36 @@ void fitOwnWindow(QWidget *window) {
             window->resize(QLayout::closestAcceptableSize(window, window->size().boundedTo(room)));
             return;
         }
-        // Where the program put its frame, unless it stands higher now: a
-        // window manager may tell a place of its own before it takes that one.
-        int top = frameRect(window).top();
-        if (const QVariant placed = window->property(kPlacedTop); placed.isValid())
-            top = std::min(top, placed.toInt());
-        keepOnAreaBelow(window, top);
+        keepOnAreaBelow(window, ownedFrameTop(window));
     }
     fitToScreen(window);
+}
+
+// Each new size of a shown window is a request the window manager answers
+// in its turn, and tells back: a shown window of its own is asked for the
+// size it keeps at once, never first for one it is then cut down from.
+void resizeOwnWindow(QWidget *window, QSize size) {
+    size = QLayout::closestAcceptableSize(window, size);
+    if (!window->isWindow() || window->isHidden()) {
+        window->resize(size);
+        fitOwnWindow(window);
+        return;
+    }
+    if (window->parentWidget())
+        size = sizeBelow(window, ownedFrameTop(window), size);
+    resizeOnScreen(window, size);
+}
+
+// The size resizeOwnWindow gives the window.
+QSize sizeOnScreen(const QWidget *window, QSize size) {
+    size = QLayout::closestAcceptableSize(window, size);
+    if (!window->isWindow() || window->isHidden())
+        return size;
+    if (window->parentWidget())
+        size = sizeBelow(window, ownedFrameTop(window), size);
+    if (const QSize room = roomOnScreen(windowFrame(window), screenArea(window)); !room.isEmpty())
+        size = size.boundedTo(room);
+    return size;
 }
 
 // The first show of a window owned by a host, while the host is shown and
@@ -363,8 +402,7 @@ void resizeToLayout(QWidget *panel) {
             sub->move(std::max(0, roomLeft), sub->y());
         return;
     }
-    window->resize(QLayout::closestAcceptableSize(window, size));
-    fitOwnWindow(window);
+    resizeOwnWindow(window, size);
 }
 
 void resizePanelTo(QWidget *panel, QSize panelSize) {
@@ -386,8 +424,24 @@ void resizePanelTo(QWidget *panel, QSize panelSize) {
             sub->move(std::max(0, roomLeft), sub->y());
         return;
     }
-    window->resize(QLayout::closestAcceptableSize(window, size));
-    fitOwnWindow(window);
+    resizeOwnWindow(window, size);
+}
+
+QSize panelSizeWithin(QWidget *panel, QSize panelSize) {
+    if (!panel)
+        return panelSize;
+    QWidget *window = panelWindow(panel);
+    if (window->windowState() & kHeldStates)
+        return panel->size();
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window); sub && window != panel) {
+        const QMargins edges = sub->contentsMargins();
+        const QSize frame(edges.left() + edges.right(), edges.top() + edges.bottom());
+        const QSize size = panelSize + frame;
+        QMdiArea *area = sub->mdiArea();
+        const QSize room = area ? roomInArea(sub, area, size) : size;
+        return (QLayout::closestAcceptableSize(sub, size.boundedTo(room)) - frame).expandedTo(QSize(0, 0));
+    }
+    return sizeOnScreen(window, panelSize);
 }
 
 void bringToFront(QWidget *window) {

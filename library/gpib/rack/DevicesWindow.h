@@ -27,6 +27,9 @@ public:
     // Sizes the window so that its panel area matches these sizes (twips), as
     // far as its screen, or the view of the MDI area it stands in, has room.
     virtual void setSizeTwips(int width, int height) = 0;
+    // The size (twips, as widthTwips and heightTwips count it) setSizeTwips
+    // would give the window where it stands now.
+    virtual QSize sizeTwipsFor(int width, int height) = 0;
     virtual void setWidthTwips(int width) = 0;
     // The window never gets smaller than its menu over a panel area of this size (twips).
     virtual void setLeastPanelArea(int width, int height) = 0;

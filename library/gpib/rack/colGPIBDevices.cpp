@@ -149,7 +149,18 @@ void colGPIBDevices::ArrangeDevices(qint16 W, qint16 H) {
     da::Arrangement a = da::arrange(n, W, H, scrolled, c->scrollBarWidthTwips());
     // The user may make the window as small as one panel under its menu.
     c->setLeastPanelArea(n > 0 ? W : 0, n > 0 ? H : 0);
-    c->setSizeTwips(a.containerWidth, a.containerHeight);
+    // Asked for in one go: a screen, or an MDI area's view, too small for
+    // the panels gives the window its room at once, with the scroll bar's
+    // width. The window manager tells back every size asked: a size the
+    // window were then cut down from would come back as one nobody asked
+    // for, and the panels would be arranged for it anew.
+    int width = a.containerWidth;
+    if (const QSize room = c->sizeTwipsFor(a.containerWidth, a.containerHeight);
+        n > 0 && room.height() < a.containerHeight) {
+        const int areaHeight = room.height() - da::kHeadTwips;
+        width = da::resize(n, W, H, room.width(), areaHeight, c->scrollBarWidthTwips()).containerWidth;
+    }
+    c->setSizeTwips(width, a.containerHeight);
     // A screen, or an MDI area's view, too small for the panels: the scroll
     // bar pages through them in the room the window has.
     const bool cramped = n > 0 && c->heightTwips() < a.containerHeight;

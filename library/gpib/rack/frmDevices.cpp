@@ -154,6 +154,18 @@ void frmDevices::setSizeTwips(int width, int height) {
     sizePanelArea(kx::twipsToPixels(m_askedArea.width()), kx::twipsToPixels(m_askedArea.height()));
 }
 
+QSize frmDevices::sizeTwipsFor(int width, int height) {
+    const QSize area(kx::twipsToPixels(qMax(0, width - da::kBorderTwips)),
+                     kx::twipsToPixels(qMax(0, height - da::kHeadTwips)));
+    const QSize asked = sizeForPanelArea(area.width(), area.height());
+    const QSize got = kx::panelSizeWithin(this, asked);
+    if (got == asked)
+        return QSize(width, height);
+    const int areaHeight = qMax(0, got.height() - menuHeight(got.width()));
+    return QSize(got.width() == asked.width() ? width : kx::pixelsToTwips(got.width()) + da::kBorderTwips,
+                 areaHeight == area.height() ? height : kx::pixelsToTwips(areaHeight) + da::kHeadTwips);
+}
+
 void frmDevices::setWidthTwips(int width) {
     if (layout())
         layout()->activate();

@@ -24,6 +24,7 @@ public:
     int widthTwips() const override;
     int heightTwips() const override;
     void setSizeTwips(int width, int height) override;
+    QSize sizeTwipsFor(int width, int height) override;
     void setWidthTwips(int width) override;
     void setLeastPanelArea(int width, int height) override;
     void setScrollMax(int max) override;
