@@ -1,13 +1,17 @@
 #include "clsCOMport.h"
 #include "clsI2C.h"
 #include "clsLIN.h"
+#include "kxFakeWindowManager.h"
+#include "QtPrinters.h"
 #include "kxMdiPanel.h"
+#include "kxScreen.h"
 #include "kxTestFixture.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -43,6 +47,10 @@ protected:
 class AskingPanel : public QWidget {
 public:
     explicit AskingPanel(QSize asks) : m_asks(asks) {}
+    void asks(QSize size) {
+        m_asks = size;
+        updateGeometry();
+    }
     QSize sizeHint() const override { return m_asks; }
     QSize minimumSizeHint() const override { return {100, 100}; }
 
@@ -162,6 +170,58 @@ TEST_F(MdiPanelTest, OtherParentsGetTheirOwnWindow) {
     flushDeletes();
     EXPECT_TRUE(frame.subWindowList().isEmpty());
     EXPECT_TRUE(panel->isWindow());
+}
+
+// A window manager tells back every size a shown window is asked for, in its
+// turn. A panel in a window of its own, sized to its layout or to a size of
+// the program's, asks for the size it keeps at once: capped to its screen,
+// and one owned by a host to the work area below its frame, never first for
+// a size it is then cut down from, which would come back after the one it
+// keeps as a size nobody asked for.
+TEST_F(MdiPanelTest, AWindowOfItsOwnIsAskedForTheSizeItKeepsAtOnce) {
+    enum How { ToItsLayout, ToASizeOfTheProgramS };
+    const struct {
+        const char *name;
+        bool owned;
+        How how;
+    } cases[] = {
+        {"on its own, to its layout", false, ToItsLayout},
+        {"on its own, to a size of the program's", false, ToASizeOfTheProgramS},
+        {"owned by a host, to its layout", true, ToItsLayout},
+        {"owned by a host, to a size of the program's", true, ToASizeOfTheProgramS},
+    };
+    const QRect testArea = kx::screenArea();
+    const QRect low(0, 0, 1024, 600);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        kx::setScreenArea(low);
+        FakeWindowManager wm;
+        QMainWindow host;
+        host.setGeometry(QRect(low.topLeft() + QPoint(wm.frame.left(), wm.frame.top()), QSize(400, 200)));
+        host.show();
+        AskingPanel panel(QSize(300, 200));
+        attachPanel(&panel, c.owned ? &host : nullptr);
+        panel.show();
+        wm.frames(&panel);
+        wm.frames(&host);
+        processEvents();
+        ASSERT_TRUE(panel.isWindow());
+        wm.answersLate(&panel);
+        const QSize tall(320, 900);
+        if (c.how == ToItsLayout) {
+            panel.asks(tall);
+            resizeToLayout(&panel);
+        } else {
+            resizePanelTo(&panel, tall);
+        }
+        processEvents();
+        const QList<QSize> asked = wm.takeAsked(&panel);
+        EXPECT_EQ(asked, QList<QSize>{panel.size()});
+        EXPECT_EQ(panel.width(), tall.width());
+        EXPECT_LE(frameRect(&panel).bottom(), low.bottom());
+        EXPECT_LT(panel.height(), tall.height());
+    }
+    kx::setScreenArea(testArea);
 }
 
 // Every facade puts its panel into the frame hidden, and its close box only

@@ -347,9 +347,10 @@ private:
         m_placed = false;
         const QSize size = m_handle ? m_handle->size() : window->size();
         if (drawn != m_frame && size == m_size) {
-            if (m_ownHeight > m_cappedHeight)
-                window->resize(window->width(), m_ownHeight);
-            keepOnAreaBelow(window, m_at.y());
+            // In one request: the window manager tells back each size asked.
+            const QSize own(window->width(), std::max(m_ownHeight, m_cappedHeight));
+            if (const QSize fitted = sizeBelow(window, m_at.y(), own); fitted != window->size())
+                window->resize(fitted);
         }
         done(window);
     }
