@@ -33,6 +33,16 @@ QWidget *panelWindow(QWidget *panel);
 // it is restored.
 void resizeToLayout(QWidget *panel);
 
+// The first show of a panel takes the size of its layout (resizeToLayout);
+// sized tells whether it has. Called as the panel is made visible, before its
+// base class shows it, and from its show event: a window of its own takes its
+// size before the window system makes the window, since a window made at one
+// size and given another as it maps may be told at the one it was made at
+// first (a window manager under load does), and what is done on that report
+// asks for that size again. A sub-window takes its size once shown in its
+// area.
+void sizeOnFirstShow(QWidget *panel, bool &sized);
+
 // Sizes the panel's window so that the panel itself gets panelSize: a
 // sub-window within its area's view as resizeToLayout, a window of its own
 // within its screen, and a window owned by a host window no lower than the

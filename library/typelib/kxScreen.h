@@ -69,6 +69,10 @@ void placeFrame(QWidget *window, QPoint frameTopLeft, const QRect &area);
 // than the room gets its contents moved into a scroll area that fills it (a
 // main window: its central widget), unless it scrolls them itself.
 void fitToScreen(QWidget *window);
+// Caps a top-level window's size and minimum size to its screen as
+// fitToScreen does, and leaves its place to the program: for a window placed
+// when it shows.
+void capToScreen(QWidget *window);
 // Gives a window that size (not below its minimum), a top-level one capped
 // and placed as fitToScreen does, in one resize: a window manager tells back
 // every size it is asked for, and a size the window were then cut down from

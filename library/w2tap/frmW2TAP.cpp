@@ -394,12 +394,16 @@ void frmW2TAP::Hide() {
     hide();
 }
 
+void frmW2TAP::setVisible(bool visible) {
+    if (visible)
+        kx::sizeOnFirstShow(this, m_sized);
+    QMainWindow::setVisible(visible);
+}
+
 void frmW2TAP::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
-    if (!m_sized && !event->spontaneous()) {
-        m_sized = true;
-        kx::resizeToLayout(this);
-    }
+    if (!event->spontaneous())
+        kx::sizeOnFirstShow(this, m_sized);
 }
 
 // ---- Closing ---------------------------------------------------------------------------------

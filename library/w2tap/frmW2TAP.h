@@ -88,6 +88,9 @@ public:
     // The length code's two bits, element 0 the low one.
     static clsW2TAPhw::LenBits LenBitsToArray(quint8 code) { return W2TAPSession::LenBitsToArray(code); }
 
+    // The first show sizes a window of its own before it is made (kxMdiPanel.h).
+    void setVisible(bool visible) override;
+
 signals:
     void HideRequest();
 

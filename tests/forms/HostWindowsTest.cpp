@@ -18,12 +18,15 @@
 #include "LptRegisterFile.h"
 #include "SimGpibBus.h"
 #include "clsDevice.h"
+#include "clsI2C.h"
+#include "clsLIN.h"
 #include "clsGPIBCore.h"
 #include "clsLPT.h"
 #include "clsLogInterpret.h"
 #include "clsW2TAP.h"
 #include "clskxLib.h"
 #include "colGPIBDevices.h"
+#include "kxMdiPanel.h"
 #include "kxScreen.h"
 #include "kxTwips.h"
 
@@ -33,7 +36,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPlatformSurfaceEvent>
 #include <QScrollBar>
+#include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -350,6 +356,74 @@ TEST_P(HostWindows, TheLogInterpreterStandsInAWindowOfItsOwn) {
         if (form->height() != ownSize.height()) {
             EXPECT_LT(form->height(), ownSize.height());
             EXPECT_GE(kx::frameRect(form).bottom() + 1, kx::screenArea().bottom());
+        }
+    }
+}
+
+// The sizes windows were made at by the window system.
+struct MadeSizes : QObject {
+    std::map<const QObject *, QSize> made;
+    MadeSizes() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::PlatformSurface && watched->isWidgetType() &&
+            static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType() ==
+                QPlatformSurfaceEvent::SurfaceCreated)
+            made[watched] = static_cast<QWidget *>(watched)->size();
+        return false;
+    }
+};
+
+// A panel shown as a window of its own, on its own or owned by a host, is made
+// by the window system at the size it shows at: a window made at another size
+// and given its own as it maps may be told at the size it was made at first
+// (a window manager under load does), and what is done on that report asks
+// for that size again, which the window manager may answer last.
+TEST_P(HostWindows, APanelShownAsAWindowOfItsOwnIsMadeAtTheSizeItShowsAt) {
+    struct Panel {
+        const char *name;
+        std::function<QWidget *(QWidget *host)> show;
+    };
+    std::unique_ptr<clsI2C> i2c;
+    std::unique_ptr<clsLIN> lin;
+    std::unique_ptr<ShownW2TAP> tap;
+    const Panel panels[] = {
+        {"I2C master",
+         [&](QWidget *parent) {
+             i2c = std::make_unique<clsI2C>();
+             i2c->Init(0, 0, 0, parent, false);
+             i2c->Show();
+             return kx::panelWindow(i2c->F());
+         }},
+        {"LIN master",
+         [&](QWidget *parent) {
+             lin = std::make_unique<clsLIN>();
+             lin->Init(parent, false);
+             lin->Show();
+             return kx::panelWindow(lin->F());
+         }},
+        {"W2TAP",
+         [&](QWidget *parent) {
+             tap = std::make_unique<ShownW2TAP>(parent);
+             return shownForm("frmW2TAP");
+         }},
+    };
+    for (const Panel &panel : panels) {
+        for (const Dock &dock : kDocks) {
+            if (dock.mdi)
+                continue;
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(panel.name), QLatin1String(dock.name)).toStdString());
+            MadeSizes sizes;
+            Host host(dock);
+            QWidget *form = panel.show(host.parent());
+            ASSERT_TRUE(form);
+            processEvents();
+            ASSERT_TRUE(form->isWindow() && form->isVisible());
+            ASSERT_EQ(sizes.made.count(form), 1u);
+            EXPECT_EQ(sizes.made[form], form->size());
+            tap.reset();
+            lin.reset();
+            i2c.reset();
+            processEvents();
         }
     }
 }

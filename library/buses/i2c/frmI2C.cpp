@@ -739,14 +739,18 @@ bool frmI2C::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
+// The first show takes the size of the areas shown then; later ones keep the
+// size the user gave.
+void frmI2C::setVisible(bool visible) {
+    if (visible)
+        kx::sizeOnFirstShow(this, m_sized);
+    I2CPanel::setVisible(visible);
+}
+
 void frmI2C::showEvent(QShowEvent *event) {
     I2CPanel::showEvent(event);
-    // The first show takes the size of the areas shown then; later ones keep
-    // the size the user gave.
-    if (!m_sized && !event->spontaneous()) {
-        m_sized = true;
-        kx::resizeToLayout(this);
-    }
+    if (!event->spontaneous())
+        kx::sizeOnFirstShow(this, m_sized);
 }
 
 bool frmI2C::event(QEvent *event) {

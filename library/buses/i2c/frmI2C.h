@@ -94,6 +94,9 @@ public:
     void recordWait(const QString &tag, const QString &text) override;
     bool singleStep() const override;
 
+    // The first show sizes a window of its own before it is made (kxMdiPanel.h).
+    void setVisible(bool visible) override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;

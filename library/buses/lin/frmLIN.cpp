@@ -643,14 +643,18 @@ void frmLIN::Init(clsLIN *owner, bool LoadSettings) {
     m_cmdList->clear();
 }
 
+// The first show takes the size of the mode's layout, also the one a settings
+// file restored; later ones keep the size the user gave.
+void frmLIN::setVisible(bool visible) {
+    if (visible)
+        kx::sizeOnFirstShow(this, m_sized);
+    QWidget::setVisible(visible);
+}
+
 void frmLIN::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    // The first show takes the size of the mode's layout, also the one a
-    // settings file restored; later ones keep the size the user gave.
-    if (!m_sized && !event->spontaneous()) {
-        m_sized = true;
-        kx::resizeToLayout(this);
-    }
+    if (!event->spontaneous())
+        kx::sizeOnFirstShow(this, m_sized);
 }
 
 void frmLIN::closeEvent(QCloseEvent *event) {

@@ -107,6 +107,9 @@ public:
     bool sendChecksum() const override;
     void holdDummyFrames(bool hold) override;
 
+    // The first show sizes a window of its own before it is made (kxMdiPanel.h).
+    void setVisible(bool visible) override;
+
 signals:
     void CommEvent(int Port, int Ev, const QByteArray &Data);
     void FrameTimeout();

@@ -937,6 +937,20 @@ void placeFrame(QWidget *window, QPoint frameTopLeft, const QRect &area) {
 
 namespace {
 
+// Lets the window be as small as room: its contents scroll when they need
+// more, and its minimum size is no larger.
+void letFitIn(QWidget *window, QSize room) {
+    const QSize least = leastSize(window);
+    if ((least.width() > room.width() || least.height() > room.height()) &&
+        !window->property(kOwnScrolling).toBool()) {
+        scrollContents(window);
+        if (QLayout *layout = window->layout())
+            layout->activate();
+    }
+    if (window->minimumWidth() > room.width() || window->minimumHeight() > room.height())
+        window->setMinimumSize(window->minimumSize().boundedTo(room));
+}
+
 // Caps a top-level window to its screen, with wanted (none: the size it has)
 // as its size: the window system is asked for the capped size alone.
 void fitToScreenWith(QWidget *window, std::optional<QSize> wanted) {
@@ -952,15 +966,7 @@ void fitToScreenWith(QWidget *window, std::optional<QSize> wanted) {
             take(*wanted);
         return;
     }
-    const QSize least = leastSize(window);
-    if ((least.width() > room.width() || least.height() > room.height()) &&
-        !window->property(kOwnScrolling).toBool()) {
-        scrollContents(window);
-        if (QLayout *layout = window->layout())
-            layout->activate();
-    }
-    if (window->minimumWidth() > room.width() || window->minimumHeight() > room.height())
-        window->setMinimumSize(window->minimumSize().boundedTo(room));
+    letFitIn(window, room);
     if (heldByWindowSystem(window))
         return;
     const QSize asked = wanted.value_or(window->size());
@@ -995,6 +1001,19 @@ void fitToScreenWith(QWidget *window, std::optional<QSize> wanted) {
 void fitToScreen(QWidget *window) {
     if (window && window->isWindow())
         fitToScreenWith(window, std::nullopt);
+}
+
+void capToScreen(QWidget *window) {
+    if (!window || !window->isWindow())
+        return;
+    const QSize room = roomOnScreen(windowFrame(window), screenArea(window));
+    if (room.isEmpty())
+        return;
+    letFitIn(window, room);
+    if (heldByWindowSystem(window))
+        return;
+    if (const QSize size = window->size().boundedTo(room); size != window->size())
+        window->resize(size);
 }
 
 void resizeOnScreen(QWidget *window, QSize size) {

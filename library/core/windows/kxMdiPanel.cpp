@@ -215,8 +215,7 @@ void fitOwnWindow(QWidget *window) {
         if (window->isHidden()) {
             // No larger than the screen, and placed when it shows: below the
             // host's menu the first time.
-            const QSize room = roomOnScreen(windowFrame(window), screenArea(window));
-            window->resize(QLayout::closestAcceptableSize(window, window->size().boundedTo(room)));
+            capToScreen(window);
             return;
         }
         keepOnAreaBelow(window, ownedFrameTop(window));
@@ -404,6 +403,15 @@ void resizeToLayout(QWidget *panel) {
         return;
     }
     resizeOwnWindow(window, size);
+}
+
+void sizeOnFirstShow(QWidget *panel, bool &sized) {
+    if (sized || !panel)
+        return;
+    if (!panel->isVisible() && (!panel->isWindow() || panel->testAttribute(Qt::WA_WState_Created)))
+        return;
+    sized = true;
+    resizeToLayout(panel);
 }
 
 void resizePanelTo(QWidget *panel, QSize panelSize) {
