@@ -146,4 +146,16 @@ inline void pickWithArrow(QComboBox *list, Qt::Key arrow) {
     key(arrow);
 }
 
+// Steps through the list with the arrow keys to the entry with that text, as
+// far as the list lets the arrows go.
+inline void pickByArrowsTo(QComboBox *list, const QString &text) {
+    const int target = list->findText(text);
+    while (list->currentIndex() != target) {
+        const int before = list->currentIndex();
+        pickWithArrow(list, list->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+        if (list->currentIndex() == before)
+            break;
+    }
+}
+
 } // namespace kx::test::hand

@@ -129,16 +129,7 @@ public:
         return qobject_cast<QPushButton *>(kx::ctrlArrayElement(panel(), "cmdI2C", index));
     }
     // The user picks a port in the master's port box with the arrow keys.
-    void pickPort(const QString &port) {
-        QComboBox *box = portBox();
-        const int target = box->findText(port);
-        while (box->currentIndex() != target) {
-            const int before = box->currentIndex();
-            hand::pickWithArrow(box, box->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
-            if (box->currentIndex() == before)
-                break;
-        }
-    }
+    void pickPort(const QString &port) { hand::pickByArrowsTo(portBox(), port); }
     QStringList listLines() { return panel()->commandList()->lines(); }
     QString lossText() const {
         return QStringLiteral("The serial device %1 is no longer available").arg(peer.slavePath());

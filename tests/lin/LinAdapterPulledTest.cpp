@@ -80,16 +80,7 @@ protected:
         slave.reset();
     }
     // The user picks a port in the port box with the arrow keys.
-    void pickPort(const QString &port) {
-        QComboBox *box = panel().cmbPort;
-        const int target = box->findText(port);
-        while (box->currentIndex() != target) {
-            const int before = box->currentIndex();
-            hand::pickWithArrow(box, box->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
-            if (box->currentIndex() == before)
-                break;
-        }
-    }
+    void pickPort(const QString &port) { hand::pickByArrowsTo(panel().cmbPort, port); }
     // The user opens the port box's drop-down with the keyboard, moves to
     // entry `index` and takes it with Enter (also the entry it showed).
     void pickShown(int index) {
