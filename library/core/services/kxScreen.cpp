@@ -935,8 +935,6 @@ void placeFrame(QWidget *window, QPoint frameTopLeft, const QRect &area) {
     }
 }
 
-namespace {
-
 // Lets the window be as small as room: its contents scroll when they need
 // more, and its minimum size is no larger.
 void letFitIn(QWidget *window, QSize room) {
@@ -950,6 +948,8 @@ void letFitIn(QWidget *window, QSize room) {
     if (window->minimumWidth() > room.width() || window->minimumHeight() > room.height())
         window->setMinimumSize(window->minimumSize().boundedTo(room));
 }
+
+namespace {
 
 // Caps a top-level window to its screen, with wanted (none: the size it has)
 // as its size: the window system is asked for the capped size alone.
