@@ -113,7 +113,24 @@ TEST_P(TheUsersMoves, ASmallMoveStaysWhereTheUserMadeIt) {
 // frame, by dragging it, or with a tool. Each time it stays there, also a
 // while later: where it stood before the program showed it again is not a
 // place the program asked for.
-TEST_P(TheUsersMoves, AMoveBackWhereItStoodBeforeItWasShownAgainStays) {
+// Closed by the user and opened again from the main window's menu.
+QWidget *i2cCommanderAgain(kxgui::kxMainMDI &main, QWidget *w) {
+    const WId id = w->winId();
+    x11Tool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(id)});
+    settled(id, [id] { return !mapped(id); });
+    clickButton(main, "tbChipCommander");
+    return w;
+}
+
+const Kind kKindsShownAgain[] = {
+    kKinds[0],
+    {"I2CCommander", [](kxgui::kxMainMDI &main) { return commander(main, "tbI2C", false); }, i2cCommanderAgain},
+    kKinds[2],
+};
+
+class TheUsersMovesBack : public TheUsersMoves {};
+
+TEST_P(TheUsersMovesBack, AMoveBackWhereItStoodBeforeItWasShownAgainStays) {
     QWidget *window = GetParam().open(*main);
     ASSERT_TRUE(window);
     WId id = window->winId();
@@ -148,6 +165,8 @@ TEST_P(TheUsersMoves, AMoveBackWhereItStoodBeforeItWasShownAgainStays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ProgramWindows, TheUsersMoves, ::testing::ValuesIn(kKinds),
+                         [](const ::testing::TestParamInfo<Kind> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ProgramWindows, TheUsersMovesBack, ::testing::ValuesIn(kKindsShownAgain),
                          [](const ::testing::TestParamInfo<Kind> &info) { return std::string(info.param.name); });
 
 } // namespace
