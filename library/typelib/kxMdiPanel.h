@@ -11,7 +11,10 @@ namespace kx {
 
 // parent a QMdiArea: the panel becomes the widget of a QMdiSubWindow of that
 // area (created once, kept while hidden, deleted with the panel), which is
-// returned. Any other parent: the panel becomes a window of its own owned by
+// returned; whenever it shows, it lies inside the area's view as far as its
+// size lets it, its title bar always starting inside it, and a panel larger
+// than the view in a direction the area does not scroll scrolls its own
+// contents there. Any other parent: the panel becomes a window of its own owned by
 // parent, with its frame, title and own size; the first time the program
 // shows it while the host is shown and nobody placed it, its frame goes to
 // the host's client area below the host's menu (and a main window's tool
@@ -27,8 +30,9 @@ QWidget *panelWindow(QWidget *panel);
 // Sizes the panel's window (see panelWindow) to what the panel's layout asks
 // for with the controls it shows now: a sub-window within its area's view
 // (less the scroll bars the area shows with it, brought up by its own size or
-// by the other sub-windows), moved left as far as its right edge needs; a
-// window of its own within its screen (kxScreen.h). A maximised or minimised
+// by the other sub-windows), moved left and up as far as its edges need but
+// never out of the view, its panel scrolling its own contents where the area
+// does not scroll; a window of its own within its screen (kxScreen.h). A maximised or minimised
 // window is left as it is and takes the size of the layout it shows then once
 // it is restored.
 void resizeToLayout(QWidget *panel);

@@ -78,6 +78,11 @@ void capToScreen(QWidget *window);
 // every size it is asked for, and a size the window were then cut down from
 // would come back after the one it keeps.
 void resizeOnScreen(QWidget *window, QSize size);
+// Lets a form be held within room (a window on its screen, a sub-window in an
+// MDI area that does not scroll): a form that cannot be that small gets its
+// contents moved into a scroll area as fitToScreen does, unless it scrolls
+// them itself, and its minimum size is at most room.
+void letFitIn(QWidget *form, QSize room);
 // The size the form asks for to show all its contents: its size hint, and
 // for a form whose contents fitToScreen moved into a scroll area, the size
 // that shows them without scrolling.

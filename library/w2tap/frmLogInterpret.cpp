@@ -476,7 +476,10 @@ void frmLogInterpret::ArrangeWindow(qint32 Lefts, qint32 Tops, qint32 Widths, qi
     const QScopedValueRollback inArrange(m_inArrange, true);
     const LogWindowLayout::Needs needs = layoutNeeds();
     const LogWindowLayout least = LogWindowLayout::arrange(0, 0, needs);
-    setMinimumSize(kx::twipsToPixels(least.width), kx::twipsToPixels(least.height));
+    // The least size is that of what holds the controls: the window, or the
+    // contents it scrolls where its room is smaller (an MDI area that does
+    // not scroll).
+    m_fraCmds->parentWidget()->setMinimumSize(kx::twipsToPixels(least.width), kx::twipsToPixels(least.height));
     LogWindowLayout l = LogWindowLayout::arrange(Widths, Heights, needs);
     m_windowTwips = QRect(Lefts, Tops, l.width, l.height);
     // A move to where it stands would count as the program's placing.

@@ -17,6 +17,8 @@
 #include "SimGpibBus.h"
 #include "clsDevice.h"
 #include "clsGPIBCore.h"
+#include "clsI2C.h"
+#include "clsLIN.h"
 #include "clsLPT.h"
 #include "clsLogInterpret.h"
 #include "clsW2TAP.h"
@@ -28,6 +30,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <functional>
 #include <memory>
 
 namespace kx::test {
@@ -284,6 +287,69 @@ TEST_F(HostWindowsOnADesktop, W2TAPItsHistoryLogAndTheLogInterpreterStandWholeWh
                       QGuiApplication::primaryScreen()->availableGeometry().bottom());
         }
         expectItStaysWhereTheUserMovesIt(form, logPlaced);
+    }
+}
+
+// ---- The masters and W2TAP docked into a small MDI area --------------------------------------
+
+// The LIN and I2C masters and W2TAP docked into the MDI area of the host's
+// 640x420 window, whose scroll bars the host lets show or keeps off: each
+// sub-window's title bar starts inside the area's view, and every control is
+// whole or brought into view by the area's scroll bars or the panel's own.
+TEST_F(HostWindowsOnADesktop, PanelsDockedIntoASmallMdiAreaCanBeReached) {
+    std::unique_ptr<clsLIN> lin;
+    std::unique_ptr<clsI2C> i2c;
+    std::unique_ptr<ShownW2TAP> tap;
+    const struct {
+        const char *name;
+        std::function<QWidget *(QWidget *parent)> show;
+    } panels[] = {
+        {"the LIN master",
+         [&](QWidget *parent) {
+             lin = std::make_unique<clsLIN>();
+             lin->Init(parent, false);
+             lin->Show();
+             return lin->F();
+         }},
+        {"the I2C master",
+         [&](QWidget *parent) {
+             i2c = std::make_unique<clsI2C>();
+             i2c->Init(0, 0, 0, parent, false);
+             i2c->Show();
+             return i2c->F();
+         }},
+        {"W2TAP",
+         [&](QWidget *parent) {
+             tap = std::make_unique<ShownW2TAP>(parent);
+             return shownForm("frmW2TAP");
+         }},
+    };
+    for (bool areaScrolls : {true, false}) {
+        for (const auto &panel : panels) {
+            SCOPED_TRACE(QStringLiteral("%1, %2")
+                             .arg(QLatin1String(panel.name), areaScrolls ? QStringLiteral("the area scrolls")
+                                                                         : QStringLiteral("the area's scroll bars off"))
+                             .toStdString());
+            Host host(kDocks[3]);
+            if (!areaScrolls) {
+                host.area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                host.area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            }
+            QWidget *form = panel.show(host.parent());
+            ASSERT_TRUE(form);
+            expectWindowOfItsOwn(form, host);
+            const QRect sits = frameOf(form)->geometry();
+            const QRect view = host.area->viewport()->rect();
+            EXPECT_GE(sits.x(), 0) << text(sits);
+            EXPECT_GE(sits.y(), 0) << text(sits);
+            if (!areaScrolls) {
+                EXPECT_TRUE(view.contains(sits)) << text(sits) << " in " << text(view);
+            }
+            tap.reset();
+            i2c.reset();
+            lin.reset();
+            processEvents();
+        }
     }
 }
 

@@ -5,8 +5,9 @@
 // the window manager put it for him, also once it has stood still for a
 // while: the first move the program did not make makes the window the
 // user's, whatever its size, also one that leaves it partly off the screen.
-// The frame window at the program's place near the top left, a commander and
-// the About box.
+// So it does where the user puts it back where it stood before the program
+// showed it again. The frame window at the program's place near the top left,
+// a commander and the About box.
 #include "DesktopSupport.h"
 
 #include "frmAbout.h"
@@ -106,7 +107,66 @@ TEST_P(TheUsersMoves, ASmallMoveStaysWhereTheUserMadeIt) {
     EXPECT_GT(draggedAway, 0) << "the window manager held every drag";
 }
 
+// The user leaves the window partly off the screen, 10 pixels beyond its left
+// edge; the program shows it again (on the screen, or at its own place) and
+// the user puts it back where it stood: through the window manager by its
+// frame, by dragging it, or with a tool. Each time it stays there, also a
+// while later: where it stood before the program showed it again is not a
+// place the program asked for.
+// Closed by the user and opened again from the main window's menu.
+QWidget *i2cCommanderAgain(kxgui::kxMainMDI &main, QWidget *w) {
+    const WId id = w->winId();
+    x11Tool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(id)});
+    settled(id, [id] { return !mapped(id); });
+    clickButton(main, "tbChipCommander");
+    return w;
+}
+
+const Kind kKindsShownAgain[] = {
+    kKinds[0],
+    {"I2CCommander", [](kxgui::kxMainMDI &main) { return commander(main, "tbI2C", false); }, i2cCommanderAgain},
+    kKinds[2],
+};
+
+class TheUsersMovesBack : public TheUsersMoves {};
+
+TEST_P(TheUsersMovesBack, AMoveBackWhereItStoodBeforeItWasShownAgainStays) {
+    QWidget *window = GetParam().open(*main);
+    ASSERT_TRUE(window);
+    WId id = window->winId();
+    const OnScreen first = settled(id, [id] { return framed(id); });
+    const OnScreen stood = userPlacesTheFrame(id, QPoint(screen.left() - 10, first.frameRect().top()));
+    ASSERT_LT(stood.frameRect().left(), screen.left()) << "the window manager kept it on the screen: " << stood;
+    for (const How how : {How::ByTheFrame, How::Drag, How::WithATool}) {
+        SCOPED_TRACE(how == How::Drag ? "dragged" : how == How::ByTheFrame ? "its frame moved" : "moved by a tool");
+        window = GetParam().openAgain(*main, window);
+        ASSERT_TRUE(window && window->isVisible());
+        id = window->winId();
+        const OnScreen shown = settled(id, [id] { return framed(id); });
+        expectTitleBarOnTheScreen(shown, "shown again by the program");
+        const QPoint by = stood.client.topLeft() - shown.client.topLeft();
+        if (how == How::Drag) {
+            const Moved moved = userDrags(id, by);
+            // The window manager may hold the window at the screen's edge.
+            if (!(moved.atOnce == shown)) {
+                EXPECT_EQ(moved.settled, moved.atOnce) << "from " << shown;
+            }
+        } else {
+            const Moved moved = userMovesBy(id, by, how == How::ByTheFrame);
+            EXPECT_EQ(moved.atOnce, stood) << "from " << shown;
+            EXPECT_EQ(moved.settled, stood) << "from " << shown;
+        }
+        if (how == How::ByTheFrame) {
+            const OnScreen before = onScreen(id);
+            QTest::qWait(2500);
+            EXPECT_EQ(settled(id), before) << "a while later";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ProgramWindows, TheUsersMoves, ::testing::ValuesIn(kKinds),
+                         [](const ::testing::TestParamInfo<Kind> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ProgramWindows, TheUsersMovesBack, ::testing::ValuesIn(kKindsShownAgain),
                          [](const ::testing::TestParamInfo<Kind> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include "LptRegisterFile.h"
 #include "SimGpibBus.h"
+#include "clsCOMport.h"
 #include "clsDevice.h"
 #include "clsI2C.h"
 #include "clsLIN.h"
@@ -356,6 +357,183 @@ TEST_P(HostWindows, TheLogInterpreterStandsInAWindowOfItsOwn) {
         if (form->height() != ownSize.height()) {
             EXPECT_LT(form->height(), ownSize.height());
             EXPECT_GE(kx::frameRect(form).bottom() + 1, kx::screenArea().bottom());
+        }
+    }
+}
+
+// ---- Every library window docked into a small MDI area ------------------------------------
+
+// A host docks each library window that takes a parent into the MDI area of its
+// 640x420 window, whose scroll bars it either lets show or keeps off (the
+// area's own default), before or after it shows its window. Each stands in a
+// sub-window whose title bar starts inside the area's view; one larger than
+// the view can still be brought whole into it by the area's scroll bars, or,
+// where the area does not scroll, lies inside the view and scrolls its own
+// contents, as a window of its own does on a small screen. The masters'
+// panels are tried in both GUI modes, the rack with one and seven devices
+// (its own scroll bar pages its panels). The library's main panel is shown
+// modeless, owned by the host: a window of its own.
+TEST_P(HostWindows, EveryLibraryWindowDockedIntoASmallMdiAreaCanBeReached) {
+    struct Docked {
+        std::shared_ptr<void> keep;
+        // The window, once the host shows.
+        std::function<QWidget *()> form;
+        const char *proMode = nullptr;  // the GUI mode's menu item, for a panel with two looks
+        const Rack *rack = nullptr;
+    };
+    auto keep = [](auto owner) { return std::shared_ptr<void>(std::move(owner)); };
+    auto named = [](const char *name, const QString &caption = QString()) {
+        return [name, caption] { return shownForm(name, caption); };
+    };
+    const struct {
+        const char *name;
+        std::function<Docked(QWidget *parent)> show;
+    } windows[] = {
+        {"the parallel port",
+         [&](QWidget *parent) {
+             auto lpt = std::make_shared<clsLPT>();
+             lpt->Init(port2_LPT1, parent);
+             lpt->Show();
+             return Docked{keep(lpt), named("frmLPT"), nullptr, nullptr};
+         }},
+        {"the serial port",
+         [&](QWidget *parent) {
+             auto com = std::make_shared<clsCOMport>();
+             com->Init(comPort_COM1, parent);
+             com->Show();
+             return Docked{keep(com), named("frmCOMPort"), nullptr, nullptr};
+         }},
+        {"the I2C master",
+         [&](QWidget *parent) {
+             auto i2c = std::make_shared<clsI2C>();
+             i2c->Init(0, 0, 0, parent, false);
+             i2c->Show();
+             QWidget *form = i2c->F();
+             return Docked{keep(i2c), [form] { return form; }, "mnuGUI_Pro", nullptr};
+         }},
+        {"the LIN master",
+         [&](QWidget *parent) {
+             auto lin = std::make_shared<clsLIN>();
+             lin->Init(parent, false);
+             lin->Show();
+             QWidget *form = lin->F();
+             return Docked{keep(lin), [form] { return form; }, "mnuMode_Pro", nullptr};
+         }},
+        {"W2TAP",
+         [&](QWidget *parent) {
+             return Docked{keep(std::make_shared<ShownW2TAP>(parent)), named("frmW2TAP"), nullptr, nullptr};
+         }},
+        {"W2TAP's history log",
+         [&](QWidget *parent) {
+             // Opened from W2TAP's menu once the host shows.
+             auto history = [] {
+                 QWidget *tap = shownForm("frmW2TAP");
+                 QAction *item = tap ? tap->findChild<QAction *>(QStringLiteral("mnuHistLog")) : nullptr;
+                 if (!item)
+                     return static_cast<QWidget *>(nullptr);
+                 item->trigger();
+                 return shownForm("frmLogInterpret",
+                                  QStringLiteral("W2-TAP Communication History Log Viewer & Interpreter"));
+             };
+             return Docked{keep(std::make_shared<ShownW2TAP>(parent)), history, nullptr, nullptr};
+         }},
+        {"the log interpreter",
+         [&](QWidget *parent) {
+             return Docked{keep(std::make_shared<ShownLogInterpreter>(parent)),
+                           named("frmLogInterpret", ShownLogInterpreter::caption()), nullptr, nullptr};
+         }},
+        {"the rack of one device",
+         [&](QWidget *parent) {
+             auto r = std::make_shared<Rack>(parent);
+             r->add(1);
+             r->rack.DisplayDevices();
+             QWidget *form = r->container();
+             return Docked{keep(r), [form] { return form; }, nullptr, r.get()};
+         }},
+        {"the rack of seven devices",
+         [&](QWidget *parent) {
+             auto r = std::make_shared<Rack>(parent);
+             r->add(7);
+             r->rack.DisplayDevices();
+             QWidget *form = r->container();
+             return Docked{keep(r), [form] { return form; }, nullptr, r.get()};
+         }},
+        {"the library's main panel",
+         [&](QWidget *parent) {
+             auto lib = std::make_shared<clskxLib>();
+             lib->Show(parent);
+             QWidget *form = lib->MainForm();
+             return Docked{keep(lib), [form] { return form; }, nullptr, nullptr};
+         }},
+    };
+    for (bool areaScrolls : {true, false}) {
+        for (bool hostShownFirst : {true, false}) {
+            for (const auto &w : windows) {
+                SCOPED_TRACE(QStringLiteral("%1, %2, docked %3 the host showed")
+                                 .arg(QLatin1String(w.name),
+                                      areaScrolls ? QStringLiteral("the area scrolls")
+                                                  : QStringLiteral("the area's scroll bars off"),
+                                      hostShownFirst ? QStringLiteral("after") : QStringLiteral("before"))
+                                 .toStdString());
+                HostWindow host(kDocks[3]);
+                ASSERT_TRUE(host.area);
+                if (!areaScrolls) {
+                    host.area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                    host.area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                }
+                auto showHost = [&] {
+                    kx::placeFrame(host.window.get(), kx::screenArea().topLeft(), kx::screenArea());
+                    showSettled(host.window.get());
+                };
+                if (hostShownFirst)
+                    showHost();
+                const Docked docked = w.show(host.parent());
+                if (!hostShownFirst)
+                    showHost();
+                QWidget *form = docked.form();
+                ASSERT_TRUE(form);
+                for (bool pro : {false, true}) {
+                    if (pro && !docked.proMode)
+                        continue;
+                    SCOPED_TRACE(pro ? "in Pro mode" : "");
+                    if (pro) {
+                        QAction *item = form->findChild<QAction *>(QLatin1String(docked.proMode));
+                        ASSERT_TRUE(item) << docked.proMode;
+                        item->trigger();
+                    }
+                    showSettled(host.window.get());
+                    if (form->isWindow()) {
+                        // Owned by the host, not docked.
+                        EXPECT_EQ(form->parentWidget(), host.parent());
+                        EXPECT_TRUE(kx::screenArea().contains(kx::frameRect(form)))
+                            << qPrintable(rect(kx::frameRect(form)));
+                        EXPECT_EQ(unreachableControls(form), QStringList());
+                        continue;
+                    }
+                    auto *sub = qobject_cast<QMdiSubWindow *>(frameOf(form));
+                    ASSERT_TRUE(sub && sub->mdiArea() == host.area) << "not a sub-window of the host's MDI area";
+                    EXPECT_TRUE(sub->isVisible());
+                    EXPECT_FALSE(sub->windowTitle().isEmpty());
+                    // The title bar starts inside the view: from there the
+                    // user moves, sizes and closes the sub-window.
+                    const QRect view = host.area->viewport()->rect();
+                    const QRect sits = sub->geometry();
+                    EXPECT_GE(sits.x(), 0) << qPrintable(rect(sits));
+                    EXPECT_GE(sits.y(), 0) << qPrintable(rect(sits));
+                    EXPECT_LT(sits.x(), view.width()) << qPrintable(rect(sits));
+                    EXPECT_LE(sits.y() + sub->contentsMargins().top(), view.height()) << qPrintable(rect(sits));
+                    if (!areaScrolls || docked.rack) {
+                        EXPECT_TRUE(view.contains(sits)) << qPrintable(rect(sits)) << " in " << qPrintable(rect(view));
+                    }
+                    if (docked.rack) {
+                        // Its own scroll bar pages its panels.
+                        expectEveryPanelReachable(*docked.rack);
+                    } else {
+                        EXPECT_EQ(clippedControls(host.window.get()), QStringList());
+                        EXPECT_EQ(unreachableControls(host.window.get()), QStringList());
+                    }
+                }
+            }
         }
     }
 }

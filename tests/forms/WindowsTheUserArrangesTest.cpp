@@ -5,6 +5,9 @@
 // off the screen; a maximised form stays maximised. Windows deleted while the
 // program follows them leave nothing behind (the sanitizer build watches this).
 //
+// A window shown again without a place is kept on the screen, and where the
+// user puts it then is his, also where he had it before.
+//
 // What the program does to a window it shows again is done too: a window it
 // places again before or right after it shows it (CenterChild, the About box)
 // goes there, also after the user moved it; a form the program makes larger
@@ -324,6 +327,85 @@ TEST_F(WindowsTheUserArranges, AWindowPlacedAgainGoesThereAfterTheUserMovedIt) {
             placeAndShow(second);
             EXPECT_EQ(wm.frameOf(&w).topLeft(), second) << "shown again";
             EXPECT_EQ(w.size(), QSize(300, 200));
+        }
+    }
+}
+
+// A window the user moved, shown again by the program without a place: the
+// program keeps it on the screen (a form fitted, a placed window finished by
+// its frame), and nothing but what it asks for in that show is its place.
+// The user puts it back where he had it before (partly off the screen, where
+// the program has just brought it back from), or moves it away and back to
+// where it came back, and it stays, also once the reports have stopped; a
+// window he left on the screen comes back there. So it does where the program
+// capped the window and brought it onto the screen from where he had it.
+TEST_F(WindowsTheUserArranges, AWindowShownAgainIsTheUsersWhereverTheProgramDidNotPutItInThatShow) {
+    for (bool form : {true, false}) {
+        for (bool frameKnown : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (form ? "a form" : "a window the program placed")
+                                            << (frameKnown ? ", placed by its known frame" : ", placed on a guessed frame"));
+            kx::test::FakeWindowManager wm;
+            QWidget w(nullptr, Qt::Window);
+            if (frameKnown) {
+                w.winId();
+                wm.frames(&w);
+            }
+            showPlaced(w, form);
+            wm.frames(&w);
+            windowSystemEvents(&w);
+            ASSERT_EQ(wm.frameOf(&w).topLeft(), QPoint(40, 40));
+            auto showAgain = [&] {
+                w.hide();
+                settle();
+                w.show();
+                settle();
+                windowSystemEvents(&w);
+            };
+            auto expectItStays = [&](const QRect &userAt, const char *when) {
+                windowSystemEvents(&w);
+                EXPECT_EQ(w.geometry(), userAt) << when;
+                QTest::qWait(400);  // the reports stop
+                windowSystemEvents(&w);
+                EXPECT_EQ(w.geometry(), userAt) << when << ", once the reports stopped";
+            };
+
+            // 10 pixels off the screen's right edge, and back there after the
+            // program brought it onto the screen again.
+            const QPoint offRight(kArea.right() + 1 + 10 - w.width() - wm.frame.right(), 120);
+            userMoves(&w, offRight);
+            const QRect off = w.geometry();
+            ASSERT_EQ(off.topLeft(), offRight);
+            showAgain();
+            EXPECT_TRUE(kArea.contains(wm.frameOf(&w))) << "shown again by the program";
+            userMoves(&w, offRight);
+            expectItStays(off, "moved back where it stood");
+
+            // Left on the screen: it comes back there, and a move away and
+            // back there stays.
+            const QPoint onScreen(250, 150);
+            userMoves(&w, onScreen);
+            const QRect userAt = w.geometry();
+            showAgain();
+            EXPECT_EQ(w.geometry(), userAt) << "shown again";
+            userMoves(&w, onScreen + QPoint(10, 0));
+            userMoves(&w, onScreen);
+            expectItStays(userAt, "moved away and back");
+
+            // The program gives it another size where it stands.
+            kx::resizeOnScreen(&w, QSize(320, 210));
+            settle();
+            windowSystemEvents(&w);
+            EXPECT_EQ(w.geometry(), QRect(onScreen, QSize(320, 210))) << "resized by the program";
+
+            // The program makes it larger than the screen: capped, and brought
+            // onto the screen from where it stood, and the user puts it back.
+            kx::resizeOnScreen(&w, kArea.size() + QSize(50, 50));
+            settle();
+            windowSystemEvents(&w);
+            const QRect capped = w.geometry();
+            ASSERT_TRUE(kArea.contains(wm.frameOf(&w))) << "capped by the program";
+            userMoves(&w, onScreen);
+            expectItStays(QRect(onScreen, capped.size()), "capped, then moved back where it stood");
         }
     }
 }

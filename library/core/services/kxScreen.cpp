@@ -134,7 +134,7 @@ public:
         f.refinishes = 0;
         if (guessed)
             f.awaitingFrame = true;
-        takeOver(f, client);
+        takeOver(f, client, true);
         if (window->isVisible())
             asks(f, client);
         followHandle(window);
@@ -274,6 +274,12 @@ private:
         // Still where the program showed, fitted or placed it: a new frame
         // finishes the program's placement again.
         bool programs = false;
+        // Shown by the program before.
+        bool shownBefore = false;
+        // Where someone else had left the window when the program showed it
+        // again without placing it: never one of the program's places,
+        // unless the program asks for it.
+        std::optional<QRect> othersSpot;
         // The frame it was last finished with.
         QMargins frame;
         // Where the program had it since it took it over: the window system
@@ -351,13 +357,13 @@ private:
     // The program has the window where it is now: from a window the user
     // had, a new record of its places. Only the last few can still be
     // reported late.
-    static void takeOver(Followed &f, const QRect &client) {
+    static void takeOver(Followed &f, const QRect &client, bool asked = false) {
         if (!f.programs) {
             f.places.clear();
             f.refinishes = 0;
         }
         f.programs = true;
-        if (!client.isValid())
+        if (!client.isValid() || (!asked && f.othersSpot == client))
             return;
         const Place place{client, f.frame};
         f.places.removeIf([&](const Place &p) { return p.client == place.client && p.frame == place.frame; });
@@ -530,7 +536,17 @@ private:
         it->unaskedSinceOwn = false;
         it->ownAgain = 0;
         it->late = QSize();
-        takeOver(*it, clientArea(w));
+        // Shown again where someone else left it: the program has asked for
+        // no place yet in this show, and that spot is not one of its own.
+        const bool othersSpot = it->shownBefore && !it->programs;
+        it->shownBefore = true;
+        if (othersSpot) {
+            it->othersSpot = clientArea(w);
+            takeOver(*it, QRect());
+        } else {
+            it->othersSpot.reset();
+            takeOver(*it, clientArea(w));
+        }
         if (it->fits)
             fitToScreen(w);
         followHandle(w);
@@ -935,8 +951,6 @@ void placeFrame(QWidget *window, QPoint frameTopLeft, const QRect &area) {
     }
 }
 
-namespace {
-
 // Lets the window be as small as room: its contents scroll when they need
 // more, and its minimum size is no larger.
 void letFitIn(QWidget *window, QSize room) {
@@ -950,6 +964,8 @@ void letFitIn(QWidget *window, QSize room) {
     if (window->minimumWidth() > room.width() || window->minimumHeight() > room.height())
         window->setMinimumSize(window->minimumSize().boundedTo(room));
 }
+
+namespace {
 
 // Caps a top-level window to its screen, with wanted (none: the size it has)
 // as its size: the window system is asked for the capped size alone.
@@ -973,14 +989,21 @@ void fitToScreenWith(QWidget *window, std::optional<QSize> wanted) {
     const QSize size = asked.boundedTo(room);
     const bool capped = size != asked;
     take(size);
-    if (capped)
-        ScreenGuard::instance().resized(window);
+    // Capped where it stands: the program's place at that size, unless the
+    // program puts it somewhere else at once (where it stood is then not one
+    // of its places: a user who put it there may put it there again).
+    auto cappedWhereItStands = [&] {
+        if (capped)
+            ScreenGuard::instance().resized(window);
+    };
     const QSize frameSize = size.grownBy(frame);
     if (const auto planned = ScreenGuard::instance().placeToTake(window)) {
         // Placed while its frame was a guess: by the frame now known, or
         // again if it no longer fits where it was put.
         if (!reportedFrame(window).isNull() || placeOnScreen(*planned, frameSize, area) != *planned)
             placeFrame(window, *planned, area);
+        else
+            cappedWhereItStands();
         return;
     }
     if (!window->testAttribute(Qt::WA_Moved)) {
@@ -994,6 +1017,8 @@ void fitToScreenWith(QWidget *window, std::optional<QSize> wanted) {
     const QPoint at = clientArea(window).topLeft() - QPoint(frame.left(), frame.top());
     if (placeOnScreen(at, frameSize, area) != at)
         placeFrame(window, at, area);
+    else
+        cappedWhereItStands();
 }
 
 } // namespace

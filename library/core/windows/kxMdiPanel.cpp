@@ -11,12 +11,15 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 
 namespace kx {
 namespace {
+
+void keepInArea(QMdiSubWindow *sub);
 
 // The sub-window of one panel. It follows the panel's own show and hide:
 // ShowToParent and HideToParent arrive even while the sub-window is hidden,
@@ -54,6 +57,7 @@ protected:
                 show();
                 if (QMdiArea *area = mdiArea())
                     area->setActiveSubWindow(this);
+                keepInArea(this);
                 refreshScrollRange();
             } else if (event->type() == QEvent::HideToParent) {
                 hide();
@@ -61,6 +65,16 @@ protected:
             }
         }
         return QMdiSubWindow::eventFilter(watched, event);
+    }
+
+    void showEvent(QShowEvent *event) override {
+        QMdiSubWindow::showEvent(event);
+        // Shown with its area, it is placed by the area after this event.
+        if (!event->spontaneous())
+            QTimer::singleShot(0, this, [this] {
+                keepInArea(this);
+                refreshScrollRange();
+            });
     }
 
 private:
@@ -126,7 +140,62 @@ QSize roomInArea(QMdiSubWindow *sub, QMdiArea *area, QSize wanted) {
     return room;
 }
 
+// The size a sub-window asking for wanted gets in its area: no larger than the
+// room there, and no smaller than its minimum where the area scrolls to it.
+// Where the area does not scroll, it is no larger than the room either: its
+// panel scrolls its own contents (fitInArea).
+QSize sizeInArea(QMdiSubWindow *sub, QMdiArea *area, QSize wanted, QSize room) {
+    QSize size = QLayout::closestAcceptableSize(sub, wanted.boundedTo(room));
+    if (area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+        size.setWidth(std::min(size.width(), room.width()));
+    if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+        size.setHeight(std::min(size.height(), room.height()));
+    return size;
+}
+
+// Gives a sub-window of a panel the size wanted within its area (sizeInArea)
+// and keeps it where the user reaches it: its title bar, from which it is
+// moved, sized and closed, starts inside the view, and it lies inside the view
+// as far as its size lets it (moved left and up as far as its edges need).
+// A panel larger than the view in a direction the area does not scroll scrolls
+// its own contents there, as a window of its own does on a small screen; where
+// the area scrolls, its scroll bars reach the rest of a larger one.
+void fitInArea(QMdiSubWindow *sub, QMdiArea *area, QSize wanted) {
+    const QSize room = roomInArea(sub, area, wanted);
+    if (QWidget *panel = sub->widget()) {
+        const QMargins edges = sub->contentsMargins();
+        const bool across = area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+        const bool down = area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+        const QSize panelRoom(across ? QWIDGETSIZE_MAX : std::max(0, room.width() - edges.left() - edges.right()),
+                              down ? QWIDGETSIZE_MAX : std::max(0, room.height() - edges.top() - edges.bottom()));
+        letFitIn(panel, panelRoom);
+        // The sub-window's least size follows its panel's.
+        if (QLayout *layout = sub->layout())
+            layout->activate();
+        // A panel resized while it is still being shown hears of it by no
+        // event: the contents it now scrolls are laid out for its size once
+        // the events are processed.
+        if (QLayout *layout = panel->layout())
+            layout->invalidate();
+    }
+    const QSize size = sizeInArea(sub, area, wanted, room);
+    if (size != sub->size())
+        sub->resize(size);
+    const QPoint at(std::max(0, std::min(sub->x(), room.width() - sub->width())),
+                    std::max(0, std::min(sub->y(), room.height() - sub->height())));
+    if (at != sub->pos())
+        sub->move(at);
+}
+
 constexpr Qt::WindowStates kHeldStates = Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
+
+// A sub-window shown in its area keeps where the user reaches it, at its own
+// size: the area places one wider than its view with its left part out of it.
+void keepInArea(QMdiSubWindow *sub) {
+    QMdiArea *area = sub->mdiArea();
+    if (area && area->isVisible() && sub->isVisible() && !(sub->windowState() & kHeldStates))
+        fitInArea(sub, area, sub->size());
+}
 
 // A maximised or minimised window keeps the room its state gives it. Its
 // panel's layout may change meanwhile (a GUI mode switch): once restored, the
@@ -395,11 +464,7 @@ void resizeToLayout(QWidget *panel) {
     // it from left to right, so the title bar with its buttons can be seen.
     auto *sub = qobject_cast<QMdiSubWindow *>(window);
     if (QMdiArea *area = sub ? sub->mdiArea() : nullptr) {
-        const QSize room = roomInArea(sub, area, size);
-        sub->resize(QLayout::closestAcceptableSize(sub, size.boundedTo(room)));
-        const int roomLeft = room.width() - sub->width();
-        if (sub->x() > roomLeft)
-            sub->move(std::max(0, roomLeft), sub->y());
+        fitInArea(sub, area, size);
         return;
     }
     resizeOwnWindow(window, size);
@@ -425,12 +490,10 @@ void resizePanelTo(QWidget *panel, QSize panelSize) {
         // The sub-window's title bar and edges are its contents margins.
         const QMargins edges = sub->contentsMargins();
         size += QSize(edges.left() + edges.right(), edges.top() + edges.bottom());
-        QMdiArea *area = sub->mdiArea();
-        const QSize room = area ? roomInArea(sub, area, size) : size;
-        sub->resize(QLayout::closestAcceptableSize(sub, size.boundedTo(room)));
-        const int roomLeft = room.width() - sub->width();
-        if (area && sub->x() > roomLeft)
-            sub->move(std::max(0, roomLeft), sub->y());
+        if (QMdiArea *area = sub->mdiArea())
+            fitInArea(sub, area, size);
+        else
+            sub->resize(QLayout::closestAcceptableSize(sub, size));
         return;
     }
     resizeOwnWindow(window, size);
@@ -447,8 +510,9 @@ QSize panelSizeWithin(QWidget *panel, QSize panelSize) {
         const QSize frame(edges.left() + edges.right(), edges.top() + edges.bottom());
         const QSize size = panelSize + frame;
         QMdiArea *area = sub->mdiArea();
-        const QSize room = area ? roomInArea(sub, area, size) : size;
-        return (QLayout::closestAcceptableSize(sub, size.boundedTo(room)) - frame).expandedTo(QSize(0, 0));
+        const QSize got = area ? sizeInArea(sub, area, size, roomInArea(sub, area, size))
+                               : QLayout::closestAcceptableSize(sub, size);
+        return (got - frame).expandedTo(QSize(0, 0));
     }
     return sizeOnScreen(window, panelSize);
 }
