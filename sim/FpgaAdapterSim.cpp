@@ -140,6 +140,8 @@ int FpgaAdapterSim::doClose() {
 }
 
 int FpgaAdapterSim::doWrite(const unsigned char *data, int count, int &written) {
+    if (!attached)
+        return FT_DEVICE_NOT_FOUND;
     if (failWritesWith)
         return failWritesWith;
     for (int i = 0; i < count; ++i) {
@@ -164,6 +166,10 @@ int FpgaAdapterSim::doWrite(const unsigned char *data, int count, int &written) 
 
 int FpgaAdapterSim::doRead(unsigned char *data, int count, int &got) {
     ++readCalls;
+    if (!attached)
+        return FT_DEVICE_NOT_FOUND;
+    if (failReadsWith)
+        return failReadsWith;
     while (got < count && !m_answers.empty()) {
         data[got++] = m_answers.front();
         m_answers.pop_front();
@@ -174,6 +180,8 @@ int FpgaAdapterSim::doRead(unsigned char *data, int count, int &got) {
 }
 
 int FpgaAdapterSim::doPurge() {
+    if (!attached)
+        return FT_DEVICE_NOT_FOUND;
     ++purges;
     m_answers.clear();
     m_pending.clear();

@@ -32,12 +32,14 @@ public:
     static constexpr const char *kAdapterPath = "1-9";
 
     // Configuration.
-    bool attached = true;        // false: the adapter is not on the bus
+    bool attached = true;        // false: the adapter is not on the bus (an open one answers
+                                 // every call as a pulled device does)
     QList<OtherDevice> others;   // on the bus before the adapter
     QSet<QString> devicesOpen;   // the device files that processes hold open
     bool usbChange = false;      // the next question about USB changes answers it, once
     bool silent = false;         // true: requests get no answer
     int failWritesWith = 0;      // a driver status that every write returns
+    int failReadsWith = 0;       // ... and every read
     quint8 version = 0x12;
     quint8 status = 0;           // the status register as the pins give it
     kx::ftdi::EepromData eeprom;
@@ -58,6 +60,17 @@ public:
     int readCalls = 0;
     int readTimeoutMs = kx::ftdi::kDefaultReadTimeoutMs;
     bool open = false;
+
+    // The adapter pulled from the bus while it may be open, and plugged back;
+    // each is a USB change the next look learns of.
+    void pull() {
+        attached = false;
+        usbChange = true;
+    }
+    void plugBack() {
+        attached = true;
+        usbChange = true;
+    }
 
     // The device object's calls.
     QList<kx::ftdi::Candidate> doScan();

@@ -191,6 +191,9 @@ private:
     bool m_usbBusy = false;
     int m_targetDepth = 0;
     quint64 m_portLosses = 0;  // devices of the serial port that went
+    // What refused the dummy frame under way, the same at every interval (a
+    // port that cannot make the break); empty when nothing did.
+    QString m_dummyRefusal;
     qint32 m_disconnectCount = 0;
     qint32 m_reconnectCount = 0;
 };

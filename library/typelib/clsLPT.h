@@ -198,6 +198,9 @@ private:
     kx::lpt::PortIo &firstDriver();
     kx::lpt::PortIo &fallbackDriver();
     void driverMissing();
+    // The box of a failed read: once, until a read succeeds again or a port
+    // is chosen, so that a read-out ticking on a pulled adapter asks nothing more.
+    void tellReadFailed(const QString &text);
     void connectPanel();
     static void checkSignal(int signal, const char *member);
 
@@ -231,4 +234,5 @@ private:
     bool m_driverProbed = false;
     bool m_osIsNT = false;
     bool m_inPanelMaskRequest = false;
+    bool m_readFailureTold = false;
 };

@@ -3,7 +3,9 @@
 // holds the data, status and control registers. Requests are two bytes, the
 // command and one data byte; status and version requests answer one byte.
 // Every failure is logged and swallowed: no member raises an error; a write and a
-// read tell their caller whether the adapter took or answered the request.
+// read tell their caller whether the adapter took or answered the request. A
+// request that finds the device pulled closes it, so the next one opens it again
+// on demand once it is back.
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
@@ -51,6 +53,8 @@ private:
     qint32 openDevice(bool lookNow);
     qint32 findAndOpen(bool lookNow);
     void logEeprom();
+    // Closes the device when the last status says it was pulled.
+    void letGoIfGone();
     void log(const QString &line);
 
     std::unique_ptr<kx::ftdi::FtdiDevice> m_dev;

@@ -23,6 +23,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -794,6 +795,13 @@ QString clsLIN::FrameTransferArrayCOM(QByteArray &Data, qint32 FrameTimeout, boo
         if (lostMeanwhile()) {
             m_frameSent = false;
             ++m_errCount;  // the loss has its line and its box
+        } else if (e.number() == kx::comSetCommStateFailed && dummyActive()) {
+            // A break or line the adapter cannot make refuses every dummy
+            // frame alike: they stop with one message, not a box at every interval.
+            m_dummyRefusal = QStringLiteral("%1:%2\nclsLIN.FrameTransferArrayCOM(SyncBreak)")
+                                 .arg(e.number())
+                                 .arg(e.description());
+            ++m_errCount;
         } else if (e.number() != kErrDivideByZero) {
             failTransfer(e.number(), e.description(), e.source(), false, refusedFor);
         }
@@ -986,7 +994,10 @@ void clsLIN::onDummyFrame() {
             if (!UtiLib::ReadHexByte(m_link->syncField, &sync))
                 return refuseDummyFrames(UtiLib::HexByteRefusal(QStringLiteral("Sync Field"), m_link->syncField));
             sent = true;
+            m_dummyRefusal.clear();
             FrameTransferStr(text, m_link->ftMs(), false, int(linSum_Omit), QString());
+            if (!m_dummyRefusal.isEmpty())
+                return refuseDummyFrames(std::exchange(m_dummyRefusal, QString()));
         }
     } else if (m_itemUsb) {
         // The tokens as the frame reader takes them, commas and runs of

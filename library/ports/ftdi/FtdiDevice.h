@@ -27,6 +27,12 @@ enum FtStatus : int {
     FT_OTHER_ERROR = 17,
 };
 
+// Whether a status that a call of the open device answered means that the
+// device is no longer there (pulled): the adapter class then lets go of it, so
+// that the next request opens it again when it is back. Every other failure
+// leaves it open.
+bool meansGone(int status);
+
 // The EEPROM fields the adapter class logs when it opens the device.
 struct EepromData {
     int vendorId = 0;
@@ -62,6 +68,7 @@ public:
     virtual int open(int index, QString *why) = 0;
     virtual int close() = 0;
     virtual bool isOpen() const = 0;
+    // A device that left the bus answers FT_DEVICE_NOT_FOUND (meansGone).
     virtual int write(const unsigned char *data, int count, int &written) = 0;
     // Returns within the read time-out with what arrived (possibly nothing).
     virtual int read(unsigned char *data, int count, int &got) = 0;

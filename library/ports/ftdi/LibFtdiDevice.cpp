@@ -111,7 +111,7 @@ public:
             return FT_INVALID_HANDLE;
         const int rc = ftdi_write_data(m_ctx, data, count);
         if (rc < 0)
-            return FT_IO_ERROR;
+            return failure();
         written = rc;
         return FT_OK;
     }
@@ -128,7 +128,7 @@ public:
         for (;;) {
             const int rc = ftdi_read_data(m_ctx, data + got, count - got);
             if (rc < 0)
-                return FT_IO_ERROR;
+                return failure();
             got += rc;
             if (got >= count || t.elapsed() >= m_readMs)
                 return FT_OK;
@@ -138,7 +138,7 @@ public:
     int purge() override {
         if (!m_open)
             return FT_INVALID_HANDLE;
-        return ftdi_tcioflush(m_ctx) < 0 ? FT_IO_ERROR : FT_OK;
+        return ftdi_tcioflush(m_ctx) < 0 ? failure() : FT_OK;
     }
 
     int setTimeouts(int readMs, int writeMs) override {
@@ -185,6 +185,17 @@ public:
     }
 
 private:
+    // The status of a transfer that failed: libftdi1 does not pass on why, so
+    // the device is asked whether it is still on the bus (libusb answers
+    // NO_DEVICE for one that was pulled).
+    int failure() const {
+        int configuration = 0;
+        if (!m_ctx->usb_dev ||
+            libusb_get_configuration(m_ctx->usb_dev, &configuration) == LIBUSB_ERROR_NO_DEVICE)
+            return FT_DEVICE_NOT_FOUND;
+        return FT_IO_ERROR;
+    }
+
     int value(ftdi_eeprom_value name) {
         int v = 0;
         if (ftdi_get_eeprom_value(m_ctx, name, &v) < 0)
@@ -234,6 +245,12 @@ private:
 };
 
 } // namespace
+
+bool meansGone(int status) {
+    // No device behind the handle any more; an I/O error of a device that is
+    // still there is not such a status.
+    return status == FT_DEVICE_NOT_FOUND || status == FT_INVALID_HANDLE || status == FT_DEVICE_NOT_OPENED;
+}
 
 std::unique_ptr<FtdiDevice> createLibFtdiDevice() {
     return std::make_unique<LibFtdiDevice>();

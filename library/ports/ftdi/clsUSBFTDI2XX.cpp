@@ -133,6 +133,15 @@ void clsUSBFTDI2XX::logEeprom() {
     log(padLabel(QStringLiteral("Rev4")) + flag(ee.rev4) + q);
 }
 
+void clsUSBFTDI2XX::letGoIfGone() {
+    // A pulled device is closed as FTDI_Close does: the next request opens
+    // the adapter again once it is back, without the port chosen anew.
+    if (m_handle != 0 && meansGone(m_lastStatus)) {
+        m_dev->close();
+        m_handle = 0;
+    }
+}
+
 qint32 clsUSBFTDI2XX::FTDI_Close() {
     // Closing a device that is not open answers the driver's invalid-handle status.
     m_lastStatus = m_handle != 0 ? m_dev->close() : qint32(FT_INVALID_HANDLE);
@@ -171,6 +180,7 @@ bool clsUSBFTDI2XX::FTDI_Write(enumFTDIcommands FTDIcmd, quint8 Data) {
     m_lastStatus = m_dev->write(request, 2, written);
     if (m_lastStatus != FT_OK) {
         log(QStringLiteral("ERROR: FTDI_Write: FT_Write  -> ") + StatusText(m_lastStatus));
+        letGoIfGone();
         return false;
     }
     if (written != 2) {
@@ -201,6 +211,7 @@ quint8 clsUSBFTDI2XX::FTDI_Read(enumFTDIcommands FTDIcmd, bool *answered) {
         m_lastStatus = m_dev->read(buffer, 1, got);
         if (m_lastStatus != FT_OK) {
             log(QStringLiteral("ERROR: FTDI_Read: FT_Read  -> ") + StatusText(m_lastStatus));
+            letGoIfGone();
             return 0;
         }
         if (got == 1 || clock.nowMs() - start >= kReadWaitBoundMs)

@@ -16,6 +16,7 @@
 
 #include <QWidget>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -206,7 +207,9 @@ void clsLPT::connectPanel() {
         guarded("NoEchoToObjects", [&] { setSuppressEcho(f); });
     });
     connect(p, &LptPanel::ScanStatusRequest, this, [this] {
-        guarded("ScanStatusRequest", [&] { m_status = Read(lpt_RegOffset_Status, false); });
+        // The read keeps the status image itself, and only when it read the
+        // port: a failed read leaves no 0 that was never on the pins.
+        guarded("ScanStatusRequest", [&] { Read(lpt_RegOffset_Status, false); });
     });
     connect(p, &LptPanel::GetRegInversionMasks, this,
             [this](QVariant &enabled, quint8 &data, quint8 &ctrl, quint8 &status) {
@@ -484,7 +487,7 @@ quint8 clsLPT::Read(enumLPTRegOffset RegOffset, bool NoEchoToObjects) {
             raw = m_usb->FTDI_Read(enumFTDIcommands(offset), &answered);
             if (!answered) {
                 // The adapter has logged why; a 0 it never sent must not pass for a reading.
-                kx::prompter().msgBox(QStringLiteral("Port read failed on ") + portCaption(), kx::vbOKOnly, title);
+                tellReadFailed(QStringLiteral("Port read failed on ") + portCaption());
                 return 0;
             }
         }
@@ -501,11 +504,13 @@ quint8 clsLPT::Read(enumLPTRegOffset RegOffset, bool NoEchoToObjects) {
                 driverMissing();
             return 0;
         case kx::lpt::IoResult::Failed:
-            kx::prompter().msgBox(QStringLiteral("Port read failed at address ") + QString::number(address),
-                                  kx::vbOKOnly, title);
+            tellReadFailed(QStringLiteral("Port read failed at address ") + QString::number(address));
             return 0;
         }
     }
+    // A port that answered again: its next failure is a new one.
+    if (!writeOnlyImage)
+        m_readFailureTold = false;
 
     quint8 value = 0;
     const quint8 mask = maskOf(offset);
@@ -635,7 +640,16 @@ void clsLPT::onDataChangeRequest(quint8 regOffset, quint8 value, bool strobe) {
         OutRegCtrl(value, modlpt_FORCE, msk_No, false, strobe);
 }
 
+void clsLPT::tellReadFailed(const QString &text) {
+    if (std::exchange(m_readFailureTold, true))
+        return;
+    // Told before the box: a tick or a request that runs inside its wait
+    // meets a failure already told.
+    kx::prompter().msgBox(text, kx::vbOKOnly, QStringLiteral("clsLPT.Read"));
+}
+
 void clsLPT::onLPTPortChangeRequest(qint16 port) {
+    m_readFailureTold = false;
     if (m_port == port2_LPTviaUSB && m_usb)
         m_usb->FTDI_Close();
     if (port == port2_LPT1 || port == port2_LPT2) {

@@ -41,30 +41,26 @@ kxSerialControl::LinesFactory &linesFactory() {
     return factory;
 }
 
-SerialLines::Result fromErrno(int err) {
-    // A pseudo-terminal answers modem-line requests with ENOTTY or EINVAL.
-    if (err == ENOTTY || err == EINVAL)
-        return SerialLines::Result::Unsupported;
-    return SerialLines::Result::Failed;
+kxSerialControl::TtyIoctl &ttyIoctlSeam() {
+    static kxSerialControl::TtyIoctl seam;
+    return seam;
 }
 
-// The tty's own lines.
+// The tty's own lines. Each call is one ioctl, whose errno says what a refusal
+// means (QSerialPort's own break call would hide it).
 class TtyLines final : public SerialLines {
 public:
     explicit TtyLines(QSerialPort *port) : m_port(port) {}
 
-    Result setBreak(bool on) override {
-        if (!m_port)
-            return Result::Failed;
-        return m_port->setBreakEnabled(on) ? Result::Ok : Result::Failed;
-    }
+    Result setBreak(bool on) override { return call(on ? TIOCSBRK : TIOCCBRK, nullptr); }
     Result setDtr(bool on) override { return setBits(TIOCM_DTR, on); }
     Result setRts(bool on) override { return setBits(TIOCM_RTS, on); }
 
     Result inputs(Inputs &out) override {
         int bits = 0;
-        if (!m_port || ::ioctl(int(m_port->handle()), TIOCMGET, &bits) != 0)
-            return m_port ? fromErrno(errno) : Result::Failed;
+        const Result r = call(TIOCMGET, &bits);
+        if (r != Result::Ok)
+            return r;
         out.cd = bits & TIOCM_CD;
         out.cts = bits & TIOCM_CTS;
         out.dsr = bits & TIOCM_DSR;
@@ -74,8 +70,9 @@ public:
 
     Result counters(Counters &out) override {
         serial_icounter_struct ic{};
-        if (!m_port || ::ioctl(int(m_port->handle()), TIOCGICOUNT, &ic) != 0)
-            return m_port ? fromErrno(errno) : Result::Failed;
+        const Result r = call(TIOCGICOUNT, &ic);
+        if (r != Result::Ok)
+            return r;
         out.brk = quint32(ic.brk);
         out.frame = quint32(ic.frame);
         out.overrun = quint32(ic.overrun);
@@ -85,17 +82,44 @@ public:
     }
 
 private:
-    Result setBits(int bit, bool on) {
+    Result setBits(int bit, bool on) { return call(on ? TIOCMBIS : TIOCMBIC, &bit); }
+    Result call(unsigned long request, void *arg) {
+        // The port object went with its device file.
         if (!m_port)
             return Result::Failed;
-        if (::ioctl(int(m_port->handle()), on ? TIOCMBIS : TIOCMBIC, &bit) == 0)
+        const int fd = int(m_port->handle());
+        const kxSerialControl::TtyIoctl &seam = ttyIoctlSeam();
+        const int rc = seam ? seam(fd, request, arg) : ::ioctl(fd, request, arg);
+        if (rc == 0)
             return Result::Ok;
-        return fromErrno(errno);
+        return errno != 0 ? resultOf(errno) : Result::Refused;
     }
     QPointer<QSerialPort> m_port;
 };
 
 } // namespace
+
+SerialLines::Result SerialLines::resultOf(int err) {
+    switch (err) {
+    case 0:
+        return Result::Ok;
+    // What a tty answers once its device left: a hung-up tty gives EIO to
+    // every call, a driver whose device is unplugged ENODEV or ENXIO.
+    case EIO:
+    case ENXIO:
+    case ENODEV:
+        return Result::Failed;
+    // A driver without the call: a pseudo-terminal for the modem lines, the
+    // USB-serial core for a driver without a break, CDC-ACM for a device
+    // without the break capability.
+    case ENOTTY:
+    case EINVAL:
+    case EOPNOTSUPP:
+        return Result::Unsupported;
+    default:
+        return Result::Refused;
+    }
+}
 
 QString serialErrorDescription(long number) {
     switch (number) {
@@ -331,7 +355,8 @@ void kxSerialControl::setPortOpen(bool open) {
         if (!m_lines)
             m_lines = std::make_shared<TtyLines>(p);
         applyOutputLines();
-        // A device that cannot tell its lines as it opens is gone already.
+        // A device that is gone as it opens refuses the port; lines it cannot
+        // tell are only not polled.
         if (!readLineStates())
             raiseSerialError(comSetCommStateFailed);
     } catch (...) {
@@ -411,6 +436,8 @@ void kxSerialControl::setRThreshold(int count) {
 void kxSerialControl::applyOutputLines() {
     if (!m_lines)
         return;
+    // Only a device that is gone keeps the port from opening; a line it
+    // refuses is refused again when its client sets it.
     const auto d = m_lines->setDtr(m_dtr);
     const auto r = m_lines->setRts(m_rts);
     if (d == SerialLines::Result::Failed || r == SerialLines::Result::Failed)
@@ -421,8 +448,16 @@ void kxSerialControl::setOutputLine(bool &kept, bool on, SerialLines::Result (Se
     kept = on;
     if (!PortOpen() || !m_lines)
         return;
-    if (((*m_lines).*set)(on) == SerialLines::Result::Failed)
+    switch (((*m_lines).*set)(on)) {
+    case SerialLines::Result::Failed:
         loseAndRaise();
+    case SerialLines::Result::Refused:
+        raiseSerialError(comSetCommStateFailed);
+    case SerialLines::Result::Ok:
+    case SerialLines::Result::Unsupported:
+        // A device without the line (a pseudo-terminal) keeps the value only.
+        break;
+    }
     pollLines();
 }
 
@@ -432,8 +467,12 @@ void kxSerialControl::setRTSEnable(bool on) { setOutputLine(m_rts, on, &SerialLi
 
 void kxSerialControl::setBreak(bool on) {
     requireOpen();
-    if (m_lines && m_lines->setBreak(on) == SerialLines::Result::Failed)
+    const auto r = m_lines ? m_lines->setBreak(on) : SerialLines::Result::Ok;
+    if (r == SerialLines::Result::Failed)
         loseAndRaise();
+    // An adapter that cannot make a break is still there: only this call fails.
+    if (r != SerialLines::Result::Ok)
+        raiseSerialError(comSetCommStateFailed);
     m_break = on;
     // A break is held for a timed span (the LIN break): no handler may run
     // inside it, so the lines are polled when it ends or by the timer.
@@ -527,6 +566,10 @@ bool kxSerialControl::readLineStates() {
 
 void kxSerialControl::setLinesFactory(LinesFactory factory) {
     linesFactory() = std::move(factory);
+}
+
+void kxSerialControl::setTtyIoctl(TtyIoctl ioctl) {
+    ttyIoctlSeam() = std::move(ioctl);
 }
 
 void kxSerialControl::raiseEvent(int code) {

@@ -8,9 +8,12 @@
 // otherwise the n-th of the serial devices /dev/ttyS*, /dev/ttyUSB*,
 // /dev/ttyACM* (in that order, numbers in numeric order). Modem-line changes
 // and line errors are polled and raised as OnComm codes. A device that
-// vanishes while open closes the port and raises DeviceLost once: a read, a
-// write, a poll or a change of a line (DTR, RTS, break) that fails is such a
-// device; the call that met it raises 8018, as the port is closed then.
+// vanishes while open closes the port and raises DeviceLost once: a read or a
+// write that fails, or a poll or a change of a line (DTR, RTS, break) that the
+// driver answers with an error of a device that is gone (SerialLines::resultOf);
+// the call that met it raises 8018, as the port is closed then. A line call the
+// driver merely refuses (an adapter without a break, a pseudo-terminal without
+// modem lines) leaves the port open.
 //
 // Errors are kx::Error with the control's numbers (SerialError) and texts.
 #include <QByteArray>
@@ -101,13 +104,17 @@ public:
         quint32 brk = 0, frame = 0, overrun = 0, bufOverrun = 0, parity = 0;
         bool operator==(const Counters &) const = default;
     };
-    enum class Result { Ok, Unsupported, Failed };
+    // Failed: the device is gone. Unsupported: it has no such line or call.
+    // Refused: it is there and did not do this call, for another reason.
+    enum class Result { Ok, Unsupported, Refused, Failed };
+    // What a line call that the tty driver answered with this errno means; the
+    // one rule for every call of the real lines (0 is Ok).
+    static Result resultOf(int err);
 
     virtual ~SerialLines() = default;
     virtual Result setBreak(bool on) = 0;
     virtual Result setDtr(bool on) = 0;
     virtual Result setRts(bool on) = 0;
-    // Failed means the device is gone; Unsupported that it has no such lines.
     virtual Result inputs(Inputs &out) = 0;
     virtual Result counters(Counters &out) = 0;
 };
@@ -140,7 +147,7 @@ public:
 
     // Opening: 8005 when already open or held by another program, 8002 when
     // there is no device for CommPort, 380 when the device refuses the settings,
-    // 8015 when it refuses its lines (the port stays closed). Closing never fails.
+    // 8015 when its lines tell it is gone (the port stays closed). Closing never fails.
     bool PortOpen() const;
     void setPortOpen(bool open);
 
@@ -158,13 +165,16 @@ public:
 
     // Output lines: may be set while closed (applied on opening). While open,
     // a change reads the input lines at once, so a line wired back to an input
-    // (a bit-banged bus) is seen without waiting for the next poll; a change
-    // the device refuses is the device gone (DeviceLost, then 8018).
+    // (a bit-banged bus) is seen without waiting for the next poll. A device
+    // without the line keeps the value only; one that refuses the change
+    // otherwise raises 8015; one that is gone closes the port (DeviceLost,
+    // then 8018).
     bool DTREnable() const { return m_dtr; }
     void setDTREnable(bool on);
     bool RTSEnable() const { return m_rts; }
     void setRTSEnable(bool on);
-    // TxD held in break while true; 8018 while closed or when the device went.
+    // TxD held in break while true; 8018 while closed or when the device went;
+    // 8015 when the device cannot make a break (the port stays open).
     bool Break() const { return m_break; }
     void setBreak(bool on);
 
@@ -204,6 +214,11 @@ public:
     // asks the factory for its lines (nullptr: the real lines).
     using LinesFactory = std::function<std::shared_ptr<SerialLines>(kxSerialControl &)>;
     static void setLinesFactory(LinesFactory factory);
+    // Test seam under the real lines of the tty: every line call goes through
+    // this instead of ioctl(2) (nullptr: ioctl itself), so a test can make a
+    // pseudo-terminal answer as an adapter's driver does.
+    using TtyIoctl = std::function<int(int fd, unsigned long request, void *arg)>;
+    static void setTtyIoctl(TtyIoctl ioctl);
 
     // Polls the input lines and counters now (the timer does it every few ms).
     void pollLines();
@@ -225,7 +240,7 @@ private:
     // Sets DTR or RTS: kept always, the line itself while the port is open.
     void setOutputLine(bool &kept, bool on, SerialLines::Result (SerialLines::*set)(bool));
     // Reads the input lines and error counters the lines can report, as they
-    // are now; false when the device refused either (it is gone).
+    // are now; false when the device is gone.
     bool readLineStates();
     void onReadyRead();
     void onPortError(int error);
