@@ -364,7 +364,7 @@ void frmM801LiNCommands::buildAssignIdFrame() {
     for (int k = 1; k <= 4; ++k) {
         cmbAssignId[k] = named<QComboBox>(box, "cmbAssignId", k);
         // What the user types is matched by cmbAssignId_Change alone.
-        kx::makeEditable(cmbAssignId[k], false);
+        kx::makeEditable(cmbAssignId[k], Qt::CaseSensitive);
         cmbAssignId[k]->setToolTip(QStringLiteral("Id selector"));
         cmbROMPointer[k] = named<QComboBox>(box, "cmbROMPointer", k);
         cmbROMPointer[k]->setToolTip(QStringLiteral("ROM pointer selector"));
@@ -834,7 +834,7 @@ void frmM801LiNCommands::cmbAssignId_Change(int Index) {
     const QString typed = list->currentText();
     const int entry = list->findText(typed, Qt::MatchFixedString);
     if (entry >= 0) {
-        list->setCurrentIndex(entry);
+        kx::selectEntry(list, entry);
     } else if (list->currentIndex() >= 0) {
         // No entry: nothing selected, and the box keeps what was typed.
         const int cursor = list->lineEdit() ? list->lineEdit()->cursorPosition() : int(typed.size());

@@ -116,8 +116,7 @@ CommandFields::OtpBoxes CommandFields::addOtp(int index, QWidget *parent, OtpAdd
     OtpBoxes b;
     b.address = named<QLineEdit>(parent, "txtOTPAdr", index);
     b.list = named<QComboBox>(parent, "cmbOTPAdr", index);
-    // Single digits: completing them would add nothing to what is typed.
-    kx::makeEditable(b.list, false);
+    kx::makeEditable(b.list);
     for (int a = 0; a < m801::kOtpCells; ++a)
         b.list->addItem(QString::number(a));
     b.list->setCurrentIndex(-1);

@@ -40,9 +40,9 @@ QComboBox *frm5180xTranslator::makeBox(B::Box b, QWidget *parent) {
     c->setObjectName(B::boxName(b));
     if (B::boxIndex(b) >= 0)
         kx::setCtrlIndex(c, B::boxIndex(b));
-    // A drop-down box whose edit field is never read: typed text neither
-    // completes nor, on Enter, selects a matching entry.
-    kx::makeEditable(c, false);
+    // A drop-down box whose edit field is never read: Enter selects only an
+    // entry typed exactly.
+    kx::makeEditable(c, Qt::CaseSensitive);
     c->installEventFilter(this);
     c->lineEdit()->installEventFilter(this);
     // Wide enough for the longest text the box can hold, whichever list it shows.
@@ -155,7 +155,7 @@ void frm5180xTranslator::sync() {
         }
         if (listChanged || shown.pos != s.pos || shown.text != s.text) {
             // Filling a list selects nothing: the box keeps the position of the rows.
-            c->setCurrentIndex(s.pos);
+            kx::selectEntry(c, s.pos);
             c->setEditText(s.text);
         }
         shown = s;

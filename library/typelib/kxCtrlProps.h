@@ -83,17 +83,20 @@ QVariant setDefaultCtrlValue(QObject *ctl, const QVariant &value);
 void showUnconfirmed(QWidget *box, bool unconfirmed);
 
 // Makes a list box editable as QComboBox::setEditable(true) does, with the
-// same edit box, completer, delegate and size, but leaves the drop-down list
-// to be built when it first opens, as for a list that was never editable:
-// building it up front is most of what making a list editable costs, and a
-// window with many such lists pays it at start-up. With `complete` false the
-// list has no completer, as after setCompleter(nullptr), and none is built.
-// Unlike Qt's, the list picks only on a click on an entry of its drop-down,
-// the arrow keys (or the wheel while it has the focus) and Enter, which picks
-// the entry the typed text names; leaving the list or opening its drop-down
-// picks nothing, and the list adds no entry of its own (what Enter leaves in
-// it stays text).
-void makeEditable(QComboBox *box, bool complete = true);
+// same edit box, delegate and size, but leaves the drop-down list to be built
+// when it first opens, as for a list that was never editable: building it up
+// front is most of what making a list editable costs, and a window with many
+// such lists pays it at start-up. Unlike Qt's, the list has no completer: what
+// the user types stays as typed (its entries are offered in its drop-down),
+// so Enter acts on the typed text. The list picks only on a click on an entry
+// of its drop-down, the arrow keys (or the wheel while it has the focus) and
+// Enter, which picks the entry the typed text names, in the letter case
+// `enterCase` asks; Enter on the current entry's own text selects it again.
+// Leaving the list or opening its drop-down picks nothing, and the list adds
+// no entry of its own (what Enter leaves in it stays text).
+void makeEditable(QComboBox *box, Qt::CaseSensitivity enterCase = Qt::CaseInsensitive);
+// The letter case in which Enter finds the entry the typed text names.
+void setEnterCase(QComboBox *box, Qt::CaseSensitivity enterCase);
 
 // A focus change that leaves the control: a FocusOut, but not the one a
 // drop-down or menu opened over the control gives it (the keyboard comes back
@@ -102,13 +105,20 @@ bool leavesTheControl(const QEvent *event);
 
 // The user's pick of the list's entry `index`, as a click on it in the open
 // drop-down makes it: the entry becomes current and shows its text, and the
-// list tells activated and textActivated, also for its current entry.
+// list tells activated and textActivated, also for its current entry. A
+// window's handler of the change that moves the list elsewhere turns the pick
+// down: the list stays where the handler put it, and tells no activation.
 void pickEntry(QComboBox *list, int index);
 
+// The program's selection of the list's entry `index`: the entry becomes
+// current and shows its text, also where the user had typed over it, and is
+// what ListIndex reads. The list tells currentIndexChanged only when its entry
+// changes, and no activation.
+void selectEntry(QComboBox *list, int index);
+
 // The entry selected in a list, as its ListIndex reads: its current entry, but
-// none (-1) in an editable list that shows another text, or whose text the user
-// has typed or edited since an entry was last picked or selected (written to
-// ListIndex).
+// none (-1) in an editable list that shows another text, or that shows the
+// text the user typed or edited since an entry was last picked or selected.
 int selectedEntry(const QComboBox *list);
 
 } // namespace kx

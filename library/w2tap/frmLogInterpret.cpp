@@ -749,7 +749,8 @@ void frmLogInterpret::onConsoleEnter() {
         while (m_cmbConsole->count() > kConsoleEntries)
             m_cmbConsole->removeItem(kConsoleEntries);
     }
-    m_cmbConsole->setCurrentIndex(0);
+    // The newest entry is selected, also where it was the current one already.
+    kx::selectEntry(m_cmbConsole, 0);
     QString command = text;
     try {
         m_engine->RaiseRunCommand(command);
@@ -815,7 +816,7 @@ void frmLogInterpret::SetGeneratedValue(QObject *&targetControl, const QVariant 
             // A value that names no entry executes nothing.
             if (index < 0 || index >= m_cmbConsole->count())
                 return;
-            m_cmbConsole->setCurrentIndex(index);
+            kx::selectEntry(m_cmbConsole, index);
             onConsoleEnter();
         } catch (const kx::Error &) {
             // Nor does a value that is no number or beyond the integers.
@@ -830,7 +831,7 @@ void frmLogInterpret::SetGeneratedValue(QObject *&targetControl, const QVariant 
             const int index = kx::toLong(value);
             if (index < 0 || index >= m_cmbFileSpec->count())
                 return;
-            m_cmbFileSpec->setCurrentIndex(index);
+            kx::selectEntry(m_cmbFileSpec, index);
             onReload(m_cmbFileSpec->itemText(index));
             Jump(0);
         } catch (const kx::Error &) {

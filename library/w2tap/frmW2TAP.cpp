@@ -305,7 +305,7 @@ void frmW2TAP::SelectFirstEntries() {
     const QSignalBlocker blockBits(m_cboLenBits);
     const QSignalBlocker blockLength(m_cboLength);
     m_cboLenBits->setCurrentIndex(0);
-    m_cboLength->setCurrentIndex(0);
+    kx::selectEntry(m_cboLength, 0);
 }
 
 void frmW2TAP::SelectSignalInCombo(qint32 signal, QComboBox *list) {

@@ -1,7 +1,8 @@
 // A list made editable the quick way behaves as one made editable by Qt's own
-// setEditable(true): same edit box, completer, delegate, size and drop-down;
-// but it picks only on Enter, a click on an entry and the arrow keys, adds no
-// entry of its own, and a text typed over an entry selects none.
+// setEditable(true) without its completer: same edit box, delegate, size and
+// drop-down, and what is typed stays as typed; but it picks only on Enter, a
+// click on an entry and the arrow keys, adds no entry of its own, and a text
+// typed over an entry selects none.
 #include "kxTestFixture.h"
 
 #include "kxCtrlProps.h"
@@ -94,27 +95,25 @@ TEST(EditableListTest, QuickWayMatchesQtsOwnForEveryStartingList) {
         QWidget window;
         window.resize(400, 300);
         window.show();
-        // Qt's way and the quick way, with their completer and without.
-        ListState got[4];
-        for (int way = 0; way < 4; ++way) {
+        // Qt's way without its completer, and the quick way with either
+        // letter case for Enter.
+        ListState got[3];
+        for (int way = 0; way < 3; ++way) {
             auto *list = new QComboBox(&window);
             list->addItems(c.items);
             if (c.resizedFirst)
                 list->resize(150, 30);
-            const bool complete = way < 2;
-            if (way % 2 == 0) {
+            if (way == 0) {
                 list->setEditable(true);
-                if (!complete)
-                    list->setCompleter(nullptr);
+                list->setCompleter(nullptr);
             } else {
-                kx::makeEditable(list, complete);
+                kx::makeEditable(list, way == 1 ? Qt::CaseInsensitive : Qt::CaseSensitive);
             }
             got[way] = stateOf(list);
         }
         EXPECT_EQ(got[1], got[0]);
-        EXPECT_EQ(got[3], got[2]);
-        EXPECT_TRUE(got[1].editable && got[1].completer);
-        EXPECT_TRUE(got[3].editable && !got[3].completer);
+        EXPECT_EQ(got[2], got[0]);
+        EXPECT_TRUE(got[1].editable && !got[1].completer);
     }
 }
 
@@ -137,6 +136,9 @@ TEST(EditableListTest, OnlyPicksSelectAndTheListKeepsItsEntries) {
         {"an entry's text and Enter", [&](QComboBox *l) { typeOver(l, "three"); hand::key(Qt::Key_Return); }, 1, "three", 2},
         {"in other letters and Enter", [&](QComboBox *l) { typeOver(l, "TWO"); hand::key(Qt::Key_Return); }, 1, "two", 1},
         {"a new text and Enter", [&](QComboBox *l) { typeOver(l, "four"); hand::key(Qt::Key_Return); }, 0, "four", -1},
+        {"the start of an entry", [&](QComboBox *l) { typeOver(l, "th"); }, 0, "th", -1},
+        {"the start of an entry and Enter", [&](QComboBox *l) { typeOver(l, "th"); hand::key(Qt::Key_Return); }, 0, "th", -1},
+        {"the current entry's text and Enter", [&](QComboBox *l) { typeOver(l, "one"); hand::key(Qt::Key_Return); }, 0, "one", 0},
         {"the current entry's text typed over it", [&](QComboBox *l) { typeOver(l, "one"); }, 0, "one", -1},
         {"an entry's text, the drop-down opened and closed", [&](QComboBox *l) {
              typeOver(l, "two");

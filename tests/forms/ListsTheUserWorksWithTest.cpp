@@ -9,7 +9,12 @@
 // - in an editable list, Enter, opening and closing the drop-down and
 //   Backspace change its entries only as its window's own rules say: Enter
 //   adds nothing but to a history, opening the drop-down to look picks
-//   nothing, and Backspace removes a frame only right after it was picked.
+//   nothing, and Backspace removes a frame only right after it was picked;
+// - what the user types into an editable list stays as typed: no list fills
+//   in the rest of an entry, and Enter acts on the typed text;
+// - what a window's handler puts into a list in answer to the user (a pick
+//   refused and put back, a pick moved, a history's newest entry) is the
+//   list's selection, and the list shows that entry's text.
 #include "FormTable.h"
 #include "kxTestFixture.h"
 #include "kxUserHand.h"
@@ -496,6 +501,163 @@ TEST_F(ListsTheUserWorksWith, TheFrameBoxesBackspaceRemovesOnlyTheFramePickedJus
             EXPECT_EQ(red(), step.red) << box->currentText().toStdString();
             EXPECT_EQ(listIndex(box), -1);
         }
+        opened.keep.reset();
+        processEvents();
+    }
+}
+
+// What the user types into an editable list stays as typed, a part of an
+// entry included: no list fills in the rest of the entry, and Enter picks no
+// entry that the typed text does not name (a history may keep the text).
+TEST_F(ListsTheUserWorksWith, WhatTheUserTypesIntoAListStaysAsTyped) {
+    using namespace kx::test;
+    int typedParts = 0;
+    forEveryList([&](const QString &, QWidget *, QComboBox *list, QWidget *) {
+        if (!list->isEditable())
+            return;
+        EXPECT_FALSE(list->completer());
+        // An entry whose text less its last letter names no entry.
+        QString part;
+        for (int i = 0; i < list->count() && part.isEmpty(); ++i) {
+            const QString entry = list->itemText(i).trimmed();
+            if (entry.size() >= 2 && list->findText(entry.chopped(1), Qt::MatchFixedString) < 0)
+                part = entry.chopped(1);
+        }
+        if (part.isEmpty())
+            return;
+        SCOPED_TRACE("typed '" + part.toStdString() + "'");
+        ASSERT_TRUE(hand::activate(list));
+        QTest::mouseClick(list->lineEdit(), Qt::LeftButton, {}, list->lineEdit()->rect().center());
+        ASSERT_TRUE(list->hasFocus());
+        list->lineEdit()->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), part);
+        EXPECT_EQ(list->currentText(), part);
+        EXPECT_FALSE(list->lineEdit()->hasSelectedText());
+        ++typedParts;
+        QSignalSpy picked(list, &QComboBox::textActivated);
+        hand::keyToTheWindow(list, Qt::Key_Return);
+        for (const QList<QVariant> &pick : picked)
+            EXPECT_EQ(pick.at(0).toString().compare(part, Qt::CaseInsensitive), 0) << pick.at(0).toString().toStdString();
+    });
+    EXPECT_GT(typedParts, 10);
+}
+
+// What a window puts into a list in answer to what the user did there, with
+// real keys and clicks in the active window: a pick it refuses and puts back
+// (a port that does not open, a text that is no address), a pick it moves,
+// a history that selects its newest entry, an entry's text it selects as the
+// user types it. Each is the list's selection: the list shows that entry's
+// text, and ListIndex, which the settings file saves, reads it. What the user
+// types stays no selection, as Enter keeps it in a frame box's history.
+TEST_F(ListsTheUserWorksWith, WhatTheWindowPutsIntoAListIsItsSelection) {
+    using namespace kx::test;
+    const auto typeEnter = [](QComboBox *list, const QString &text) {
+        hand::typeInto(list, text);
+        hand::keyToTheWindow(list, Qt::Key_Return);
+    };
+    const auto enter = [&](const char *text) { return [&, text](QComboBox *l) { typeEnter(l, QLatin1String(text)); }; };
+    const auto typed = [](const char *text) { return [text](QComboBox *l) { hand::typeInto(l, QLatin1String(text)); }; };
+    const auto none = [](QComboBox *) {};
+    // The console's history lasts as long as the program: each row starts
+    // with the commands it names.
+    const auto history = [&](QStringList commands) {
+        return [&, commands](QComboBox *l) {
+            kx::listClear(l);
+            for (const QString &c : commands)
+                typeEnter(l, c);
+        };
+    };
+    const QString noBox = QStringLiteral("Rizira is not responding! Check if RizIra is connected. If necessary, "
+                                         "reconnect the device.");
+    const QString noAddress = QStringLiteral("The GPIB address must be a whole number from 0 to 30; it stays 12.");
+    const struct {
+        const char *form, *mode, *list;
+        int index;  // in its control array, or -1
+        const char *what;
+        std::function<void(QComboBox *)> before, act;
+        const char *text;
+        int selected;
+        const QString *message;
+    } rows[] = {
+        {"frmSetRizIra", "", "cmbSetRizIraPort", -1, "USB and Enter, no box", none, enter("USB"), "None", 0, &noBox},
+        {"frmSetRizIra", "", "cmbSetRizIraPort", -1, "usb and Enter, no box", none, enter("usb"), "None", 0, &noBox},
+        {"frmSetRizIra", "", "cmbSetRizIraPort", -1, "the down arrow, no box", none,
+         [](QComboBox *l) { hand::pickWithArrow(l, Qt::Key_Down); }, "None", 0, &noBox},
+        {"frmSetRizIra", "", "cmbSetRizIraPort", -1, "a click on USB, no box", none,
+         [](QComboBox *l) { hand::pickWithMouse(l, 1); }, "None", 0, &noBox},
+        {"frmSetRizIra", "", "cmbSetRizIraPort", -1, "None typed over None and Enter", none, enter("None"), "None", 0,
+         nullptr},
+        {"frmDevice", "V meter", "cmbGPIBAdr", -1, "x and Enter", enter("12"), enter("x"), "12", 12, &noAddress},
+        {"frmDevice", "V meter", "cmbGPIBAdr", -1, "31 and Enter", enter("12"), enter("31"), "12", 12, &noAddress},
+        {"frmDevice", "V meter", "cmbGPIBAdr", -1, "its own address typed over it and Enter", enter("12"), enter("12"),
+         "12", 12, nullptr},
+        {"frmDevice", "V meter", "cmbGPIBAdr", -1, "' 9 ' and Enter", enter("12"), enter(" 9 "), "9", 9, nullptr},
+        {"frmDevice", "V meter", "cmbGPIBAdr", -1, "the down arrow", enter("12"),
+         [](QComboBox *l) { hand::pickWithArrow(l, Qt::Key_Down); }, "13", 13, nullptr},
+        {"frmDevice", "V meter", "cmbGPIBAdr", -1, "x typed, not entered", enter("12"), typed("x"), "x", -1, nullptr},
+        {"frmDevice", "Switch unit", "cmbGPIBAdrSwitch", 0, "x and Enter", enter("12"), enter("x"), "12", 12,
+         &noAddress},
+        {"frmDevice", "Switch unit", "cmbGPIBAdrSwitch", 2, "x and Enter", enter("12"), enter("x"), "12", 12,
+         &noAddress},
+        {"frmDevice", "Switch unit", "cmbGPIBAdrSwitch", 1, "'07' and Enter", enter("12"), enter("07"), "7", 7,
+         nullptr},
+        {"frmLogInterpret", "Empty", "cmbConsole", -1, "a first command and Enter", history({}), enter("cmd1"),
+         "cmd1", 0, nullptr},
+        {"frmLogInterpret", "Empty", "cmbConsole", -1, "a new command and Enter", history({"cmd18"}), enter("cmd1"),
+         "cmd1", 0, nullptr},
+        {"frmLogInterpret", "Empty", "cmbConsole", -1, "the newest command again and Enter", history({"cmd1"}),
+         enter("cmd1"), "cmd1", 0, nullptr},
+        {"frmLogInterpret", "Empty", "cmbConsole", -1, "an older command again and Enter", history({"cmd1", "cmd2"}),
+         enter("CMD1"), "cmd2", 0, nullptr},
+        {"frmLogInterpret", "Empty", "cmbConsole", -1, "a command typed, not entered", history({"cmd1"}),
+         typed("cmd1"), "cmd1", -1, nullptr},
+        {"frmLogInterpret", "Empty", "cmbSteps", -1, "a count typed", none, typed("5"), "5", -1, nullptr},
+        {"frmLogInterpret", "Empty", "cmbSteps", -1, "a count typed, then F5 in the log", none,
+         [](QComboBox *l) {
+             hand::typeInto(l, QStringLiteral("5"));
+             auto *log = l->window()->findChild<QAbstractItemView *>(QStringLiteral("lstLog"));
+             QTest::mouseClick(log->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+             hand::keyToTheWindow(l, Qt::Key_F5);
+         },
+         "Run", 0, nullptr},
+        {"frmM801LiNCommands", "51801", "cmbAssignId", 2, "an entry in other letters typed", none, typed("0a"), "0A",
+         10, nullptr},
+        {"frmM801LiNCommands", "51801", "cmbAssignId", 2, "its own entry typed", none, typed("01"), "01", 1, nullptr},
+        {"frmM801LiNCommands", "51801", "cmbAssignId", 2, "no entry typed", none, typed("0x"), "0x", -1, nullptr},
+        {"frmI2C", "Pro", "cmbPatternToSend", -1, "a part of a kept frame and Enter", enter("3C 01 02"),
+         enter("3C 01"), "3C 01", -1, nullptr},
+        {"frmI2C", "Pro", "cmbPatternToSend", -1, "a click on a kept frame", enter("3C 01 02"),
+         [](QComboBox *l) { hand::pickWithMouse(l, l->findText(QStringLiteral("3C 01 02"))); }, "3C 01 02", -2,
+         nullptr},
+        {"frmLIN", "Pro", "cmbPatternToSend", -1, "a part of a kept frame and Enter", enter("3C 01 02"),
+         enter("3C 01"), "3C 01", -1, nullptr},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(std::string(r.form) + " " + r.mode + " " + r.list + "(" + std::to_string(r.index) + "): " + r.what);
+        const auto row = std::find_if(formTable().begin(), formTable().end(),
+                                      [&](const FormRow &f) { return f.name == QLatin1String(r.form); });
+        ASSERT_NE(row, formTable().end());
+        OpenedForm opened = row->open(QLatin1String(r.mode));
+        showSettled(opened.window);
+        QComboBox *list = nullptr;
+        for (QComboBox *l : opened.window->findChildren<QComboBox *>(QLatin1String(r.list)))
+            if (r.index < 0 || l->property("index") == QVariant(r.index))
+                list = l;
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(hand::activate(list));
+        ASSERT_TRUE(bringIntoView(list->window(), list));
+        r.before(list);
+        prompter.clear();
+        r.act(list);
+        hand::activeAgainAfterTheDropDown(list);
+        // -2: the entry with the text shown.
+        const int selected = r.selected == -2 ? list->findText(QLatin1String(r.text)) : r.selected;
+        EXPECT_EQ(list->currentText(), QLatin1String(r.text));
+        EXPECT_EQ(listIndex(list), selected);
+        if (selected >= 0) {
+            EXPECT_EQ(list->itemText(selected), list->currentText());
+        }
+        EXPECT_EQ(prompter.msgBoxTexts(), r.message ? QStringList{*r.message} : QStringList{});
         opened.keep.reset();
         processEvents();
     }

@@ -9,6 +9,7 @@
 #include "core/runtime/kxDragDropShared.h"
 #include "clsCOMport.h"
 #include "kxControls.h"
+#include "kxUserHand.h"
 
 #include <QAction>
 #include <QApplication>
@@ -143,6 +144,24 @@ TEST_F(I2CPanelTest, DataTransferButtonSendsTheFrameBoxAndShowsTheAnswer) {
     click(8);
     EXPECT_TRUE(logWithTag("T<:").last().endsWith(":2000 '"));
     EXPECT_EQ(ctl<QLineEdit>(panel(), "txtPatternReceived")->text().split(' ').size(), 2000);
+}
+
+// The frame typed is the frame sent, also where it is the start of a frame in
+// the history: the box fills in nothing, and Enter keeps what was typed.
+TEST_F(I2CPanelTest, AFrameTypedIsSentAsTypedAlsoWhereItBeginsAKeptOne) {
+    showPro();
+    QComboBox *box = frameBox();
+    ASSERT_TRUE(hand::activate(box));
+    hand::typeEnter(box, "C0 81 82");
+    hand::typeInto(box, "C0 81");
+    EXPECT_EQ(box->currentText(), "C0 81");
+    EXPECT_FALSE(box->lineEdit()->hasSelectedText());
+    hand::key(Qt::Key_Return);
+    EXPECT_EQ(box->currentText(), "C0 81");
+    EXPECT_EQ(box->findText("C0 81"), 1);
+    ctl<QLineEdit>(panel(), "txtBytesToRead")->setText("1");
+    click(8);
+    EXPECT_EQ(logWithTag("T<:"), QStringList{"T<:000000:C0 81:1 '"});
 }
 
 // A pin target that fails fails at every pin operation of the frame: one

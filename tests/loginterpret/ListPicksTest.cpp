@@ -3,6 +3,7 @@
 // file picked; the steps list gives the count picked or typed; Enter in the
 // console runs its text.
 #include "LogTestSupport.h"
+#include "kxCtrlProps.h"
 #include "kxUserHand.h"
 
 #include <QComboBox>
@@ -89,5 +90,21 @@ TEST_F(LogListPicks, EnterInTheConsoleRunsItsText) {
     EXPECT_EQ(console->currentText(), "RESET");
     hand::key(Qt::Key_Return);
     EXPECT_EQ(host.commands.last(), "RESET");
+    EXPECT_EQ(console->count(), 2);
+}
+
+// The console runs what is typed, also the start of a command in its history:
+// nothing fills in the rest. The command becomes the newest entry, selected.
+TEST_F(LogListPicks, EnterInTheConsoleRunsWhatIsTypedNotTheHistorysCommandItBegins) {
+    RecordingHost host(log);
+    ASSERT_TRUE(hand::activate(&w()));
+    QComboBox *console = list("cmbConsole");
+    hand::typeEnter(console, "cmd18");
+    hand::typeInto(console, "cmd1");
+    EXPECT_EQ(console->currentText(), "cmd1");
+    hand::key(Qt::Key_Return);
+    EXPECT_EQ(host.commands, QStringList({"cmd18", "cmd1"}));
+    EXPECT_EQ(console->currentText(), "cmd1");
+    EXPECT_EQ(kx::getCtrlProperty(console, QStringLiteral("ListIndex")).toInt(), 0);
     EXPECT_EQ(console->count(), 2);
 }

@@ -35,9 +35,12 @@
 namespace kx {
 namespace {
 
-// Set on an editable list while the user has typed or edited its text since
-// an entry was last picked or selected.
-constexpr char kTypedOver[] = "kxTypedOver";
+// The text the user last typed or edited into an editable list, until an entry
+// is picked or selected. While the list shows it, the list selects no entry; a
+// text the program writes over it is the program's.
+constexpr char kUsersText[] = "kxUsersText";
+// The letter case in which Enter finds the entry the typed text names.
+constexpr char kEnterCase[] = "kxEnterCase";
 // Counts the changes of an editable list's entries under way, during which the
 // list moves its current entry itself (to the first entry of an empty list, off
 // a removed one): that is no selection.
@@ -407,9 +410,7 @@ void setCtrlProperty(QObject *ctl, const QString &p, const QVariant &v, int list
                 edit->setCursorPosition(cursor);
                 return;
             }
-            // The entry is selected, also the one the user had typed over.
-            c->setCurrentIndex(i);
-            c->setProperty(kTypedOver, false);
+            selectEntry(c, i);
             return;
         }
         if (auto *l = qobject_cast<QListWidget *>(w)) return l->setCurrentRow(i);
@@ -535,7 +536,7 @@ void showUnconfirmed(QWidget *box, bool unconfirmed) {
 namespace {
 
 // A completer lent to a new edit box for a moment: a list given an edit box
-// that has one builds none of its own.
+// that has one builds none of its own, which it would only drop again.
 QCompleter *lentCompleter() {
     static QPointer<QCompleter> lent;
     if (!lent && QCoreApplication::instance())
@@ -543,16 +544,21 @@ QCompleter *lentCompleter() {
     return lent;
 }
 
+void forgetUsersText(QComboBox *box) { box->setProperty(kUsersText, QVariant()); }
+
 // Enter in an editable list: the entry whose text is the typed one becomes the
-// list's pick, matched with the case rule of the list's completer (exact
-// without one), as Qt's list does.
+// list's pick, matched in the list's letter case. The current entry's own text
+// is no new pick: Enter confirms it, and the entry is selected again.
 void pickTypedEntry(QComboBox *box) {
     const QString typed = box->lineEdit()->text();
-    if (typed.isEmpty() || box->itemText(box->currentIndex()) == typed)
+    if (typed.isEmpty())
         return;
-    const QCompleter *completer = box->completer();
+    if (box->currentIndex() >= 0 && box->itemText(box->currentIndex()) == typed) {
+        forgetUsersText(box);
+        return;
+    }
     Qt::MatchFlags match = Qt::MatchFixedString;
-    if (!completer || completer->caseSensitivity() == Qt::CaseSensitive)
+    if (box->property(kEnterCase).toInt() == Qt::CaseSensitive)
         match |= Qt::MatchCaseSensitive;
     const int index = box->findText(typed, match);
     if (index >= 0)
@@ -570,36 +576,52 @@ void pickEntry(QComboBox *list, int index) {
     // A window's handler of the pick may wait and let its window close.
     const QPointer<QComboBox> alive(list);
     list->setCurrentIndex(index);
-    if (alive && list->lineEdit() && list->currentText() != list->itemText(index))
-        list->setEditText(list->itemText(index));
-    if (alive)
-        emit list->activated(index);
+    // Where the handler put the list back (a port that does not open, an
+    // address refused), it already told what became of the pick.
+    if (!alive || list->currentIndex() != index)
+        return;
+    forgetUsersText(list);
+    emit list->activated(index);
     if (alive)
         emit list->textActivated(list->itemText(index));
+}
+
+void selectEntry(QComboBox *list, int index) {
+    const QPointer<QComboBox> alive(list);
+    // The list shows the entry's text, also where the entry is current already.
+    list->setCurrentIndex(index);
+    // The entry the program selects is selected even where the user had typed
+    // its very text, which no signal of the list tells apart.
+    if (alive)
+        forgetUsersText(list);
 }
 
 int selectedEntry(const QComboBox *list) {
     const int current = list->currentIndex();
     if (!list->lineEdit() || current < 0)
         return current;
-    if (list->property(kTypedOver).toBool() || list->currentText() != list->itemText(current))
+    if (list->currentText() != list->itemText(current))
         return -1;
-    return current;
+    const QVariant typed = list->property(kUsersText);
+    return typed.isValid() && typed.toString() == list->currentText() ? -1 : current;
 }
 
-void makeEditable(QComboBox *box, bool complete) {
+void setEnterCase(QComboBox *box, Qt::CaseSensitivity enterCase) { box->setProperty(kEnterCase, int(enterCase)); }
+
+void makeEditable(QComboBox *box, Qt::CaseSensitivity enterCase) {
     if (box->isEditable())
         return;
     // What setEditable(true) does but for the drop-down list: the list, built
     // later, takes the editable list's delegate and scroll bars itself.
     auto *edit = new QLineEdit(box);
     edit->setPalette(box->palette());
-    QCompleter *lent = complete ? nullptr : lentCompleter();
-    if (lent)
+    if (QCompleter *lent = lentCompleter())
         edit->setCompleter(lent);
     box->setLineEdit(edit);
-    if (!complete)
-        box->setCompleter(nullptr);
+    // Qt's completer fills in the rest of the first entry that starts with
+    // what is typed, and Enter then takes that entry for the typed text.
+    box->setCompleter(nullptr);
+    setEnterCase(box, enterCase);
     // Qt's list picks the entry matching its text at every end of editing:
     // when the edit box loses the focus to another control, and when the
     // list's own drop-down opens, so it runs the list's pick as if the user
@@ -611,12 +633,14 @@ void makeEditable(QComboBox *box, bool complete) {
     // holds what its window puts in it.
     box->setInsertPolicy(QComboBox::NoInsert);
     // What the user types or edits over an entry is no selection of it, until
-    // a pick or the program selects an entry again.
-    QObject::connect(edit, &QLineEdit::textEdited, box, [box] { box->setProperty(kTypedOver, true); });
-    QObject::connect(box, &QComboBox::activated, box, [box] { box->setProperty(kTypedOver, false); });
+    // a pick or the program selects an entry again, or writes another text.
+    QObject::connect(edit, &QLineEdit::textEdited, box, [box](const QString &text) {
+        box->setProperty(kUsersText, text);
+    });
+    QObject::connect(box, &QComboBox::activated, box, [box] { forgetUsersText(box); });
     QObject::connect(box, &QComboBox::currentIndexChanged, box, [box] {
         if (box->property(kEntriesChanging).toInt() == 0)
-            box->setProperty(kTypedOver, false);
+            forgetUsersText(box);
     });
     // The list's own handlers of these changes run before the ones below.
     QAbstractItemModel *entries = box->model();

@@ -12,7 +12,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCompleter>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
@@ -76,8 +75,7 @@ frmFind::frmFind(QWidget *parent) : QDialog(parent) {
     setGeometryTwips(m_case, 1920, 660, 1215, 195);
     // Enter takes the entry the typed text names only as the search would find it.
     connect(m_case, &QCheckBox::toggled, this, [this](bool exact) {
-        if (QCompleter *c = m_what->completer())
-            c->setCaseSensitivity(exact ? Qt::CaseSensitive : Qt::CaseInsensitive);
+        kx::setEnterCase(m_what, exact ? Qt::CaseSensitive : Qt::CaseInsensitive);
     });
     m_whole = new QCheckBox(QStringLiteral("Find Whole Words Only"), this);
     m_whole->setObjectName(QStringLiteral("chkWholeWordsOnly"));

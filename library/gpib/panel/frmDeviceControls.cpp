@@ -109,7 +109,9 @@ void frmDevice::refuseAddress(QComboBox *box, qint16 kept) {
     for (int i = box->count() - 1; i >= 0; --i)
         if (!gpibAddressOf(box->itemText(i)))
             box->removeItem(i);
-    box->setCurrentIndex(box->findText(QString::number(kept)));
+    // The kept address is the list's selection again, also where the list
+    // never left its entry while the text was typed over it.
+    kx::selectEntry(box, box->findText(QString::number(kept)));
     box->setEditText(QString::number(kept));
 }
 

@@ -173,7 +173,7 @@ void frmSetRizIra::onPortSelected() {
             kx::prompter().msgBox(QStringLiteral("Rizira is not responding! Check if RizIra is connected. If "
                                                  "necessary, reconnect the device."),
                                   kx::vbOKOnly, QStringLiteral("RizIra not responding!"));
-            m_port->setCurrentIndex(0);  // runs this handler again for "None"
+            kx::selectEntry(m_port, 0);  // runs this handler again for "None"
             UsbHid::UnhookDeviceChange();
         } else {
             const QStringList texts = UsbHid::HidGetStatus();
