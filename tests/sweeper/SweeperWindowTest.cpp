@@ -623,6 +623,13 @@ TEST_F(SweeperWindow, GridCaptionIsShownAndFollowsTheFormatMode) {
     EXPECT_GE(caption->width(), grid->width() / 2);
 }
 
+// A stored text as a results column with the picture shows it in the locale.
+static QString formatted(const char *stored, const char *picture, const QLocale &locale) {
+    SweepFormats::ColumnDelegate column;
+    column.picture = QString::fromLatin1(picture);
+    return column.displayText(QString::fromLatin1(stored), locale);
+}
+
 TEST(SweepFormats, Pictures) {
     struct Case { const char *stored, *picture, *want; };
     const Case cases[] = {
@@ -645,7 +652,7 @@ TEST(SweepFormats, Pictures) {
         {"12", "00000", "00012"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(SweepFormats::Format(c.stored, c.picture, QLocale::c()), c.want) << c.stored << " " << c.picture;
+        EXPECT_EQ(formatted(c.stored, c.picture, QLocale::c()), c.want) << c.stored << " " << c.picture;
 }
 
 // The decimal mark and the grouping of a picture are the locale's: the German
@@ -664,8 +671,8 @@ TEST(SweepFormats, PicturesInTheLocalesMarks) {
     const QLocale german(QLocale::German, QLocale::Germany), french(QLocale::French, QLocale::France);
     ASSERT_EQ(french.groupSeparator(), nnbsp);
     for (const Case &c : cases) {
-        EXPECT_EQ(SweepFormats::Format(c.stored, c.picture, german), c.de) << c.stored << " " << c.picture;
-        EXPECT_EQ(SweepFormats::Format(c.stored, c.picture, french), c.fr) << c.stored << " " << c.picture;
+        EXPECT_EQ(formatted(c.stored, c.picture, german), c.de) << c.stored << " " << c.picture;
+        EXPECT_EQ(formatted(c.stored, c.picture, french), c.fr) << c.stored << " " << c.picture;
     }
 }
 
