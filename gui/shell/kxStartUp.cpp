@@ -12,8 +12,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFontDatabase>
-#include <QStandardPaths>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 #include <unistd.h>
@@ -23,20 +23,61 @@ namespace {
 
 const QString kLockFileStem = QStringLiteral("ZEPH-5180x_EvalKit_GUI");
 
-QString lockFolderOf(const QString &lockFolder) {
-    QString folder = lockFolder;
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder;
+// The user's runtime folder; a relative name is none, as the folder's
+// definition says.
+QString runtimeFolder() {
+    const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return QDir::isAbsolutePath(folder) ? folder : QString();
 }
 
 bool sameFolder(const QString &a, const QString &b) {
     return QDir::cleanPath(QDir(a).absolutePath()) == QDir::cleanPath(QDir(b).absolutePath());
 }
 
+// The folders the lock is tried in, in this order, and whether all users'
+// lock files meet there. The temporary folders are named here, not by
+// QDir::tempPath(), which gives no folder at all for a $TMPDIR that is
+// missing.
+struct LockFolder {
+    QString folder;
+    bool shared;
+};
+
+QList<LockFolder> lockFoldersOf(const StartUpOptions &options) {
+    QStringList temporary;
+    // A $TMPDIR that cannot hold the lock is said like any other folder.
+    if (const QString tmpdir = qEnvironmentVariable("TMPDIR"); !tmpdir.isEmpty())
+        temporary << tmpdir;
+    temporary << options.systemTemporaryFolder;
+    const auto isTemporary = [&temporary](const QString &folder) {
+        return std::any_of(temporary.cbegin(), temporary.cend(),
+                           [&folder](const QString &t) { return sameFolder(t, folder); });
+    };
+    QList<LockFolder> folders;
+    const auto add = [&folders](const QString &folder, bool shared) {
+        if (std::none_of(folders.cbegin(), folders.cend(),
+                         [&folder](const LockFolder &f) { return sameFolder(f.folder, folder); }))
+            folders.append({folder, shared});
+    };
+    const QString first = options.lockFolder.isEmpty() ? runtimeFolder() : options.lockFolder;
+    if (!first.isEmpty())
+        add(first, isTemporary(first));
+    if (!options.fallbackLockFolder.isEmpty())
+        add(options.fallbackLockFolder, true);
+    else
+        for (const QString &t : temporary)
+            add(t, true);
+    return folders;
+}
+
 kxInstanceLock::Attempt takeLock(const QString &folder, bool shared) {
+    // A lock name that the current folder completes is another file for a
+    // start from another folder.
+    if (!QDir::isAbsolutePath(folder)) {
+        kxInstanceLock::Attempt a;
+        a.reason = QStringLiteral("its name is relative to the current folder");
+        return a;
+    }
     return kxInstanceLock::take(QDir(folder).filePath(instanceLockFileName(shared)));
 }
 
@@ -77,27 +118,28 @@ QString instanceLockFileName(bool sharedFolder) {
 }
 
 std::unique_ptr<kxMainMDI> startUp(StartUpOptions options) {
-    const QString folder = lockFolderOf(options.lockFolder);
-    kxInstanceLock::Attempt attempt = takeLock(folder, sameFolder(folder, QDir::tempPath()));
     // Only a lock that a running instance holds refuses the start. A folder
-    // that cannot hold the lock file is said, and the lock goes elsewhere.
+    // that cannot hold the lock file is said, and the lock goes to the next.
+    const QList<LockFolder> folders = lockFoldersOf(options);
+    kxInstanceLock::Attempt attempt;
     QString note;
-    if (attempt.outcome == kxInstanceLock::Outcome::CannotLock) {
-        note = QStringLiteral("The lock against a second start of the program could not be taken in ") +
-               QDir::toNativeSeparators(folder) + QStringLiteral(" (") + attempt.reason + QStringLiteral(").");
-        const QString fallback = options.fallbackLockFolder.isEmpty() ? QDir::tempPath() : options.fallbackLockFolder;
-        if (!sameFolder(fallback, folder)) {
-            attempt = takeLock(fallback, true);
-            if (attempt.outcome == kxInstanceLock::Outcome::Taken)
-                note += QStringLiteral("\r\nIt is taken in ") + QDir::toNativeSeparators(fallback) +
-                        QStringLiteral(" instead.");
-            else if (attempt.outcome == kxInstanceLock::Outcome::CannotLock)
-                note += QStringLiteral("\r\nIt cannot be taken in ") + QDir::toNativeSeparators(fallback) +
-                        QStringLiteral(" either (") + attempt.reason + QStringLiteral(").");
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        const QString where = QDir::toNativeSeparators(folders[i].folder);
+        attempt = takeLock(folders[i].folder, folders[i].shared);
+        if (attempt.outcome != kxInstanceLock::Outcome::CannotLock) {
+            if (i > 0)
+                note += QStringLiteral("\r\nIt is taken in ") + where + QStringLiteral(" instead.");
+            break;
         }
-        if (attempt.outcome == kxInstanceLock::Outcome::CannotLock)
-            note += QStringLiteral("\r\nA second start of the program will not be refused.");
+        if (i == 0)
+            note = QStringLiteral("The lock against a second start of the program could not be taken in ") + where +
+                   QStringLiteral(" (") + attempt.reason + QStringLiteral(").");
+        else
+            note += QStringLiteral("\r\nIt cannot be taken in ") + where + QStringLiteral(" either (") +
+                    attempt.reason + QStringLiteral(").");
     }
+    if (attempt.outcome == kxInstanceLock::Outcome::CannotLock)
+        note += QStringLiteral("\r\nA second start of the program will not be refused.");
     // Every window of the program, the library's panels and boxes included,
     // and the box that refuses a second start. Taken after the lock, which
     // needs no picture, so the pictures' plugins have a moment more to load.

@@ -8,11 +8,14 @@
 namespace kxgui {
 
 struct StartUpOptions {
-    // Folder of the single-instance lock; empty: the user's runtime folder.
+    // Folder of the single-instance lock; empty: the user's runtime folder
+    // ($XDG_RUNTIME_DIR), or none when that is not set.
     QString lockFolder;
     // Where the lock goes when that folder cannot hold it; empty: the
-    // temporary folder. Its lock file is the user's own.
+    // temporary folder, $TMPDIR, and when that cannot hold it either
+    // systemTemporaryFolder. Its lock file is the user's own.
     QString fallbackLockFolder;
+    QString systemTemporaryFolder = QStringLiteral("/tmp");
     kxMainMDI::Setup setup;
 };
 

@@ -124,9 +124,20 @@ QString fixed(double v, int minInt, int minFrac, int maxFrac, bool thousands) {
     return frac.isEmpty() ? intText : intText + QLatin1Char('.') + frac;
 }
 
+// The number's marks as the locale writes them.
+QString withMarksOf(const QString &number, const QLocale &locale) {
+    const QString point = locale.decimalPoint();
+    const QString group = locale.groupSeparator();
+    QString out;
+    out.reserve(number.size());
+    for (const QChar c : number)
+        out += c == QLatin1Char('.') ? point : c == QLatin1Char(',') ? group : QString(c);
+    return out;
+}
+
 } // namespace
 
-QString Format(const QString &stored, const QString &picture) {
+QString Format(const QString &stored, const QString &picture, const QLocale &locale) {
     if (picture.trimmed().isEmpty())
         return stored;
     // A reading is stored as the user's locale wrote it ("1,234" with a
@@ -161,13 +172,13 @@ QString Format(const QString &stored, const QString &picture) {
         number = fixed(mantissa, std::max(minInt, 1), minFrac, maxFrac, false) + pic.exponentLetter + e;
     }
     const bool zero = number.count(QRegularExpression(QStringLiteral("[1-9]"))) == 0;
-    return (negative && !zero ? QStringLiteral("-") : QString()) + pic.prefix + number + pic.suffix;
+    return (negative && !zero ? QStringLiteral("-") : QString()) + pic.prefix + withMarksOf(number, locale) + pic.suffix;
 }
 
 QString ColumnDelegate::displayText(const QVariant &value, const QLocale &locale) const {
     if (picture.isEmpty())
         return QStyledItemDelegate::displayText(value, locale);
-    return Format(value.toString(), picture);
+    return Format(value.toString(), picture, locale);
 }
 
 void ColumnDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const {

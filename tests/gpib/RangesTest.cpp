@@ -3,6 +3,7 @@
 #include "kxTestFixture.h"
 
 #include "colRanges.h"
+#include "core/runtime/UtiLib.h"
 
 #include <QLocale>
 #include <QSignalSpy>
@@ -102,6 +103,35 @@ TEST_F(RangesTest, NumbersAreWrittenWithAPointWhateverTheLocale) {
     const QString text = ranges.Item("A")->ListRange();
     QLocale::setDefault(before);
     EXPECT_EQ(text, "A:a, 0, [0.25..1500.5], False, ");
+}
+
+// A limit held as a text with a decimal comma (typed in a comma locale, or
+// read from a list that an older build wrote so) is listed with "." and reads
+// back as the same number; a text whose marks would not stay one number with
+// "." in their place is listed as it is.
+TEST_F(RangesTest, LimitTextsAreListedWithAPoint) {
+    const struct {
+        const char *low, *high, *listed;
+    } cases[] = {
+        {"1,5", "12", "[1.5..12]"},       {"-0,0045", "4,7k", "[-0.0045..4.7k]"}, {"1,5E-7", "2,5E6", "[1.5E-7..2.5E6]"},
+        {"1.5", "4k7", "[1.5..4k7]"},     {"1,2,3", "4", "[1,2,3..4]"},          {"1,.5", "4", "[1,.5..4]"},
+        {"", ",5", "[...5]"},             {"1,", "4", "[1,..4]"},                {"1,x", "4", "[1,x..4]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.listed);
+        colRanges own;
+        clsRange *r = own.Add("A", "a", rangeseverity_RegisterAndContinue, QString::fromLatin1(c.low),
+                              QString::fromLatin1(c.high), false);
+        const QString text = r->ListRange();
+        EXPECT_EQ(text, QStringLiteral("A:a, 0, %1, False, ").arg(QLatin1String(c.listed)));
+        colRanges read;
+        clsRange *back = read.AddList(text);
+        ASSERT_TRUE(back);
+        const auto value = [](const QVariant &limit) { return UtiLib::XValEng(UtiLib::XToCInvariant(limit)); };
+        EXPECT_EQ(value(back->RangeLowLimit()), value(r->RangeLowLimit()));
+        EXPECT_EQ(value(back->RangeHighLimit()), value(r->RangeHighLimit()));
+        EXPECT_EQ(back->ListRange(), text);
+    }
 }
 
 TEST_F(RangesTest, OutOfRangeAndBackInRange) {

@@ -2,6 +2,7 @@
 // the wait for its supply current to settle on the virtual clock, and its links
 // to the rack's generator and meter.
 #include "DeviceTestSupport.h"
+#include "kxLocales.h"
 
 #include "SimGpibInstruments.h"
 #include "gpib/device/TP042AControl.h"
@@ -234,6 +235,27 @@ TEST_F(TP042AOnTheBench, SetPointsIntoControlVoltages) {
     EXPECT_EQ(prompter.msgBoxTexts(), QStringList{"WARNING: No current sensor linked\r\nControl feedback not available"});
     EXPECT_EQ(prompter.asked().first().style & kx::vbExclamation, kx::vbExclamation);
     EXPECT_EQ(meter.reads(), 0);
+}
+
+// A set point that a host or the sweeper hands over as text (the sweeper's
+// inner start value as the user typed it) is read as the range check reads
+// it: "," a decimal mark, engineering notation, in every locale.
+TEST_F(TP042AOnTheBench, SetPointsGivenAsTextReadAsTheRangeCheckReadsThem) {
+    list(t, "cmbTP042AAmeter")->setCurrentIndex(-1);
+    const struct {
+        const char *setPoint;
+        QString volts;
+    } cases[] = {
+        {"42,5", "1.295 V"}, {"42.5", "1.295 V"}, {"1,5E2", "4.75 V"}, {"170,5", "5.05 V"}, {"0,045k", "1.35 V"},
+    };
+    test::inEveryLocale([&](const std::string &where) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.setPoint) + " in " + where);
+            generator.clearCommands();
+            t->SetGeneratedValue(QString::fromLatin1(c.setPoint));
+            EXPECT_EQ(levels(), QStringList{c.volts});
+        }
+    });
 }
 
 TEST_F(TP042AOnTheBench, SettlesWhenTheCurrentSwingsTwice) {

@@ -147,16 +147,23 @@ TEST_F(ThermalStreamTest, Tp04310aSetPoints) {
         {"30.25", "SETN 0", "SETP 030.3"}, {150.04, "SETN 0", "SETP 150.0"},
         // A text that is no plain number goes out as the temperature it reads as.
         {"40m", "SETN 2", "SETP 000.0"}, {"warm", "SETN 2", "SETP 000.0"},
+        // A text is one number for the slot and the set point: "," is a
+        // decimal mark, as in every reading of engineering notation.
+        {"1,234", "SETN 2", "SETP 001.2"}, {"1.234", "SETN 2", "SETP 001.2"}, {"30,25", "SETN 0", "SETP 030.3"},
+        {"-5,5", "SETN 2", "SETP -05.5"},  {"2,5E1", "SETN 1", "SETP 025.0"}, {"1,5k", "SETN 0", "SETP 1500.0"},
+        {true, "SETN 2", "SETP 000.0"},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.value.toString().toStdString());
-        tp.clear();
-        driver.SetTemperature(core, kAdr, c.value);
-        EXPECT_EQ(tp.commands(), QStringList({c.slot, c.setPoint}));
-        ASSERT_EQ(tp.arrivalsMs().size(), 2);
-        EXPECT_EQ(tp.arrivalsMs()[1] - tp.arrivalsMs()[0], 200.0);
-        EXPECT_TRUE(tp.tooSoon().isEmpty()) << tp.tooSoon().join(", ").toStdString();
-    }
+    test::inEveryLocale([&](const std::string &where) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.value.toString().toStdString() + " in " + where);
+            tp.clear();
+            driver.SetTemperature(core, kAdr, c.value);
+            EXPECT_EQ(tp.commands(), QStringList({c.slot, c.setPoint}));
+            ASSERT_EQ(tp.arrivalsMs().size(), 2);
+            EXPECT_EQ(tp.arrivalsMs()[1] - tp.arrivalsMs()[0], 200.0);
+            EXPECT_TRUE(tp.tooSoon().isEmpty()) << tp.tooSoon().join(", ").toStdString();
+        }
+    });
     EXPECT_EQ(tp.setPointNumber(), 2);
 }
 

@@ -522,19 +522,31 @@ TEST_F(SweeperWindow, ColumnFormatMode) {
 
 // A reading stored as the user's locale wrote it ("1,234" with a decimal comma)
 // shows its value in a formatted column, in every locale and whichever locale
-// stored it; the table keeps the stored text.
+// stored it, with the marks of the locale the grid shows it in ("1.234,50" for
+// "#,##0.00" in German, as the system's number format writes it); the table
+// keeps the stored text, which an unformatted column shows as it is.
 TEST_F(SweeperWindow, FormattedReadingsShowTheirValueInEveryLocale) {
     rack.Add(&core, mod_Voltmeter, "A", 5);
+    rack.Add(&core, mod_Voltmeter, "B", 6);
+    rack.Add(&core, mod_Voltmeter, "C", 7);
     frmSweeper *w = init();
     choose(ctl<QComboBox>(w, "cmbY"), "A");
-    struct Case { const char *stored, *shown; };
+    choose(ctl<QComboBox>(w, "cmbY"), "B");
+    choose(ctl<QComboBox>(w, "cmbY"), "C");
+    // What each column shows in the C locale; a number's "." and "," are the
+    // locale's decimal mark and grouping elsewhere.
+    struct Case { const char *stored, *shownA, *shownB; bool number; };
     const Case cases[] = {
-        {"1,234", "1.234 V"}, {"1.234", "1.234 V"}, {"12,125", "12.125 V"}, {"0,5", "0.500 V"},
-        {"0.5", "0.500 V"},   {"-2,5", "-2.500 V"}, {"1,5E-07", "0.000 V"}, {"3E+20", "300000000000000000000.000 V"},
-        {"1.000,5", "1.000,5"}, {"abc", "abc"},
+        {"1,234", "1.234 V", "1.23", true},     {"1.234", "1.234 V", "1.23", true},
+        {"12,125", "12.125 V", "12.13", true},  {"0,5", "0.500 V", "0.50", true},
+        {"0.5", "0.500 V", "0.50", true},       {"-2,5", "-2.500 V", "-2.50", true},
+        {"1,5E-07", "0.000 V", "0.00", true},   {"1234,5", "1234.500 V", "1,234.50", true},
+        {"-1234567.5", "-1234567.500 V", "-1,234,567.50", true},
+        {"3E+20", "300000000000000000000.000 V", "300,000,000,000,000,000,000.00", true},
+        {"1.000,5", "1.000,5", "1.000,5", false}, {"abc", "abc", "abc", false},
     };
     for (const Case &c : cases)
-        ASSERT_TRUE(w->Results()->AppendRow({{"A", c.stored}})) << c.stored;
+        ASSERT_TRUE(w->Results()->AppendRow({{"A", c.stored}, {"B", c.stored}, {"C", c.stored}})) << c.stored;
     w->Results()->Requery();
     auto *grid = ctl<QTableView>(w, "dgrSweeper");
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
@@ -542,17 +554,41 @@ TEST_F(SweeperWindow, FormattedReadingsShowTheirValueInEveryLocale) {
     auto *formats = qobject_cast<QSqlTableModel *>(grid->model());
     ASSERT_TRUE(formats);
     ASSERT_TRUE(formats->setData(formats->index(0, formats->record().indexOf("A")), "0.000 V"));
+    ASSERT_TRUE(formats->setData(formats->index(0, formats->record().indexOf("B")), "#,##0.00"));
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
     ASSERT_FALSE(w->FormatMode());
     for (const QLocale &locale : kx::test::numberLocales()) {
         const kx::test::UserLocale user(locale);
+        // The window as a user of that locale opens it.
+        sweeper->SweeperInit(&core, &rack, true, tempDir.path());
+        endDeferred();
+        w = current();
+        ASSERT_TRUE(w);
+        grid = ctl<QTableView>(w, "dgrSweeper");
+        ASSERT_EQ(grid->locale().decimalPoint(), locale.decimalPoint());
+        const auto marked = [&locale](const char *shown) {
+            QString out;
+            for (const QChar ch : QString::fromLatin1(shown))
+                out += ch == '.' ? locale.decimalPoint() : ch == ',' ? locale.groupSeparator() : QString(ch);
+            return out;
+        };
         for (int row = 0; row < int(std::size(cases)); ++row) {
-            const QModelIndex cell = grid->model()->index(row, 1);
-            auto *d = dynamic_cast<SweepFormats::ColumnDelegate *>(grid->itemDelegateForIndex(cell));
-            ASSERT_TRUE(d);
-            EXPECT_EQ(grid->model()->data(cell).toString(), cases[row].stored) << locale.name().toStdString();
-            EXPECT_EQ(d->displayText(grid->model()->data(cell), QLocale()), cases[row].shown)
-                << cases[row].stored << " in " << locale.name().toStdString();
+            const Case &c = cases[row];
+            const std::string where = std::string(c.stored) + " in " + locale.name().toStdString();
+            const QModelIndex a = grid->model()->index(row, 1);
+            const QModelIndex b = grid->model()->index(row, 2);
+            const QModelIndex plain = grid->model()->index(row, 3);
+            EXPECT_EQ(grid->model()->data(a).toString(), c.stored) << where;
+            auto *da = dynamic_cast<SweepFormats::ColumnDelegate *>(grid->itemDelegateForIndex(a));
+            auto *db = dynamic_cast<SweepFormats::ColumnDelegate *>(grid->itemDelegateForIndex(b));
+            ASSERT_TRUE(da && db);
+            EXPECT_EQ(da->displayText(grid->model()->data(a), grid->locale()),
+                      c.number ? marked(c.shownA) : QString::fromLatin1(c.shownA)) << where;
+            EXPECT_EQ(db->displayText(grid->model()->data(b), grid->locale()),
+                      c.number ? marked(c.shownB) : QString::fromLatin1(c.shownB)) << where;
+            auto *dplain = qobject_cast<QStyledItemDelegate *>(grid->itemDelegateForIndex(plain));
+            ASSERT_TRUE(dplain);
+            EXPECT_EQ(dplain->displayText(grid->model()->data(plain), grid->locale()), c.stored) << where;
         }
     }
 }
@@ -587,6 +623,13 @@ TEST_F(SweeperWindow, GridCaptionIsShownAndFollowsTheFormatMode) {
     EXPECT_GE(caption->width(), grid->width() / 2);
 }
 
+// A stored text as a results column with the picture shows it in the locale.
+static QString formatted(const char *stored, const char *picture, const QLocale &locale) {
+    SweepFormats::ColumnDelegate column;
+    column.picture = QString::fromLatin1(picture);
+    return column.displayText(QString::fromLatin1(stored), locale);
+}
+
 TEST(SweepFormats, Pictures) {
     struct Case { const char *stored, *picture, *want; };
     const Case cases[] = {
@@ -609,7 +652,28 @@ TEST(SweepFormats, Pictures) {
         {"12", "00000", "00012"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(SweepFormats::Format(c.stored, c.picture), c.want) << c.stored << " " << c.picture;
+        EXPECT_EQ(formatted(c.stored, c.picture, QLocale::c()), c.want) << c.stored << " " << c.picture;
+}
+
+// The decimal mark and the grouping of a picture are the locale's: the German
+// "1.234,50" and the French "1 234,50" for "#,##0.00". Literal text stays.
+TEST(SweepFormats, PicturesInTheLocalesMarks) {
+    struct Case { const char *stored, *picture; QString de, fr; };
+    const QString nnbsp(QChar(0x202F));
+    const Case cases[] = {
+        {"1234,5", "#,##0.00", "1.234,50", "1" + nnbsp + "234,50"},
+        {"1234567.8", "#,##0", "1.234.568", "1" + nnbsp + "234" + nnbsp + "568"},
+        {"0.256", "0.0%", "25,6%", "25,6%"},
+        {"1234", "0.00E+00", "1,23E+03", "1,23E+03"},
+        {"1.5", "\"U=1.5, \"0.00", "U=1.5, 1,50", "U=1.5, 1,50"},
+        {"abc", "#,##0.00", "abc", "abc"},
+    };
+    const QLocale german(QLocale::German, QLocale::Germany), french(QLocale::French, QLocale::France);
+    ASSERT_EQ(french.groupSeparator(), nnbsp);
+    for (const Case &c : cases) {
+        EXPECT_EQ(formatted(c.stored, c.picture, german), c.de) << c.stored << " " << c.picture;
+        EXPECT_EQ(formatted(c.stored, c.picture, french), c.fr) << c.stored << " " << c.picture;
+    }
 }
 
 // ---- A sweep from the window -----------------------------------------------------------------------

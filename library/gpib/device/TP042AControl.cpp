@@ -8,6 +8,7 @@
 #include "core/runtime/UtiLib.h"
 #include "core/services/kxGlobals.h"
 #include "core/runtime/kxVariant.h"
+#include "gpib/drivers/InstrumentValues.h"
 #include "kxClock.h"
 #include "kxCtrlProps.h"
 #include "kxError.h"
@@ -168,12 +169,14 @@ void clsDevice::RunTP042AControl(QVariant &Value, qint16 &Polarity) {
             Value = LastValue();
             return;
         }
-        const double t = kx::toNumber(Value);
+        // A set point given as text is read as every generator reads it: "," a
+        // decimal mark, engineering notation.
+        double t = kx::instrument::engNumber(Value).toDouble();
         if (t > 160)
-            Value = 160;
+            Value = t = 160;
         else if (t < -60)
-            Value = -60;
-        float v = GetTP042AControlVoltage(float(kx::toNumber(Value)), Polarity);
+            Value = t = -60;
+        float v = GetTP042AControlVoltage(float(t), Polarity);
         QObject *polarityBox = kxGlobals::GetCtrlByName(Form(), QStringLiteral("chkTP042Apolarity"));
         if (polarityBox && kx::toNumber(kx::getCtrlProperty(polarityBox, QStringLiteral("Value"))) == 1)
             v = -v;

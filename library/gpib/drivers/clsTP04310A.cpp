@@ -3,6 +3,7 @@
 #include "clsGPIBCore.h"
 #include "core/runtime/UtiLib.h"
 #include "core/runtime/kxVariant.h"
+#include "gpib/drivers/InstrumentValues.h"
 #include "kxError.h"
 
 #include <cmath>
@@ -72,14 +73,10 @@ QString clsTP04310A::SetPointSlotCommand(float t) {
 }
 
 QString clsTP04310A::SetPointValueCommand(float t, const QVariant &Value) {
-    // The value as given; a text that is no plain number goes out as the
-    // temperature it was read as, never as its own text.
-    double v = double(t);
-    try {
-        v = kx::toNumber(Value);
-    } catch (const kx::Error &) {
-        // No plain number: the temperature it was read as stands.
-    }
+    // The value as given, not narrowed to a single as t is, but read as t was
+    // read: a text in engineering notation, "," a decimal mark ("1,234" is
+    // 1.234 for the slot and for the set point alike).
+    double v = kx::instrument::engNumber(Value).toDouble();
     if (!std::isfinite(v))
         v = double(t);
     return QStringLiteral("SETP ") + fixed(v, t < 0.0f ? 2 : 3);

@@ -38,11 +38,25 @@ void frmDevice::ShowRangeEditor(bool Show) {
 void frmDevice::updateRange(const QString &rangeId) {
     if (!m_ranges)
         return;
+    QVariant low = textOf(findChild<QLineEdit *>(QStringLiteral("txtRangeLowLimit")));
+    QVariant high = textOf(findChild<QLineEdit *>(QStringLiteral("txtRangeHighLimit")));
+    // A limit box still showing the range's limit hands the limit back as the
+    // range holds it: a number shown in the user's locale ("1234,5") is no
+    // new limit, and the range must not report a change nor list that text.
+    if (!rangeId.isEmpty()) {
+        try {
+            const clsRange *r = m_ranges->Item(rangeId);
+            if (low.toString() == UtiLib::XToC(r->RangeLowLimit()))
+                low = r->RangeLowLimit();
+            if (high.toString() == UtiLib::XToC(r->RangeHighLimit()))
+                high = r->RangeHighLimit();
+        } catch (const kx::Error &) {
+            // No such range yet: Update adds it with the texts.
+        }
+    }
     m_ranges->Update(rangeId, textOf(findChild<QComboBox *>(QStringLiteral("cmbRangeDescription"))),
                      enumRangeSeverity(findChild<QComboBox *>(QStringLiteral("cmbRangeSeverity"))->currentIndex()),
-                     textOf(findChild<QLineEdit *>(QStringLiteral("txtRangeLowLimit"))),
-                     textOf(findChild<QLineEdit *>(QStringLiteral("txtRangeHighLimit"))),
-                     findChild<QCheckBox *>(QStringLiteral("chkRangeRecordPrevious"))->isChecked());
+                     low, high, findChild<QCheckBox *>(QStringLiteral("chkRangeRecordPrevious"))->isChecked());
 }
 
 void frmDevice::onRangeSelected() {

@@ -58,6 +58,23 @@ ListFields fieldsOf(const QString &text) {
             field(rest.mid(close + 1), ",", 2)};
 }
 
+// A limit in a range list: "," separates the list's fields, so a limit held
+// as a text with a decimal comma before its decimals ("1,5", "4,7k", as a box
+// in a comma locale takes it) is listed with "." in its place, which every
+// reader of limits takes for the same number. A text with other marks stays
+// as it is: a second ".", or one at the end of the low limit, would run into
+// the ".." between the limits.
+QString listedLimit(const QVariant &limit) {
+    QString text = UtiLib::XToCInvariant(limit);
+    if (limit.typeId() != QMetaType::QString || text.contains(QLatin1Char('.')))
+        return text;
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    if (comma >= 0 && text.indexOf(QLatin1Char(','), comma + 1) < 0 && comma + 1 < text.size()
+        && text.at(comma + 1).isDigit())
+        text[comma] = QLatin1Char('.');
+    return text;
+}
+
 QString boolText(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
 
 } // namespace
@@ -121,7 +138,7 @@ QString clsRange::ListRange(enumRangeListModes ListMode, bool IncludeTriggeredFl
                                                                : QString::number(int(m_severity));
     // Numbers always with ".": "," separates the fields.
     QString text = m_id + ':' + m_description + QStringLiteral(", ") + severity + QStringLiteral(", [")
-        + UtiLib::XToCInvariant(m_low) + QStringLiteral("..") + UtiLib::XToCInvariant(m_high) + QStringLiteral("], ")
+        + listedLimit(m_low) + QStringLiteral("..") + listedLimit(m_high) + QStringLiteral("], ")
         + boolText(m_recordPrevious) + QStringLiteral(", ");
     if (IncludeTriggeredFlag)
         text += QStringLiteral("Triggered=") + boolText(m_triggered);
