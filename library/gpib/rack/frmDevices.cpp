@@ -276,7 +276,8 @@ void frmDevices::showEvent(QShowEvent *event) {
 
 // Whatever size the window gets, the user's, the window manager's or the
 // one the program asked for, the rack lays its panels out for it; it asks
-// for no size in answer.
+// for no size in answer, only for whole panels' width when the scroll bar
+// comes or goes (setPanelSteps).
 void frmDevices::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     QWidget *frame = kx::panelWindow(this);
