@@ -125,6 +125,7 @@ protected:
 private:
     void createContainer();
     void onDevicesResized();
+    void onDevicesResizeEnded();
     void onScrollDevices();
     void onDescriptionChanged(const QString &NewDescription);
     void onContainerUnload();
@@ -143,6 +144,8 @@ private:
     bool m_loading = false;
     bool m_removing = false;
     bool m_resizing = false;
+    // The panels are being arranged: the window's sizes meanwhile are the program's.
+    bool m_arranging = false;
     QPointer<DevicesWindow> m_container;
     // Item asks with a message box, a const member that lets events run too.
     mutable kx::RunningCalls m_calls{this};

@@ -49,9 +49,9 @@ void sizeOnFirstShow(QWidget *panel, bool &sized);
 
 // Sizes the panel's window so that the panel itself gets panelSize: a
 // sub-window within its area's view as resizeToLayout, a window of its own
-// within its screen, and a window owned by a host window no lower than the
-// work area below where its frame stands. Never below the window's minimum.
-// A maximised or minimised window is left as it is.
+// within its screen, and a shown one no lower than the work area below where
+// its frame stands (the user's place too), which it keeps. Never below the
+// window's minimum. A maximised or minimised window is left as it is.
 void resizePanelTo(QWidget *panel, QSize panelSize);
 
 // The size resizePanelTo(panel, panelSize) gives the panel where its window

@@ -62,12 +62,15 @@ QRect clientOnScreen(QPoint frameTopLeft, QSize clientSize, const QMargins &fram
 void placeFrame(QWidget *window, QPoint frameTopLeft, const QRect &area);
 
 // Caps a top-level window to its screen: its size and its minimum size are
-// at most the room on the work area, and a window that was capped, or placed
-// by the program, lies on the area. A window capped while nobody placed it
-// is centred on the area. A maximised, full-screen or minimised window keeps
-// the size and place the window system gave it. A form that cannot be smaller
-// than the room gets its contents moved into a scroll area that fills it (a
-// main window: its central widget), unless it scrolls them itself.
+// at most the room on the work area, and a window that was capped, placed by
+// the program or shown by the window system lies on the area. A window capped
+// while nobody placed it is centred on the area; one the window system shows
+// already keeps its top-left corner where it stands (its own place or the
+// user's), moved only as far as the area needs. A maximised, full-screen or
+// minimised window keeps the size and place the window system gave it. A form
+// that cannot be smaller than the room gets its contents moved into a scroll
+// area that fills it (a main window: its central widget), unless it scrolls
+// them itself.
 void fitToScreen(QWidget *window);
 // Caps a top-level window's size and minimum size to its screen as
 // fitToScreen does, and leaves its place to the program: for a window placed

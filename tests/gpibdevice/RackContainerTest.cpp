@@ -7,6 +7,8 @@
 #include "kxTwips.h"
 
 #include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -129,26 +131,99 @@ TEST_F(RackContainerTest, DescriptionAndCaption) {
     EXPECT_EQ(container()->windowTitle(), "2 ");
 }
 
-TEST_F(RackContainerTest, ResizeSnapsToWholePanels) {
-    add("A");
-    const int W = rack.Item(1)->W();
-    container()->setWidthTwips(2 * W + W / 4 + 100);
-    EXPECT_NEAR(rack.W(), 2 * W + 100, pixel());
-    // Never narrower than one panel.
-    container()->setWidthTwips(W / 2);
-    EXPECT_NEAR(rack.W(), W + 100, pixel());
+// The user's resize steps through whole panel widths, with the scroll bar's
+// width while it shows: the window tells the window system these steps (an
+// X11 window manager steps a drag of its edge by them), and never lets it go
+// narrower than the first. The rack asks for no size of its own in answer.
+TEST_F(RackContainerTest, TheWindowSystemStepsTheUsersResizeThroughWholePanels) {
+    struct Case {
+        int devices;
+        bool bar;
+    } cases[] = {{1, false}, {3, false}, {7, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.devices);
+        while (rack.Count() > 0)
+            rack.Remove(1);
+        endDeferred();
+        addMany(c.devices);
+        QWidget *window = container();
+        const int step = kx::twipsToPixels(rack.Item(1)->W());
+        const int bar = c.bar ? window->width() - step : 0;
+        EXPECT_EQ(window->sizeIncrement(), QSize(step, 1));
+        EXPECT_EQ(window->baseSize().width(), bar);
+        EXPECT_EQ(window->minimumWidth(), bar + step);
+        EXPECT_EQ(window->width(), bar + step);
+        EXPECT_EQ(container()->VScrollPos->isVisible(), c.bar);
+    }
+    // An empty rack keeps whatever width the user gives it.
+    while (rack.Count() > 0)
+        rack.Remove(1);
+    endDeferred();
+    rack.DisplayDevices();
+    EXPECT_EQ(container()->sizeIncrement(), QSize(0, 0));
 }
 
-TEST_F(RackContainerTest, ResizeKeepsTheScrollBarAtTheRightEdge) {
-    addMany(7);
-    const int W = rack.Item(1)->W();
-    const int bar = container()->scrollBarWidthTwips();
-    container()->setWidthTwips(2 * W + W / 4 + 100 + bar);
-    EXPECT_NEAR(rack.W(), 2 * W + bar + 100, pixel());
+// The user makes the window lower than its panels and wider than a panel:
+// it keeps that size, and the scroll bar stands at the panel area's right
+// edge, as tall as the area; made as tall as all panels again, the bar goes.
+// The window's width goes by a panel's width more or less as the bar comes
+// and goes, keeping its number of panels.
+TEST_F(RackContainerTest, TheScrollBarStandsAtTheRightEdgeOfTheSizeTheWindowHas) {
+    addMany(3);
+    QWidget *window = container();
+    test::FakeWindowManager wm;
+    wm.frames(window);
+    processEvents();
+    const QSize three = window->size();
+    const int panel = rack.Item(1)->Form()->height();
     QScrollBar *scroll = container()->VScrollPos;
-    EXPECT_TRUE(scroll->isVisible());
-    EXPECT_EQ(scroll->geometry().right() + 1, container()->panelArea()->width());
-    EXPECT_EQ(scroll->height(), container()->panelArea()->height());
+    struct Told {
+        const char *name;
+        int dw, dh;
+        bool bar;
+    } told[] = {
+        {"lower", 0, -panel / 2, true},
+        {"lower and wider", 37, -panel, true},
+        {"as tall as its panels", 0, 0, false},
+        {"taller", 20, 40, false},
+    };
+    for (const Told &t : told) {
+        SCOPED_TRACE(t.name);
+        const QSize size(three.width() + t.dw, three.height() + t.dh);
+        wm.tellPlace(window, QRect(window->geometry().topLeft(), size));
+        processEvents();
+        EXPECT_EQ(window->height(), size.height());
+        EXPECT_EQ(scroll->isVisible(), t.bar);
+        QWidget *area = container()->panelArea();
+        EXPECT_EQ(area->geometry().right(), window->width() - 1);
+        if (t.bar) {
+            EXPECT_EQ(scroll->geometry().right(), area->width() - 1);
+            EXPECT_EQ(scroll->geometry().top(), 0);
+            EXPECT_EQ(scroll->height(), area->height());
+        }
+    }
+}
+
+// Inside an MDI area the user drags the sub-window's edge to any width: once
+// the user lets go, the rack steps it to whole panels.
+TEST_F(RackContainerTest, InAnMdiAreaTheRackStepsTheWidthOnceTheUserLetsGo) {
+    QMdiArea area;
+    area.resize(1400, 1000);
+    area.show();
+    rack.SetParentForm(&area);
+    addMany(2);
+    auto *sub = qobject_cast<QMdiSubWindow *>(container()->parentWidget());
+    ASSERT_TRUE(sub);
+    processEvents();
+    const int W = rack.Item(1)->W();
+    const int wide = sub->width() + kx::twipsToPixels(W) + kx::twipsToPixels(W) / 3;
+    QTest::mousePress(sub, Qt::LeftButton, {}, QPoint(sub->width() - 2, sub->height() / 2));
+    sub->resize(wide, sub->height());
+    EXPECT_EQ(sub->width(), wide) << "stepped while dragged";
+    QTest::mouseRelease(sub, Qt::LeftButton, {}, QPoint(wide - 2, sub->height() / 2));
+    processEvents();
+    EXPECT_NEAR(rack.W(), 2 * W + 100, pixel());
+    rack.SetParentForm(nullptr);
 }
 
 // The arrangement lets events run before it places the panels: a device that
@@ -208,45 +283,28 @@ struct GrowingRack {
 
 // A window manager may tell an earlier size of the growing rack's window
 // after the rack asked for a later one (sizes asked while it was mapping the
-// window): the later one stands. It answers in order: an earlier size told
-// once the last one was told is the user's. A size nobody asked for stands
-// over what was asked before it, but the requests still on their way come
-// after it, late. The window manager's own size comes between them too:
-// fluxbox gives a window it has just framed the size it mapped it at once
-// more, then the one asked, and the rack's panels arranged for that size
-// give way to the size asked. Before it framed the window, it may tell the
-// last size ahead of the window's real one, which comes with the frame.
-TEST_F(RackContainerTest, ALateReportOfAnEarlierSizeKeepsTheArrangedOne) {
-    // Framed: the window manager frames the window, and tells the size it has.
-    // Answer: the size the rack asked for right after the step named.
-    enum Size { One, Two, Three, Own, Framed, Answer };
-    struct Told {
-        Size size;
-        Size stands;
-        int answerTo = -1;
-    };
+// window), tell a size of its own between them, or answer late, before or
+// after it framed the window. Whatever size it tells, the panels are laid
+// out for that size (the scroll bar shows whenever the three do not fit), and
+// the rack asks for no other height in answer: a size the window manager
+// tells in turn after it stands, and one that stays earlier is given back
+// once the reports stop (see the test below).
+TEST_F(RackContainerTest, ASizeToldLateIsTheOneThePanelsAreLaidOutFor) {
+    enum Size { One, Two, Three, Own, Framed };
     struct Case {
         const char *name;
-        QList<Told> told;
+        QList<Size> told;
         bool framedAtShow = true;
     };
     const Case cases[] = {
-        {"the first size late", {{One, Three}, {Three, Three}}},
-        {"both earlier sizes late", {{One, Three}, {Two, Three}, {Three, Three}}},
-        {"the second size late (or in its turn: the third is still to come)", {{Two, Three}, {Three, Three}}},
-        {"the first size once the last was told", {{Three, Three}, {One, One}}},
-        {"the second size once the last was told", {{Two, Three}, {Three, Three}, {Two, Two}}},
-        {"the first size after a size nobody asked for", {{Own, Own}, {One, Own}}},
-        {"the first size late, then a size nobody asked for, then the second", {{One, Three}, {Own, Own}, {Two, Own}}},
-        {"a size nobody asked for, then every size asked in its turn", {{Own, Own}, {One, Own}, {Two, Own}, {Three, Own}}},
-        {"the first size once the last was told, then the last again before the rack's answer for the first",
-         {{Three, Three}, {One, One}, {Three, Three}, {Answer, Three, 1}}},
-        {"both earlier sizes late, the first once more, then the last before the rack's answer for the first",
-         {{One, Three}, {Two, Three}, {One, One}, {Three, Three}, {Answer, Three, 2}}},
-        {"the last size ahead of the frame, the first with it", {{Three, Three}, {One, Three}, {Framed, Three}, {Three, Three}}, false},
-        {"the last size ahead of the frame, the first with it, then the first once the last was told",
-         {{Three, Three}, {One, Three}, {Framed, Three}, {Three, Three}, {One, One}}, false},
-        {"the last size ahead of the frame and with it, then the first", {{Three, Three}, {Framed, Three}, {One, One}}, false},
+        {"the first size late", {One, Three}},
+        {"both earlier sizes late", {One, Two, Three}},
+        {"the second size late", {Two, Three}},
+        {"the first size once the last was told", {Three, One}},
+        {"the second size once the last was told", {Two, Three, Two}},
+        {"the first size after a size nobody asked for", {Own, One}},
+        {"a size nobody asked for, then every size asked in its turn", {Own, One, Two, Three}},
+        {"the last size ahead of the frame, the first with it", {Three, One, Framed, Three}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,28 +313,29 @@ TEST_F(RackContainerTest, ALateReportOfAnEarlierSizeKeepsTheArrangedOne) {
         endDeferred();
         GrowingRack r(*this, c.framedAtShow);
         ASSERT_TRUE(r.window->isWindow());
-        ASSERT_LT(r.one.height(), r.two.height());
-        ASSERT_LT(r.two.height(), r.three.height());
         const QSize own = r.three - QSize(0, 30);
-        QList<QSize> askedAfter;
-        for (const Told &t : c.told) {
-            if (t.size == Framed) {
+        // What the rack asked for as it grew.
+        processEvents();
+        r.wm.takeAsked(r.window);
+        for (Size t : c.told) {
+            if (t == Framed) {
                 r.wm.frames(r.window);
                 r.tell(r.window->size());
+                continue;
             }
-            const QSize answer = t.answerTo >= 0 ? askedAfter.value(t.answerTo) : QSize();
-            if (t.size == Answer) {
-                // The rack asked for a size of its own for the panels it then had.
-                ASSERT_NE(answer, r.one);
-                ASSERT_EQ(answer.height(), r.one.height());
+            const QSize sizes[] = {r.one, r.two, r.three, own};
+            r.tell(sizes[t]);
+            EXPECT_EQ(r.window->height(), sizes[t].height());
+            // (Before it framed the window, the window system's answers to
+            // the rack's growth are still on their way.)
+            for (const QSize &asked : r.wm.takeAsked(r.window))
+                EXPECT_TRUE(!c.framedAtShow || asked.height() == sizes[t].height()) << "asked for " << asked.height();
+            QScrollBar *scroll = container()->VScrollPos;
+            EXPECT_EQ(scroll->isVisible(), t != Three);
+            if (scroll->isVisible()) {
+                EXPECT_EQ(scroll->geometry().right(), container()->panelArea()->width() - 1);
+                EXPECT_EQ(scroll->height(), container()->panelArea()->height());
             }
-            const QSize sizes[] = {r.one, r.two, r.three, own, r.window->size(), answer};
-            if (t.size != Framed)
-                r.tell(sizes[t.size]);
-            askedAfter << r.window->size();
-            EXPECT_EQ(r.window->height(), sizes[t.stands].height()) << "told height " << sizes[t.size].height();
-            // Every panel reachable: the scroll bar shows whenever the three do not fit.
-            EXPECT_EQ(container()->VScrollPos->isVisible(), t.stands != Three);
         }
     }
 }
@@ -404,8 +463,9 @@ TEST_F(RackContainerTest, OnAScreenTooLowForItsPanelsTheRackAsksForItsSizeOnce) 
         // Told back in their turn: the rack keeps its room on the screen, its
         // scroll bar reaching every panel.
         EXPECT_LT(tellEveryRequest(), 20) << "still asking";
-        const QSize room = kx::roomOnScreen(wm.frame, low);
-        EXPECT_EQ(window->height(), room.height());
+        // Its room below where its frame stands.
+        const int room = low.bottom() + 1 - kx::frameRect(window).top() - wm.frame.top() - wm.frame.bottom();
+        EXPECT_EQ(window->height(), room);
         EXPECT_TRUE(container()->VScrollPos->isVisible());
         EXPECT_TRUE(container()->panelArea()->rect().contains(container()->VScrollPos->geometry()));
         EXPECT_EQ(container()->VScrollPos->geometry().right(), container()->panelArea()->width() - 1);

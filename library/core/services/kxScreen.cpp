@@ -1006,7 +1006,11 @@ void fitToScreenWith(QWidget *window, std::optional<QSize> wanted) {
             cappedWhereItStands();
         return;
     }
-    if (!window->testAttribute(Qt::WA_Moved)) {
+    // A window the window system shows stands where it or the user put it:
+    // that is its place, which a new size keeps.
+    const QWindow *handle = window->windowHandle();
+    const bool mapped = window->isVisible() && handle && handle->isVisible();
+    if (!window->testAttribute(Qt::WA_Moved) && !mapped) {
         if (capped)  // else the window system places it
             placeFrame(window, area.topLeft() + QPoint((area.width() - frameSize.width()) / 2,
                                                        (area.height() - frameSize.height()) / 2),

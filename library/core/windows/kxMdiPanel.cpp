@@ -265,12 +265,14 @@ void keepOnAreaBelow(QWidget *window, int frameTop) {
         window->resize(size);
 }
 
-// The top of the frame of a shown window owned by a host, as its room below
-// counts it: where the program put it, unless it stands higher now (a window
-// manager may tell a place of its own before it takes that one).
+// The top of the frame of a shown window of its own, as its room below
+// counts it: where it stands, the user's place or the window manager's. One
+// owned by a host and not framed yet: where the program put it, unless it
+// stands higher now (a window manager may tell a place of its own before it
+// takes that one).
 int ownedFrameTop(const QWidget *window) {
     int top = frameRect(window).top();
-    if (const QVariant placed = window->property(kPlacedTop); placed.isValid())
+    if (const QVariant placed = window->property(kPlacedTop); placed.isValid() && drawnFrame(window).isNull())
         top = std::min(top, placed.toInt());
     return top;
 }
@@ -294,7 +296,9 @@ void fitOwnWindow(QWidget *window) {
 
 // Each new size of a shown window is a request the window manager answers
 // in its turn, and tells back: a shown window of its own is asked for the
-// size it keeps at once, never first for one it is then cut down from.
+// size it keeps at once, never first for one it is then cut down from. It
+// keeps its place, the user's too, and grows down as far as the work area
+// lets it.
 void resizeOwnWindow(QWidget *window, QSize size) {
     size = QLayout::closestAcceptableSize(window, size);
     if (!window->isWindow() || window->isHidden()) {
@@ -302,9 +306,7 @@ void resizeOwnWindow(QWidget *window, QSize size) {
         fitOwnWindow(window);
         return;
     }
-    if (window->parentWidget())
-        size = sizeBelow(window, ownedFrameTop(window), size);
-    resizeOnScreen(window, size);
+    resizeOnScreen(window, sizeBelow(window, ownedFrameTop(window), size));
 }
 
 // The size resizeOwnWindow gives the window.
@@ -312,8 +314,7 @@ QSize sizeOnScreen(const QWidget *window, QSize size) {
     size = QLayout::closestAcceptableSize(window, size);
     if (!window->isWindow() || window->isHidden())
         return size;
-    if (window->parentWidget())
-        size = sizeBelow(window, ownedFrameTop(window), size);
+    size = sizeBelow(window, ownedFrameTop(window), size);
     if (const QSize room = roomOnScreen(windowFrame(window), screenArea(window)); !room.isEmpty())
         size = size.boundedTo(room);
     return size;

@@ -39,6 +39,14 @@ public:
     virtual void setScrollValue(int value) = 0;
     // The scroll bar's place (twips in the window) and visibility.
     virtual void placeScrollBar(int heightTwips, int leftTwips, bool visible) = 0;
+    // The scroll bar at the right edge of the panel area as large as the
+    // window has it now, as tall as the area.
+    virtual void placeScrollBarAtEdge(bool visible) = 0;
+    // The widths the user's resize steps through: whole panels of this width
+    // (twips), with the scroll bar's width when it shows. 0: any width.
+    // onUsersSize: the window has a size the user gave it, which keeps its
+    // number of panels when the scroll bar comes or goes.
+    virtual void setPanelSteps(int panelWidth, bool scrollBar, bool onUsersSize) = 0;
 
 signals:
     // The menu's requests.
@@ -51,8 +59,11 @@ signals:
     void ScrollDevices(qint32 ScrollPos);
     // The close box, which only hides the window.
     void UnloadRequest();
-    // The user's resize.
+    // The window's new size, whoever gave it.
     void DevicesResized();
+    // The user let go of the window's edge after resizing it where the window
+    // system does not step through the widths itself (inside an MDI area).
+    void DevicesResizeEnded();
 };
 
 // A new container window, not yet shown.

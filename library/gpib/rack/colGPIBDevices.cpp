@@ -80,6 +80,7 @@ void colGPIBDevices::createContainer() {
     connect(m_container, &DevicesWindow::RemoveDeviceManually, this, &colGPIBDevices::RemoveDeviceManually);
     connect(m_container, &DevicesWindow::DescriptionChanged, this, &colGPIBDevices::onDescriptionChanged);
     connect(m_container, &DevicesWindow::DevicesResized, this, &colGPIBDevices::onDevicesResized);
+    connect(m_container, &DevicesWindow::DevicesResizeEnded, this, &colGPIBDevices::onDevicesResizeEnded);
     kx::attachPanel(m_container, m_parent);
 }
 
@@ -107,6 +108,16 @@ static void placePanels(const kx::KeyedCollection<clsDevice> &devices, const QLi
         else
             d->Hide();
     }
+}
+
+// The resize handling of a rack of n panels like the first, for the
+// window's height now and this width.
+static da::Resized resizedTo(const clsDevice &first, int n, const DevicesWindow &c, int width) {
+    // A pixel holds more than one twip: an area of all panels' pixels holds them all.
+    int height = c.heightTwips() - da::kHeadTwips;
+    if (kx::twipsToPixels(height) >= kx::twipsToPixels(n * first.H()))
+        height = std::max(height, n * first.H());
+    return da::resize(n, first.W(), first.H(), width, height, c.scrollBarWidthTwips());
 }
 
 void colGPIBDevices::ArrangeDevices(qint16 W, qint16 H) {
@@ -144,22 +155,25 @@ void colGPIBDevices::ArrangeDevices(qint16 W, qint16 H) {
         return;
     const int n = int(Count());
     DevicesWindow *c = m_container;
+    const QScopedValueRollback<bool> arranging(m_arranging, true);
     c->setScrollMax(n);
     const int scrolled = c->scrollValue();
     da::Arrangement a = da::arrange(n, W, H, scrolled, c->scrollBarWidthTwips());
     // The user may make the window as small as one panel under its menu.
     c->setLeastPanelArea(n > 0 ? W : 0, n > 0 ? H : 0);
-    // Asked for in one go: a screen, or an MDI area's view, too small for
-    // the panels gives the window its room at once, with the scroll bar's
-    // width. The window manager tells back every size asked: a size the
-    // window were then cut down from would come back as one nobody asked
-    // for, and the panels would be arranged for it anew.
+    // Asked for in one go, where the window stands: a screen (below the
+    // window's top), or an MDI area's view, too low for the panels gives the
+    // window its room at once, with the scroll bar's width.
     int width = a.containerWidth;
+    bool bar = a.scrollBarVisible;
     if (const QSize room = c->sizeTwipsFor(a.containerWidth, a.containerHeight);
         n > 0 && room.height() < a.containerHeight) {
-        const int areaHeight = room.height() - da::kHeadTwips;
-        width = da::resize(n, W, H, room.width(), areaHeight, c->scrollBarWidthTwips()).containerWidth;
+        const da::Resized r = da::resize(n, W, H, room.width(), room.height() - da::kHeadTwips,
+                                         c->scrollBarWidthTwips());
+        width = r.containerWidth;
+        bar = r.scrollBarVisible;
     }
+    c->setPanelSteps(n > 0 ? W : 0, bar, false);
     c->setSizeTwips(width, a.containerHeight);
     // A screen, or an MDI area's view, too small for the panels: the scroll
     // bar pages through them in the room the window has.
@@ -176,39 +190,36 @@ void colGPIBDevices::ArrangeDevices(qint16 W, qint16 H) {
     showCaption(QStringLiteral(" "));
     kx::attachPanel(c, m_parent);
     c->show();
-    if (cramped)
-        onDevicesResized();
+    // The window system may give the window another size than the one asked
+    // for, now or later: the panels are laid out for the size it has.
+    onDevicesResized();
 }
 
-// The user's size, snapped to whole panel widths. An empty rack has no panel
-// width to snap to: the window keeps the size the user gave it. The scroll bar
-// shows whenever the panel area is lower than all panels, and a window that
-// holds them all shows them from the first.
+// Whatever size the window has (the user's, the window manager's or the one
+// the arrangement asked for), the scroll bar stands at the panel area's right
+// edge, as tall as the area, and shows whenever the area is lower than all
+// panels; a window that holds them all shows them from the first. The user's
+// resize steps through whole panel widths: the window system steps the
+// width, or the rack once the user lets go (see DevicesResizeEnded). An
+// empty rack has no panel width to step by: the window keeps the size the
+// user gives it.
 void colGPIBDevices::onDevicesResized() {
-    if (m_resizing || !m_container || Count() == 0)
+    if (m_resizing || !m_container)
         return;
     const QScopedValueRollback<bool> busy(m_resizing, true);
+    DevicesWindow *c = m_container;
+    if (Count() == 0) {
+        c->setPanelSteps(0, false, false);
+        return;
+    }
     try {
         clsDevice *first = m_devices.items().first();
-        DevicesWindow *c = m_container;
         const int n = int(Count());
-        auto resized = [&] {
-            // A pixel holds more than one twip: an area of all panels' pixels holds them all.
-            int height = c->heightTwips() - da::kHeadTwips;
-            if (kx::twipsToPixels(height) >= kx::twipsToPixels(n * first->H()))
-                height = std::max(height, n * first->H());
-            return da::resize(n, first->W(), first->H(), c->widthTwips(), height, c->scrollBarWidthTwips());
-        };
-        da::Resized r = resized();
-        const int before = c->heightTwips();
-        c->setWidthTwips(r.containerWidth);
-        // The new width may have given the window another height (its least
-        // one, or the room of its screen): the bar goes by the height it has.
-        if (c->heightTwips() != before) {
-            r = resized();
-            c->setWidthTwips(r.containerWidth);
-        }
-        c->placeScrollBar(r.scrollBarHeight, r.scrollBarLeft, r.scrollBarVisible);
+        c->setPanelSteps(first->W(), resizedTo(*first, n, *c, c->widthTwips()).scrollBarVisible, !m_arranging);
+        // The steps may have given the window another width: the bar goes by
+        // the size it has then.
+        const da::Resized r = resizedTo(*first, n, *c, c->widthTwips());
+        c->placeScrollBarAtEdge(r.scrollBarVisible);
         if (!r.scrollBarVisible && c->scrollValue() > 1) {
             c->setScrollValue(0);
             placePanels(m_devices, da::arrange(n, first->W(), first->H(), 0, c->scrollBarWidthTwips()).panels);
@@ -216,6 +227,21 @@ void colGPIBDevices::onDevicesResized() {
     } catch (const kx::Error &) {
         // A failing step is passed over; the window keeps what it has.
     }
+}
+
+// The user let go of the window's edge where nothing stepped its width: it
+// snaps to whole panels.
+void colGPIBDevices::onDevicesResizeEnded() {
+    if (m_resizing || !m_container || Count() == 0)
+        return;
+    try {
+        const da::Resized r =
+            resizedTo(*m_devices.items().first(), int(Count()), *m_container, m_container->widthTwips());
+        if (r.containerWidth != m_container->widthTwips())
+            m_container->setWidthTwips(r.containerWidth);
+    } catch (const kx::Error &) {
+    }
+    onDevicesResized();
 }
 
 // "Line-up" and the scroll bar; with no device there is nothing to line up.

@@ -16,14 +16,18 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
-#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace da = kx::devicearrangement;
+
+namespace {
+// The window manager sizes a maximised, full-screen or minimised window.
+constexpr Qt::WindowStates kHeldStates = Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
+} // namespace
 
 frmDevices::frmDevices(QWidget *parent) : DevicesWindow(parent) {
     kx::markForm(this, QStringLiteral("frmDevices"));
@@ -137,14 +141,13 @@ int frmDevices::menuHeight(int width) const {
 
 void frmDevices::sizePanelArea(int w, int h) {
     const QSize before = size();
-    {
-        const QScopedValueRollback<bool> sizing(m_sizing, true);
-        kx::resizePanelTo(this, sizeForPanelArea(qMax(0, w), qMax(0, h)));
-        if (layout())
-            layout()->activate();
-    }
-    // A new size of the shown window is a request the window system answers
-    // in its turn.
+    kx::resizePanelTo(this, sizeForPanelArea(qMax(0, w), qMax(0, h)));
+    if (layout())
+        layout()->activate();
+    keepMenuReachable();
+    // A window manager that is still framing the window may give it an
+    // earlier size of the program's again afterwards (fluxbox does): the
+    // screen guard gives it the last one back once its reports stop.
     if (isWindow() && isVisible() && size() != before)
         kx::sizeAsked(this);
 }
@@ -198,6 +201,44 @@ void frmDevices::placeScrollBar(int heightTwips, int leftTwips, bool visible) {
     VScrollPos->raise();
 }
 
+void frmDevices::placeScrollBarAtEdge(bool visible) {
+    if (layout())
+        layout()->activate();
+    const int width = VScrollPos->sizeHint().width();
+    const QSize area = areaSize();
+    VScrollPos->setGeometry(qMax(0, area.width() - width), 0, width, area.height());
+    VScrollPos->setVisible(visible);
+    VScrollPos->raise();
+}
+
+void frmDevices::setPanelSteps(int panelWidth, bool scrollBar, bool onUsersSize) {
+    const int step = panelWidth > 0 ? kx::twipsToPixels(panelWidth) : 0;
+    // The window as the arrangement sizes it for one panel is the first step.
+    const int base = step > 0 && scrollBar ? kx::twipsToPixels(panelWidth + scrollBarWidthTwips()) - step : 0;
+    if (step == m_stepWidth && base == m_stepBase)
+        return;
+    const int panels = m_stepWidth > 0 ? qMax(1, (width() - m_stepBase + m_stepWidth / 2) / m_stepWidth) : 0;
+    const bool kept = m_stepWidth == step && step > 0 && width() == m_stepBase + panels * step;
+    m_stepWidth = step;
+    m_stepBase = base;
+    // The window system steps the width the user drags through them (an X11
+    // window manager does), so a drag ends on whole panels without the
+    // program asking for a size of its own while the window manager drags.
+    setSizeIncrement(step > 0 ? QSize(step, 1) : QSize(0, 0));
+    setBaseSize(step > 0 ? QSize(base, menuHeight(width())) : QSize(0, 0));
+    // The scroll bar came or went with the height the user gave the window:
+    // a window manager steps the width by the new steps only at the drag's
+    // next step, which may never come. A late report of an earlier size of
+    // the program's is no size of the user's: the screen guard gives the
+    // window its last one back.
+    if (onUsersSize && kept && isWindow() && isVisible() && !(windowState() & kHeldStates) &&
+        !kx::sizeOverLateReport(this)) {
+        resize(base + panels * step, height());
+        kx::sizeAsked(this);
+    }
+    keepMenuReachable();
+}
+
 // ---- Window events -----------------------------------------------------------------------
 
 void frmDevices::closeEvent(QCloseEvent *event) {
@@ -212,10 +253,17 @@ void frmDevices::changeEvent(QEvent *event) {
         keepMenuReachable();
 }
 
-// The menu whole, and the panel area as large as the rack asks.
+// The menu whole, and the panel area as large as the rack asks: no narrower
+// than the first of the resize steps, which a window manager would
+// otherwise take below it.
 void frmDevices::keepMenuReachable() {
     const QSize menu = m_menuBar->sizeHint();
-    const int width = qMax(menu.width(), m_leastArea.width());
+    int width = qMax(menu.width(), m_leastArea.width());
+    // Not wider than the window is, though: a larger least width would have
+    // the window resized on its own, a request of the program's between
+    // those the window manager answers. The program's sizes raise it.
+    if (m_stepWidth > 0)
+        width = qMax(width, qMin(m_stepBase + m_stepWidth, this->width()));
     setMinimumSize(width, menuHeight(width) + m_leastArea.height());
 }
 
@@ -226,28 +274,35 @@ void frmDevices::showEvent(QShowEvent *event) {
         kx::sizeAsked(this);
 }
 
+// Whatever size the window gets, the user's, the window manager's or the
+// one the program asked for, the rack lays its panels out for it; it asks
+// for no size in answer, only for whole panels' width when the scroll bar
+// comes or goes (setPanelSteps).
 void frmDevices::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    if (!m_sizing && kx::sizeOverLateReport(this)) {
-        // The late answer to an earlier request of the program's: the size
-        // that stands (the one asked last, or the user's told since) stays.
-        // Panels arranged for the earlier size would ask for yet another
-        // size, which the window manager would tell last. Asked again once
-        // the reports at hand are read: a move of the user's among them is
-        // the window's place by then, and one request answers them all.
-        if (!m_lateReportSeen) {
-            m_lateReportSeen = true;
-            QTimer::singleShot(0, this, [this] {
-                m_lateReportSeen = false;
-                if (const std::optional<QSize> asked = kx::sizeOverLateReport(this))
-                    resize(*asked);
-                else
-                    emit DevicesResized();
-            });
-        }
-        return;
+    QWidget *frame = kx::panelWindow(this);
+    if (frame != this && frame != m_subWindow) {
+        if (m_subWindow)
+            m_subWindow->removeEventFilter(this);
+        m_subWindow = frame;
+        frame->installEventFilter(this);
     }
     emit DevicesResized();
+}
+
+// An MDI area lets the user drag a sub-window's edge to any width: the
+// rack steps it to whole panels once the user lets go.
+bool frmDevices::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_subWindow) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_pressedSize = size();
+        } else if (event->type() == QEvent::MouseButtonRelease && m_pressedSize.isValid()) {
+            const bool resized = size() != std::exchange(m_pressedSize, QSize());
+            if (resized)
+                emit DevicesResizeEnded();
+        }
+    }
+    return DevicesWindow::eventFilter(watched, event);
 }
 
 DevicesWindow *newDevicesWindow() { return new frmDevices(); }

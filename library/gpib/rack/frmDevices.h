@@ -6,6 +6,7 @@
 #include "DeviceArrangement.h"
 #include "DevicesWindow.h"
 
+#include <QPointer>
 #include <QSize>
 
 class QAction;
@@ -30,6 +31,8 @@ public:
     void setScrollMax(int max) override;
     void setScrollValue(int value) override;
     void placeScrollBar(int heightTwips, int leftTwips, bool visible) override;
+    void placeScrollBarAtEdge(bool visible) override;
+    void setPanelSteps(int panelWidth, bool scrollBar, bool onUsersSize) override;
 
     QMenu *mnuDevices = nullptr;
     QAction *mnuDevices_Description = nullptr;
@@ -46,6 +49,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void askDescription();
@@ -63,9 +67,12 @@ private:
     QSize m_leastArea{0, 0};
     // The panel area's size last asked for, in twips.
     QSize m_askedArea{-1, -1};
-    // The window is being sized by the program.
-    bool m_sizing = false;
-    // A late report was told: the last size is asked again once the
-    // reports at hand are read.
-    bool m_lateReportSeen = false;
+    // The resize steps (pixels): the panel width, over the scroll bar's
+    // width while it shows.
+    int m_stepWidth = 0;
+    int m_stepBase = 0;
+    // The sub-window of an MDI area the window stands in, watched for the end
+    // of the user's resize, and its size when the user pressed on it.
+    QPointer<QWidget> m_subWindow;
+    QSize m_pressedSize;
 };

@@ -1,0 +1,236 @@
+// The device rack's window on a real desktop (scripts/on-desktop), as a host
+// program of its own shows it, on its own and docked into a host window: the
+// program resizes it (add, remove, line-up, a device file loaded) where the
+// user put it, a rack that stands low grows only as far as the work area
+// lets it, and whatever size the user or the window manager gives it (a
+// drag of its corner, a maximise and its restore), its panels are laid out
+// for the size it has: the scroll bar at its right edge, shown whenever a
+// panel lies outside the visible part.
+#include "DesktopSupport.h"
+#include "FormTable.h"
+#include "HostProgram.h"
+#include "QtPrinters.h"
+
+#include "clsDevice.h"
+#include "clsGPIBCore.h"
+#include "colGPIBDevices.h"
+#include "kxTwips.h"
+
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScrollBar>
+
+namespace kx::test {
+namespace {
+
+using kx::forms::neverShownWhole;
+
+// The docks whose rack is a window of its own.
+const Dock kOwnWindows[] = {kDocks[0], kDocks[1], kDocks[2]};
+
+// The user drags the grip at the window's lower right corner by `by`, a few
+// pixels at a time, holds still a moment and lets it go.
+Moved userDragsTheCorner(WId window, QPoint by) {
+    const OnScreen before = onScreen(window);
+    const QPoint grab(before.client.right() - 3, before.client.bottom() + 1 + before.frame.bottom() / 2);
+    QStringList args{QStringLiteral("mousemove"), QString::number(grab.x()), QString::number(grab.y()),
+                     QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mousedown"), QStringLiteral("1"),
+                     QStringLiteral("sleep"), QStringLiteral("0.1")};
+    const int steps = std::max(2, std::max(std::abs(by.x()), std::abs(by.y())) / 4);
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint at = grab + by * i / steps;
+        args << QStringLiteral("mousemove") << QString::number(at.x()) << QString::number(at.y())
+             << QStringLiteral("sleep") << QStringLiteral("0.01");
+    }
+    args << QStringLiteral("sleep") << QStringLiteral("0.3") << QStringLiteral("mouseup") << QStringLiteral("1");
+    x11Tool(QStringLiteral("xdotool"), args);
+    return movedFrom(window, before, 1000);
+}
+
+struct Host : HostWindow {
+    explicit Host(const Dock &dock) : HostWindow(dock) {
+        if (!window)
+            return;
+        window->move(QGuiApplication::primaryScreen()->availableGeometry().topLeft());
+        window->show();
+        const WId id = window->winId();
+        settled(id, [id] { return framed(id); });
+    }
+};
+
+class TheRackOnADesktop : public KxTest {
+protected:
+    QRect testArea = kx::screenArea();
+    QRect area;
+
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X screen with a window manager: scripts/on-desktop runs this test";
+        kx::setScreenArea(QRect());
+        area = QGuiApplication::primaryScreen()->availableGeometry();
+    }
+    void TearDown() override {
+        kx::setScreenArea(testArea);
+        processEvents();
+    }
+
+    static OnScreen shown(const Rack &r) {
+        const WId id = r.container()->winId();
+        return settled(id, [id] { return framed(id); });
+    }
+
+    // The panels as the window has them now: the scroll bar shows whenever a
+    // panel lies outside the panel area, at the area's right edge and as tall
+    // as it, and pages through every control of every panel (each page
+    // arranges the panels anew, at the rack's own size); the panel area is
+    // the window's own, of the size the window system gave it.
+    static void expectPanelsLaidOutForItsSize(const Rack &r, const OnScreen &s) {
+        QWidget *window = r.container();
+        EXPECT_EQ(window->size(), s.client.size()) << "the window system has it at " << s;
+        const int n = int(r.rack.Count());
+        QScrollBar *bar = r.scrollBar();
+        QWidget *area = r.panelArea();
+        const int panels = n * r.rack.Item(1)->Form()->height();
+        const bool scrolled = bar->value() > 1;
+        EXPECT_EQ(bar->isVisible(), scrolled || area->height() < panels) << area->height() << " for " << panels;
+        EXPECT_EQ(area->geometry().right(), window->width() - 1);
+        EXPECT_EQ(area->geometry().bottom(), window->height() - 1);
+        if (bar->isVisible()) {
+            EXPECT_EQ(bar->geometry().right(), area->width() - 1) << "its right edge";
+            EXPECT_EQ(bar->geometry().top(), 0);
+            EXPECT_EQ(bar->height(), area->height());
+        }
+        EXPECT_EQ(neverShownWhole(window, bar), QStringList());
+    }
+
+    // The frame on the work area with its top-left corner at frameAt.
+    void expectFrameAt(const OnScreen &s, QPoint frameAt) {
+        EXPECT_LE(std::abs(s.frameRect().left() - frameAt.x()), 1) << s << " put at " << frameAt.x();
+        EXPECT_LE(std::abs(s.frameRect().top() - frameAt.y()), 1) << s << " put at " << frameAt.y();
+    }
+};
+
+// The user puts the rack at (300, 60); whatever the program then does to its
+// size, its frame's top-left corner stays there, and it grows down as far as
+// the work area reaches.
+TEST_F(TheRackOnADesktop, TheProgramResizesTheRackWhereTheUserPutIt) {
+    const QString file = tempPath("bench.kxD");
+    for (const Dock &dock : kOwnWindows) {
+        SCOPED_TRACE(dock.name);
+        Host host(dock);
+        Rack r(host.parent());
+        r.add(3);
+        r.rack.DisplayDevices();
+        const WId id = r.container()->winId();
+        shown(r);
+        const QPoint at = area.topLeft() + QPoint(300, 60);
+        const OnScreen put = userPlacesTheFrame(id, at);
+        expectFrameAt(put, at);
+        struct Step {
+            const char *name;
+            std::function<void()> act;
+        } steps[] = {
+            {"a fourth device added", [&] { r.add(4); }},
+            {"saved, the fourth removed", [&] { r.rack.SaveDevices(file); r.rack.Remove("D4"); }},
+            {"lined up", [&] { r.trigger("mnuDevices_Arrange"); }},
+            {"the four loaded", [&] { r.rack.LoadDevices(file); }},
+            {"the first removed", [&] { r.rack.Remove(1); }},
+        };
+        for (const Step &step : steps) {
+            SCOPED_TRACE(step.name);
+            step.act();
+            const OnScreen s = settled(id);
+            expectFrameAt(s, at);
+            EXPECT_TRUE(area.contains(s.frameRect())) << s << " on " << text(area);
+            expectPanelsLaidOutForItsSize(r, s);
+        }
+    }
+}
+
+// A rack that stands low on the screen (where the window manager or the user
+// put it) grows to three panels: its top stays, it reaches no further than
+// the work area, and its scroll bar pages through the panels.
+TEST_F(TheRackOnADesktop, ARackThatStandsLowGrowsWithinTheWorkArea) {
+    for (const Dock &dock : kOwnWindows) {
+        SCOPED_TRACE(dock.name);
+        Host host(dock);
+        Rack r(host.parent());
+        r.add(1);
+        r.rack.DisplayDevices();
+        const WId id = r.container()->winId();
+        const OnScreen one = shown(r);
+        const QPoint at(area.left() + 20, area.bottom() + 1 - one.frameRect().height() - 40);
+        expectFrameAt(userPlacesTheFrame(id, at), at);
+        r.add(2);
+        r.add(3);
+        const OnScreen s = settled(id);
+        expectFrameAt(s, at);
+        EXPECT_TRUE(area.contains(s.frameRect())) << s << " on " << text(area);
+        EXPECT_GE(s.frameRect().bottom() + 2, area.bottom()) << "down to the work area's lower edge: " << s;
+        expectPanelsLaidOutForItsSize(r, s);
+        EXPECT_TRUE(r.scrollBar()->isVisible());
+    }
+}
+
+// The user drags the rack's lower right corner and lets it go: the window
+// keeps the size the window manager gave it, and the panels are laid out for
+// that size; its width is whole panels.
+TEST_F(TheRackOnADesktop, AfterTheUsersDragThePanelsFollowTheWindowsSize) {
+    const QPoint drags[] = {{37, -45}, {-23, 14}, {71, -120}, {5, 3}, {-9, -160}};
+    for (const Dock &dock : {kDocks[0], kDocks[2]}) {
+        SCOPED_TRACE(dock.name);
+        Host host(dock);
+        Rack r(host.parent());
+        r.add(3);
+        r.rack.DisplayDevices();
+        const WId id = r.container()->winId();
+        shown(r);
+        const int panel = r.rack.Item(1)->Form()->width();
+        for (QPoint by : drags) {
+            SCOPED_TRACE(testing::Message() << "dragged by " << by.x() << "," << by.y());
+            const OnScreen before = onScreen(id);
+            const OnScreen s = userDragsTheCorner(id, by).settled;
+            QTest::qWait(300);
+            EXPECT_EQ(settled(id), s) << "left as the user made it";
+            EXPECT_NE(s.client.height(), before.client.height()) << "not resized: " << s;
+            // Whole panels, and the scroll bar's room when it shows. A window
+            // manager steps the width by the scroll bar's room only from the
+            // drag's next step on: a drag whose last step brought or took the
+            // bar may end a bar's width off.
+            const int bar = r.scrollBar()->sizeHint().width();
+            const int over = s.client.width() % panel;
+            EXPECT_TRUE(over == 0 || over == bar) << s << " for panels of " << panel << " from " << before;
+            expectPanelsLaidOutForItsSize(r, s);
+        }
+    }
+}
+
+// Maximised and given back: the rack has its size and place from before, and
+// its panels are laid out for each.
+TEST_F(TheRackOnADesktop, MaximisedAndRestoredTheRackIsAsBefore) {
+    for (const Dock &dock : {kDocks[0], kDocks[1]}) {
+        SCOPED_TRACE(dock.name);
+        Host host(dock);
+        Rack r(host.parent());
+        r.add(3);
+        r.rack.DisplayDevices();
+        const WId id = r.container()->winId();
+        shown(r);
+        // Once framed, at the rack's own size (a window manager may have told
+        // earlier sizes of the growing window late).
+        r.rack.DisplayDevices();
+        const OnScreen before = settled(id);
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            const OnScreen big = userMaximises(id, true);
+            expectPanelsLaidOutForItsSize(r, big);
+            const OnScreen back = userMaximises(id, false);
+            EXPECT_EQ(back.client.size(), before.client.size()) << back;
+            EXPECT_EQ(back.frameRect().topLeft(), before.frameRect().topLeft()) << back;
+            expectPanelsLaidOutForItsSize(r, back);
+        }
+    }
+}
+
+} // namespace
+} // namespace kx::test
