@@ -147,6 +147,26 @@ TEST_F(TheRackOnADesktop, TheProgramResizesTheRackWhereTheUserPutIt) {
     }
 }
 
+// Right after the program resized the rack, the user moves it by a title
+// bar's height up and a frame's width left, as a window manager may move it
+// by itself when it answers a resize: the user's move stands.
+TEST_F(TheRackOnADesktop, AMoveByTheFramesMarginsRightAfterAResizeStands) {
+    Host host(kOwnWindows[0]);
+    Rack r(host.parent());
+    r.add(3);
+    r.rack.DisplayDevices();
+    const WId id = r.container()->winId();
+    shown(r);
+    const QPoint at = area.topLeft() + QPoint(300, 60);
+    expectFrameAt(userPlacesTheFrame(id, at), at);
+    r.add(4);
+    const OnScreen grown = settled(id);
+    expectFrameAt(grown, at);
+    const QPoint up = at - QPoint(grown.frame.left(), grown.frame.top());
+    expectFrameAt(userPlacesTheFrame(id, up), up);
+    expectFrameAt(settled(id), up);
+}
+
 // A rack that stands low on the screen (where the window manager or the user
 // put it) grows to three panels: its top stays, it reaches no further than
 // the work area, and its scroll bar pages through the panels.

@@ -5,6 +5,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHash>
@@ -146,7 +147,17 @@ public:
         if (it != m_followed.end() && window->isVisible()) {
             takeOver(*it, clientArea(window));
             asks(*it, clientArea(window));
+            standsResized(*it, window);
         }
+    }
+
+    // The program gave a shown window another size where it stands, which
+    // stays the user's place if it was: only the size given where it stands
+    // is noted, for the window manager's answer.
+    void resizedInPlace(QWidget *window) {
+        const auto it = m_followed.find(window);
+        if (it != m_followed.end() && window->isVisible())
+            standsResized(*it, window);
     }
 
     // Where the program put the frame of a window whose frame was a guess.
@@ -291,6 +302,11 @@ private:
         // system tells that the window is there: what it tells before may
         // be what the window manager did before it took the request in.
         std::optional<QRect> asked;
+        // The client area the program last gave the window where it stood,
+        // with another size, until the window system told an answer, and
+        // since when.
+        std::optional<QRect> resizedTo;
+        QElapsedTimer resizedSince;
         // The client area the window system told last (by a move or a resize).
         QRect told;
         // Where the window system told the window last while it was neither
@@ -388,6 +404,7 @@ private:
 
     // The program asks the window system for the client area client.
     static void asks(Followed &f, const QRect &client) {
+        f.resizedTo.reset();
         if (client == f.told)
             f.asked.reset();
         else
@@ -406,6 +423,10 @@ private:
         it->told = client;
         if (it->asked == client)
             it->asked.reset();
+        if (it->resizedTo == client)
+            it->resizedTo.reset();
+        else if (it->resizedTo && client.topLeft() != it->resizedTo->topLeft() && putBackAfterResize(w, *it, client))
+            return;
         if (it->restoring) {
             // What the window manager gives back comes in steps.
             waitForQuiet(w);
@@ -501,6 +522,37 @@ private:
         if (!m_unsettled.contains(w))
             m_unsettled.append(w);
         m_settling.start();
+    }
+
+    // The same window manager, once asked to put a window's frame at a point,
+    // may answer the program's next request of a size alone by putting the
+    // client area at that point as well: the frame where the client area
+    // stood, its title bar's height higher. Only a move told before the
+    // window system told the size given where the window stood, and soon
+    // after the request, is looked at; a window that moved so is put back
+    // with the size it was given.
+    static void standsResized(Followed &f, const QWidget *window) {
+        const QRect client = clientArea(window);
+        if (client.size() == f.told.size())
+            return;
+        f.resizedTo = client;
+        f.resizedSince.start();
+    }
+
+    static bool putBackAfterResize(QWidget *w, Followed &f, const QRect &client) {
+        constexpr qint64 kAnswerMs = 2000;
+        const QPoint stood = std::exchange(f.resizedTo, std::nullopt)->topLeft();
+        const QMargins frame = reportedFrame(w);
+        if (frame.isNull() || f.resizedSince.elapsed() > kAnswerMs ||
+            client.topLeft() != stood - QPoint(frame.left(), frame.top()))
+            return false;
+        // Asked once the window system's news of the move has been taken
+        // in: asked while it is, the request is lost.
+        QTimer::singleShot(0, w, [w, back = QRect(stood, client.size())] {
+            if (w->isVisible() && clientArea(w).size() == back.size() && clientArea(w) != back)
+                w->setGeometry(back);
+        });
+        return true;
     }
 
     // An X11 window manager that was asked to put a window's frame at a
@@ -1021,8 +1073,10 @@ void fitToScreenWith(QWidget *window, std::optional<QSize> wanted) {
     const QPoint at = clientArea(window).topLeft() - QPoint(frame.left(), frame.top());
     if (placeOnScreen(at, frameSize, area) != at)
         placeFrame(window, at, area);
-    else
+    else if (capped)
         cappedWhereItStands();
+    else if (mapped)
+        ScreenGuard::instance().resizedInPlace(window);
 }
 
 } // namespace
