@@ -103,6 +103,17 @@ protected:
         EXPECT_EQ(neverShownWhole(window, bar), QStringList());
     }
 
+    // The rack shown with three devices, its frame then put at `at` by the
+    // user.
+    WId threePanelsPutBy(Rack &r, QPoint at) {
+        r.add(3);
+        r.rack.DisplayDevices();
+        const WId id = r.container()->winId();
+        shown(r);
+        expectFrameAt(userPlacesTheFrame(id, at), at);
+        return id;
+    }
+
     // The frame on the work area with its top-left corner at frameAt.
     void expectFrameAt(const OnScreen &s, QPoint frameAt) {
         EXPECT_LE(std::abs(s.frameRect().left() - frameAt.x()), 1) << s << " put at " << frameAt.x();
@@ -119,13 +130,8 @@ TEST_F(TheRackOnADesktop, TheProgramResizesTheRackWhereTheUserPutIt) {
         SCOPED_TRACE(dock.name);
         Host host(dock);
         Rack r(host.parent());
-        r.add(3);
-        r.rack.DisplayDevices();
-        const WId id = r.container()->winId();
-        shown(r);
         const QPoint at = area.topLeft() + QPoint(300, 60);
-        const OnScreen put = userPlacesTheFrame(id, at);
-        expectFrameAt(put, at);
+        const WId id = threePanelsPutBy(r, at);
         struct Step {
             const char *name;
             std::function<void()> act;
@@ -153,12 +159,8 @@ TEST_F(TheRackOnADesktop, TheProgramResizesTheRackWhereTheUserPutIt) {
 TEST_F(TheRackOnADesktop, AMoveByTheFramesMarginsRightAfterAResizeStands) {
     Host host(kOwnWindows[0]);
     Rack r(host.parent());
-    r.add(3);
-    r.rack.DisplayDevices();
-    const WId id = r.container()->winId();
-    shown(r);
     const QPoint at = area.topLeft() + QPoint(300, 60);
-    expectFrameAt(userPlacesTheFrame(id, at), at);
+    const WId id = threePanelsPutBy(r, at);
     r.add(4);
     const OnScreen grown = settled(id);
     expectFrameAt(grown, at);
