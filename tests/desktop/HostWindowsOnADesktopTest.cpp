@@ -144,7 +144,10 @@ void expectEveryPanelReachable(const Rack &r) {
         EXPECT_EQ(bar->geometry().right(), area->width() - 1);
     }
     QMenuBar *menu = r.container()->findChild<QMenuBar *>();
-    EXPECT_TRUE(menu && menu->width() >= menu->sizeHint().width() && menu->height() >= menu->sizeHint().height());
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->width() >= menu->sizeHint().width() && menu->height() >= menu->sizeHint().height())
+        << "menu " << menu->width() << "x" << menu->height() << " for " << menu->sizeHint().width() << "x"
+        << menu->sizeHint().height() << " in " << r.container()->width() << "x" << r.container()->height();
     EXPECT_EQ(neverShownWhole(r.container(), bar), QStringList());
 }
 

@@ -693,6 +693,11 @@ private:
             ++it->ownAgain;
             it->toldUnasked = false;
             it->toldAgain = false;
+            // Asked without the window's resize steps, which a window
+            // manager would cut the size down to; the window gives them
+            // again for the size it gets.
+            if (!w->sizeIncrement().isNull())
+                w->setSizeIncrement(0, 0);
             w->resize(own);
             if (w)
                 sizeAsked(w);

@@ -141,7 +141,9 @@ int frmDevices::menuHeight(int width) const {
 
 void frmDevices::sizePanelArea(int w, int h) {
     const QSize before = size();
+    setSizeIncrement(0, 0);
     kx::resizePanelTo(this, sizeForPanelArea(qMax(0, w), qMax(0, h)));
+    publishSteps();
     if (layout())
         layout()->activate();
     keepMenuReachable();
@@ -215,17 +217,15 @@ void frmDevices::setPanelSteps(int panelWidth, bool scrollBar, bool onUsersSize)
     const int step = panelWidth > 0 ? kx::twipsToPixels(panelWidth) : 0;
     // The window as the arrangement sizes it for one panel is the first step.
     const int base = step > 0 && scrollBar ? kx::twipsToPixels(panelWidth + scrollBarWidthTwips()) - step : 0;
-    if (step == m_stepWidth && base == m_stepBase)
+    if (step == m_stepWidth && base == m_stepBase) {
+        publishSteps();
         return;
+    }
     const int panels = m_stepWidth > 0 ? qMax(1, (width() - m_stepBase + m_stepWidth / 2) / m_stepWidth) : 0;
     const bool kept = m_stepWidth == step && step > 0 && width() == m_stepBase + panels * step;
     m_stepWidth = step;
     m_stepBase = base;
-    // The window system steps the width the user drags through them (an X11
-    // window manager does), so a drag ends on whole panels without the
-    // program asking for a size of its own while the window manager drags.
-    setSizeIncrement(step > 0 ? QSize(step, 1) : QSize(0, 0));
-    setBaseSize(step > 0 ? QSize(base, menuHeight(width())) : QSize(0, 0));
+    publishSteps();
     // The scroll bar came or went with the height the user gave the window:
     // a window manager steps the width by the new steps only at the drag's
     // next step, which may never come. A late report of an earlier size of
@@ -237,6 +237,32 @@ void frmDevices::setPanelSteps(int panelWidth, bool scrollBar, bool onUsersSize)
         kx::sizeAsked(this);
     }
     keepMenuReachable();
+}
+
+// The window system steps the width the user drags through whole panels (an
+// X11 window manager does), so a drag ends on whole panels without the
+// program asking for a size of its own while the window manager drags. A
+// window manager keeps a window on its steps whenever they change, cutting
+// its width down to the step below: the steps are the window system's only
+// while the window's width is one of them (a window one panel wide without
+// the scroll bar would otherwise be cut to the bar's width once the bar
+// needs to show), and a size the program asks goes out without them.
+void frmDevices::publishSteps() {
+    const bool onSteps =
+        m_stepWidth > 0 && width() >= m_stepBase + m_stepWidth && (width() - m_stepBase) % m_stepWidth == 0;
+    const QSize increment = onSteps ? QSize(m_stepWidth, 1) : QSize(0, 0);
+    const QSize base = onSteps ? QSize(m_stepBase, menuHeight(width())) : QSize(0, 0);
+    if (increment == sizeIncrement() && base == baseSize())
+        return;
+    // In the order that never has the window manager keep the window on a
+    // mix of the old steps and the new.
+    if (onSteps) {
+        setBaseSize(base);
+        setSizeIncrement(increment);
+    } else {
+        setSizeIncrement(increment);
+        setBaseSize(base);
+    }
 }
 
 // ---- Window events -----------------------------------------------------------------------
@@ -280,6 +306,7 @@ void frmDevices::showEvent(QShowEvent *event) {
 // comes or goes (setPanelSteps).
 void frmDevices::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
+    publishSteps();
     QWidget *frame = kx::panelWindow(this);
     if (frame != this && frame != m_subWindow) {
         if (m_subWindow)

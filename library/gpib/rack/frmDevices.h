@@ -59,6 +59,8 @@ private:
     QSize areaSize() const;
     // Sizes the window (or the sub-window it stands in) for a panel area of w x h pixels.
     void sizePanelArea(int w, int h);
+    // The resize steps for the window system, while the width is one of them.
+    void publishSteps();
     // The window never gets smaller than its menu and the least panel area.
     void keepMenuReachable();
 
