@@ -249,6 +249,19 @@ TEST_F(RackContainerTest, DevicesThatLeaveWhileThePanelsAreArranged) {
     }
 }
 
+// An X11 window manager keeps a window on the resize steps it gives whenever
+// they change, cutting its width down to the step below: the steps a window
+// gives always hold the width it has, at least one whole step.
+void expectStepsHoldItsWidth(const QWidget *window) {
+    const QSize step = window->sizeIncrement();
+    if (step.width() <= 0)
+        return;
+    const int base = window->baseSize().width();
+    EXPECT_GE(window->width(), base + step.width()) << "steps of " << step.width() << " from " << base;
+    EXPECT_EQ((window->width() - base) % step.width(), 0)
+        << window->width() << " wide, steps of " << step.width() << " from " << base;
+}
+
 // The rack's window as a window manager sees it while the rack grows from one
 // panel to three: the window shown with one, then two and three asked for,
 // which the window manager answers in its own time, in their order. It frames
@@ -326,6 +339,7 @@ TEST_F(RackContainerTest, ASizeToldLateIsTheOneThePanelsAreLaidOutFor) {
             const QSize sizes[] = {r.one, r.two, r.three, own};
             r.tell(sizes[t]);
             EXPECT_EQ(r.window->height(), sizes[t].height());
+            expectStepsHoldItsWidth(r.window);
             // (Before it framed the window, the window system's answers to
             // the rack's growth are still on their way.)
             for (const QSize &asked : r.wm.takeAsked(r.window))
@@ -379,9 +393,11 @@ TEST_F(RackContainerTest, ARackLeftAtAnEarlierSizeByAWindowManagerGetsItsOwnBack
             r.tell(sizes[size]);
             // What the rack asked for to arrange its panels on the size told.
             answer = r.window->size();
+            expectStepsHoldItsWidth(r.window);
         }
         const QSize sizes[] = {r.one, r.two, r.three, own, answer};
         EXPECT_EQ(r.window->height(), sizes[c.stands].height());
+        expectStepsHoldItsWidth(r.window);
         EXPECT_EQ(container()->VScrollPos->isVisible(), c.stands != Three);
     }
 }
