@@ -2,6 +2,7 @@
 // The program on a desktop of its own (scripts/on-desktop): what the X server
 // says of a window, the user's arranging through the window manager (wmctrl,
 // xdotool), and a fixture that starts the program as a user does.
+#include "HostProgram.h"
 #include "MainWindowTestSupport.h"
 #include "kxCommander.h"
 #include "kxScreen.h"
@@ -261,6 +262,39 @@ inline QWidget *commander(kxgui::kxMainMDI &main, const char *master, bool lin) 
     clickButton(main, "tbChipCommander");
     return lin ? static_cast<QWidget *>(main.CmdLiN()) : static_cast<QWidget *>(main.CmdI2C());
 }
+
+// A host program's main window at the top left of the work area, once framed.
+struct HostOnADesktop : HostWindow {
+    explicit HostOnADesktop(const Dock &dock) : HostWindow(dock) {
+        if (!window)
+            return;
+        window->move(QGuiApplication::primaryScreen()->availableGeometry().topLeft());
+        window->show();
+        const WId id = window->winId();
+        settled(id, [id] { return framed(id); });
+    }
+};
+
+// A host program's windows on the real screen, not the one the other tests
+// pretend: `screen` is the whole screen, `area` its work area.
+class LibraryOnADesktop : public KxTest {
+protected:
+    QRect testArea = kx::screenArea();
+    QRect screen;
+    QRect area;
+
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X screen with a window manager: scripts/on-desktop runs this test";
+        kx::setScreenArea(QRect());
+        screen = QGuiApplication::primaryScreen()->geometry();
+        area = QGuiApplication::primaryScreen()->availableGeometry();
+    }
+    void TearDown() override {
+        kx::setScreenArea(testArea);
+        processEvents();
+    }
+};
 
 // The program started as a user starts it, with its own commanders, on the
 // real screen: the standard toolbar, no question at the end, the start-up tip

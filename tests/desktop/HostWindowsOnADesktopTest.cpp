@@ -41,38 +41,18 @@ using kx::forms::neverShownWhole;
 using kx::forms::unreachableControls;
 
 // A host program's main window at the top left of the screen.
-struct Host : HostWindow {
-    explicit Host(const Dock &dock) : HostWindow(dock) {
-        if (!window)
-            return;
-        window->move(QGuiApplication::primaryScreen()->availableGeometry().topLeft());
-        window->show();
-        const WId id = window->winId();
-        settled(id, [id] { return framed(id); });
-    }
+struct Host : HostOnADesktop {
+    using HostOnADesktop::HostOnADesktop;
     // The lowest line of the host's menu on the screen.
     int menuBottom() const {
         return onScreen(window->winId()).client.top() + window->menuBar()->geometry().bottom();
     }
 };
 
-class HostWindowsOnADesktop : public KxTest {
+class HostWindowsOnADesktop : public LibraryOnADesktop {
 protected:
-    QRect testArea = kx::screenArea();
-    QRect screen;
     sim::SimGpibBus bus;
     sim::LptRegisterFile port;
-
-    void SetUp() override {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X screen with a window manager: scripts/on-desktop runs this test";
-        kx::setScreenArea(QRect());
-        screen = QGuiApplication::primaryScreen()->geometry();
-    }
-    void TearDown() override {
-        kx::setScreenArea(testArea);
-        processEvents();
-    }
 
     // Framed by the window manager as a window of its own (a sub-window in an
     // MDI area), its title bar on the screen, below the host's menu; checks

@@ -47,36 +47,21 @@ Moved userDragsTheCorner(WId window, QPoint by) {
     return movedFrom(window, before, 1000);
 }
 
-struct Host : HostWindow {
-    explicit Host(const Dock &dock) : HostWindow(dock) {
-        if (!window)
-            return;
-        window->move(QGuiApplication::primaryScreen()->availableGeometry().topLeft());
-        window->show();
-        const WId id = window->winId();
-        settled(id, [id] { return framed(id); });
-    }
-};
+using Host = HostOnADesktop;
 
-class TheRackOnADesktop : public KxTest {
+class TheRackOnADesktop : public LibraryOnADesktop {
 protected:
-    QRect testArea = kx::screenArea();
-    QRect area;
-
-    void SetUp() override {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X screen with a window manager: scripts/on-desktop runs this test";
-        kx::setScreenArea(QRect());
-        area = QGuiApplication::primaryScreen()->availableGeometry();
-    }
-    void TearDown() override {
-        kx::setScreenArea(testArea);
-        processEvents();
-    }
-
     static OnScreen shown(const Rack &r) {
         const WId id = r.container()->winId();
         return settled(id, [id] { return framed(id); });
+    }
+
+    // The rack shown with three devices, once framed.
+    static WId threePanelsShown(Rack &r) {
+        r.add(3);
+        r.rack.DisplayDevices();
+        shown(r);
+        return r.container()->winId();
     }
 
     // The panels as the window has them now: the scroll bar shows whenever a
@@ -106,10 +91,7 @@ protected:
     // The rack shown with three devices, its frame then put at `at` by the
     // user.
     WId threePanelsPutBy(Rack &r, QPoint at) {
-        r.add(3);
-        r.rack.DisplayDevices();
-        const WId id = r.container()->winId();
-        shown(r);
+        const WId id = threePanelsShown(r);
         expectFrameAt(userPlacesTheFrame(id, at), at);
         return id;
     }
@@ -203,10 +185,7 @@ TEST_F(TheRackOnADesktop, AfterTheUsersDragThePanelsFollowTheWindowsSize) {
         SCOPED_TRACE(dock.name);
         Host host(dock);
         Rack r(host.parent());
-        r.add(3);
-        r.rack.DisplayDevices();
-        const WId id = r.container()->winId();
-        shown(r);
+        const WId id = threePanelsShown(r);
         const int panel = r.rack.Item(1)->Form()->width();
         for (QPoint by : drags) {
             SCOPED_TRACE(testing::Message() << "dragged by " << by.x() << "," << by.y());
@@ -234,10 +213,7 @@ TEST_F(TheRackOnADesktop, MaximisedAndRestoredTheRackIsAsBefore) {
         SCOPED_TRACE(dock.name);
         Host host(dock);
         Rack r(host.parent());
-        r.add(3);
-        r.rack.DisplayDevices();
-        const WId id = r.container()->winId();
-        shown(r);
+        const WId id = threePanelsShown(r);
         // Once framed, at the rack's own size (a window manager may have told
         // earlier sizes of the growing window late).
         r.rack.DisplayDevices();
