@@ -90,6 +90,9 @@ void letFitIn(QWidget *form, QSize room);
 // for a form whose contents fitToScreen moved into a scroll area, the size
 // that shows them without scrolling.
 QSize wholeSizeHint(const QWidget *form);
+// The widget that holds a form's contents once they were moved into a scroll
+// area (fitToScreen, letFitIn); none while the form holds them itself.
+QWidget *scrolledContents(const QWidget *form);
 // The form scrolls its contents itself when the screen holds it below its
 // minimum size: fitToScreen only caps it.
 void setScrollsOwnContents(QWidget *form);

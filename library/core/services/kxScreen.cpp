@@ -1127,6 +1127,12 @@ QSize wholeSizeHint(const QWidget *form) {
     return area->widget()->sizeHint() + QSize(frame, frame) + (form->size() - area->size());
 }
 
+QWidget *scrolledContents(const QWidget *form) {
+    const auto *area =
+        form ? form->findChild<QScrollArea *>(QStringLiteral("kxScrolledContents"), Qt::FindDirectChildrenOnly) : nullptr;
+    return area ? area->widget() : nullptr;
+}
+
 void setScrollsOwnContents(QWidget *form) { form->setProperty(kOwnScrolling, true); }
 
 void fitOnShow(QWidget *form) {

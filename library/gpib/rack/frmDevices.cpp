@@ -7,6 +7,7 @@
 #include "kxImageList.h"
 #include "kxMdiPanel.h"
 #include "kxPrompter.h"
+#include "kxScreen.h"
 #include "kxTwips.h"
 
 #include <QAction>
@@ -121,8 +122,14 @@ static int areaTwips(int asked, int pixels) {
 }
 
 // The panel area's size as the window's size gives it: inside a resize of the
-// window the area itself may not be laid out yet.
-QSize frmDevices::areaSize() const { return QSize(width(), qMax(0, height() - menuHeight(width()))); }
+// window the area itself may not be laid out yet. A window held within less
+// room than a panel (docked into a small MDI area) scrolls its contents: the
+// area is as large as the scroll area lays it out.
+QSize frmDevices::areaSize() const {
+    if (kx::scrolledContents(this))
+        return m_area->size();
+    return QSize(width(), qMax(0, height() - menuHeight(width())));
+}
 
 int frmDevices::widthTwips() const { return areaTwips(m_askedArea.width(), areaSize().width()) + da::kBorderTwips; }
 
@@ -283,13 +290,22 @@ void frmDevices::changeEvent(QEvent *event) {
 // than the first of the resize steps, which a window manager would
 // otherwise take below it.
 void frmDevices::keepMenuReachable() {
-    const QSize menu = m_menuBar->sizeHint();
-    int width = qMax(menu.width(), m_leastArea.width());
-    // Not wider than the window is, though: a larger least width would have
-    // the window resized on its own, a request of the program's between
-    // those the window manager answers. The program's sizes raise it.
+    int width = m_leastArea.width();
+    // A window of its own no wider than it is, though: a larger least width
+    // would have the window resized on its own, a request of the program's
+    // between those the window manager answers. The program's sizes raise
+    // it. A sub-window of an MDI area is sized at once: its panel area holds
+    // a whole panel and the scroll bar beside it.
     if (m_stepWidth > 0)
-        width = qMax(width, qMin(m_stepBase + m_stepWidth, this->width()));
+        width = qMax(width, isWindow() ? qMin(m_stepBase + m_stepWidth, this->width()) : m_stepBase + m_stepWidth);
+    if (kx::scrolledContents(this)) {
+        // Held within less room than that, the window scrolls its contents:
+        // the panel area keeps its least size in there, and the window the
+        // room it was given.
+        m_area->setMinimumSize(width, m_leastArea.height());
+        return;
+    }
+    width = qMax(width, m_menuBar->sizeHint().width());
     setMinimumSize(width, menuHeight(width) + m_leastArea.height());
 }
 
