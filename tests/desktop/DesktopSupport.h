@@ -338,4 +338,35 @@ protected:
     }
 };
 
+// The user drags the window's right edge by `by` (sideways), or its lower
+// right corner where `by` goes up or down too (under fluxbox the grip at its
+// lower right corner either way: its edges move the window), three pixels at
+// a time, holds still a moment and lets it go. Both window managers start the
+// drag at the pointer's first move, two pixels, and the window follows the
+// pointer from where it was pressed.
+inline Moved userDragsTheRightEdge(WId window, QPoint by) {
+    const OnScreen before = onScreen(window);
+    const bool grip = qEnvironmentVariable("KX_WM") == QLatin1String("fluxbox");
+    const bool corner = grip || by.y() != 0;
+    const QPoint grab = corner ? QPoint(before.client.right() - 3, before.client.bottom() + 1 + before.frame.bottom() / 2)
+                               : QPoint(before.client.right() + 1 + before.frame.right() / 2, before.client.center().y());
+    QStringList args{QStringLiteral("mousemove"), QString::number(grab.x()), QString::number(grab.y()),
+                     QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mousedown"), QStringLiteral("1"),
+                     QStringLiteral("sleep"), QStringLiteral("0.1")};
+    auto moveTo = [&](QPoint d) {
+        args << QStringLiteral("mousemove") << QString::number(grab.x() + d.x()) << QString::number(grab.y() + d.y())
+             << QStringLiteral("sleep") << QStringLiteral("0.01");
+    };
+    constexpr int kStart = 2;
+    const int length = std::max(std::abs(by.x()), std::abs(by.y()));
+    if (length > kStart)
+        moveTo(by * kStart / length);
+    for (int step = kStart + 3; step < length; step += 3)
+        moveTo(by * step / length);
+    moveTo(by);
+    args << QStringLiteral("sleep") << QStringLiteral("0.2") << QStringLiteral("mouseup") << QStringLiteral("1");
+    x11Tool(QStringLiteral("xdotool"), args);
+    return movedFrom(window, before, 1000);
+}
+
 } // namespace kx::test

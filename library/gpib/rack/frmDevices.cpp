@@ -69,6 +69,13 @@ frmDevices::frmDevices(QWidget *parent) : DevicesWindow(parent) {
     connect(mnuDevices_Save, &QAction::triggered, this, [this] { chooseFile(true); });
     connect(mnuDevices_Arrange, &QAction::triggered, this, [this] { emit ScrollDevices(0); });
     connect(VScrollPos, &QScrollBar::valueChanged, this, [this](int value) { emit ScrollDevices(value); });
+    constexpr int kQuietMs = 250;
+    m_resizeStopped.setSingleShot(true);
+    m_resizeStopped.setInterval(kQuietMs);
+    connect(&m_resizeStopped, &QTimer::timeout, this, [this] {
+        if (isWindow() && isVisible() && !(windowState() & kHeldStates))
+            emit DevicesResizeEnded();
+    });
     kx::registerLibraryForm(this);
 }
 
@@ -220,30 +227,16 @@ void frmDevices::placeScrollBarAtEdge(bool visible) {
     VScrollPos->raise();
 }
 
-void frmDevices::setPanelSteps(int panelWidth, bool scrollBar, bool onUsersSize) {
+void frmDevices::setPanelSteps(int panelWidth, bool scrollBar) {
     const int step = panelWidth > 0 ? kx::twipsToPixels(panelWidth) : 0;
     // The window as the arrangement sizes it for one panel is the first step.
     const int base = step > 0 && scrollBar ? kx::twipsToPixels(panelWidth + scrollBarWidthTwips()) - step : 0;
-    if (step == m_stepWidth && base == m_stepBase) {
-        publishSteps();
-        return;
+    if (step != m_stepWidth || base != m_stepBase) {
+        m_stepWidth = step;
+        m_stepBase = base;
+        keepMenuReachable();
     }
-    const int panels = m_stepWidth > 0 ? qMax(1, (width() - m_stepBase + m_stepWidth / 2) / m_stepWidth) : 0;
-    const bool kept = m_stepWidth == step && step > 0 && width() == m_stepBase + panels * step;
-    m_stepWidth = step;
-    m_stepBase = base;
     publishSteps();
-    // The scroll bar came or went with the height the user gave the window:
-    // a window manager steps the width by the new steps only at the drag's
-    // next step, which may never come. A late report of an earlier size of
-    // the program's is no size of the user's: the screen guard gives the
-    // window its last one back.
-    if (onUsersSize && kept && isWindow() && isVisible() && !(windowState() & kHeldStates) &&
-        !kx::sizeOverLateReport(this)) {
-        resize(base + panels * step, height());
-        kx::sizeAsked(this);
-    }
-    keepMenuReachable();
 }
 
 // The window system steps the width the user drags through whole panels (an
@@ -318,11 +311,16 @@ void frmDevices::showEvent(QShowEvent *event) {
 
 // Whatever size the window gets, the user's, the window manager's or the
 // one the program asked for, the rack lays its panels out for it; it asks
-// for no size in answer, only for whole panels' width when the scroll bar
-// comes or goes (setPanelSteps).
+// for no size in answer, only for whole panels' width once the user's
+// resize has ended.
 void frmDevices::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     publishSteps();
+    // A window manager drags a window by a place of its own, which a
+    // request of the program's in between would move; nor does it tell when
+    // the drag ends: once its reports stop.
+    if (isWindow() && isVisible() && !(windowState() & kHeldStates))
+        m_resizeStopped.start();
     QWidget *frame = kx::panelWindow(this);
     if (frame != this && frame != m_subWindow) {
         if (m_subWindow)
