@@ -369,4 +369,22 @@ inline Moved userDragsTheRightEdge(WId window, QPoint by) {
     return movedFrom(window, before, 1000);
 }
 
+// Whether the window manager reads the window's place by its frame (north-
+// west gravity, as the program's shown windows are read once the window
+// system has answered the program): a request that moves the window itself
+// (a tool's, xdotool's) then puts its frame at the point asked, not its
+// client area.
+inline bool readByItsFrame(WId window) {
+    return netProperty(window, "WM_NORMAL_HINTS").contains(QLatin1String("NorthWest"));
+}
+
+// Where a tool's request that moves the window itself to `to` puts the window
+// now on screen at s: its client area there, or its frame there for a window
+// read by its frame.
+inline OnScreen movedByATool(const OnScreen &s, QPoint to, bool byItsFrame) {
+    OnScreen at = s;
+    at.client.moveTopLeft(byItsFrame ? to + QPoint(s.frame.left(), s.frame.top()) : to);
+    return at;
+}
+
 } // namespace kx::test

@@ -515,10 +515,11 @@ private:
     }
 
     // Hidden by the program: the window system keeps it where it stood, and
-    // shows it there again.
+    // shows it there again. A maximised or minimised one is shown again so by
+    // the window manager, by the reference it was hidden with.
     void hidden(QWidget *w) {
         const auto it = m_followed.find(w);
-        if (it == m_followed.end() || !w->isWindow())
+        if (it == m_followed.end() || !w->isWindow() || heldByWindowSystem(w))
             return;
         gravity::keepPlaceHidden(w, it->toldFramed && it->told == clientArea(w));
     }

@@ -30,6 +30,8 @@ public:
     // The size (twips, as widthTwips and heightTwips count it) setSizeTwips
     // would give the window where it stands now.
     virtual QSize sizeTwipsFor(int width, int height) = 0;
+    // Gives the window that width (twips) with the height it has: a window of
+    // its own keeps the height the user gave it.
     virtual void setWidthTwips(int width) = 0;
     // The window never gets smaller than its menu over a panel area of this size (twips).
     virtual void setLeastPanelArea(int width, int height) = 0;

@@ -72,8 +72,10 @@ frmDevices::frmDevices(QWidget *parent) : DevicesWindow(parent) {
     constexpr int kQuietMs = 250;
     m_resizeStopped.setSingleShot(true);
     m_resizeStopped.setInterval(kQuietMs);
+    // A late report of an earlier size of the program's is no resize of the
+    // user's: the screen guard gives the window its last one back.
     connect(&m_resizeStopped, &QTimer::timeout, this, [this] {
-        if (isWindow() && isVisible() && !(windowState() & kHeldStates))
+        if (isWindow() && isVisible() && !(windowState() & kHeldStates) && !kx::sizeOverLateReport(this))
             emit DevicesResizeEnded();
     });
     kx::registerLibraryForm(this);
@@ -189,7 +191,20 @@ void frmDevices::setWidthTwips(int width) {
     if (layout())
         layout()->activate();
     m_askedArea.setWidth(qMax(0, width - da::kBorderTwips));
-    sizePanelArea(kx::twipsToPixels(m_askedArea.width()), areaSize().height());
+    const int pixels = kx::twipsToPixels(m_askedArea.width());
+    if (!isWindow() || !isVisible() || (windowState() & kHeldStates)) {
+        sizePanelArea(pixels, areaSize().height());
+        return;
+    }
+    // A shown window of its own keeps the height the user gave it, also one
+    // the window manager let reach beyond the work area.
+    const QSize before = size();
+    setSizeIncrement(0, 0);
+    resize(QLayout::closestAcceptableSize(this, QSize(sizeForPanelArea(pixels, 0).width(), height())));
+    publishSteps();
+    keepMenuReachable();
+    if (size() != before)
+        kx::sizeAsked(this);
 }
 
 void frmDevices::setLeastPanelArea(int width, int height) {
@@ -231,12 +246,12 @@ void frmDevices::setPanelSteps(int panelWidth, bool scrollBar) {
     const int step = panelWidth > 0 ? kx::twipsToPixels(panelWidth) : 0;
     // The window as the arrangement sizes it for one panel is the first step.
     const int base = step > 0 && scrollBar ? kx::twipsToPixels(panelWidth + scrollBarWidthTwips()) - step : 0;
-    if (step != m_stepWidth || base != m_stepBase) {
-        m_stepWidth = step;
-        m_stepBase = base;
-        keepMenuReachable();
-    }
+    const bool changed = step != m_stepWidth || base != m_stepBase;
+    m_stepWidth = step;
+    m_stepBase = base;
     publishSteps();
+    if (changed)
+        keepMenuReachable();
 }
 
 // The window system steps the width the user drags through whole panels (an
