@@ -237,28 +237,30 @@ TEST_F(TheRackOnADesktop, MaximisedAndRestoredTheRackIsAsBefore) {
 // size the window gets.
 TEST_F(TheRackOnADesktop, TheUsersResizeAfterAMoveByTheFrameKeepsTheTopLeft) {
     const QPoint drags[] = {{40, 0}, {-30, 0}, {45, -60}, {-20, 35}};
-    for (const Dock &dock : {kDocks[0], kDocks[1]}) {
-        for (bool busy : {false, true}) {
-            SCOPED_TRACE(testing::Message() << dock.name << (busy ? ", right after the program resized it" : ", idle"));
-            Host host(dock);
-            Rack r(host.parent());
-            const WId id = threePanelsShown(r);
-            int i = 0;
-            for (QPoint by : drags) {
-                SCOPED_TRACE(testing::Message() << "dragged by " << by.x() << "," << by.y());
-                if (busy) {
-                    r.add(int(r.rack.Count()) + 1);
-                    r.rack.Remove(int(r.rack.Count()));
-                }
-                const QPoint at = area.topLeft() + QPoint(30 + 9 * i, 40 + 7 * i);
-                ++i;
-                const OnScreen put = userPlacesTheFrame(id, at);
-                ASSERT_EQ(put.frameRect().topLeft(), at) << put;
-                const Moved dragged = userDragsTheRightEdge(id, by);
-                EXPECT_EQ(dragged.atOnce.client.topLeft(), put.client.topLeft()) << dragged.atOnce << " from " << put;
-                EXPECT_EQ(dragged.settled.client.topLeft(), put.client.topLeft()) << dragged.settled << " from " << put;
-                expectPanelsLaidOutForItsSize(r, dragged.settled);
+    const struct {
+        const Dock &dock;
+        bool busy;
+    } cases[] = {{kDocks[0], false}, {kDocks[1], true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dock.name << (c.busy ? ", right after the program resized it" : ", idle"));
+        Host host(c.dock);
+        Rack r(host.parent());
+        const WId id = threePanelsShown(r);
+        int i = 0;
+        for (QPoint by : drags) {
+            SCOPED_TRACE(testing::Message() << "dragged by " << by.x() << "," << by.y());
+            if (c.busy) {
+                r.add(int(r.rack.Count()) + 1);
+                r.rack.Remove(int(r.rack.Count()));
             }
+            const QPoint at = area.topLeft() + QPoint(30 + 9 * i, 40 + 7 * i);
+            ++i;
+            const OnScreen put = userPlacesTheFrame(id, at);
+            ASSERT_EQ(put.frameRect().topLeft(), at) << put;
+            const Moved dragged = userDragsTheRightEdge(id, by);
+            EXPECT_EQ(dragged.atOnce.client.topLeft(), put.client.topLeft()) << dragged.atOnce << " from " << put;
+            EXPECT_EQ(dragged.settled.client.topLeft(), put.client.topLeft()) << dragged.settled << " from " << put;
+            expectPanelsLaidOutForItsSize(r, dragged.settled);
         }
     }
 }

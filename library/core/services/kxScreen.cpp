@@ -660,9 +660,9 @@ private:
     // The windows whose reports may have stopped. What the window manager
     // made of the program's last request has been told: a window left
     // somewhere else than the program put it is the user's or the window
-    // manager's. One still at the program's place but
-    // not as finishing leaves it is finished again, a few times at most: a
-    // window manager that keeps it there has the last word.
+    // manager's. One still at the program's place but not as finishing
+    // leaves it is finished again, a few times at most: a window manager
+    // that keeps it there has the last word.
     void settled() {
         lookAtSizes();
         readByFrame();
