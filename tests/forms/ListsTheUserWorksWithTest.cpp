@@ -5,16 +5,21 @@
 //   where it was; in the list the user works with, the turn moves its entry;
 // - leaving an editable list by a click elsewhere, with nothing typed, with an
 //   entry's text typed (also in other letter case) or with a text no entry
-//   has, picks nothing: the list keeps its entry and the text as it was left;
+//   has, picks nothing: the list keeps its entry and the text as it was left,
+//   or, where its window rewrites the text on leaving, selects the entry the
+//   rewritten text is;
 // - in an editable list, Enter, opening and closing the drop-down and
 //   Backspace change its entries only as its window's own rules say: Enter
 //   adds nothing but to a history, opening the drop-down to look picks
 //   nothing, and Backspace removes a frame only right after it was picked;
 // - what the user types into an editable list stays as typed: no list fills
 //   in the rest of an entry, and Enter acts on the typed text;
-// - what a window's handler puts into a list in answer to the user (a pick
-//   refused and put back, a pick moved, a history's newest entry) is the
-//   list's selection, and the list shows that entry's text.
+// - what a window puts into a list, in answer to the user (a pick refused and
+//   put back, a pick moved, a history's newest entry) or on its own (an
+//   address the device sets, the file just saved, a length rewritten), is the
+//   list's selection, and the list shows that entry's text; opening a
+//   drop-down leaves what is typed as it is;
+// - that selection comes back from the window's settings file.
 #include "FormTable.h"
 #include "QtPrinters.h"
 #include "kxTestFiles.h"
@@ -641,9 +646,12 @@ TEST_F(ListsTheUserWorksWith, WhatTheUserTypesIntoAListStaysAsTyped) {
 // real keys and clicks in the active window: a pick it refuses and puts back
 // (a port that does not open, a text that is no address), a pick it moves,
 // a history that selects its newest entry, an entry's text it selects as the
-// user types it. Each is the list's selection: the list shows that entry's
-// text, and ListIndex, which the settings file saves, reads it. What the user
-// types stays no selection, as Enter keeps it in a frame box's history.
+// user types it; and what it puts there on its own: the switch unit's
+// addresses, the file just saved or loaded, the OTP address a chip's set-up
+// keeps, the length it rewrites. Each is the list's selection: the list shows
+// that entry's text, ListIndex, which the settings file saves, reads it, and
+// the arrow keys go on from it. What the user types stays no selection, as
+// Enter keeps it in a frame box's history, and opening the drop-down leaves it.
 TEST_F(ListsTheUserWorksWith, WhatTheWindowPutsIntoAListIsItsSelection) {
     using namespace kx::test;
     const auto typeEnter = [](QComboBox *list, const QString &text) {
