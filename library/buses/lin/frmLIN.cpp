@@ -351,6 +351,8 @@ void frmLIN::buildUi() {
         cmbPatternToSend = new QComboBox;
         cmbPatternToSend->setObjectName(QStringLiteral("cmbPatternToSend"));
         kx::makeEditable(cmbPatternToSend);
+        // Backspace removes the frame the user has just picked, and no other.
+        kx::selectOnlyByPick(cmbPatternToSend);
         m_committedFrame = QStringLiteral("3C 80 81 80 FF FF FF FF FF");
         cmbPatternToSend->addItem(m_committedFrame);
         cmbPatternToSend->setEditText(m_committedFrame);
