@@ -44,7 +44,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
-#include <QSerialPort>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <limits>
@@ -975,11 +974,9 @@ void frmLIN::checkFrameTimeout() {
 // ---- Serial path -----------------------------------------------------------------------------
 
 void frmLIN::WriteByte(quint8 Data) {
-    // The output buffer is normally empty: the control hands bytes to the driver
-    // at once. Should it hold some, wait for the driver (at most 1000 ms)
-    // without spinning.
-    if (m_comm->PortOpen() && m_comm->OutBufferCount() > 0 && m_comm->port())
-        m_comm->port()->waitForBytesWritten(1000);
+    // Bytes the line could not take yet are kept by the control and go out
+    // first, in order, as the line takes them: waiting here for them would
+    // only hold the window.
     m_comm->Output(QByteArray(1, char(Data)));
 }
 
