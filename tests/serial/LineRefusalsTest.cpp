@@ -162,6 +162,7 @@ TEST_F(SerialLineRefusalsTest, AHungUpTtyIsGoneAtItsBreak) {
 // by the user (also by a client's SetSignal, as the I2C master's strobe does):
 // no box, the port stays open on "COM1", bytes still go out, and the DTR box
 // still switches its line; clicked again and again, nothing closes the port.
+// The box shows the line as it is (no break), so each click asks again.
 TEST_F(SerialLineRefusalsTest, TheSerialPanelsTxDBoxOnAnAdapterWithoutBreak) {
     peer.mapToPort(1);
     for (int err : {ENOTTY, EOPNOTSUPP}) {
@@ -181,12 +182,16 @@ TEST_F(SerialLineRefusalsTest, TheSerialPanelsTxDBoxOnAnAdapterWithoutBreak) {
         ASSERT_TRUE(comm->property("PortOpen").toBool());
         prompter.clear();
         driver.calls.clear();
-        for (int click = 0; click < 4; ++click)
+        for (int click = 0; click < 4; ++click) {
             hand::click(txd);
+            EXPECT_EQ(getCtrlProperty(txd, "Value").toInt(), 1);
+        }
+        // Only the break asked for is a change of the box.
         for (enumBitValue v : {bit_Set, bit_Reset, bit_Set})
             com->SetSignal(comSignalOut_TxD, v);
+        EXPECT_EQ(getCtrlProperty(txd, "Value").toInt(), 1);
         QTest::qWait(2 * kxSerialControl::kPollMs);
-        EXPECT_GE(driver.count(TIOCSBRK) + driver.count(TIOCCBRK), 6);
+        EXPECT_EQ(driver.count(TIOCSBRK) + driver.count(TIOCCBRK), 5);
         EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
         EXPECT_TRUE(comm->property("PortOpen").toBool());
         EXPECT_EQ(portBox->currentText(), "COM1");
