@@ -762,6 +762,7 @@ QString clsLIN::FrameTransferArrayCOM(QByteArray &Data, qint32 FrameTimeout, boo
         m_rx->resetFrame();
         m_rx->setSentLength(int(plan.bytes.size()));
         try {
+            m_breakUnsupported = false;
             SyncBreak(true);
         } catch (const kx::Error &) {
             breakFailed = true;
@@ -805,7 +806,7 @@ QString clsLIN::FrameTransferArrayCOM(QByteArray &Data, qint32 FrameTimeout, boo
             // A break the adapter cannot make at all refuses every dummy frame
             // alike: they stop with one message, not a box at every interval.
             // Any other refusal was this frame's alone, and the next one goes.
-            if (hasPanel() && m_panel->MSComm().lastLineResult() == kx::SerialLines::Result::Unsupported)
+            if (m_breakUnsupported)
                 m_dummyRefusal = QStringLiteral("%1:%2\nclsLIN.FrameTransferArrayCOM(SyncBreak)")
                                      .arg(e.number())
                                      .arg(e.description());
@@ -843,6 +844,7 @@ void clsLIN::SyncBreak(bool Value, qint32 Duration) {
         comm.setBreak(false);
         comm.setRTSEnable(true);
     } catch (const kx::Error &) {
+        m_breakUnsupported = comm.lastLineResult() == kx::SerialLines::Result::Unsupported;
         // A change the driver refused is not left holding the bus: the break
         // off and RTS on again, as far as the port still lets them.
         try {
