@@ -222,4 +222,28 @@ TEST_F(LinBreakRefusedTest, ADummyFrameRefusedForAnotherReasonLeavesTheSeriesRun
     }
 }
 
+// A line the driver does not set once while the port opens: the port opens
+// with the baud rate of the box all the same, and frames go out.
+TEST_F(LinBreakRefusedTest, ALineRefusedOnceAsThePortOpensLeavesTheRestApplied) {
+    frmLIN &p = panel();
+    for (int err : {EAGAIN, EBUSY, EPERM}) {
+        SCOPED_TRACE(strerror(err));
+        hand::pickByArrowsTo(p.cmbPort, QStringLiteral("None"));
+        ASSERT_FALSE(p.MSComm().PortOpen());
+        p.MSComm().setSettings(QStringLiteral("9600,N,8,1"));
+        prompter.clear();
+        driver->refuseOnce(TIOCMBIS, err);  // RTS on
+        hand::pickByArrowsTo(p.cmbPort, QStringLiteral("COM1"));
+        ASSERT_TRUE(p.MSComm().PortOpen());
+        EXPECT_FALSE(driver->refusalsPending());
+        EXPECT_EQ(p.MSComm().Settings(), QStringLiteral("%1,N,8,1").arg(p.cmbBaud->currentText()));
+        slave->clearRecords();
+        p.cmbPatternToSend->setEditText(QStringLiteral("3C 01 02"));
+        hand::click(p.cmdLIN);
+        EXPECT_TRUE(kx::waitUntil([&] { return lin->LastTransferOk(); }, 3000));
+        EXPECT_EQ(slave->breaks(), 1);
+        EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.msgBoxTexts().join('|').toStdString();
+    }
+}
+
 } // namespace

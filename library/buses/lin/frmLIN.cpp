@@ -46,7 +46,10 @@
 #include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <functional>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -1012,11 +1015,22 @@ void frmLIN::SetPort(qint32 Baud, qint32 Parity, qint32 DataBits, qint32 StopBit
                                  .arg(QLatin1String(parities[qBound(1, Parity, 5) - 1]))
                                  .arg(DataBits)
                                  .arg(QLatin1String(stops[qBound(1, StopBits, 3) - 1]));
-    m_comm->setInputMode(kx::kxSerialControl::comInputModeBinary);
-    m_comm->setRThreshold(1);
-    m_comm->setRTSEnable(true);
-    m_comm->setDTREnable(false);
-    m_comm->setSettings(settings);
+    // Statement by statement: a line the driver did not set this time leaves
+    // the rest applied (the baud rate above all); the first failure is raised.
+    std::optional<kx::Error> failure;
+    for (const std::function<void()> &step : std::initializer_list<std::function<void()>>{
+             [&] { m_comm->setInputMode(kx::kxSerialControl::comInputModeBinary); },
+             [&] { m_comm->setRThreshold(1); }, [&] { m_comm->setRTSEnable(true); },
+             [&] { m_comm->setDTREnable(false); }, [&] { m_comm->setSettings(settings); }}) {
+        try {
+            step();
+        } catch (const kx::Error &e) {
+            if (!failure)
+                failure = e;
+        }
+    }
+    if (failure)
+        throw *failure;
 }
 
 void frmLIN::SelectPort(qint32 Port) {

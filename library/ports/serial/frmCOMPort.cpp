@@ -24,6 +24,8 @@
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -213,11 +215,25 @@ void frmCOMPort::applyCurrentSettings() {
 }
 
 void frmCOMPort::SetPort(int rate, int parity, int dataBits, int stopBits) {
-    MSComm->setSettings(settingsText(rate, parity, dataBits, stopBits));
-    MSComm->setInputMode(kx::kxSerialControl::comInputModeBinary);
-    MSComm->setRThreshold(1);
-    MSComm->setRTSEnable(false);
-    MSComm->setDTREnable(false);
+    // Statement by statement: settings the device refuses, or a line the
+    // driver did not set this time, leave the rest applied; the first failure
+    // is raised.
+    const QString settings = settingsText(rate, parity, dataBits, stopBits);
+    std::optional<kx::Error> failure;
+    for (const std::function<void()> &step : std::initializer_list<std::function<void()>>{
+             [&] { MSComm->setSettings(settings); },
+             [&] { MSComm->setInputMode(kx::kxSerialControl::comInputModeBinary); },
+             [&] { MSComm->setRThreshold(1); }, [&] { MSComm->setRTSEnable(false); },
+             [&] { MSComm->setDTREnable(false); }}) {
+        try {
+            step();
+        } catch (const kx::Error &e) {
+            if (!failure)
+                failure = e;
+        }
+    }
+    if (failure)
+        throw *failure;
 }
 
 void frmCOMPort::showSettingsError(const QString &description) {
