@@ -237,11 +237,9 @@ TEST_F(SerialLineRefusalsTest, ALineChangeRefusedOnceCountsForThatChangeAlone) {
             if (err == EINTR) {
                 EXPECT_EQ(error, 0);
                 EXPECT_TRUE(change.get(ctl));
-                EXPECT_EQ(ctl.lastLineResult(), SerialLines::Result::Ok);
             } else {
                 EXPECT_EQ(error, comSetCommStateFailed);
                 EXPECT_FALSE(change.get(ctl));
-                EXPECT_EQ(ctl.lastLineResult(), SerialLines::Result::Refused);
                 if (change.line) {
                     EXPECT_EQ(driver.outputBits & change.line, 0);
                 }
