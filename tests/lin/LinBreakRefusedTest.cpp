@@ -232,7 +232,9 @@ TEST_F(LinBreakRefusedTest, ALineRefusedOnceAsThePortOpensLeavesTheRestApplied) 
         ASSERT_FALSE(p.MSComm().PortOpen());
         p.MSComm().setSettings(QStringLiteral("9600,N,8,1"));
         prompter.clear();
-        driver->refuseOnce(TIOCMBIS, err);  // RTS on
+        // RTS on: the opening sets it once (a line it did not set then is set
+        // again by the panel), then the panel's settings.
+        driver->refuseOnce(TIOCMBIS, err, 1);
         hand::pickByArrowsTo(p.cmbPort, QStringLiteral("COM1"));
         ASSERT_TRUE(p.MSComm().PortOpen());
         EXPECT_FALSE(driver->refusalsPending());
