@@ -22,7 +22,6 @@
 #include <QHash>
 #include <QPointer>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -65,34 +64,33 @@ inline xcb_window_t root() {
     return r;
 }
 
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&free)>;
+
+// A reply of xcb's, freed as xcb asks.
+template <typename T>
+Reply<T> reply(T *r) {
+    return Reply<T>(r, &free);
+}
+
 inline xcb_atom_t atom(const char *name) {
     static QHash<QByteArray, xcb_atom_t> known;
     const QByteArray key(name);
     if (const auto it = known.constFind(key); it != known.cend())
         return it.value();
     xcb_connection_t *c = connection();
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(key.size()), key.constData()), nullptr), &free);
-    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    const auto r = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(key.size()), key.constData()), nullptr));
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
     known.insert(key, a);
     return a;
 }
 
 inline QByteArray atomName(xcb_atom_t a) {
     xcb_connection_t *c = connection();
-    std::unique_ptr<xcb_get_atom_name_reply_t, decltype(&free)> reply(
-        xcb_get_atom_name_reply(c, xcb_get_atom_name(c, a), nullptr), &free);
-    if (!reply)
+    const auto r = reply(xcb_get_atom_name_reply(c, xcb_get_atom_name(c, a), nullptr));
+    if (!r)
         return {};
-    return QByteArray(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
-}
-
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&free)>;
-
-template <typename T>
-Reply<T> reply(T *r) {
-    return Reply<T>(r, &free);
+    return QByteArray(xcb_get_atom_name_name(r.get()), xcb_get_atom_name_name_length(r.get()));
 }
 
 // A property's 32-bit values (atoms, cardinals); none where it is not set.
@@ -108,8 +106,10 @@ inline QList<quint32> values32(xcb_window_t window, xcb_atom_t property, xcb_ato
     return out;
 }
 
-// What the program received from the X server of its windows, as it came: a
-// wait wakes at each event and looks again at what it waits for.
+// What the program receives from the X server of its windows, as it comes:
+// a wait wakes at each event and looks again at what it waits for; the
+// window manager's answers to the tests' questions (windowManagerAnswers) are
+// the tests' own. The last events are kept for a failure's message.
 class Events final : public QAbstractNativeEventFilter {
 public:
     static Events &instance() {
@@ -190,7 +190,7 @@ public:
         case XCB_PROPERTY_NOTIFY: {
             const auto *e = reinterpret_cast<const xcb_property_notify_event_t *>(event);
             if (e->atom == atom("_NET_FRAME_EXTENTS") || e->atom == atom("_NET_WM_STATE") ||
-                       e->atom == atom("WM_STATE")) {
+                e->atom == atom("WM_STATE")) {
                 ++m_changes[e->window];
                 QString what = QStringLiteral("PropertyNotify ") + QString::fromLatin1(atomName(e->atom));
                 if (e->atom == atom("_NET_FRAME_EXTENTS")) {
@@ -235,17 +235,17 @@ private:
 inline void noteAction(const QString &what) { x11::Events::instance().note(0, what); }
 
 // Lets the program work until ready() holds (at most timeoutMs): looked at
-// again at each X event the program receives, and every tenth of a second
-// for what no event of its own tells (the frame of a window whose window
-// manager animates it, a window mapped by its parent).
-inline bool waitUntil(const std::function<bool()> &ready, int timeoutMs = 10000) {
+// again at each X event the program receives, and every lookAgainMs for
+// what no event of its own tells (the frame of a window whose window manager
+// animates it, a window mapped by its parent, the program's own timers).
+inline bool waitUntil(const std::function<bool()> &ready, int timeoutMs = 10000, int lookAgainMs = 100) {
     QElapsedTimer t;
     t.start();
     while (!ready()) {
         if (t.elapsed() >= timeoutMs)
             return false;
         QEventLoop loop;
-        QTimer::singleShot(100, &loop, &QEventLoop::quit);
+        QTimer::singleShot(lookAgainMs, &loop, &QEventLoop::quit);
         x11::Events::instance().wake(&loop);
         loop.exec();
     }
@@ -398,7 +398,7 @@ inline void bothDoneWith(WId window) {
         // What the program does once the reports stop is asked of the window
         // manager after this round's question: one more round tells its answer.
         const bool programLooksAgain = kx::windowsSettling();
-        if (programLooksAgain && !waitUntil([] { return !kx::windowsSettling(); }, 20000))
+        if (programLooksAgain && !waitUntil([] { return !kx::windowsSettling(); }, 20000, 10))
             ADD_FAILURE() << "the program went on waiting for the window system's reports to stop";
         if (!programLooksAgain && events.changesOf(xcb_window_t(window)) == before)
             return;
