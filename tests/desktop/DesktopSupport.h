@@ -132,6 +132,14 @@ public:
     void wake(QEventLoop *loop) { m_waiting = loop; }
     xcb_window_t question() const { return m_question; }
 
+    // The last events of every window, one line each, with their time.
+    std::string recent() const {
+        constexpr size_t kLines = 60;
+        std::string out;
+        for (size_t i = m_log.size() > kLines ? m_log.size() - kLines : 0; i < m_log.size(); ++i)
+            out += QStringLiteral("\n  %1 %2").arg(m_log[i].first, 0, 16).arg(m_log[i].second).toStdString();
+        return out;
+    }
     // The last events of the window, one line each, with their time.
     std::string logOf(xcb_window_t window) const {
         std::string out;
@@ -644,7 +652,8 @@ protected:
     // The whole frame, title bar and edges, lies on the screen.
     void expectTitleBarOnTheScreen(const OnScreen &s, const char *when) {
         EXPECT_FALSE(s.frame.isNull()) << when << ": not framed: " << s;
-        EXPECT_TRUE(screen.contains(s.frameRect())) << when << ": " << s << " on " << text(screen);
+        EXPECT_TRUE(screen.contains(s.frameRect()))
+            << when << ": " << s << " on " << text(screen) << "; the last X events:" << x11::Events::instance().recent();
     }
 };
 
