@@ -2,6 +2,7 @@
 
 #include "kxScrollWheel.h"
 #include "kxSizesAsked.h"
+#include "kxWindowsSettling.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -201,6 +202,8 @@ public:
             return std::nullopt;
         return it->sizes.constLast().size;
     }
+
+    bool waitsForQuiet() const { return m_settling.isActive(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
@@ -1144,5 +1147,7 @@ std::optional<QSize> sizeOverLateReport(const QWidget *window) {
         return std::nullopt;
     return ScreenGuard::instance().sizeOverLateReport(window);
 }
+
+bool windowsSettling() { return ScreenGuard::instance().waitsForQuiet(); }
 
 } // namespace kx
