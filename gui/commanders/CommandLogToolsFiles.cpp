@@ -6,6 +6,7 @@
 #include "clskxUtiLib.h"
 #include "kxBusyPointer.h"
 #include "kxClock.h"
+#include "kxCtrlProps.h"
 #include "kxError.h"
 #include "kxMainMDI.h"
 #include "kxPrompter.h"
@@ -206,9 +207,7 @@ QString CommandLogTools::recentFolder() const {
 }
 
 void CommandLogTools::AddRecentFile(const QString &FileSpec) {
-    if (cmbFileSpec->findText(FileSpec, Qt::MatchFixedString) < 0)
-        cmbFileSpec->addItem(FileSpec);
-    cmbFileSpec->setEditText(FileSpec);
+    kx::enterRecentFile(cmbFileSpec, FileSpec);
 }
 
 void CommandLogTools::cmbFileSpec_Click() { LoadLogFile(cmbFileSpec->currentText()); }

@@ -329,7 +329,7 @@ void CommanderWindow::Unload() {
         m_settings->Init(this);
         // The log's lines are not kept in the settings file; the recent files are.
         m_log->resetLog();
-        m_log->recentFiles()->setEditText(QString());
+        kx::setListText(m_log->recentFiles(), QString());
         m_settings->DefaultSaveForm();
     } catch (const kx::Error &e) {
         if (!(m_form.quietCancelAtUnload && e.number() == kx::errDialogCancel))

@@ -821,7 +821,7 @@ void frmM801LiNCommands::FillAssignIdCombos() {
         int idPosition, romPosition;
     } defaults[] = {{31, 0}, {1, 3}, {17, 5}, {33, 6}};
     for (int k = 1; k <= 4; ++k) {
-        cmbAssignId[k]->setCurrentIndex(defaults[k - 1].idPosition);
+        kx::selectEntry(cmbAssignId[k], defaults[k - 1].idPosition);
         cmbROMPointer[k]->setCurrentIndex(defaults[k - 1].romPosition);
     }
 }

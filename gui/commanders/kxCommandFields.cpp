@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <algorithm>
 #include <limits>
@@ -130,7 +131,7 @@ CommandFields::OtpBoxes CommandFields::addOtp(int index, QWidget *parent, OtpAdd
     // A selection by code, and the user's pick also of the entry already selected.
     connect(b.list, &QComboBox::currentIndexChanged, this, [this, index] { cmbOTPAdr_Click(index); });
     connect(b.list, &QComboBox::activated, this, [this, index] { cmbOTPAdr_Click(index); });
-    b.list->setCurrentIndex(0);
+    kx::selectEntry(b.list, 0);
     watchColour(b.address,
                 Colour{from == OtpAddressFrom::List ? Compared::OtpAddress : Compared::OtpAddressBox, index, nullptr});
     watchColour(b.data, Colour{Compared::OtpData, index, nullptr});
@@ -151,8 +152,9 @@ void CommandFields::setOtpAddresses(int index, int count) {
     b.list->clear();
     for (int a = 0; a < count; ++a)
         b.list->addItem(QString::number(a));
+    // The address shown stays the selection where the chip has it.
     b.list->setCurrentIndex(-1);
-    b.list->setEditText(shown);
+    kx::setListText(b.list, shown);
     showColour(b.address);
 }
 
@@ -609,7 +611,9 @@ void CommandFields::txtOTPAdr_Change(int index) {
     qint64 v = 0;
     if (UtiLib::ReadHexNumber(b.address->text(), std::numeric_limits<qint32>::max(), &v))
         decimal = QString::number(v);
-    b.list->setEditText(decimal);
+    // The list follows the box: its click would write the box the user types in.
+    const QScopedValueRollback<bool> quiet(m_inOtpClick, true);
+    kx::setListText(b.list, decimal);
 }
 
 void CommandFields::cmbOTPAdr_Click(int index) {

@@ -194,6 +194,7 @@ private:
     // What refused the dummy frame under way, the same at every interval (a
     // port that cannot make the break); empty when nothing did.
     QString m_dummyRefusal;
+    bool m_breakUnsupported = false;  // the frame's break met an adapter that cannot make one
     qint32 m_disconnectCount = 0;
     qint32 m_reconnectCount = 0;
 };

@@ -98,9 +98,9 @@ void makeEditable(QComboBox *box, Qt::CaseSensitivity enterCase = Qt::CaseInsens
 // The letter case in which Enter finds the entry the typed text names.
 void setEnterCase(QComboBox *box, Qt::CaseSensitivity enterCase);
 
-// A focus change that leaves the control: a FocusOut, but not the one a
-// drop-down or menu opened over the control gives it (the keyboard comes back
-// when it closes).
+// A focus change that leaves the control: a FocusOut, but none that a drop-down
+// or menu opened over the control gives it (the keyboard comes back when it
+// closes). The first showing of a list's drop-down gives more than one.
 bool leavesTheControl(const QEvent *event);
 
 // The user's pick of the list's entry `index`, as a click on it in the open
@@ -115,6 +115,28 @@ void pickEntry(QComboBox *list, int index);
 // what ListIndex reads. The list tells currentIndexChanged only when its entry
 // changes, and no activation.
 void selectEntry(QComboBox *list, int index);
+
+// The program's text in a list (a recent file, an address, a length, a file's
+// Text line): where an entry has exactly that text, that entry becomes the
+// selection as selectEntry makes it; any other text is shown as it stands and
+// selects no entry, as the same text typed by the user would. A list that is
+// not editable shows no entry for such a text. In a list whose selection is
+// the user's pick alone the text is shown and selects nothing.
+void setListText(QComboBox *list, const QString &text);
+
+// A file the window has just loaded or saved, entered in its recent-files list:
+// appended unless an entry names it in any letter case, then shown as its
+// selection. A path that names an entry only in another letter case is shown
+// as given, that entry current (the arrow keys go on from it) but not selected;
+// a list that is not editable selects that entry.
+void enterRecentFile(QComboBox *list, const QString &path);
+
+// Marks a list whose selection is only what the user picks from it, as the
+// pick itself is what acts: a frame box's Backspace removes the frame just
+// picked, and no other; the box set-up's port list opens the port picked,
+// also the one whose name the box object wrote there. A text the program
+// writes into such a list selects no entry.
+void selectOnlyByPick(QComboBox *list);
 
 // The entry selected in a list, as its ListIndex reads: its current entry, but
 // none (-1) in an editable list that shows another text, or that shows the

@@ -629,11 +629,11 @@ void frmLogInterpret::onListKey(QKeyEvent *event) {
         InsertEndRepeat();
         break;
     case Qt::Key_F5:
-        m_cmbSteps->setCurrentIndex(0);
+        kx::selectEntry(m_cmbSteps, 0);
         ExecuteLog(-1, -1);
         break;
     case Qt::Key_F8:
-        m_cmbSteps->setCurrentIndex(1);
+        kx::selectEntry(m_cmbSteps, 1);
         ExecuteLog(ip(), GetStepsToDo());
         break;
     case Qt::Key_F9:

@@ -6,6 +6,7 @@
 #include "core/runtime/UtiLib.h"
 #include "core/services/kxGlobals.h"
 #include "kxBusyPointer.h"
+#include "kxCtrlProps.h"
 #include "kxLineListModel.h"
 #include "kxTextFile.h"
 #include "kxError.h"
@@ -38,9 +39,7 @@ void frmLogInterpret::SetFileAccess(const QString &DefFileN, const QString &DefF
 
 void frmLogInterpret::AddRecentFile(const QString &FileSpec, bool &Found) {
     Found = m_cmbFileSpec->findText(FileSpec, Qt::MatchFixedString) >= 0;
-    if (!Found)
-        m_cmbFileSpec->addItem(FileSpec);
-    m_cmbFileSpec->setEditText(FileSpec);
+    kx::enterRecentFile(m_cmbFileSpec, FileSpec);
 }
 
 // ---- Reading ---------------------------------------------------------------------------
@@ -201,7 +200,7 @@ void frmLogInterpret::onReload(const QString &FileSpec) {
                               kx::vbYesNo | kx::vbExclamation, QStringLiteral("kxLib Reload Log file")) != kx::vbYes)
         return;
     m_fileSpec = FileSpec;
-    m_cmbFileSpec->setEditText(FileSpec);
+    kx::setListText(m_cmbFileSpec, FileSpec);
     // The log is replaced only once the file was read; a failed reload keeps it as it was.
     if (loadLogFile(FileSpec, LoadMode::Fresh))
         SetFileChanged(false);

@@ -299,7 +299,7 @@ void frmW2TAP::SetLenBitsIndex(int index) { m_cboLenBits->setCurrentIndex(index)
 
 QString frmW2TAP::LengthText() const { return m_cboLength->currentText(); }
 
-void frmW2TAP::SetLengthText(const QString &text) { m_cboLength->setEditText(text); }
+void frmW2TAP::SetLengthText(const QString &text) { kx::setListText(m_cboLength, text); }
 
 void frmW2TAP::SelectFirstEntries() {
     const QSignalBlocker blockBits(m_cboLenBits);

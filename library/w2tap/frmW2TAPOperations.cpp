@@ -192,7 +192,7 @@ void frmW2TAP::onDataLostFocus() {
     s.setDefinedBytes(UtiLib::HexStreamToBytes(text, s.buffer()));
     // More bytes than the length make the length.
     if (s.definedBytes() > s.transferLength())
-        m_cboLength->setEditText(QString::number(s.definedBytes()));
+        kx::setListText(m_cboLength, QString::number(s.definedBytes()));
     s.setTransferLength(qMax(s.transferLength(), s.definedBytes()));
 }
 
@@ -210,7 +210,7 @@ void frmW2TAP::onLengthLostFocus() {
         n = length;
     if (n > kBufferSize)
         n = kBufferSize;
-    m_cboLength->setEditText(QString::number(n));
+    kx::setListText(m_cboLength, QString::number(n));
     if (n != length)
         onLengthClick();
 }

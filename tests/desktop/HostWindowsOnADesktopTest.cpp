@@ -102,7 +102,6 @@ protected:
         EXPECT_NE(moved.client.topLeft(), placed.client.topLeft()) << "not moved: " << moved;
         EXPECT_LE(std::abs(moved.client.x() - to.x()), moved.frame.left() + 1) << moved;
         EXPECT_LE(std::abs(moved.client.y() - to.y()), moved.frame.top() + 1) << moved;
-        QTest::qWait(300);
         EXPECT_EQ(settled(id), moved) << "left alone";
     }
 };
@@ -216,7 +215,6 @@ TEST_F(HostWindowsOnADesktop, TheUsersResizeRightAfterTheRackGrewStaysTheUsers) 
                 const OnScreen resized = how == ThroughTheWindowManager
                                              ? userPlaces(id, QRect(grown.client.topLeft(), asked[i]))
                                              : userDragsTheLowerEdge(id, height).settled;
-                QTest::qWait(300);
                 const OnScreen left = settled(id);
                 EXPECT_EQ(resized.client.height(), height) << "snapped back: " << resized;
                 EXPECT_EQ(left.client.height(), height) << "snapped back: " << left;

@@ -193,10 +193,7 @@ protected:
 
 TEST_F(ProgramPlacesItsTip, TheStartUpTipOpensAtTheCenterChildPlace) {
     const OnScreen tip = shown([&]() -> QWidget * {
-        QElapsedTimer t;
-        t.start();
-        while (!main->StartUpTip() && t.elapsed() < 10000)
-            QTest::qWait(50);
+        waitUntil([this] { return main->StartUpTip() != nullptr; });
         return main->StartUpTip();
     });
     expectTitleBarOnTheScreen(tip, "opened");

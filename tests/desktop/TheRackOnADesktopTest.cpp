@@ -191,7 +191,6 @@ TEST_F(TheRackOnADesktop, AfterTheUsersDragThePanelsFollowTheWindowsSize) {
             SCOPED_TRACE(testing::Message() << "dragged by " << by.x() << "," << by.y());
             const OnScreen before = onScreen(id);
             const OnScreen s = userDragsTheCorner(id, by).settled;
-            QTest::qWait(300);
             EXPECT_EQ(settled(id), s) << "left as the user made it";
             EXPECT_NE(s.client.height(), before.client.height()) << "not resized: " << s;
             // Whole panels, and the scroll bar's room when it shows. A window

@@ -73,8 +73,9 @@ class TheUsersMoves : public ProgramOnADesktop, public ::testing::WithParamInter
 TEST_P(TheUsersMoves, ASmallMoveStaysWhereTheUserMadeIt) {
     QWidget *window = GetParam().open(*main);
     ASSERT_TRUE(window);
-    // The first move long after the window settled, the others soon after
-    // the program showed it again.
+    // The first move long after the window settled (the user's pause, longer
+    // than the program waits for a window manager's answer to its resize),
+    // the others soon after the program showed it again.
     settled(window->winId(), [id = window->winId()] { return framed(id); });
     QTest::qWait(2000);
     int draggedAway = 0;
@@ -166,8 +167,9 @@ TEST_P(TheUsersMovesBack, AMoveBackWhereItStoodBeforeItWasShownAgainStays) {
             EXPECT_EQ(moved.settled, stood) << "from " << shown;
         }
         if (how == How::ByTheFrame) {
+            // Once the program is done with it: its screen guard looks at a
+            // window again once the reports stop, and does nothing later.
             const OnScreen before = onScreen(id);
-            QTest::qWait(2500);
             EXPECT_EQ(settled(id), before) << "a while later";
         }
     }

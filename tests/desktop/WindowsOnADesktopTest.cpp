@@ -78,7 +78,6 @@ TEST_P(WindowsOnADesktop, WhatTheUserDoesToTheWindowStaysAsTheUserDidIt) {
     // through maximise and restore, and minimise and restore.
     const OnScreen partlyOff = userPlaces(id, QRect(screen.right() - 300, screen.bottom() - 200, 640, 480));
     ASSERT_FALSE(screen.contains(partlyOff.frameRect())) << "the window manager kept it on the screen: " << partlyOff;
-    QTest::qWait(500);
     EXPECT_EQ(settled(id), partlyOff) << "left alone";
     if (maximisable) {
         EXPECT_EQ(maximiseAndRestore(), partlyOff) << "restored after maximised";

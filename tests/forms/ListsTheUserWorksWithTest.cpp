@@ -5,30 +5,42 @@
 //   where it was; in the list the user works with, the turn moves its entry;
 // - leaving an editable list by a click elsewhere, with nothing typed, with an
 //   entry's text typed (also in other letter case) or with a text no entry
-//   has, picks nothing: the list keeps its entry and the text as it was left;
+//   has, picks nothing: the list keeps its entry and the text as it was left,
+//   or, where its window rewrites the text on leaving, selects the entry the
+//   rewritten text is;
 // - in an editable list, Enter, opening and closing the drop-down and
 //   Backspace change its entries only as its window's own rules say: Enter
 //   adds nothing but to a history, opening the drop-down to look picks
 //   nothing, and Backspace removes a frame only right after it was picked;
 // - what the user types into an editable list stays as typed: no list fills
 //   in the rest of an entry, and Enter acts on the typed text;
-// - what a window's handler puts into a list in answer to the user (a pick
-//   refused and put back, a pick moved, a history's newest entry) is the
-//   list's selection, and the list shows that entry's text.
+// - what a window puts into a list, in answer to the user (a pick refused and
+//   put back, a pick moved, a history's newest entry) or on its own (an
+//   address the device sets, the file just saved, a length rewritten), is the
+//   list's selection, and the list shows that entry's text; opening a
+//   drop-down leaves what is typed as it is;
+// - that selection comes back from the window's settings file.
 #include "FormTable.h"
+#include "QtPrinters.h"
+#include "kxTestFiles.h"
 #include "kxTestFixture.h"
 #include "kxUserHand.h"
 #include "kxWheel.h"
 
 #include "CommanderWindow.h"
+#include "clsSaveLoadSettings.h"
+#include "gpib/panel/frmDevice.h"
 #include "kxCtrlProps.h"
 #include "kxTwips.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -165,8 +177,88 @@ int anotherEntry(const QComboBox *list) {
     return list->count() > 0 && !list->itemText(0).isEmpty() ? 0 : -1;
 }
 
+// The user keeps the window's work in a file, through the window's own command
+// (a button or a File menu item) and the file dialog: the file joins the
+// window's recent files.
+void saveAs(kx::sim::ScriptedPrompter &prompter, QComboBox *list, const QString &path) {
+    prompter.answerFile(path);
+    QWidget *window = list->window();
+    if (auto *button = window->findChild<QPushButton *>(QStringLiteral("cmdSaveAs"))) {
+        kx::test::hand::click(button);
+        return;
+    }
+    for (QAction *item : window->findChildren<QAction *>())
+        if (item->objectName().endsWith(QLatin1String("_Save"))) {
+            item->trigger();
+            return;
+        }
+    ADD_FAILURE() << "no Save As in " << window->objectName().toStdString();
+}
+
+// The user leaves the list with a click into another box of its window.
+void leaveFor(QComboBox *list, const char *box) {
+    auto *field = list->window()->findChild<QWidget *>(QLatin1String(box));
+    ASSERT_TRUE(field);
+    kx::test::hand::click(field);
+    EXPECT_FALSE(list->hasFocus());
+}
+
+frmDevice *panelOf(QComboBox *list) { return qobject_cast<frmDevice *>(list->window()); }
+
+// The window of a row of the form table, opened in a mode.
+OpenedForm openRow(const char *form, const char *mode) {
+    const auto row = std::find_if(formTable().begin(), formTable().end(),
+                                  [&](const FormRow &f) { return f.name == QLatin1String(form); });
+    if (row == formTable().end()) {
+        ADD_FAILURE() << "no row " << form;
+        return {};
+    }
+    return row->open(QLatin1String(mode));
+}
+
+// The list of that name (and index in its control array, -1 for none) in the window.
+QComboBox *listIn(QWidget *window, const char *name, int index) {
+    for (QComboBox *l : window->findChildren<QComboBox *>(QLatin1String(name)))
+        if (index < 0 || l->property("index") == QVariant(index))
+            return l;
+    return nullptr;
+}
+
+using Act = std::function<void(QComboBox *)>;
+
+void down(QComboBox *list) { kx::test::hand::pickWithArrow(list, Qt::Key_Down); }
+
+// The device sets a switch unit's instrument address (its set-up, a host).
+Act deviceSets(qint16 address) {
+    return [address](QComboBox *l) {
+        const enumHP34970channels channels[] = {HP34970Channel_MainsSMTGenerator, HP34970Channel_MainsAmp,
+                                                HP34970Channel_MainsNRVDPmeter};
+        panelOf(l)->SetGPIBAdrSwitch(address, channels[l->property("index").toInt()]);
+    };
+}
+
+// A text typed into the list, which the user then leaves for another box.
+Act typedAndLeft(const char *text, const char *box) {
+    return [text, box](QComboBox *l) {
+        kx::test::hand::typeInto(l, QLatin1String(text));
+        leaveFor(l, box);
+    };
+}
+
 class ListsTheUserWorksWith : public kx::test::KxTest {
 protected:
+    // A file of its own for each window, not there before.
+    QString fileOf(const char *form, const char *name) const {
+        return tempPath(QLatin1String(form) + QLatin1Char('-') + QLatin1String(name) + QStringLiteral(".log"));
+    }
+    // The user saves the window's work twice, under two names.
+    Act savesTwoFiles(const char *form) {
+        return [this, form](QComboBox *l) {
+            saveAs(prompter, l, fileOf(form, "first"));
+            saveAs(prompter, l, fileOf(form, "second"));
+        };
+    }
+
     // Opens every row in every mode, shown and active, and runs check on
     // each of its lists with a field to leave it for.
     void forEveryList(const std::function<void(const QString &form, QWidget *window, QComboBox *list,
@@ -245,11 +337,19 @@ TEST_F(ListsTheUserWorksWith, LeavingAnEditableListPicksNothing) {
             const Picks picks(list);
             QTest::mouseClick(field, Qt::LeftButton);
             EXPECT_FALSE(list->hasFocus());
-            EXPECT_EQ(picks.count(), 0);
-            if (leavingHasARule(form, list))
-                EXPECT_EQ(list->currentIndex(), left.index);
-            else
+            if (leavingHasARule(form, list)) {
+                // The user picked nothing; the text the window's rule writes
+                // is the list's selection where it is an entry's.
+                EXPECT_EQ(picks.activated.count(), 0);
+                const int entry = list->findText(list->currentText());
+                EXPECT_EQ(listIndex(list), entry) << list->currentText().toStdString();
+                if (entry < 0) {
+                    EXPECT_EQ(list->currentIndex(), left.index);
+                }
+            } else {
+                EXPECT_EQ(picks.count(), 0);
                 EXPECT_EQ(lookOf(list), left);
+            }
         }
     });
 }
@@ -546,9 +646,12 @@ TEST_F(ListsTheUserWorksWith, WhatTheUserTypesIntoAListStaysAsTyped) {
 // real keys and clicks in the active window: a pick it refuses and puts back
 // (a port that does not open, a text that is no address), a pick it moves,
 // a history that selects its newest entry, an entry's text it selects as the
-// user types it. Each is the list's selection: the list shows that entry's
-// text, and ListIndex, which the settings file saves, reads it. What the user
-// types stays no selection, as Enter keeps it in a frame box's history.
+// user types it; and what it puts there on its own: the switch unit's
+// addresses, the file just saved or loaded, the OTP address a chip's set-up
+// keeps, the length it rewrites. Each is the list's selection: the list shows
+// that entry's text, ListIndex, which the settings file saves, reads it, and
+// the arrow keys go on from it. What the user types stays no selection, as
+// Enter keeps it in a frame box's history, and opening the drop-down leaves it.
 TEST_F(ListsTheUserWorksWith, WhatTheWindowPutsIntoAListIsItsSelection) {
     using namespace kx::test;
     const auto typeEnter = [](QComboBox *list, const QString &text) {
@@ -567,6 +670,14 @@ TEST_F(ListsTheUserWorksWith, WhatTheWindowPutsIntoAListIsItsSelection) {
                 typeEnter(l, c);
         };
     };
+    const auto file = [this](const char *form, const char *name) { return fileOf(form, name); };
+    const auto savesBoth = [this](const char *form) { return savesTwoFiles(form); };
+    const auto otpPickedThenChip = [](const char *chip) {
+        return [chip](QComboBox *l) {
+            hand::pickWithMouse(l, l->findText(QStringLiteral("2")));
+            hand::click(l->window()->findChild<QRadioButton *>(QLatin1String(chip)));
+        };
+    };
     const QString noBox = QStringLiteral("Rizira is not responding! Check if RizIra is connected. If necessary, "
                                          "reconnect the device.");
     const QString noAddress = QStringLiteral("The GPIB address must be a whole number from 0 to 30; it stays 12.");
@@ -575,7 +686,7 @@ TEST_F(ListsTheUserWorksWith, WhatTheWindowPutsIntoAListIsItsSelection) {
         int index;  // in its control array, or -1
         const char *what;
         std::function<void(QComboBox *)> before, act;
-        const char *text;
+        QString text;
         int selected;
         const QString *message;
     } rows[] = {
@@ -631,18 +742,57 @@ TEST_F(ListsTheUserWorksWith, WhatTheWindowPutsIntoAListIsItsSelection) {
          nullptr},
         {"frmLIN", "Pro", "cmbPatternToSend", -1, "a part of a kept frame and Enter", enter("3C 01 02"),
          enter("3C 01"), "3C 01", -1, nullptr},
+        // What the program puts into a list on its own: the switch unit's
+        // instruments' addresses, the file just saved or loaded, an OTP address
+        // kept when the chip changes, a length the window rewrites.
+        {"frmDevice", "Switch unit", "cmbGPIBAdrSwitch", 0, "as its set-up shows it", none, none, "3", 3, nullptr},
+        {"frmDevice", "Switch unit", "cmbGPIBAdrSwitch", 0, "the down arrow after its set-up", none, down, "4", 4,
+         nullptr},
+        {"frmDevice", "Switch unit", "cmbGPIBAdrSwitch", 1, "the down arrow after its set-up", none, down, "2", 2,
+         nullptr},
+        {"frmDevice", "Switch unit", "cmbGPIBAdrSwitch", 2, "an address the device sets", none, deviceSets(7), "7", 7,
+         nullptr},
+        {"frmDevice", "Switch unit", "cmbGPIBAdrSwitch", 2, "an address the device sets, then the down arrow",
+         deviceSets(7), down, "8", 8, nullptr},
+        {"frmLogInterpret", "Empty", "cmbFileSpec", -1, "a second file saved", none, savesBoth("log"),
+         file("log", "second"), -2, nullptr},
+        {"frmLogInterpret", "Empty", "cmbFileSpec", -1, "the first file loaded again", savesBoth("logAgain"),
+         [&](QComboBox *l) {
+             prompter.answerFile(file("logAgain", "first"));
+             hand::click(l->window()->findChild<QPushButton *>(QStringLiteral("cmdLoadFile")));
+         },
+         file("logAgain", "first"), -2, nullptr},
+        {"frmI2C", "Pro", "cmbFileSpec", -1, "a second file saved", none, savesBoth("i2c"), file("i2c", "second"), -2,
+         nullptr},
+        {"frmLIN", "Pro", "cmbFileSpec", -1, "a second file saved", none, savesBoth("lin"), file("lin", "second"), -2,
+         nullptr},
+        {"frmM801Commands", "51802", "cmbFileSpec", -1, "a second file saved", none, savesBoth("i2cCommander"),
+         file("i2cCommander", "second"), -2, nullptr},
+        {"frmM801LiNCommands", "51801", "cmbFileSpec", -1, "a second file saved", none, savesBoth("linCommander"),
+         file("linCommander", "second"), -2, nullptr},
+        {"frmM801LiNCommands", "51801", "cmbOTPAdr", 138, "2 picked, then another chip clicked", none,
+         otpPickedThenChip("optZEPH51803"), "2", 2, nullptr},
+        {"frmM801LiNCommands", "51801", "cmbOTPAdr", 138, "2 picked, another chip clicked, then the down arrow",
+         otpPickedThenChip("optZEPH51807"), down, "3", 3, nullptr},
+        {"frmW2TAP", "", "cboLength", -1, "3.0 typed and left", none, typedAndLeft("3.0", "txtAddr"), "3", 2, nullptr},
+        {"frmW2TAP", "", "cboLength", -1, "3.0 typed and left, then the down arrow", typedAndLeft("3.0", "txtAddr"),
+         down, "4", 3, nullptr},
+        {"frmW2TAP", "", "cboLength", -1, "a length typed, then its drop-down opened the first time and closed", none,
+         [](QComboBox *l) {
+             hand::typeInto(l, QStringLiteral("zq9"));
+             hand::openWithArrow(l);
+             EXPECT_TRUE(l->view()->isVisible());
+             EXPECT_EQ(l->currentText(), QStringLiteral("zq9")) << "while it is open";
+             hand::keyToTheWindow(l, Qt::Key_Escape);
+         },
+         "zq9", -1, nullptr},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(std::string(r.form) + " " + r.mode + " " + r.list + "(" + std::to_string(r.index) + "): " + r.what);
-        const auto row = std::find_if(formTable().begin(), formTable().end(),
-                                      [&](const FormRow &f) { return f.name == QLatin1String(r.form); });
-        ASSERT_NE(row, formTable().end());
-        OpenedForm opened = row->open(QLatin1String(r.mode));
+        OpenedForm opened = openRow(r.form, r.mode);
+        ASSERT_TRUE(opened.window);
         showSettled(opened.window);
-        QComboBox *list = nullptr;
-        for (QComboBox *l : opened.window->findChildren<QComboBox *>(QLatin1String(r.list)))
-            if (r.index < 0 || l->property("index") == QVariant(r.index))
-                list = l;
+        QComboBox *list = listIn(opened.window, r.list, r.index);
         ASSERT_TRUE(list);
         ASSERT_TRUE(hand::activate(list));
         ASSERT_TRUE(bringIntoView(list->window(), list));
@@ -651,14 +801,96 @@ TEST_F(ListsTheUserWorksWith, WhatTheWindowPutsIntoAListIsItsSelection) {
         r.act(list);
         hand::activeAgainAfterTheDropDown(list);
         // -2: the entry with the text shown.
-        const int selected = r.selected == -2 ? list->findText(QLatin1String(r.text)) : r.selected;
-        EXPECT_EQ(list->currentText(), QLatin1String(r.text));
+        const int selected = r.selected == -2 ? list->findText(r.text) : r.selected;
+        EXPECT_EQ(list->currentText(), r.text);
         EXPECT_EQ(listIndex(list), selected);
         if (selected >= 0) {
             EXPECT_EQ(list->itemText(selected), list->currentText());
         }
         EXPECT_EQ(prompter.msgBoxTexts(), r.message ? QStringList{*r.message} : QStringList{});
         opened.keep.reset();
+        processEvents();
+    }
+}
+
+// What a list shows when its window's settings are saved comes back in a fresh
+// window that loads them, as the user meets it there: the entry the program or
+// the user put into it is its selection again, and the arrow keys go on from
+// it; a text that is no entry comes back as text.
+TEST_F(ListsTheUserWorksWith, WhatAListShowsComesBackFromItsWindowsSettings) {
+    using namespace kx::test;
+    const auto none = [](QComboBox *) {};
+    const auto saved = [this](const char *form) { return savesTwoFiles(form); };
+    const struct {
+        const char *form, *mode, *list;
+        int index;
+        const char *what;
+        Act before;
+        QString text;
+        int selected;     // -2: the entry with the text shown
+        const char *down;  // what the down arrow shows then, nullptr: not pressed
+    } rows[] = {
+        {"frmDevice", "Switch unit", "cmbGPIBAdrSwitch", 0, "as its set-up shows it", none, "3", 3, "4"},
+        {"frmDevice", "Switch unit", "cmbGPIBAdrSwitch", 2, "an address the device sets", deviceSets(7), "7", 7, "8"},
+        {"frmDevice", "Switch unit", "cmbGPIBAdrSwitch", 1, "an address picked with the down arrow", down, "2", 2, "3"},
+        {"frmDevice", "V meter", "cmbGPIBAdr", -1, "a text typed that is no address", typedAndLeft("x", "txtValue"),
+         "x", -1, nullptr},
+        {"frmLogInterpret", "Empty", "cmbFileSpec", -1, "two files saved", saved("log"), fileOf("log", "second"), -2,
+         nullptr},
+        {"frmI2C", "Pro", "cmbFileSpec", -1, "two files saved", saved("i2c"), fileOf("i2c", "second"), -2,
+         nullptr},
+        {"frmLIN", "Pro", "cmbFileSpec", -1, "two files saved", saved("lin"), fileOf("lin", "second"), -2,
+         nullptr},
+        {"frmM801Commands", "51802", "cmbFileSpec", -1, "two files saved", saved("i2cCommander"),
+         fileOf("i2cCommander", "second"), -2, nullptr},
+        {"frmW2TAP", "", "cboLength", -1, "3.0 typed and left", typedAndLeft("3.0", "txtAddr"), "3", 2, "4"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(std::string(r.form) + " " + r.mode + " " + r.list + "(" + std::to_string(r.index) + "): " + r.what);
+        const QString path = tempPath(QStringLiteral("lists.kxC"));
+        QString control = QLatin1String(r.list);
+        if (r.index >= 0)
+            control += QStringLiteral("(%1)").arg(r.index);
+        {
+            OpenedForm opened = openRow(r.form, r.mode);
+            ASSERT_TRUE(opened.window);
+            showSettled(opened.window);
+            QComboBox *list = listIn(opened.window, r.list, r.index);
+            ASSERT_TRUE(list);
+            ASSERT_TRUE(hand::activate(list));
+            ASSERT_TRUE(bringIntoView(list->window(), list));
+            r.before(list);
+            hand::activeAgainAfterTheDropDown(list);
+            clsSaveLoadSettings settings;
+            settings.Init(list->window());
+            ASSERT_EQ(settings.SaveItems(path), 0) << settings.LastError().toStdString();
+            opened.keep.reset();
+            processEvents();
+        }
+        EXPECT_TRUE(settingsBlock(path, control).contains(QStringLiteral("Text=\"%1\"").arg(r.text)))
+            << settingsBlock(path, control).join(QLatin1Char('|')).toStdString();
+
+        OpenedForm fresh = openRow(r.form, r.mode);
+        ASSERT_TRUE(fresh.window);
+        showSettled(fresh.window);
+        QComboBox *list = listIn(fresh.window, r.list, r.index);
+        ASSERT_TRUE(list);
+        prompter.clear();
+        clsSaveLoadSettings settings;
+        settings.Init(list->window());
+        EXPECT_EQ(settings.LoadItems(path, false), 0) << settings.LastError().toStdString();
+        const int selected = r.selected == -2 ? list->findText(r.text) : r.selected;
+        EXPECT_EQ(list->currentText(), r.text);
+        EXPECT_EQ(listIndex(list), selected);
+        if (r.down) {
+            ASSERT_TRUE(hand::activate(list));
+            ASSERT_TRUE(bringIntoView(list->window(), list));
+            down(list);
+            EXPECT_EQ(list->currentText(), QLatin1String(r.down));
+            EXPECT_EQ(listIndex(list), list->findText(QLatin1String(r.down)));
+        }
+        EXPECT_EQ(prompter.msgBoxTexts(), QStringList{});
+        fresh.keep.reset();
         processEvents();
     }
 }

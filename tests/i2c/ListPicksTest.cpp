@@ -79,7 +79,7 @@ TEST_F(I2CListPicks, ARecentFileTypedAndTheDropDownOpenedToLookLoadsNothing) {
     ASSERT_TRUE(hand::activate(panel()));
     const QStringList paths = saveTwoFiles();
     ASSERT_EQ(recent()->count(), 2);
-    ASSERT_EQ(recent()->currentIndex(), 0);
+    ASSERT_EQ(recent()->currentIndex(), 1);  // the file saved last is the selection
     for (const QString &typed : {paths[1], paths[0], paths[1].toUpper()}) {
         SCOPED_TRACE(typed.toStdString());
         panel()->commandList()->clearList();

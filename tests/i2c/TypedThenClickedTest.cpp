@@ -15,14 +15,15 @@ using I2CTypedThenClicked = I2CPanelUserTest;
 
 } // namespace
 
-// Two files saved from the File menu, the list showing the last path with the
-// first one as its entry; a click into it, typed text or none, then "Data
-// transfer": the frame goes out and the command list gets its lines only.
+// Two files saved from the File menu, the list showing the last path as its
+// selection; then, over the first entry, a click into it, typed text or none,
+// then "Data transfer": the frame goes out and the command list gets its
+// lines only.
 TEST_F(I2CTypedThenClicked, RecentFilesListThenDataTransferLoadsNoFile) {
     ASSERT_TRUE(hand::activate(panel()));
     const QStringList paths = saveTwoFiles();
     ASSERT_EQ(recent()->count(), 2);
-    ASSERT_EQ(recent()->currentIndex(), 0);
+    ASSERT_EQ(recent()->currentIndex(), 1);
     ASSERT_EQ(recent()->currentText(), paths[1]);
     frameBox()->setEditText(QStringLiteral("C0 81"));
     ctl<QLineEdit>("txtBytesToRead")->setText(QStringLiteral("2"));

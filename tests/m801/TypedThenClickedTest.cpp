@@ -34,7 +34,7 @@ TEST_F(TypedThenClicked, RecentFilesListThenACommandLoadsNoFile) {
         ASSERT_TRUE(hand::activate(window.get()));
         const QStringList paths = saveTwoFiles();
         ASSERT_EQ(recent()->count(), 2);
-        ASSERT_EQ(recent()->currentIndex(), 0);
+        ASSERT_EQ(recent()->currentIndex(), 1);  // the file saved last is the selection
         ASSERT_EQ(recent()->currentText(), paths[1]);
         const int command = isLin() ? 145 : 129;  // "91" AssignId, "81" GetFullStatus
 

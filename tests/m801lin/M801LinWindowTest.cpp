@@ -223,7 +223,9 @@ TEST_F(M801LinWindowTest, ChipVariants) {
             auto *list = ctl<QComboBox>("cmbOTPAdr", index);
             ASSERT_EQ(list->count(), c.otpAddresses);
             EXPECT_EQ(list->itemText(c.otpAddresses - 1), QString::number(c.otpAddresses - 1));
-            EXPECT_EQ(list->currentIndex(), -1);
+            // The address it showed stays, as its selection.
+            EXPECT_EQ(list->currentText(), "0");
+            EXPECT_EQ(list->currentIndex(), 0);
         }
         EXPECT_EQ(window->VbatMin(), c.vbatMin);
         EXPECT_EQ(window->VbatMax(), c.vbatMax);
@@ -277,7 +279,7 @@ TEST_F(M801LinWindowTest, ChipSetupsKeepTheOtpAddresses) {
         EXPECT_EQ(adr138->text(), "05");
         EXPECT_EQ(adr144->text(), "03");
         EXPECT_FALSE(red(adr138));
-        EXPECT_EQ(list138->currentIndex(), -1);
+        EXPECT_EQ(list138->currentIndex(), 5);
         EXPECT_EQ(list138->currentText(), "5");
         EXPECT_EQ(list144->currentText(), "3");
     }

@@ -1,6 +1,7 @@
 #include "buses/cmdlist/CommandListControls.h"
 
 #include "RunHaltCtrl.h"
+#include "kxCtrlProps.h"
 #include "buses/cmdlist/CommandListModel.h"
 #include "buses/cmdlist/CommandListSequencer.h"
 
@@ -18,7 +19,7 @@ CommandListSequencer *connectCommandListControls(QWidget *panel, CommandListMode
     QObject::connect(c.logWait, &QAbstractButton::clicked, panel, [list, waitMs] { list->waitCommand(waitMs->text()); });
     QComboBox *fileSpec = c.fileSpec;
     QObject::connect(list, &CommandListModel::fileSpecUsed, panel,
-                     [fileSpec](const QString &path) { addRecentFileSpec(fileSpec, path); });
+                     [fileSpec](const QString &path) { enterRecentFile(fileSpec, path); });
     QObject::connect(fileSpec, qOverload<int>(&QComboBox::activated), panel, [list, fileSpec](int i) {
         if (i >= 0)
             list->loadFile(fileSpec->itemText(i));
@@ -26,12 +27,6 @@ CommandListSequencer *connectCommandListControls(QWidget *panel, CommandListMode
     auto *sequencer = new CommandListSequencer(list, master, panel);
     sequencer->attachControl(c.run);
     return sequencer;
-}
-
-void addRecentFileSpec(QComboBox *fileSpec, const QString &path) {
-    if (fileSpec->findText(path, Qt::MatchFixedString) < 0)
-        fileSpec->addItem(path);
-    fileSpec->setEditText(path);
 }
 
 } // namespace kx

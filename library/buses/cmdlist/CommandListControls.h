@@ -31,7 +31,4 @@ struct CommandListControls {
 CommandListSequencer *connectCommandListControls(QWidget *panel, CommandListModel *list, SequencerMaster *master,
                                                  const CommandListControls &controls);
 
-// Adds the path to the recent files unless present in any letter case, then shows it.
-void addRecentFileSpec(QComboBox *fileSpec, const QString &path);
-
 } // namespace kx

@@ -15,6 +15,7 @@
 #include "kxHostWindow.h"
 #include "kxPrompter.h"
 #include "kxUserAction.h"
+#include "ports/serial/ComPortPanel.h"
 #include "ports/serial/kxSerialControl.h"
 
 #include <QScopedValueRollback>
@@ -25,9 +26,15 @@ namespace {
 constexpr long kPassedOnError = 1002;
 
 // The serial port behind the pins closed under the operation (its device
-// went): no pin reaches the bus any more, so nothing of the bus is retried,
-// waited for or blamed on a slave; the frame or the operation ends on it.
-bool portGone(const kx::Error &e) { return e.number() == kx::comPortNotOpen; }
+// went), or one of its lines did not follow a pin: the bus is not where the
+// engine would take it, so nothing of it is retried, waited for or blamed on
+// a slave; the frame or the operation ends on it.
+bool portGone(const kx::Error &e) { return e.number() == kx::comPortNotOpen || kx::i2c::isSerialLineFailure(e); }
+
+// The serial panel whose signal box a pin target is, if any.
+ComPortPanel *serialPanelOf(QObject *target) {
+    return target ? qobject_cast<ComPortPanel *>(kx::formOf(target)) : nullptr;
+}
 
 // A pin target that fails fails at every pin operation of a frame, dozens of
 // them: its box is given once per action of the user's.
@@ -131,12 +138,18 @@ int clsI2C::DriveTargetControl(int signal, int direction, int value) {
     // before it) ends the operation.
     requireOpenSerialPins(QStringLiteral("I2CSignal"));
     if (direction == i2c_write) {
+        QObject *target = m_targets[signal];
+        ComPortPanel *serial = serialPanelOf(target);
+        if (serial)
+            serial->takeLineRefusal();
         try {
-            value = kx::i2c::writePin(m_targets[signal], value);
+            value = kx::i2c::writePin(target, value);
         } catch (const kx::Error &e) {
             report(e);
         }
         requireOpenSerialPins(QStringLiteral("I2CSignal"));
+        if (serial && serial->takeLineRefusal())
+            kx::i2c::raiseSerialLineFailure(serial->lineOf(target), signal, false);
         if (option(opti2c_Callback2))
             callBackInto(signal, direction, value);
     } else {
@@ -146,8 +159,12 @@ int clsI2C::DriveTargetControl(int signal, int direction, int value) {
             strobeTxD();
             requireOpenSerialPins(QStringLiteral("I2CSignal"));
         }
+        QObject *sense = m_targets[signal + i2c_readoffset];
+        if (ComPortPanel *serial = serialPanelOf(sense); serial && !serial->readLine(sense))
+            kx::i2c::raiseSerialLineFailure(serial->lineOf(sense), signal, true);
+        requireOpenSerialPins(QStringLiteral("I2CSignal"));
         try {
-            value = kx::i2c::readPin(m_targets[signal + i2c_readoffset]);
+            value = kx::i2c::readPin(sense);
         } catch (const kx::Error &e) {
             report(e);
         }

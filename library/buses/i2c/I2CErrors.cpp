@@ -1,6 +1,8 @@
 #include "buses/i2c/I2CErrors.h"
 
 #include "kxError.h"
+#include "clsI2C.h"
+#include "ports/serial/kxSerialControl.h"
 #include "kxPrompter.h"
 #include "kxUserAction.h"
 
@@ -28,6 +30,23 @@ void showFrameError(const kx::Error &e, const QString &call, quint8 I2CAdr, qint
                              .arg(BytesToReceive);
     if (kx::UserAction::firstNotice(text))
         kx::prompter().msgBox(text, kx::vbOKOnly, e.source());
+}
+
+namespace {
+const QString kLineSource = QStringLiteral("I2CSignal");
+}
+
+void raiseSerialLineFailure(const QString &line, int signal, bool read) {
+    const QString pin = signal == i2c_SCL ? QStringLiteral("SCL") : QStringLiteral("SDA");
+    throw kx::Error(kx::comSetCommStateFailed,
+                    (read ? QStringLiteral("The serial port's %1 line (%2) could not be read")
+                          : QStringLiteral("The serial port's %1 line (%2) did not change"))
+                        .arg(line, pin),
+                    kLineSource);
+}
+
+bool isSerialLineFailure(const kx::Error &e) {
+    return e.number() == kx::comSetCommStateFailed && e.source() == kLineSource;
 }
 
 } // namespace kx::i2c

@@ -26,4 +26,11 @@ int bytesToSend(const QByteArray &Data, qint16 BytesToReceive, const QString &so
 // The message box of a frame that failed: "number:description" and the call.
 void showFrameError(const kx::Error &e, const QString &call, quint8 I2CAdr, qint16 BytesToReceive);
 
+// A pin on a line of the serial port that the line did not follow: a change
+// the driver refused or a line the device has not (written false), or an input
+// line it did not tell (written true). Like a closed port, it ends the frame
+// or the bus operation, naming the line and the pin; no slave is blamed.
+[[noreturn]] void raiseSerialLineFailure(const QString &line, int signal, bool read);
+bool isSerialLineFailure(const kx::Error &e);
+
 } // namespace kx::i2c

@@ -203,6 +203,22 @@ QVariant clsI2C::FrameTransferArrayCOM(quint8 I2CAdr, qint16 BytesToReceive, QBy
             summary();
             if (!lost)
                 kx::showPortNotOpen(boxTitle());
+        } else if (kx::i2c::isSerialLineFailure(e)) {
+            // A line that did not follow its pin: the bus is not where the frame
+            // took it, so nothing read from it is shown and no slave is blamed.
+            // The line says which; the bus is given back idle as far as its
+            // lines now follow.
+            logentry(FrameLog::kTagFailure, FrameLog::failureText(e.description()));
+            ++m_errCount;
+            summary();
+            try {
+                StopCond();
+            } catch (const kx::Error &) {
+                // Lines that still do not follow have no bus to give back.
+            }
+            const QString text = QStringLiteral("%1:%2").arg(e.number()).arg(e.description());
+            if (kx::UserAction::firstNotice(text))
+                kx::prompter().msgBox(text, kx::vbOKOnly, boxTitle());
         } else {
             // Whatever failed, the bus is given back idle, as far as its lines are there.
             try {

@@ -219,6 +219,8 @@ void frmI2C::buildControls() {
         g->addWidget(m_transferLabels[0], 0, 0);
         m_cmbPatternToSend = kx::named(new QComboBox(m_frTransfer), "cmbPatternToSend");
         kx::makeEditable(m_cmbPatternToSend);
+        // Backspace removes the frame the user has just picked, and no other.
+        kx::selectOnlyByPick(m_cmbPatternToSend);
         m_cmbPatternToSend->setEditText(m_committedFrame);
         // The keyboard's keys reach the list itself, which hands them to its
         // line edit unseen by the line edit's watchers: both are watched.
@@ -440,7 +442,7 @@ int frmI2C::CurrentLine() const { return m_cmdList->currentLine(); }
 
 void frmI2C::InsertWaitms(qint32 WaitMs) { m_cmdList->insertWaitms(WaitMs); }
 
-void frmI2C::AddFileSpec(const QString &FileSpec) { kx::addRecentFileSpec(m_cmbFileSpec, FileSpec); }
+void frmI2C::AddFileSpec(const QString &FileSpec) { kx::enterRecentFile(m_cmbFileSpec, FileSpec); }
 
 void frmI2C::replayFrame(const kx::ReplayFrame &frame) {
     if (m_owner)
@@ -777,7 +779,7 @@ void frmI2C::saveSettings() {
 
 void frmI2C::unload() {
     m_cmdList->clearList();
-    m_cmbFileSpec->setEditText(QString());
+    kx::setListText(m_cmbFileSpec, QString());
     saveSettings();
     delete m_objSaveLoad.data();
     UsbHid::CloseHidHandles();

@@ -716,6 +716,7 @@ QString clsLIN::FrameTransferArrayCOM(QByteArray &Data, qint32 FrameTimeout, boo
     QString result;
     QString refusedFor;
     bool frameOpened = false;
+    bool breakFailed = false;
     // A device that goes during the frame ends it; its loss is the frame's line.
     const quint64 lossesBefore = m_portLosses;
     const auto lostMeanwhile = [this, lossesBefore] { return m_portLosses != lossesBefore; };
@@ -760,7 +761,13 @@ QString clsLIN::FrameTransferArrayCOM(QByteArray &Data, qint32 FrameTimeout, boo
         m_checksum = 0;
         m_rx->resetFrame();
         m_rx->setSentLength(int(plan.bytes.size()));
-        SyncBreak(true);
+        try {
+            m_breakUnsupported = false;
+            SyncBreak(true);
+        } catch (const kx::Error &) {
+            breakFailed = true;
+            throw;
+        }
         m_inTransfer = true;
         m_syncByte = sync;
         m_rx->setSyncByte(quint8(m_syncByte));
@@ -795,12 +802,14 @@ QString clsLIN::FrameTransferArrayCOM(QByteArray &Data, qint32 FrameTimeout, boo
         if (lostMeanwhile()) {
             m_frameSent = false;
             ++m_errCount;  // the loss has its line and its box
-        } else if (e.number() == kx::comSetCommStateFailed && dummyActive()) {
-            // A break or line the adapter cannot make refuses every dummy
-            // frame alike: they stop with one message, not a box at every interval.
-            m_dummyRefusal = QStringLiteral("%1:%2\nclsLIN.FrameTransferArrayCOM(SyncBreak)")
-                                 .arg(e.number())
-                                 .arg(e.description());
+        } else if (breakFailed && e.number() == kx::comSetCommStateFailed && dummyActive()) {
+            // A break the adapter cannot make at all refuses every dummy frame
+            // alike: they stop with one message, not a box at every interval.
+            // Any other refusal was this frame's alone, and the next one goes.
+            if (m_breakUnsupported)
+                m_dummyRefusal = QStringLiteral("%1:%2\nclsLIN.FrameTransferArrayCOM(SyncBreak)")
+                                     .arg(e.number())
+                                     .arg(e.description());
             ++m_errCount;
         } else if (e.number() != kErrDivideByZero) {
             failTransfer(e.number(), e.description(), e.source(), false, refusedFor);
@@ -829,10 +838,28 @@ void clsLIN::SyncBreak(bool Value, qint32 Duration) {
     const qint32 rounds = LinNumbers::toLong(LinNumbers::boxValue(m_link->syncCountDown), kSource);
     m_rx->breakSeen();
     comm.setRTSEnable(false);
-    comm.setBreak(true);
-    timing.holdBusy(rounds);
-    comm.setBreak(false);
-    comm.setRTSEnable(true);
+    try {
+        comm.setBreak(true);
+        timing.holdBusy(rounds);
+        comm.setBreak(false);
+        comm.setRTSEnable(true);
+    } catch (const kx::Error &) {
+        m_breakUnsupported = comm.lastLineResult() == kx::SerialLines::Result::Unsupported;
+        // A change the driver refused is not left holding the bus: the break
+        // off and RTS on again, as far as the port still lets them.
+        try {
+            if (comm.PortOpen() && comm.Break())
+                comm.setBreak(false);
+        } catch (const kx::Error &) {
+            // The frame fails with the first refusal; this one adds nothing.
+        }
+        try {
+            comm.setRTSEnable(true);
+        } catch (const kx::Error &) {
+            // As above.
+        }
+        throw;
+    }
 }
 
 void clsLIN::WriteByte(quint8 Data) { panel().WriteByte(Data); }

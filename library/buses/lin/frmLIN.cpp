@@ -44,10 +44,12 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
-#include <QSerialPort>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <functional>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -351,6 +353,8 @@ void frmLIN::buildUi() {
         cmbPatternToSend = new QComboBox;
         cmbPatternToSend->setObjectName(QStringLiteral("cmbPatternToSend"));
         kx::makeEditable(cmbPatternToSend);
+        // Backspace removes the frame the user has just picked, and no other.
+        kx::selectOnlyByPick(cmbPatternToSend);
         m_committedFrame = QStringLiteral("3C 80 81 80 FF FF FF FF FF");
         cmbPatternToSend->addItem(m_committedFrame);
         cmbPatternToSend->setEditText(m_committedFrame);
@@ -975,11 +979,9 @@ void frmLIN::checkFrameTimeout() {
 // ---- Serial path -----------------------------------------------------------------------------
 
 void frmLIN::WriteByte(quint8 Data) {
-    // The output buffer is normally empty: the control hands bytes to the driver
-    // at once. Should it hold some, wait for the driver (at most 1000 ms)
-    // without spinning.
-    if (m_comm->PortOpen() && m_comm->OutBufferCount() > 0 && m_comm->port())
-        m_comm->port()->waitForBytesWritten(1000);
+    // Bytes the line could not take yet are kept by the control and go out
+    // first, in order, as the line takes them: waiting here for them would
+    // only hold the window.
     m_comm->Output(QByteArray(1, char(Data)));
 }
 
@@ -1015,11 +1017,22 @@ void frmLIN::SetPort(qint32 Baud, qint32 Parity, qint32 DataBits, qint32 StopBit
                                  .arg(QLatin1String(parities[qBound(1, Parity, 5) - 1]))
                                  .arg(DataBits)
                                  .arg(QLatin1String(stops[qBound(1, StopBits, 3) - 1]));
-    m_comm->setInputMode(kx::kxSerialControl::comInputModeBinary);
-    m_comm->setRThreshold(1);
-    m_comm->setRTSEnable(true);
-    m_comm->setDTREnable(false);
-    m_comm->setSettings(settings);
+    // Statement by statement: a line the driver did not set this time leaves
+    // the rest applied (the baud rate above all); the first failure is raised.
+    std::optional<kx::Error> failure;
+    for (const std::function<void()> &step : std::initializer_list<std::function<void()>>{
+             [&] { m_comm->setInputMode(kx::kxSerialControl::comInputModeBinary); },
+             [&] { m_comm->setRThreshold(1); }, [&] { m_comm->setRTSEnable(true); },
+             [&] { m_comm->setDTREnable(false); }, [&] { m_comm->setSettings(settings); }}) {
+        try {
+            step();
+        } catch (const kx::Error &e) {
+            if (!failure)
+                failure = e;
+        }
+    }
+    if (failure)
+        throw *failure;
 }
 
 void frmLIN::SelectPort(qint32 Port) {

@@ -45,6 +45,8 @@ constexpr char kEnterCase[] = "kxEnterCase";
 // list moves its current entry itself (to the first entry of an empty list, off
 // a removed one): that is no selection.
 constexpr char kEntriesChanging[] = "kxEntriesChanging";
+// Set on a list whose selection only the user's pick makes.
+constexpr char kSelectedByPickOnly[] = "kxSelectedByPickOnly";
 
 // The properties the controls answer to. A name is told once per call, not
 // compared again against each name in turn along the way.
@@ -361,7 +363,7 @@ void setCtrlProperty(QObject *ctl, const QString &p, const QVariant &v, int list
         if (auto *e = qobject_cast<QTextEdit *>(w)) return e->setPlainText(fromCrLf(v.toString()));
         if (auto *c = qobject_cast<QComboBox *>(w)) {
             if (c->isEditable())
-                return c->setEditText(v.toString());
+                return setListText(c, v.toString());
             const int i = c->findText(v.toString(), Qt::MatchFixedString);
             if (i < 0)
                 Error::raise(errReadOnlyProperty, p);
@@ -568,8 +570,14 @@ void pickTypedEntry(QComboBox *box) {
 } // namespace
 
 bool leavesTheControl(const QEvent *event) {
-    return event->type() == QEvent::FocusOut &&
-           static_cast<const QFocusEvent *>(event)->reason() != Qt::PopupFocusReason;
+    if (event->type() != QEvent::FocusOut || static_cast<const QFocusEvent *>(event)->reason() == Qt::PopupFocusReason)
+        return false;
+    // While a drop-down or menu is open the keyboard is lent to it, whatever
+    // reason its showing gives: the first showing of a list's drop-down gives
+    // one with the reason Other as well, and where the window system makes the
+    // drop-down the active window while it closes, one for the window's loss.
+    const QWidget *active = QApplication::activeWindow();
+    return !QApplication::activePopupWidget() && !(active && active->windowType() == Qt::Popup);
 }
 
 void pickEntry(QComboBox *list, int index) {
@@ -595,6 +603,37 @@ void selectEntry(QComboBox *list, int index) {
     if (alive)
         forgetUsersText(list);
 }
+
+void setListText(QComboBox *list, const QString &text) {
+    if (list->isEditable() && list->property(kSelectedByPickOnly).toBool()) {
+        list->setEditText(text);
+        return;
+    }
+    const int entry = list->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (entry >= 0) {
+        selectEntry(list, entry);
+        return;
+    }
+    if (!list->isEditable()) {
+        list->setCurrentIndex(-1);
+        return;
+    }
+    forgetUsersText(list);
+    list->setEditText(text);
+}
+
+void enterRecentFile(QComboBox *list, const QString &path) {
+    int entry = list->findText(path, Qt::MatchFixedString);
+    if (entry < 0) {
+        list->addItem(path);
+        entry = list->count() - 1;
+    }
+    selectEntry(list, entry);
+    if (list->isEditable() && list->itemText(entry) != path)
+        list->setEditText(path);
+}
+
+void selectOnlyByPick(QComboBox *list) { list->setProperty(kSelectedByPickOnly, true); }
 
 int selectedEntry(const QComboBox *list) {
     const int current = list->currentIndex();

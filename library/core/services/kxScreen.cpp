@@ -3,6 +3,7 @@
 #include "kxScrollWheel.h"
 #include "kxSizesAsked.h"
 #include "kxWindowGravity.h"
+#include "kxWindowsSettling.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -190,6 +191,8 @@ public:
             return std::nullopt;
         return it->sizes.constLast().size;
     }
+
+    bool waitsForQuiet() const { return m_settling.isActive(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
@@ -1101,5 +1104,7 @@ std::optional<QSize> sizeOverLateReport(const QWidget *window) {
         return std::nullopt;
     return ScreenGuard::instance().sizeOverLateReport(window);
 }
+
+bool windowsSettling() { return ScreenGuard::instance().waitsForQuiet(); }
 
 } // namespace kx

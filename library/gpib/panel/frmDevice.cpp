@@ -643,7 +643,7 @@ void frmDevice::ShowModulation(enumSMTmodulations type, qint32 frequency, qint32
     auto *modulation = findChild<QComboBox *>(QStringLiteral("cmbModulation"));
     const QSignalBlocker quiet(modulation);
     modulation->setCurrentIndex(modulation->findData(int(type)));
-    findChild<QComboBox *>(QStringLiteral("cmbGenValueModF"))->setEditText(QString::number(frequency));
+    kx::setListText(findChild<QComboBox *>(QStringLiteral("cmbGenValueModF")), QString::number(frequency));
     findChild<QLineEdit *>(QStringLiteral("txtGenValueModProc"))->setText(QString::number(depth));
 }
 
@@ -956,8 +956,8 @@ void frmDevice::FillGPIBAddressLists() {
             for (const QString &a : addresses)
                 kx::listAddItem(l, a);
         if (box && !shown.isEmpty()) {
-            box->setCurrentIndex(box->findText(shown));
-            box->setEditText(shown);
+            box->setCurrentIndex(-1);
+            kx::setListText(box, shown);
         }
     }
 }

@@ -111,8 +111,7 @@ void frmDevice::refuseAddress(QComboBox *box, qint16 kept) {
             box->removeItem(i);
     // The kept address is the list's selection again, also where the list
     // never left its entry while the text was typed over it.
-    kx::selectEntry(box, box->findText(QString::number(kept)));
-    box->setEditText(QString::number(kept));
+    kx::setListText(box, QString::number(kept));
 }
 
 // Enter in an address list, after the list's own Enter picked the entry its
@@ -142,9 +141,12 @@ void frmDevice::connectControls() {
     kx::connectClick(controlElement("chkRF", 101), this,
                      [this] { guarded(m_calls, [&] { onRFClick(); }); });
 
-    // Address lists.
+    // Address lists. A list left with no entry (emptied for a settings file to
+    // fill it again, or told to select none) offers no address to refuse.
     auto *adr = findChild<QComboBox *>(QStringLiteral("cmbGPIBAdr"));
     kx::connectClick(adr, this, [this, adr] {
+        if (adr->currentIndex() < 0)
+            return;
         guarded(m_calls, [&] {
             if (const std::optional<qint16> a = gpibAddressOf(adr->currentText()))
                 emit GPIBAdrChanged(*a);
@@ -162,6 +164,8 @@ void frmDevice::connectControls() {
         auto *list = static_cast<QComboBox *>(box);
         const int i = kx::ctrlIndex(box);
         kx::connectClick(list, this, [this, list, i] {
+            if (list->currentIndex() < 0)
+                return;
             guarded(m_calls, [&] {
                 const std::optional<qint16> a = gpibAddressOf(list->currentText());
                 if (!a) {
@@ -280,7 +284,7 @@ void frmDevice::connectControls() {
         const QString chosen = description->itemText(index);
         RemoveDuplicateListItems(description);
         const QVariant at = FindListItem(description, chosen);
-        description->setCurrentIndex(at.isValid() ? at.toInt() : 0);
+        kx::selectEntry(description, at.isValid() ? at.toInt() : 0);
     });
     kx::connectClick(byName("cmdRangeClear"), this, [this] { guarded(m_calls, [&] { onRangeClear(); }); });
 

@@ -80,7 +80,7 @@ void frmDevice::onRangeSelected() {
                 throw;
             // A range chosen for the first time starts from the first description
             // and severity with both limits 0.
-            description->setCurrentIndex(0);
+            kx::selectEntry(description, 0);
             severity->setCurrentIndex(0);
             m_ranges->Add(selected, QStringLiteral("1st impact"), enumRangeSeverity(0), 0, 0, false);
             ShowSelectedRange();
@@ -117,7 +117,7 @@ void frmDevice::SetRangeDescriptionText(const QString &text) {
     description->addItem(text);
     RemoveDuplicateListItems(description);
     const QVariant at = FindListItem(description, text);
-    description->setCurrentIndex(at.isValid() ? at.toInt() : 0);
+    kx::selectEntry(description, at.isValid() ? at.toInt() : 0);
 }
 
 void frmDevice::RemoveDuplicateListItems(QComboBox *list) {

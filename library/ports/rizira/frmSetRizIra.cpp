@@ -45,6 +45,7 @@ frmSetRizIra::frmSetRizIra(QWidget *parent) : QWidget(parent) {
     m_port->setObjectName(QStringLiteral("cmbSetRizIraPort"));
     // The box object writes "NONE", which is no item, so the box takes free text.
     kx::makeEditable(m_port);
+    kx::selectOnlyByPick(m_port);
     m_port->addItems({QStringLiteral("None"), QStringLiteral("USB")});
     m_port->setCurrentIndex(0);
     portLay->addWidget(m_port);
@@ -148,7 +149,7 @@ void frmSetRizIra::closeEvent(QCloseEvent *event) {
     hide();
 }
 
-void frmSetRizIra::setPortText(const QString &text) { m_port->setEditText(text); }
+void frmSetRizIra::setPortText(const QString &text) { kx::setListText(m_port, text); }
 
 void frmSetRizIra::setStatusText(int index, const QString &text) {
     if (index >= 0 && index < 6)

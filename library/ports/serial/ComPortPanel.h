@@ -19,6 +19,19 @@ public:
     virtual kx::kxSerialControl *Port() const = 0;
     virtual void Send(const QString &data) = 0;
     virtual void SetSignal(int signal, int value) = 0;
+
+    // For a bus master whose pins are the signal boxes (the I2C master), which
+    // must know whether its pin operations reached the lines:
+    // the line a signal box switches or shows, as its caption names it
+    // ("DTR"); empty for a box of no line.
+    virtual QString lineOf(const QObject *box) const = 0;
+    // Whether a box's change has not reached its line since the last call
+    // (the driver refused it, or the device has no such line). A refused
+    // change leaves the box as its line is, so the next one is made again.
+    virtual bool takeLineRefusal() = 0;
+    // Reads the input line a box shows now, and shows it; false when the
+    // device did not tell it. True for a box of an output line or of none.
+    virtual bool readLine(const QObject *box) = 0;
     // While set, a port that does not open (no device, in use, settings
     // refused) goes back to "None" without a message: a port a settings file
     // names, not a user's pick.

@@ -21,7 +21,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -210,11 +215,25 @@ void frmCOMPort::applyCurrentSettings() {
 }
 
 void frmCOMPort::SetPort(int rate, int parity, int dataBits, int stopBits) {
-    MSComm->setSettings(settingsText(rate, parity, dataBits, stopBits));
-    MSComm->setInputMode(kx::kxSerialControl::comInputModeBinary);
-    MSComm->setRThreshold(1);
-    MSComm->setRTSEnable(false);
-    MSComm->setDTREnable(false);
+    // Statement by statement: settings the device refuses, or a line the
+    // driver did not set this time, leave the rest applied; the first failure
+    // is raised.
+    const QString settings = settingsText(rate, parity, dataBits, stopBits);
+    std::optional<kx::Error> failure;
+    for (const std::function<void()> &step : std::initializer_list<std::function<void()>>{
+             [&] { MSComm->setSettings(settings); },
+             [&] { MSComm->setInputMode(kx::kxSerialControl::comInputModeBinary); },
+             [&] { MSComm->setRThreshold(1); }, [&] { MSComm->setRTSEnable(false); },
+             [&] { MSComm->setDTREnable(false); }}) {
+        try {
+            step();
+        } catch (const kx::Error &e) {
+            if (!failure)
+                failure = e;
+        }
+    }
+    if (failure)
+        throw *failure;
 }
 
 void frmCOMPort::showSettingsError(const QString &description) {
@@ -321,6 +340,8 @@ void frmCOMPort::onSettingSelected() {
 }
 
 void frmCOMPort::onSignalClicked(int index) {
+    if (m_showingLine)
+        return;
     const bool state = kx::getCtrlProperty(m_chkD[index], QStringLiteral("Value")).toInt() != 1;
     try {
         switch (index) {
@@ -330,11 +351,66 @@ void frmCOMPort::onSignalClicked(int index) {
             break;
         case 3: MSComm->setDTREnable(state); break;
         case 6: MSComm->setRTSEnable(state); break;
-        default: break;
+        default: return;
         }
-    } catch (const kx::Error &) {
-        // A closed port has no break to switch; the box keeps what the user set.
+        // A device without the line keeps the value only.
+        if (MSComm->PortOpen() && MSComm->lastLineResult() == kx::SerialLines::Result::Unsupported)
+            m_lineRefused = true;
+    } catch (const kx::Error &e) {
+        // A closed port has no break to switch; the box keeps what the user
+        // set. A device that went has said so.
+        if (e.number() != kx::comSetCommStateFailed)
+            return;
+        // The line stayed as it was: so does its box, and the next change is made again.
+        m_lineRefused = true;
+        showOutputLine(index);
     }
+}
+
+void frmCOMPort::showOutputLine(int index) {
+    const bool on = index == 2 ? MSComm->Break() : index == 3 ? MSComm->DTREnable() : MSComm->RTSEnable();
+    if (index == 2)
+        m_txdBreak = on;
+    const QScopedValueRollback<bool> showing(m_showingLine, true);
+    m_chkD[index]->setCheckState(on ? Qt::Unchecked : Qt::Checked);
+}
+
+int frmCOMPort::boxIndex(const QObject *box) const {
+    for (int i = 0; i < 9; ++i)
+        if (m_chkD[i] == box)
+            return i;
+    return -1;
+}
+
+QString frmCOMPort::lineOf(const QObject *box) const {
+    switch (boxIndex(box)) {
+    case 0: return QStringLiteral("CD");
+    case 2: return QStringLiteral("TxD");
+    case 3: return QStringLiteral("DTR");
+    case 5: return QStringLiteral("DSR");
+    case 6: return QStringLiteral("RTS");
+    case 7: return QStringLiteral("CTS");
+    default: return QString();
+    }
+}
+
+bool frmCOMPort::takeLineRefusal() { return std::exchange(m_lineRefused, false); }
+
+bool frmCOMPort::readLine(const QObject *box) {
+    const int index = boxIndex(box);
+    const int ev = index == 0 ? kx::comEvCD : index == 5 ? kx::comEvDSR : index == 7 ? kx::comEvCTS : 0;
+    // A closed port, or one closed by this read (its device went), is its
+    // user's own case; the box of a line that is not an input is the line.
+    if (ev == 0 || !MSComm->PortOpen())
+        return true;
+    const auto answer = MSComm->readInputLines();
+    if (answer == kx::SerialLines::Result::Failed || !MSComm->PortOpen())
+        return true;
+    if (answer != kx::SerialLines::Result::Ok)
+        return false;
+    // A box set by hand since the line last changed shows the line again.
+    showInputLine(ev);
+    return true;
 }
 
 void frmCOMPort::SetSignal(int signal, int value) {

@@ -41,6 +41,9 @@ public:
     void SetSignal(int signal, int value) override;
     // 0 when the line at that pin is asserted, else 1 (the check-box convention).
     qint32 GetSignal(int pin) const;
+    QString lineOf(const QObject *box) const override;
+    bool takeLineRefusal() override;
+    bool readLine(const QObject *box) override;
 
     // Device links and the I2C master's callback: accepted, without effect.
     void SetGeneratedValue(QObject *&targetControl, const QVariant &value) override;
@@ -72,6 +75,9 @@ private:
     void onPortSelected();
     void onSettingSelected();
     void onSignalClicked(int index);
+    // Shows an output line (TxD, DTR, RTS, by its box's index) as the control has it.
+    void showOutputLine(int index);
+    int boxIndex(const QObject *box) const;
     void onComm();
     // Shows the current level of CD, CTS or DSR (by its event code) in its box.
     void showInputLine(int commEvent);
@@ -102,6 +108,8 @@ private:
     // open put it back on "None"; -1 until a pick begins a change.
     int m_portPicked = -1;
     bool m_txdBreak = false;
+    bool m_lineRefused = false;   // a box's change did not reach its line
+    bool m_showingLine = false;   // a box shows its line: no change of it
     kx::ControlDragDrop m_dragDrop{[this](QWidget *target) { DragOverCtrl(target); },
                                    [this](QWidget *target, QObject *) { DropOnCtrl(target); }};
 };

@@ -11,11 +11,13 @@
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QSet>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cerrno>
 #include <linux/serial.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace kx {
 
@@ -45,6 +47,51 @@ kxSerialControl::TtyIoctl &ttyIoctlSeam() {
     static kxSerialControl::TtyIoctl seam;
     return seam;
 }
+
+kxSerialControl::TtyRead &ttyReadSeam() {
+    static kxSerialControl::TtyRead seam;
+    return seam;
+}
+
+kxSerialControl::TtyWrite &ttyWriteSeam() {
+    static kxSerialControl::TtyWrite seam;
+    return seam;
+}
+
+// A call a signal interrupted is made again; one that signals keep
+// interrupting is refused (EINTR, errno left so).
+template <typename Call>
+long madeAgainIfInterrupted(Call call) {
+    constexpr int kTries = 8;
+    long rc = -1;
+    for (int i = 0; i < kTries; ++i) {
+        errno = 0;
+        rc = call();
+        if (rc >= 0 || errno != EINTR)
+            break;
+    }
+    return rc;
+}
+
+long ttyIoctl(int fd, unsigned long request, void *arg) {
+    const kxSerialControl::TtyIoctl &seam = ttyIoctlSeam();
+    return madeAgainIfInterrupted([&]() -> long { return seam ? seam(fd, request, arg) : ::ioctl(fd, request, arg); });
+}
+
+long ttyRead(int fd, char *data, long size) {
+    const kxSerialControl::TtyRead &seam = ttyReadSeam();
+    return madeAgainIfInterrupted(
+        [&]() -> long { return seam ? seam(fd, data, size) : long(::read(fd, data, size_t(size))); });
+}
+
+long ttyWrite(int fd, const char *data, long size) {
+    const kxSerialControl::TtyWrite &seam = ttyWriteSeam();
+    return madeAgainIfInterrupted(
+        [&]() -> long { return seam ? seam(fd, data, size) : long(::write(fd, data, size_t(size))); });
+}
+
+// The line takes nothing more now: not a failure of the call.
+bool isFull(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
 
 // The tty's own lines. Each call is one ioctl, whose errno says what a refusal
 // means (QSerialPort's own break call would hide it).
@@ -87,10 +134,7 @@ private:
         // The port object went with its device file.
         if (!m_port)
             return Result::Failed;
-        const int fd = int(m_port->handle());
-        const kxSerialControl::TtyIoctl &seam = ttyIoctlSeam();
-        const int rc = seam ? seam(fd, request, arg) : ::ioctl(fd, request, arg);
-        if (rc == 0)
+        if (ttyIoctl(int(m_port->handle()), request, arg) >= 0)
             return Result::Ok;
         return errno != 0 ? resultOf(errno) : Result::Refused;
     }
@@ -116,6 +160,8 @@ SerialLines::Result SerialLines::resultOf(int err) {
     case EINVAL:
     case EOPNOTSUPP:
         return Result::Unsupported;
+    // Busy, not now (EAGAIN), not permitted, interrupted again and again:
+    // this call did not happen, the next one may.
     default:
         return Result::Refused;
     }
@@ -288,6 +334,16 @@ void kxSerialControl::setPortOpen(bool open) {
     if (!open) {
         if (m_poll)
             m_poll->stop();
+        if (m_retry)
+            m_retry->stop();
+        // The notifiers go with the port object, later: this may run inside one of them.
+        for (QSocketNotifier *n : {m_readable.data(), m_writable.data()})
+            if (n)
+                n->setEnabled(false);
+        m_readable = nullptr;
+        m_writable = nullptr;
+        m_in.clear();
+        m_out.clear();
         if (m_port) {
             QSerialPort *p = m_port;
             m_port = nullptr;
@@ -303,7 +359,9 @@ void kxSerialControl::setPortOpen(bool open) {
             pathsInUse().remove(canonicalPath(m_path));
         m_lines.reset();
         m_break = false;
+        m_inputsPolled = m_countersPolled = false;
         m_inputsKnown = m_countersKnown = false;
+        m_lastLineResult = SerialLines::Result::Ok;
         return;
     }
 
@@ -339,11 +397,17 @@ void kxSerialControl::setPortOpen(bool open) {
                         kSource);
         }
     }
+    // QSerialPort reads through a notifier of its own, which takes every
+    // errno it meets (EAGAIN too) for a loss: the control reads the descriptor
+    // itself, and never through the QSerialPort, which would turn it on again.
+    for (QSocketNotifier *n : p->findChildren<QSocketNotifier *>())
+        n->setEnabled(false);
     m_port = p;
     m_path = path;
     pathsInUse().insert(key);
     m_break = false;
     m_commEvent = 0;
+    m_lastLineResult = SerialLines::Result::Ok;
 
     try {
         applySettings(m_settings);
@@ -366,10 +430,15 @@ void kxSerialControl::setPortOpen(bool open) {
     // What was said about a closed port holds no more.
     UserAction::obstacleGone(comPortNotOpen);
 
-    connect(p, &QSerialPort::readyRead, this, &kxSerialControl::onReadyRead);
     connect(p, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) { onPortError(int(e)); });
+    const int fd = int(p->handle());
+    m_readable = new QSocketNotifier(fd, QSocketNotifier::Read, p);
+    connect(m_readable, &QSocketNotifier::activated, this, &kxSerialControl::readReceived);
+    m_writable = new QSocketNotifier(fd, QSocketNotifier::Write, p);
+    m_writable->setEnabled(false);
+    connect(m_writable, &QSocketNotifier::activated, this, [this] { writeKept(); });
 
-    if (m_inputsKnown || m_countersKnown) {
+    if (m_inputsPolled || m_countersPolled) {
         if (!m_poll) {
             m_poll = new QTimer(this);
             m_poll->setInterval(kPollMs);
@@ -377,9 +446,6 @@ void kxSerialControl::setPortOpen(bool open) {
         }
         m_poll->start();
     }
-    // Bytes that arrived before anyone listened still count for a receive event.
-    if (p->bytesAvailable() > 0)
-        QMetaObject::invokeMethod(this, &kxSerialControl::onReadyRead, Qt::QueuedConnection);
 }
 
 void kxSerialControl::applySettings(const SerialSettings &s) {
@@ -429,15 +495,15 @@ void kxSerialControl::setRThreshold(int count) {
     if (count < 0)
         raiseSerialError(comInvalidPropertyValue);
     m_rThreshold = count;
-    if (PortOpen() && count > 0 && m_port->bytesAvailable() >= count)
+    if (PortOpen() && count > 0 && m_in.size() >= count)
         QMetaObject::invokeMethod(this, &kxSerialControl::onReadyRead, Qt::QueuedConnection);
 }
 
 void kxSerialControl::applyOutputLines() {
     if (!m_lines)
         return;
-    // Only a device that is gone keeps the port from opening; a line it
-    // refuses is refused again when its client sets it.
+    // Only a device that is gone keeps the port from opening; a line it did
+    // not set now is set again when its client sets it.
     const auto d = m_lines->setDtr(m_dtr);
     const auto r = m_lines->setRts(m_rts);
     if (d == SerialLines::Result::Failed || r == SerialLines::Result::Failed)
@@ -445,13 +511,18 @@ void kxSerialControl::applyOutputLines() {
 }
 
 void kxSerialControl::setOutputLine(bool &kept, bool on, SerialLines::Result (SerialLines::*set)(bool)) {
+    const bool was = kept;
     kept = on;
+    m_lastLineResult = SerialLines::Result::Ok;
     if (!PortOpen() || !m_lines)
         return;
-    switch (((*m_lines).*set)(on)) {
+    m_lastLineResult = ((*m_lines).*set)(on);
+    switch (m_lastLineResult) {
     case SerialLines::Result::Failed:
         loseAndRaise();
     case SerialLines::Result::Refused:
+        // The line stays as it was, and the next change is made again.
+        kept = was;
         raiseSerialError(comSetCommStateFailed);
     case SerialLines::Result::Ok:
     case SerialLines::Result::Unsupported:
@@ -468,6 +539,7 @@ void kxSerialControl::setRTSEnable(bool on) { setOutputLine(m_rts, on, &SerialLi
 void kxSerialControl::setBreak(bool on) {
     requireOpen();
     const auto r = m_lines ? m_lines->setBreak(on) : SerialLines::Result::Ok;
+    m_lastLineResult = r;
     if (r == SerialLines::Result::Failed)
         loseAndRaise();
     // An adapter that cannot make a break is still there: only this call fails.
@@ -498,18 +570,119 @@ void kxSerialControl::Output(const QVariant &data) {
     }
     if (bytes.isEmpty())
         return;
-    if (m_port->write(bytes) != bytes.size())
-        raiseSerialError(comPortNotOpen);
-    m_port->flush();
-    // A device that went away refuses the bytes: the port closes now, not
-    // only on the next pass of the event loop, and the bytes did not go out.
-    if (m_port && isLossError(int(m_port->error())))
-        loseAndRaise(m_port->errorString());
+    m_out += bytes;
+    writeKept(bytes.size());
+}
+
+void kxSerialControl::writeKept(qsizetype callBytes) {
+    const bool inCall = callBytes >= 0;
+    if (!PortOpen() || !m_writable)
+        return;
+    const int fd = int(m_port->handle());
+    while (!m_out.isEmpty()) {
+        const long n = ttyWrite(fd, m_out.constData(), long(m_out.size()));
+        if (n > 0) {
+            m_out.remove(0, n);
+            continue;
+        }
+        const int err = n < 0 ? errno : EAGAIN;
+        if (isFull(err))
+            break;
+        if (SerialLines::resultOf(err) == SerialLines::Result::Failed) {
+            // The device went: the port closes now, and what it kept is lost with it.
+            if (inCall)
+                loseAndRaise(qt_error_string(err));
+            lose(lossText(qt_error_string(err)));
+            return;
+        }
+        m_writable->setEnabled(false);
+        if (!inCall) {
+            retryLater();
+            return;
+        }
+        // The call fails: its bytes that did not go out are not sent later.
+        m_out.chop(qMin(callBytes, m_out.size()));
+        if (!m_out.isEmpty())
+            retryLater();
+        throw Error(comSetCommStateFailed,
+                    QStringLiteral("%1 (%2)").arg(serialErrorDescription(comSetCommStateFailed), qt_error_string(err)),
+                    kSource);
+    }
+    m_writable->setEnabled(!m_out.isEmpty());
+}
+
+void kxSerialControl::readReceived() {
+    if (!PortOpen() || !m_readable)
+        return;
+    const int fd = int(m_port->handle());
+    const qsizetype before = m_in.size();
+    char chunk[4096];
+    for (;;) {
+        const long n = ttyRead(fd, chunk, long(sizeof chunk));
+        if (n > 0) {
+            m_in.append(chunk, n);
+            if (n == long(sizeof chunk))
+                continue;
+            break;
+        }
+        const int err = n < 0 ? errno : 0;
+        if (err != 0 && !isFull(err)) {
+            if (SerialLines::resultOf(err) == SerialLines::Result::Failed) {
+                lose(lossText(qt_error_string(err)));
+                return;
+            }
+            // The bytes wait in the driver: read again a poll period later.
+            m_readable->setEnabled(false);
+            retryLater();
+            break;
+        }
+        if (m_in.size() == before) {
+            // Readable with nothing to read: a tty that hung up reads so for ever.
+            int gone = 0;
+            if (ttyGone(&gone)) {
+                lose(lossText(qt_error_string(gone)));
+                return;
+            }
+            m_readable->setEnabled(false);
+            retryLater();
+        }
+        break;
+    }
+    if (m_in.size() > before)
+        onReadyRead();
+}
+
+bool kxSerialControl::ttyGone(int *err) {
+    if (!m_port)
+        return true;
+    int waiting = 0;
+    if (ttyIoctl(int(m_port->handle()), TIOCINQ, &waiting) >= 0)
+        return false;
+    if (err)
+        *err = errno;
+    return SerialLines::resultOf(errno) == SerialLines::Result::Failed;
+}
+
+void kxSerialControl::retryLater() {
+    if (!m_retry) {
+        m_retry = new QTimer(this);
+        m_retry->setSingleShot(true);
+        m_retry->setInterval(kPollMs);
+        connect(m_retry, &QTimer::timeout, this, [this] {
+            if (!PortOpen())
+                return;
+            if (m_readable)
+                m_readable->setEnabled(true);
+            writeKept();
+        });
+    }
+    if (!m_retry->isActive())
+        m_retry->start();
 }
 
 QVariant kxSerialControl::Input() {
     requireOpen();
-    const QByteArray bytes = m_port->readAll();
+    const QByteArray bytes = std::exchange(m_in, QByteArray());
     if (m_inputMode == comInputModeBinary)
         return bytes;
     return fromAnsi(bytes);
@@ -517,12 +690,12 @@ QVariant kxSerialControl::Input() {
 
 int kxSerialControl::InBufferCount() const {
     requireOpen();
-    return int(m_port->bytesAvailable());
+    return int(m_in.size());
 }
 
 int kxSerialControl::OutBufferCount() const {
     requireOpen();
-    return int(m_port->bytesToWrite());
+    return int(m_out.size());
 }
 
 bool kxSerialControl::CDHolding() const {
@@ -551,16 +724,18 @@ void kxSerialControl::setLines(std::shared_ptr<SerialLines> lines) {
 }
 
 bool kxSerialControl::readLineStates() {
+    // A line or counter the device did not tell now is read again at the next
+    // poll; only one it has not at all is left unpolled.
     SerialLines::Inputs in;
     const auto inputs = m_lines->inputs(in);
+    m_inputsPolled = inputs != SerialLines::Result::Unsupported;
     m_inputsKnown = inputs == SerialLines::Result::Ok;
-    if (m_inputsKnown)
-        m_inputs = in;
+    m_inputs = m_inputsKnown ? in : SerialLines::Inputs();
     SerialLines::Counters c;
     const auto counters = m_lines->counters(c);
+    m_countersPolled = counters != SerialLines::Result::Unsupported;
     m_countersKnown = counters == SerialLines::Result::Ok;
-    if (m_countersKnown)
-        m_counters = c;
+    m_counters = m_countersKnown ? c : SerialLines::Counters();
     return inputs != SerialLines::Result::Failed && counters != SerialLines::Result::Failed;
 }
 
@@ -572,6 +747,11 @@ void kxSerialControl::setTtyIoctl(TtyIoctl ioctl) {
     ttyIoctlSeam() = std::move(ioctl);
 }
 
+void kxSerialControl::setTtyTransfers(TtyRead read, TtyWrite write) {
+    ttyReadSeam() = std::move(read);
+    ttyWriteSeam() = std::move(write);
+}
+
 void kxSerialControl::raiseEvent(int code) {
     m_commEvent = code;
     emit OnComm();
@@ -580,8 +760,46 @@ void kxSerialControl::raiseEvent(int code) {
 void kxSerialControl::onReadyRead() {
     if (!PortOpen() || m_rThreshold <= 0)
         return;
-    if (m_port->bytesAvailable() >= m_rThreshold)
+    if (m_in.size() >= m_rThreshold)
         raiseEvent(comEvReceive);
+}
+
+bool kxSerialControl::pollInputs(SerialLines::Result *answer) {
+    // Keep a reference: an event handler may close the port (and drop m_lines).
+    const std::shared_ptr<SerialLines> lines = m_lines;
+    const QPointer<kxSerialControl> self(this);
+    SerialLines::Inputs now;
+    const auto r = lines->inputs(now);
+    if (answer)
+        *answer = r;
+    if (r == SerialLines::Result::Failed) {
+        lose(lossText());
+        return false;
+    }
+    if (r != SerialLines::Result::Ok)
+        return true;
+    // Lines not known yet read as not holding: what differs from that is a change.
+    const SerialLines::Inputs was = m_inputs;
+    m_inputs = now;
+    m_inputsKnown = true;
+    if (now == was)
+        return true;
+    if (now.cts != was.cts)
+        raiseEvent(comEvCTS);
+    if (self && PortOpen() && now.dsr != was.dsr)
+        raiseEvent(comEvDSR);
+    if (self && PortOpen() && now.cd != was.cd)
+        raiseEvent(comEvCD);
+    if (self && PortOpen() && now.ri && !was.ri)
+        raiseEvent(comEvRing);
+    return self && PortOpen();
+}
+
+SerialLines::Result kxSerialControl::readInputLines() {
+    requireOpen();
+    auto answer = SerialLines::Result::Ok;
+    pollInputs(&answer);
+    return answer;
 }
 
 void kxSerialControl::pollLines() {
@@ -590,27 +808,9 @@ void kxSerialControl::pollLines() {
     // Keep a reference: an event handler may close the port (and drop m_lines).
     const std::shared_ptr<SerialLines> lines = m_lines;
     QPointer<kxSerialControl> self(this);
-    if (m_inputsKnown) {
-        SerialLines::Inputs now;
-        const auto r = lines->inputs(now);
-        if (r == SerialLines::Result::Failed) {
-            lose(lossText());
-            return;
-        }
-        if (r == SerialLines::Result::Ok && !(now == m_inputs)) {
-            const SerialLines::Inputs was = m_inputs;
-            m_inputs = now;
-            if (now.cts != was.cts)
-                raiseEvent(comEvCTS);
-            if (self && PortOpen() && now.dsr != was.dsr)
-                raiseEvent(comEvDSR);
-            if (self && PortOpen() && now.cd != was.cd)
-                raiseEvent(comEvCD);
-            if (self && PortOpen() && now.ri && !was.ri)
-                raiseEvent(comEvRing);
-        }
-    }
-    if (!self || !PortOpen() || !m_countersKnown)
+    if (m_inputsPolled && !pollInputs())
+        return;
+    if (!self || !PortOpen() || !m_countersPolled)
         return;
     SerialLines::Counters c;
     const auto counted = lines->counters(c);
@@ -618,7 +818,15 @@ void kxSerialControl::pollLines() {
         lose(lossText());
         return;
     }
-    if (counted != SerialLines::Result::Ok || c == m_counters)
+    if (counted != SerialLines::Result::Ok)
+        return;
+    // The counters only grow: the first ones read are where counting starts.
+    if (!m_countersKnown) {
+        m_counters = c;
+        m_countersKnown = true;
+        return;
+    }
+    if (c == m_counters)
         return;
     const SerialLines::Counters was = m_counters;
     m_counters = c;
@@ -637,17 +845,6 @@ void kxSerialControl::pollLines() {
     }
 }
 
-bool kxSerialControl::isLossError(int error) {
-    switch (QSerialPort::SerialPortError(error)) {
-    case QSerialPort::ResourceError:
-    case QSerialPort::ReadError:
-    case QSerialPort::WriteError:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString kxSerialControl::lossText(const QString &detail) const {
     return detail.isEmpty() ? QStringLiteral("The serial device %1 is no longer available.").arg(m_path)
                             : QStringLiteral("The serial device %1 is no longer available (%2).").arg(m_path, detail);
@@ -659,11 +856,11 @@ void kxSerialControl::loseAndRaise(const QString &detail) {
 }
 
 void kxSerialControl::onPortError(int error) {
-    if (!isLossError(error))
-        return;
-    // Closing from inside the port's own notification is unsafe; the port is
-    // closed on the next pass of the event loop, once.
-    if (m_losing)
+    // The QSerialPort's codes lump a full line (EAGAIN) with a device gone
+    // (EIO): the driver is asked whether the device is there. Closing from
+    // inside the port's own notification is unsafe; that is done on the next
+    // pass of the event loop, once.
+    if (error == QSerialPort::NoError || m_losing)
         return;
     m_losing = true;
     const QString what = m_port ? m_port->errorString() : QString();
@@ -671,7 +868,7 @@ void kxSerialControl::onPortError(int error) {
         this,
         [this, what] {
             m_losing = false;
-            if (PortOpen())
+            if (PortOpen() && ttyGone())
                 lose(lossText(what));
         },
         Qt::QueuedConnection);

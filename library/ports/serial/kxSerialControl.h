@@ -8,12 +8,14 @@
 // otherwise the n-th of the serial devices /dev/ttyS*, /dev/ttyUSB*,
 // /dev/ttyACM* (in that order, numbers in numeric order). Modem-line changes
 // and line errors are polled and raised as OnComm codes. A device that
-// vanishes while open closes the port and raises DeviceLost once: a read or a
-// write that fails, or a poll or a change of a line (DTR, RTS, break) that the
-// driver answers with an error of a device that is gone (SerialLines::resultOf);
-// the call that met it raises 8018, as the port is closed then. A line call the
-// driver merely refuses (an adapter without a break, a pseudo-terminal without
-// modem lines) leaves the port open.
+// vanishes while open closes the port and raises DeviceLost once: a read, a
+// write, a poll or a change of a line (DTR, RTS, break) that the driver
+// answers with an error of a device that is gone (SerialLines::resultOf), or
+// a tty that hung up; the call that met it raises 8018, as the port is closed
+// then. Any other answer counts for that call alone and leaves the port open:
+// an interrupted call is made again, bytes the line cannot take yet are kept
+// and go out in order as it takes them, a call the driver refuses (an adapter
+// without a break, a pseudo-terminal without modem lines) fails alone.
 //
 // Errors are kx::Error with the control's numbers (SerialError) and texts.
 #include <QByteArray>
@@ -27,6 +29,7 @@
 #include <optional>
 
 class QSerialPort;
+class QSocketNotifier;
 class QTimer;
 
 namespace kx {
@@ -104,11 +107,12 @@ public:
         quint32 brk = 0, frame = 0, overrun = 0, bufOverrun = 0, parity = 0;
         bool operator==(const Counters &) const = default;
     };
-    // Failed: the device is gone. Unsupported: it has no such line or call.
-    // Refused: it is there and did not do this call, for another reason.
+    // Failed: the device is gone. Unsupported: it has no such line or call,
+    // and says so at every call. Refused: it is there and did not do this call,
+    // for another reason (busy, not now, not permitted, interrupted again and again).
     enum class Result { Ok, Unsupported, Refused, Failed };
-    // What a line call that the tty driver answered with this errno means; the
-    // one rule for every call of the real lines (0 is Ok).
+    // What a call that the tty driver answered with this errno means; the one
+    // rule for every call of the real tty: its lines, reads and writes (0 is Ok).
     static Result resultOf(int err);
 
     virtual ~SerialLines() = default;
@@ -167,8 +171,8 @@ public:
     // a change reads the input lines at once, so a line wired back to an input
     // (a bit-banged bus) is seen without waiting for the next poll. A device
     // without the line keeps the value only; one that refuses the change
-    // otherwise raises 8015; one that is gone closes the port (DeviceLost,
-    // then 8018).
+    // otherwise raises 8015 and keeps the line as it was; one that is gone
+    // closes the port (DeviceLost, then 8018).
     bool DTREnable() const { return m_dtr; }
     void setDTREnable(bool on);
     bool RTSEnable() const { return m_rts; }
@@ -177,14 +181,21 @@ public:
     // 8015 when the device cannot make a break (the port stays open).
     bool Break() const { return m_break; }
     void setBreak(bool on);
+    // How the driver answered the latest change of DTR, RTS or the break (Ok
+    // for a change made while closed). Unsupported comes back at every such
+    // call of the device; Refused was that call's alone.
+    SerialLines::Result lastLineResult() const { return m_lastLineResult; }
 
-    // Sends bytes (a QByteArray, or a text converted one byte per character);
-    // 8018 while closed or when the device refuses them (it went: DeviceLost).
-    // The bytes are handed to the driver before it returns.
+    // Sends bytes (a QByteArray, or a text converted one byte per character)
+    // after those it keeps. What the line takes now is handed to the driver
+    // before it returns; the rest is kept and goes out, in order, as the line
+    // takes it, while events run. 8018 while closed or when the device went
+    // (DeviceLost); 8015 when the driver refused the bytes otherwise: those
+    // of this call that did not go out are dropped, the port stays open.
     void Output(const QVariant &data);
-    // All waiting input, as InputMode says; 8018 while closed.
+    // All input received, as InputMode says; 8018 while closed.
     QVariant Input();
-    // Bytes waiting to be read / still to be written; 8018 while closed.
+    // Bytes received and not read yet / kept for the line; 8018 while closed.
     int InBufferCount() const;
     int OutBufferCount() const;
 
@@ -220,8 +231,18 @@ public:
     using TtyIoctl = std::function<int(int fd, unsigned long request, void *arg)>;
     static void setTtyIoctl(TtyIoctl ioctl);
 
+    // Test seam under the reads and writes of the tty, as for the line calls:
+    // read(2) and write(2) of the port's descriptor go through these (nullptr:
+    // the system's own).
+    using TtyRead = std::function<long(int fd, char *data, long size)>;
+    using TtyWrite = std::function<long(int fd, const char *data, long size)>;
+    static void setTtyTransfers(TtyRead read, TtyWrite write);
+
     // Polls the input lines and counters now (the timer does it every few ms).
     void pollLines();
+    // Reads the input lines now, as a poll does (a change raises its OnComm);
+    // how the driver answered. 8018 while closed.
+    SerialLines::Result readInputLines();
     // The poll period in ms.
     static constexpr int kPollMs = 20;
 
@@ -242,11 +263,21 @@ private:
     // Reads the input lines and error counters the lines can report, as they
     // are now; false when the device is gone.
     bool readLineStates();
+    // One poll of the input lines; false when the device went (the port is closed).
+    bool pollInputs(SerialLines::Result *answer = nullptr);
+    // Reads what the driver has received; on the read notifier.
+    void readReceived();
+    // Hands kept bytes to the driver as far as the line takes them. Inside
+    // Output (callBytes: the bytes of that call at the end of the kept ones) a
+    // loss or a refusal is raised; elsewhere a loss closes the port and a
+    // refusal is tried again a poll period later.
+    void writeKept(qsizetype callBytes = -1);
+    // Whether the tty is gone, by the driver's answer to a harmless call.
+    bool ttyGone(int *err = nullptr);
+    void retryLater();
     void onReadyRead();
     void onPortError(int error);
     void raiseEvent(int code);
-    // Errors of the QSerialPort that mean its device went.
-    static bool isLossError(int error);
     QString lossText(const QString &detail = QString()) const;
     void lose(const QString &description);
     // The device refused a call: the port is closed (DeviceLost) and the call raises 8018.
@@ -267,11 +298,20 @@ private:
     std::shared_ptr<SerialLines> m_injected;
     std::shared_ptr<SerialLines> m_lines;   // in force while open
     QTimer *m_poll = nullptr;
-    bool m_inputsKnown = false;
-    bool m_countersKnown = false;
+    // A device that has no input lines or no error counters is not polled for
+    // them; one that did not answer a poll is polled again.
+    bool m_inputsPolled = false, m_countersPolled = false;
+    bool m_inputsKnown = false, m_countersKnown = false;
     SerialLines::Inputs m_inputs;
     SerialLines::Counters m_counters;
+    SerialLines::Result m_lastLineResult = SerialLines::Result::Ok;
     bool m_losing = false;
+    // Reads and writes of the open port's descriptor (QSerialPort's own reader
+    // takes every errno for a loss, so it is kept off).
+    QPointer<QSocketNotifier> m_readable, m_writable;
+    QTimer *m_retry = nullptr;
+    QByteArray m_in;    // received, not read yet
+    QByteArray m_out;   // kept for the line
 };
 
 // Whose a serial port is. Each client of the program's serial ports (the I2C
