@@ -694,7 +694,18 @@ inline Moved userDragsTheRightEdge(WId window, QPoint by) {
 // (a tool's, xdotool's) then puts its frame at the point asked, not its
 // client area.
 inline bool readByItsFrame(WId window) {
-    return netProperty(window, "WM_NORMAL_HINTS").contains(QLatin1String("NorthWest"));
+    // WM_SIZE_HINTS: the flags first, the window's gravity 18th, told where
+    // the flags hold PWinGravity.
+    constexpr quint32 kPWinGravity = 1u << 9;
+    constexpr int kGravityAt = 17;
+    xcb_connection_t *c = x11::connection();
+    const auto r = x11::reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, xcb_window_t(window), XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18),
+        nullptr));
+    if (!r || r->format != 32 || r->value_len <= kGravityAt)
+        return false;
+    const auto *v = static_cast<const quint32 *>(xcb_get_property_value(r.get()));
+    return (v[0] & kPWinGravity) && v[kGravityAt] == XCB_GRAVITY_NORTH_WEST;
 }
 
 // Where a tool's request that moves the window itself to `to` puts the window
