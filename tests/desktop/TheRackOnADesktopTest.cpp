@@ -206,7 +206,8 @@ TEST_F(TheRackOnADesktop, AfterTheUsersDragThePanelsFollowTheWindowsSize) {
 }
 
 // Maximised and given back: the rack has its size and place from before, and
-// its panels are laid out for each.
+// its panels are laid out for each; so it has when the user put it by a
+// request that names its frame's place first (as tiling shortcuts make).
 TEST_F(TheRackOnADesktop, MaximisedAndRestoredTheRackIsAsBefore) {
     for (const Dock &dock : {kDocks[0], kDocks[1]}) {
         SCOPED_TRACE(dock.name);
@@ -216,9 +217,13 @@ TEST_F(TheRackOnADesktop, MaximisedAndRestoredTheRackIsAsBefore) {
         // Once framed, at the rack's own size (a window manager may have told
         // earlier sizes of the growing window late).
         r.rack.DisplayDevices();
-        const OnScreen before = settled(id);
-        for (int round = 1; round <= 2; ++round) {
+        OnScreen before = settled(id);
+        for (int round = 1; round <= 3; ++round) {
             SCOPED_TRACE(round);
+            if (round == 3) {
+                before = userPlacesTheFrame(id, area.topLeft() + QPoint(35, 45));
+                ASSERT_EQ(before.frameRect().topLeft(), area.topLeft() + QPoint(35, 45)) << before;
+            }
             const OnScreen big = userMaximises(id, true);
             expectPanelsLaidOutForItsSize(r, big);
             const OnScreen back = userMaximises(id, false);

@@ -46,6 +46,13 @@ void expectEachDragKeepsTheTopLeft(QWidget *window, QPoint from) {
             EXPECT_NE(dragged.settled.client.size(), put.client.size()) << "not resized: " << dragged.settled;
         }
     }
+    // Put by its frame's place once more, maximised and given back: where
+    // the user put it.
+    const OnScreen put = userPlacesTheFrame(id, from);
+    ASSERT_EQ(put.frameRect().topLeft(), from) << put;
+    userMaximises(id, true);
+    const OnScreen back = userMaximises(id, false);
+    EXPECT_EQ(back.client, put.client) << back << " put at " << put;
 }
 
 struct Kind {

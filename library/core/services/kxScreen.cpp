@@ -409,6 +409,27 @@ private:
             it->asked.reset();
         if (gravity::readByReference(w) && !gravity::byFrame(w))
             readByFrameOnceQuiet(w);
+        if (gravity::readByReference(w) && handle->geometry().size() != w->size())
+            takeToldSizeOnceAnswered(w);
+    }
+
+    // The window system told a place after the program's last request, with
+    // a size other than the one the program gave the window: the window
+    // manager put a request of its own or of the user's over the program's
+    // (a tool that moved the window with the size it had a moment before,
+    // say). The toolkit tells the window a size only when the size the window
+    // system tells changes, so the window takes that size itself: its
+    // contents are laid out for the room it has.
+    static void takeToldSizeOnceAnswered(QWidget *w) {
+        // Asked once the window system's news has been taken in.
+        QTimer::singleShot(0, w, [w] {
+            const QWindow *handle = w->windowHandle();
+            if (!handle || !w->isVisible() || heldByWindowSystem(w) || !gravity::requestsAnswered(w))
+                return;
+            const QSize told = handle->geometry().size();
+            if (told != w->size() && told.isValid())
+                w->resize(told);
+        });
     }
 
     // The window system told the window's size. It answers the program's
@@ -1105,6 +1126,23 @@ std::optional<QSize> sizeOverLateReport(const QWidget *window) {
     return ScreenGuard::instance().sizeOverLateReport(window);
 }
 
-bool windowsSettling() { return ScreenGuard::instance().waitsForQuiet(); }
+namespace {
+QList<QPointer<QTimer>> &windowTimers() {
+    static QList<QPointer<QTimer>> timers;
+    return timers;
+}
+} // namespace
+
+bool windowsSettling() {
+    QList<QPointer<QTimer>> &timers = windowTimers();
+    timers.removeIf([](const QPointer<QTimer> &t) { return t.isNull(); });
+    return ScreenGuard::instance().waitsForQuiet() ||
+           std::any_of(timers.cbegin(), timers.cend(), [](const QPointer<QTimer> &t) { return t->isActive(); });
+}
+
+void settlesWindows(QTimer *timer) {
+    if (timer && !windowTimers().contains(timer))
+        windowTimers().append(timer);
+}
 
 } // namespace kx

@@ -2,6 +2,7 @@
 
 #include "core/services/kxGlobals.h"
 #include "core/services/kxSizesAsked.h"
+#include "core/services/kxWindowsSettling.h"
 #include "kxControls.h"
 #include "kxError.h"
 #include "kxImageList.h"
@@ -72,6 +73,7 @@ frmDevices::frmDevices(QWidget *parent) : DevicesWindow(parent) {
     constexpr int kQuietMs = 250;
     m_resizeStopped.setSingleShot(true);
     m_resizeStopped.setInterval(kQuietMs);
+    kx::settlesWindows(&m_resizeStopped);
     // A late report of an earlier size of the program's is no resize of the
     // user's: the screen guard gives the window its last one back.
     connect(&m_resizeStopped, &QTimer::timeout, this, [this] {
