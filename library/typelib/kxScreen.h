@@ -56,9 +56,9 @@ QRect clientOnScreen(QPoint frameTopLeft, QSize clientSize, const QMargins &fram
 // the first such move (however small), resize or change of state (the
 // user's, or the window manager's for the user), the window is left as they
 // made it, whatever its frame does. A maximised or full-screen window is left
-// to the window system; one that it gives back a title bar's height higher
-// than it was (an X11 window manager that was asked to place its frame) is
-// put back where it was.
+// to the window system. Once framed, and once the window system has answered
+// the program's requests, an X11 window manager reads a shown window by its
+// frame, as a host's window placed by its frame.
 void placeFrame(QWidget *window, QPoint frameTopLeft, const QRect &area);
 
 // Caps a top-level window to its screen: its size and its minimum size are
@@ -90,6 +90,9 @@ void letFitIn(QWidget *form, QSize room);
 // for a form whose contents fitToScreen moved into a scroll area, the size
 // that shows them without scrolling.
 QSize wholeSizeHint(const QWidget *form);
+// The widget that holds a form's contents once they were moved into a scroll
+// area (fitToScreen, letFitIn); none while the form holds them itself.
+QWidget *scrolledContents(const QWidget *form);
 // The form scrolls its contents itself when the screen holds it below its
 // minimum size: fitToScreen only caps it.
 void setScrollsOwnContents(QWidget *form);

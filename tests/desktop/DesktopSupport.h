@@ -657,4 +657,64 @@ protected:
     }
 };
 
+// The user drags the window's right edge by `by` (sideways), or its lower
+// right corner where `by` goes up or down too (under fluxbox the grip at its
+// lower right corner either way: its edges move the window), three pixels at
+// a time, holds still a moment and lets it go. Both window managers start the
+// drag at the pointer's first move, two pixels, and the window follows the
+// pointer from where it was pressed.
+inline Moved userDragsTheRightEdge(WId window, QPoint by) {
+    const OnScreen before = onScreen(window);
+    const bool grip = qEnvironmentVariable("KX_WM") == QLatin1String("fluxbox");
+    const bool corner = grip || by.y() != 0;
+    const QPoint grab = corner ? QPoint(before.client.right() - 3, before.client.bottom() + 1 + before.frame.bottom() / 2)
+                               : QPoint(before.client.right() + 1 + before.frame.right() / 2, before.client.center().y());
+    QStringList args{QStringLiteral("mousemove"), QString::number(grab.x()), QString::number(grab.y()),
+                     QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mousedown"), QStringLiteral("1"),
+                     QStringLiteral("sleep"), QStringLiteral("0.1")};
+    auto moveTo = [&](QPoint d) {
+        args << QStringLiteral("mousemove") << QString::number(grab.x() + d.x()) << QString::number(grab.y() + d.y())
+             << QStringLiteral("sleep") << QStringLiteral("0.01");
+    };
+    constexpr int kStart = 2;
+    const int length = std::max(std::abs(by.x()), std::abs(by.y()));
+    if (length > kStart)
+        moveTo(by * kStart / length);
+    for (int step = kStart + 3; step < length; step += 3)
+        moveTo(by * step / length);
+    moveTo(by);
+    args << QStringLiteral("sleep") << QStringLiteral("0.2") << QStringLiteral("mouseup") << QStringLiteral("1");
+    x11Tool(QStringLiteral("xdotool"), args);
+    return movedFrom(window, before, 1000);
+}
+
+// Whether the window manager reads the window's place by its frame (north-
+// west gravity, as the program's shown windows are read once the window
+// system has answered the program): a request that moves the window itself
+// (a tool's, xdotool's) then puts its frame at the point asked, not its
+// client area.
+inline bool readByItsFrame(WId window) {
+    // WM_SIZE_HINTS: the flags first, the window's gravity 18th, told where
+    // the flags hold PWinGravity.
+    constexpr quint32 kPWinGravity = 1u << 9;
+    constexpr int kGravityAt = 17;
+    xcb_connection_t *c = x11::connection();
+    const auto r = x11::reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, xcb_window_t(window), XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18),
+        nullptr));
+    if (!r || r->format != 32 || r->value_len <= kGravityAt)
+        return false;
+    const auto *v = static_cast<const quint32 *>(xcb_get_property_value(r.get()));
+    return (v[0] & kPWinGravity) && v[kGravityAt] == XCB_GRAVITY_NORTH_WEST;
+}
+
+// Where a tool's request that moves the window itself to `to` puts the window
+// now on screen at s: its client area there, or its frame there for a window
+// read by its frame.
+inline OnScreen movedByATool(const OnScreen &s, QPoint to, bool byItsFrame) {
+    OnScreen at = s;
+    at.client.moveTopLeft(byItsFrame ? to + QPoint(s.frame.left(), s.frame.top()) : to);
+    return at;
+}
+
 } // namespace kx::test

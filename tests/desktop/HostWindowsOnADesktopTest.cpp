@@ -334,5 +334,55 @@ TEST_F(HostWindowsOnADesktop, PanelsDockedIntoASmallMdiAreaCanBeReached) {
     }
 }
 
+// ---- A master shown again -----------------------------------------------------------------
+
+// The LIN and the I2C master as windows of their own, owned by a small host
+// window: the user moves one so that it stands out beyond the screen's right
+// edge (by its frame's place through the window manager, or with a tool that
+// moves the window itself), closes it, and the host shows it again, twice:
+// its top stays where the user left it, and only as far as the screen needs
+// it comes back in from the right.
+TEST_F(HostWindowsOnADesktop, AMasterShownAgainKeepsTheUsersTop) {
+    for (bool lin : {true, false}) {
+        for (bool byTheFrame : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (lin ? "the LIN master" : "the I2C master")
+                                            << (byTheFrame ? ", its frame moved" : ", moved by a tool"));
+            Host host(kDocks[1]);
+            clsLIN linMaster;
+            clsI2C i2cMaster;
+            auto show = [&] {
+                if (lin)
+                    linMaster.Show();
+                else
+                    i2cMaster.Show();
+            };
+            if (lin)
+                linMaster.Init(host.window.get(), false);
+            else
+                i2cMaster.Init(0, 0, 0, host.window.get(), false);
+            show();
+            QWidget *form = lin ? linMaster.F() : i2cMaster.F();
+            ASSERT_TRUE(form && form->isWindow());
+            const WId id = form->winId();
+            const OnScreen first = settled(id, [id] { return framed(id); });
+            const QPoint by(std::max(10, screen.right() + 11 - first.frameRect().right()), 10);
+            const OnScreen left = userMovesBy(id, by, byTheFrame).settled;
+            ASSERT_GT(left.frameRect().right(), screen.right()) << "the window manager kept it on the screen: " << left;
+            const int fits = screen.right() + 1 - left.frameRect().width();
+            for (int round = 1; round <= 2; ++round) {
+                SCOPED_TRACE(round);
+                x11Tool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(id)});
+                settled(id, [id] { return !mapped(id); });
+                ASSERT_FALSE(form->isVisible());
+                show();
+                const OnScreen again = settled(id, [id] { return framed(id); });
+                EXPECT_EQ(again.frameRect().top(), left.frameRect().top()) << again << " left at " << left;
+                EXPECT_EQ(again.client.size(), left.client.size()) << again << " left at " << left;
+                EXPECT_EQ(again.frameRect().left(), std::min(left.frameRect().left(), fits)) << again << " left at " << left;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace kx::test

@@ -206,7 +206,8 @@ TEST_F(TheRackOnADesktop, AfterTheUsersDragThePanelsFollowTheWindowsSize) {
 }
 
 // Maximised and given back: the rack has its size and place from before, and
-// its panels are laid out for each.
+// its panels are laid out for each; so it has when the user put it by a
+// request that names its frame's place first (as tiling shortcuts make).
 TEST_F(TheRackOnADesktop, MaximisedAndRestoredTheRackIsAsBefore) {
     for (const Dock &dock : {kDocks[0], kDocks[1]}) {
         SCOPED_TRACE(dock.name);
@@ -216,15 +217,54 @@ TEST_F(TheRackOnADesktop, MaximisedAndRestoredTheRackIsAsBefore) {
         // Once framed, at the rack's own size (a window manager may have told
         // earlier sizes of the growing window late).
         r.rack.DisplayDevices();
-        const OnScreen before = settled(id);
-        for (int round = 1; round <= 2; ++round) {
+        OnScreen before = settled(id);
+        for (int round = 1; round <= 3; ++round) {
             SCOPED_TRACE(round);
+            if (round == 3) {
+                before = userPlacesTheFrame(id, area.topLeft() + QPoint(35, 45));
+                ASSERT_EQ(before.frameRect().topLeft(), area.topLeft() + QPoint(35, 45)) << before;
+            }
             const OnScreen big = userMaximises(id, true);
             expectPanelsLaidOutForItsSize(r, big);
             const OnScreen back = userMaximises(id, false);
             EXPECT_EQ(back.client.size(), before.client.size()) << back;
             EXPECT_EQ(back.frameRect().topLeft(), before.frameRect().topLeft()) << back;
             expectPanelsLaidOutForItsSize(r, back);
+        }
+    }
+}
+
+// The user puts the rack by a request that names its frame's place (as
+// tiling shortcuts and wmctrl make), idle or right after the program resized
+// it, then drags its right edge or its lower right corner: the window's
+// top-left corner stays where the user put it, and the panels follow the
+// size the window gets.
+TEST_F(TheRackOnADesktop, TheUsersResizeAfterAMoveByTheFrameKeepsTheTopLeft) {
+    const QPoint drags[] = {{40, 0}, {-30, 0}, {45, -60}, {-20, 35}};
+    const struct {
+        const Dock &dock;
+        bool busy;
+    } cases[] = {{kDocks[0], false}, {kDocks[1], true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dock.name << (c.busy ? ", right after the program resized it" : ", idle"));
+        Host host(c.dock);
+        Rack r(host.parent());
+        const WId id = threePanelsShown(r);
+        int i = 0;
+        for (QPoint by : drags) {
+            SCOPED_TRACE(testing::Message() << "dragged by " << by.x() << "," << by.y());
+            if (c.busy) {
+                r.add(int(r.rack.Count()) + 1);
+                r.rack.Remove(int(r.rack.Count()));
+            }
+            const QPoint at = area.topLeft() + QPoint(30 + 9 * i, 40 + 7 * i);
+            ++i;
+            const OnScreen put = userPlacesTheFrame(id, at);
+            ASSERT_EQ(put.frameRect().topLeft(), at) << put;
+            const Moved dragged = userDragsTheRightEdge(id, by);
+            EXPECT_EQ(dragged.atOnce.client.topLeft(), put.client.topLeft()) << dragged.atOnce << " from " << put;
+            EXPECT_EQ(dragged.settled.client.topLeft(), put.client.topLeft()) << dragged.settled << " from " << put;
+            expectPanelsLaidOutForItsSize(r, dragged.settled);
         }
     }
 }

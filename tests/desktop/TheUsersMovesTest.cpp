@@ -98,9 +98,14 @@ TEST_P(TheUsersMoves, ASmallMoveStaysWhereTheUserMadeIt) {
                 EXPECT_EQ(moved.settled, moved.atOnce) << "from " << programs;
             }
         } else {
+            // A tool's request puts the frame of a window read by its frame
+            // at the point asked.
+            const bool byItsFrame = m.how == How::WithATool && readByItsFrame(id);
             const Moved moved = userMovesBy(id, m.by, m.how == How::ByTheFrame);
             OnScreen userAt = programs;
             userAt.client.translate(m.by);
+            if (m.how == How::WithATool)
+                userAt = movedByATool(programs, programs.client.topLeft() + m.by, byItsFrame);
             EXPECT_EQ(moved.atOnce, userAt) << "from " << programs;
             EXPECT_EQ(moved.settled, userAt) << "from " << programs;
         }
@@ -153,7 +158,11 @@ TEST_P(TheUsersMovesBack, AMoveBackWhereItStoodBeforeItWasShownAgainStays) {
                 EXPECT_EQ(moved.settled, moved.atOnce) << "from " << shown;
             }
         } else {
-            const Moved moved = userMovesBy(id, by, how == How::ByTheFrame);
+            // A tool's request puts the frame of a window read by its frame
+            // at the point asked: asked for the frame's place, it is back.
+            const bool byItsFrame = how == How::WithATool && readByItsFrame(id);
+            const QPoint to = byItsFrame ? by - QPoint(shown.frame.left(), shown.frame.top()) : by;
+            const Moved moved = userMovesBy(id, to, how == How::ByTheFrame);
             EXPECT_EQ(moved.atOnce, stood) << "from " << shown;
             EXPECT_EQ(moved.settled, stood) << "from " << shown;
         }

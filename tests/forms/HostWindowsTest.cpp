@@ -668,6 +668,66 @@ TEST_P(HostWindows, AWindowPlacedOnAGuessedFrameStandsWhereTheDrawnFramePutsIt) 
     }
 }
 
+// The rack of one, three and seven devices docked into a host's MDI area of
+// any size, the area's scroll bars shown or kept off: the sub-window's title
+// bar starts inside the view (and the whole sub-window where the area does not
+// scroll), the rack lies inside its sub-window with its scroll bar beside the
+// panels, never over them, and the rack's scroll bar, with the area's or the
+// rack's own where the view is narrower than a panel, brings every control of
+// every panel whole into view.
+TEST_P(HostWindows, TheRackDockedIntoAnyMdiAreaReachesEveryPanel) {
+    const QSize views[] = {{400, 260}, {500, 300}, {640, 420}};
+    for (const QSize view : views) {
+        for (bool areaScrolls : {true, false}) {
+            for (int n : {1, 3, 7}) {
+                SCOPED_TRACE(QStringLiteral("%1x%2, %3, %4 devices")
+                                 .arg(view.width())
+                                 .arg(view.height())
+                                 .arg(areaScrolls ? QStringLiteral("the area scrolls")
+                                                  : QStringLiteral("the area's scroll bars off"))
+                                 .arg(n)
+                                 .toStdString());
+                HostWindow host(kDocks[3]);
+                if (!areaScrolls) {
+                    host.area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                    host.area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                }
+                kx::placeFrame(host.window.get(), kx::screenArea().topLeft(), kx::screenArea());
+                showSettled(host.window.get());
+                host.window->resize(host.window->size() - host.area->size() + view);
+                showSettled(host.window.get());
+                ASSERT_EQ(host.area->size(), view);
+                Rack r(host.parent());
+                r.add(n);
+                r.rack.DisplayDevices();
+                showSettled(host.window.get());
+                auto *sub = qobject_cast<QMdiSubWindow *>(frameOf(r.container()));
+                ASSERT_TRUE(sub && sub->mdiArea() == host.area);
+                const QRect sits = sub->geometry();
+                EXPECT_GE(sits.x(), 0) << qPrintable(rect(sits));
+                EXPECT_GE(sits.y(), 0) << qPrintable(rect(sits));
+                EXPECT_LT(sits.x(), host.area->viewport()->width()) << qPrintable(rect(sits));
+                if (!areaScrolls) {
+                    EXPECT_TRUE(host.area->viewport()->rect().contains(sits)) << qPrintable(rect(sits));
+                }
+                EXPECT_TRUE(sub->contentsRect().contains(r.container()->geometry()))
+                    << "beyond its sub-window: " << qPrintable(rect(r.container()->geometry())) << " in "
+                    << qPrintable(rect(sub->contentsRect()));
+                QScrollBar *bar = r.scrollBar();
+                if (bar->isVisible()) {
+                    EXPECT_LE(r.rack.Item(1)->Form()->geometry().right(), bar->x() - 1)
+                        << "the scroll bar over the panels: " << qPrintable(rect(bar->geometry()));
+                }
+                // Every control of every panel whole in the panel area at
+                // some place of the rack's scroll bar, and the panel area and
+                // that bar brought into view by the other scroll bars.
+                EXPECT_EQ(neverShownWhole(r.panelArea(), bar), QStringList());
+                EXPECT_EQ(unreachableControls(host.window.get()), QStringList());
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(, HostWindows, ::testing::ValuesIn(kScreens),
                          [](const ::testing::TestParamInfo<Screen> &info) {
                              return std::string("Screen") + info.param.name;

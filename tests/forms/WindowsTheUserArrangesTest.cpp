@@ -730,15 +730,15 @@ TEST_F(WindowsTheUserArranges, ASmallMoveOfTheUsersIsKept) {
     }
 }
 
-// The user maximises a window and restores it. An X11 window manager that
-// was asked to put the window's frame at a point (a tool's request that
-// names the frame, as tiling shortcuts make) may give the window back with
-// its client area at that point, its title bar's height higher than it was:
-// the window goes back where it was. Given back where it was, or somewhere
-// else entirely, it is left there; so it is when the window manager tells
-// the maximised size before the maximised state, or gives back the place
-// before the size.
-TEST_F(WindowsTheUserArranges, AWindowRestoredFromMaximisedIsBackWhereItWas) {
+// The user maximises a window and restores it: wherever the window manager
+// gives it back (where it was, a title bar's height higher, or somewhere else
+// entirely), it is left there; so it is when the window manager tells the
+// maximised size before the maximised state, or gives back the place before
+// the size. A window manager reads the program's shown windows by their
+// frame, as it reads a host's window placed so, and gives them back where
+// they were (the desktop tests show it): a window it gives back elsewhere is
+// where it or the user wants it.
+TEST_F(WindowsTheUserArranges, AWindowRestoredFromMaximisedIsLeftWhereTheWindowManagerGivesItBack) {
     enum Back { Exactly, TitleBarHigher, Elsewhere };
     const struct Case {
         const char *name;
@@ -804,6 +804,6 @@ TEST_F(WindowsTheUserArranges, AWindowRestoredFromMaximisedIsBackWhereItWas) {
         QTest::qWait(400);
         windowSystemEvents(&w);
         EXPECT_FALSE(w.isMaximized());
-        EXPECT_EQ(w.geometry(), c.back == Elsewhere ? back : userAt);
+        EXPECT_EQ(w.geometry(), back);
     }
 }

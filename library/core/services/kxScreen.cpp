@@ -2,11 +2,11 @@
 
 #include "kxScrollWheel.h"
 #include "kxSizesAsked.h"
+#include "kxWindowGravity.h"
 #include "kxWindowsSettling.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHash>
@@ -23,7 +23,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
-#include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -148,17 +147,7 @@ public:
         if (it != m_followed.end() && window->isVisible()) {
             takeOver(*it, clientArea(window));
             asks(*it, clientArea(window));
-            standsResized(*it, window);
         }
-    }
-
-    // The program gave a shown window another size where it stands, which
-    // stays the user's place if it was: only the size given where it stands
-    // is noted, for the window manager's answer.
-    void resizedInPlace(QWidget *window) {
-        const auto it = m_followed.find(window);
-        if (it != m_followed.end() && window->isVisible())
-            standsResized(*it, window);
     }
 
     // Where the program put the frame of a window whose frame was a guess.
@@ -214,10 +203,11 @@ protected:
             if (watched->isWidgetType() && !event->spontaneous())
                 shown(static_cast<QWidget *>(watched));
             break;
-        case QEvent::WindowStateChange:
-            if (watched->isWidgetType())
-                stateChanged(static_cast<QWidget *>(watched),
-                             static_cast<const QWindowStateChangeEvent *>(event)->oldState());
+        case QEvent::Hide:
+            // A spontaneous hide is the window system's: a window minimised
+            // stays in its care.
+            if (watched->isWidgetType() && !event->spontaneous())
+                hidden(static_cast<QWidget *>(watched));
             break;
         case QEvent::Move:
         case QEvent::Resize:
@@ -305,19 +295,10 @@ private:
         // system tells that the window is there: what it tells before may
         // be what the window manager did before it took the request in.
         std::optional<QRect> asked;
-        // The client area the program last gave the window where it stood,
-        // with another size, until the window system told an answer, and
-        // since when.
-        std::optional<QRect> resizedTo;
-        QElapsedTimer resizedSince;
-        // The client area the window system told last (by a move or a resize).
+        // The client area the window system told last (by a move or a
+        // resize), and whether it had framed the window then.
         QRect told;
-        // Where the window system told the window last while it was neither
-        // maximised nor full screen, with the frame it had then.
-        QList<Place> normals;
-        // Given back its normal state by the window system: looked at once
-        // the reports stop.
-        bool restoring = false;
+        bool toldFramed = false;
         // For a window that asks for its own sizes: the sizes the program
         // asked for that the window system has not told yet, and the sizes
         // nobody asked for told since, in the order they came; the last one
@@ -407,7 +388,6 @@ private:
 
     // The program asks the window system for the client area client.
     static void asks(Followed &f, const QRect &client) {
-        f.resizedTo.reset();
         if (client == f.told)
             f.asked.reset();
         else
@@ -424,23 +404,32 @@ private:
             return;
         const QRect client = clientArea(w);
         it->told = client;
+        it->toldFramed = !reportedFrame(w).isNull();
         if (it->asked == client)
             it->asked.reset();
-        if (it->resizedTo == client)
-            it->resizedTo.reset();
-        else if (it->resizedTo && client.topLeft() != it->resizedTo->topLeft() && putBackAfterResize(w, *it, client))
-            return;
-        if (it->restoring) {
-            // What the window manager gives back comes in steps.
-            waitForQuiet(w);
-        } else if (!heldByWindowSystem(w) && client.isValid()) {
-            const Place place{client, reportedFrame(w)};
-            it->normals.removeIf([&](const Place &p) { return p.client == place.client && p.frame == place.frame; });
-            it->normals.append(place);
-            constexpr qsizetype kNormalsKept = 8;
-            if (it->normals.size() > kNormalsKept)
-                it->normals.remove(0, it->normals.size() - kNormalsKept);
-        }
+        if (gravity::readByReference(w) && !gravity::byFrame(w))
+            readByFrameOnceQuiet(w);
+        if (gravity::readByReference(w) && handle->geometry().size() != w->size())
+            takeToldSizeOnceAnswered(w);
+    }
+
+    // The window system told a place after the program's last request, with
+    // a size other than the one the program gave the window: the window
+    // manager put a request of its own or of the user's over the program's
+    // (a tool that moved the window with the size it had a moment before,
+    // say). The toolkit tells the window a size only when the size the window
+    // system tells changes, so the window takes that size itself: its
+    // contents are laid out for the room it has.
+    static void takeToldSizeOnceAnswered(QWidget *w) {
+        // Asked once the window system's news has been taken in.
+        QTimer::singleShot(0, w, [w] {
+            const QWindow *handle = w->windowHandle();
+            if (!handle || !w->isVisible() || heldByWindowSystem(w) || !gravity::requestsAnswered(w))
+                return;
+            const QSize told = handle->geometry().size();
+            if (told != w->size() && told.isValid())
+                w->resize(told);
+        });
     }
 
     // The window system told the window's size. It answers the program's
@@ -512,68 +501,51 @@ private:
             it->unaskedSinceOwn = true;
     }
 
-    void stateChanged(QWidget *w, Qt::WindowStates old) {
-        constexpr Qt::WindowStates kLaidOut = Qt::WindowMaximized | Qt::WindowFullScreen;
-        const auto it = m_followed.find(w);
-        if (it == m_followed.end() || !w->isWindow() || !(old & kLaidOut) || (w->windowState() & kLaidOut))
-            return;
-        it->restoring = true;
-        waitForQuiet(w);
-    }
-
     void waitForQuiet(QWidget *w) {
         if (!m_unsettled.contains(w))
             m_unsettled.append(w);
         m_settling.start();
     }
 
-    // The same window manager, once asked to put a window's frame at a point,
-    // may answer the program's next request of a size alone by putting the
-    // client area at that point as well: the frame where the client area
-    // stood, its title bar's height higher. Only a move told before the
-    // window system told the size given where the window stood, and soon
-    // after the request, is looked at; a window that moved so is put back
-    // with the size it was given.
-    static void standsResized(Followed &f, const QWidget *window) {
-        const QRect client = clientArea(window);
-        if (client.size() == f.told.size())
-            return;
-        f.resizedTo = client;
-        f.resizedSince.start();
+    // Once the window system has told the answer to every request of the
+    // program's, the window manager reads a shown, framed window by its
+    // frame, as it reads a host's window placed so: what it does for the
+    // user (a drag of an edge, a restore from maximised after a tool put the
+    // frame somewhere) then keeps the window's place.
+    void readByFrameOnceQuiet(QWidget *w) {
+        if (!m_byFrame.contains(w))
+            m_byFrame.append(w);
+        m_byFrameTries = 0;
+        m_settling.start();
     }
 
-    static bool putBackAfterResize(QWidget *w, Followed &f, const QRect &client) {
-        constexpr qint64 kAnswerMs = 2000;
-        const QPoint stood = std::exchange(f.resizedTo, std::nullopt)->topLeft();
-        const QMargins frame = reportedFrame(w);
-        if (frame.isNull() || f.resizedSince.elapsed() > kAnswerMs ||
-            client.topLeft() != stood - QPoint(frame.left(), frame.top()))
-            return false;
-        // Asked once the window system's news of the move has been taken
-        // in: asked while it is, the request is lost.
-        QTimer::singleShot(0, w, [w, back = QRect(stood, client.size())] {
-            if (w->isVisible() && clientArea(w).size() == back.size() && clientArea(w) != back)
-                w->setGeometry(back);
-        });
-        return true;
-    }
-
-    // An X11 window manager that was asked to put a window's frame at a
-    // point (a tool's request that names the frame) while the window keeps
-    // its client area's place when moved may give the window back from
-    // maximised with its client area at that point instead: the frame where
-    // the client area was, its title bar's height higher. Such a window is
-    // put back where it was.
-    static void putBackWhereItWas(QWidget *w, const Followed &f) {
-        const QRect client = clientArea(w);
-        for (auto p = f.normals.crbegin(); p != f.normals.crend(); ++p) {
-            if (p->client.size() != client.size())
+    void readByFrame() {
+        const QList<QPointer<QWidget>> windows = std::exchange(m_byFrame, {});
+        for (const QPointer<QWidget> &w : windows) {
+            if (!w || !w->isWindow() || !w->isVisible() || heldByWindowSystem(w) || reportedFrame(w).isNull() ||
+                gravity::byFrame(w))
                 continue;
-            if (!p->frame.isNull() && client != p->client &&
-                client.topLeft() == p->client.topLeft() - QPoint(p->frame.left(), p->frame.top()))
-                w->setGeometry(p->client);
-            return;
+            // A window manager that answers a request by no change may tell
+            // nothing of it: looked at again a few times.
+            if (!gravity::requestsAnswered(w)) {
+                m_byFrame.append(w);
+                continue;
+            }
+            gravity::readByFrame(w);
         }
+        constexpr int kTries = 20;
+        if (!m_byFrame.isEmpty() && ++m_byFrameTries < kTries)
+            m_settling.start();
+    }
+
+    // Hidden by the program: the window system keeps it where it stood, and
+    // shows it there again. A maximised or minimised one is shown again so by
+    // the window manager, by the reference it was hidden with.
+    void hidden(QWidget *w) {
+        const auto it = m_followed.find(w);
+        if (it == m_followed.end() || !w->isWindow() || heldByWindowSystem(w))
+            return;
+        gravity::keepPlaceHidden(w, it->toldFramed && it->told == clientArea(w));
     }
 
     void shown(QWidget *w) {
@@ -621,10 +593,12 @@ private:
         if (!w || !w->isWindow() || w->windowHandle() != handle || !w->isVisible() || m_finishing.contains(w))
             return;
         const auto it = m_followed.find(w);
-        if (it == m_followed.end() || !(it->awaitingFrame || it->programs))
+        if (it == m_followed.end())
             return;
         const QMargins frame = reportedFrame(w);
-        if (frame.isNull())
+        if (!frame.isNull() && gravity::readByReference(w) && !gravity::byFrame(w))
+            readByFrameOnceQuiet(w);
+        if (!(it->awaitingFrame || it->programs) || frame.isNull())
             return;
         const QRect client = clientArea(w);
         if (it->awaitingFrame) {
@@ -707,28 +681,23 @@ private:
         }
     }
 
-    // The windows whose reports may have stopped. A window given back from
-    // maximised is put back where it was if the window manager misplaced it.
-    // What the window manager made of the program's last request has been
-    // told: a window left somewhere else than the program put it is the
-    // user's or the window manager's. One still at the program's place but
-    // not as finishing leaves it is finished again, a few times at most: a
-    // window manager that keeps it there has the last word.
+    // The windows whose reports may have stopped. What the window manager
+    // made of the program's last request has been told: a window left
+    // somewhere else than the program put it is the user's or the window
+    // manager's. One still at the program's place but not as finishing
+    // leaves it is finished again, a few times at most: a window manager
+    // that keeps it there has the last word.
     void settled() {
         lookAtSizes();
+        readByFrame();
         const QList<QPointer<QWidget>> unsettled = std::exchange(m_unsettled, {});
         for (const QPointer<QWidget> &w : unsettled) {
             const auto it = w ? m_followed.find(w) : m_followed.end();
             if (it == m_followed.end())
                 continue;
-            const bool restoring = std::exchange(it->restoring, false);
             it->asked.reset();
             if (!w->isWindow() || !w->isVisible() || heldByWindowSystem(w))
                 continue;
-            if (restoring) {
-                putBackWhereItWas(w, *it);
-                continue;
-            }
             QWindow *handle = w->windowHandle();
             if (!handle || !it->programs || it->awaitingFrame)
                 continue;
@@ -833,6 +802,11 @@ private:
     // Windows left off the work area or too large by a report with their
     // frame unchanged, looked at again once reports stop for a moment.
     QList<QPointer<QWidget>> m_unsettled;
+    // Shown windows to be read by their frame once the window system has
+    // told its answers, and how often they were looked at since the last
+    // report.
+    QList<QPointer<QWidget>> m_byFrame;
+    int m_byFrameTries = 0;
     QTimer m_settling;
 };
 
@@ -1083,8 +1057,6 @@ void fitToScreenWith(QWidget *window, std::optional<QSize> wanted) {
         placeFrame(window, at, area);
     else if (capped)
         cappedWhereItStands();
-    else if (mapped)
-        ScreenGuard::instance().resizedInPlace(window);
 }
 
 } // namespace
@@ -1130,6 +1102,12 @@ QSize wholeSizeHint(const QWidget *form) {
     return area->widget()->sizeHint() + QSize(frame, frame) + (form->size() - area->size());
 }
 
+QWidget *scrolledContents(const QWidget *form) {
+    const auto *area =
+        form ? form->findChild<QScrollArea *>(QStringLiteral("kxScrolledContents"), Qt::FindDirectChildrenOnly) : nullptr;
+    return area ? area->widget() : nullptr;
+}
+
 void setScrollsOwnContents(QWidget *form) { form->setProperty(kOwnScrolling, true); }
 
 void fitOnShow(QWidget *form) {
@@ -1148,6 +1126,23 @@ std::optional<QSize> sizeOverLateReport(const QWidget *window) {
     return ScreenGuard::instance().sizeOverLateReport(window);
 }
 
-bool windowsSettling() { return ScreenGuard::instance().waitsForQuiet(); }
+namespace {
+QList<QPointer<QTimer>> &windowTimers() {
+    static QList<QPointer<QTimer>> timers;
+    return timers;
+}
+} // namespace
+
+bool windowsSettling() {
+    QList<QPointer<QTimer>> &timers = windowTimers();
+    timers.removeIf([](const QPointer<QTimer> &t) { return t.isNull(); });
+    return ScreenGuard::instance().waitsForQuiet() ||
+           std::any_of(timers.cbegin(), timers.cend(), [](const QPointer<QTimer> &t) { return t->isActive(); });
+}
+
+void settlesWindows(QTimer *timer) {
+    if (timer && !windowTimers().contains(timer))
+        windowTimers().append(timer);
+}
 
 } // namespace kx

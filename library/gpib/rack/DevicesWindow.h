@@ -30,6 +30,8 @@ public:
     // The size (twips, as widthTwips and heightTwips count it) setSizeTwips
     // would give the window where it stands now.
     virtual QSize sizeTwipsFor(int width, int height) = 0;
+    // Gives the window that width (twips) with the height it has: a window of
+    // its own keeps the height the user gave it.
     virtual void setWidthTwips(int width) = 0;
     // The window never gets smaller than its menu over a panel area of this size (twips).
     virtual void setLeastPanelArea(int width, int height) = 0;
@@ -44,9 +46,7 @@ public:
     virtual void placeScrollBarAtEdge(bool visible) = 0;
     // The widths the user's resize steps through: whole panels of this width
     // (twips), with the scroll bar's width when it shows. 0: any width.
-    // onUsersSize: the window has a size the user gave it, which keeps its
-    // number of panels when the scroll bar comes or goes.
-    virtual void setPanelSteps(int panelWidth, bool scrollBar, bool onUsersSize) = 0;
+    virtual void setPanelSteps(int panelWidth, bool scrollBar) = 0;
 
 signals:
     // The menu's requests.
@@ -61,8 +61,9 @@ signals:
     void UnloadRequest();
     // The window's new size, whoever gave it.
     void DevicesResized();
-    // The user let go of the window's edge after resizing it where the window
-    // system does not step through the widths itself (inside an MDI area).
+    // The user's resize has ended: the user let go of the edge of the
+    // window's sub-window inside an MDI area, or the window system's reports
+    // of the size of a window of its own stopped.
     void DevicesResizeEnded();
 };
 

@@ -173,7 +173,7 @@ void colGPIBDevices::ArrangeDevices(qint16 W, qint16 H) {
         width = r.containerWidth;
         bar = r.scrollBarVisible;
     }
-    c->setPanelSteps(n > 0 ? W : 0, bar, false);
+    c->setPanelSteps(n > 0 ? W : 0, bar);
     c->setSizeTwips(width, a.containerHeight);
     // A screen, or an MDI area's view, too small for the panels: the scroll
     // bar pages through them in the room the window has.
@@ -200,7 +200,8 @@ void colGPIBDevices::ArrangeDevices(qint16 W, qint16 H) {
 // edge, as tall as the area, and shows whenever the area is lower than all
 // panels; a window that holds them all shows them from the first. The user's
 // resize steps through whole panel widths: the window system steps the
-// width, or the rack once the user lets go (see DevicesResizeEnded). An
+// width, or the rack once the user's resize has ended (see
+// DevicesResizeEnded). An
 // empty rack has no panel width to step by: the window keeps the size the
 // user gives it.
 void colGPIBDevices::onDevicesResized() {
@@ -209,16 +210,14 @@ void colGPIBDevices::onDevicesResized() {
     const QScopedValueRollback<bool> busy(m_resizing, true);
     DevicesWindow *c = m_container;
     if (Count() == 0) {
-        c->setPanelSteps(0, false, false);
+        c->setPanelSteps(0, false);
         return;
     }
     try {
         clsDevice *first = m_devices.items().first();
         const int n = int(Count());
-        c->setPanelSteps(first->W(), resizedTo(*first, n, *c, c->widthTwips()).scrollBarVisible, !m_arranging);
-        // The steps may have given the window another width: the bar goes by
-        // the size it has then.
         const da::Resized r = resizedTo(*first, n, *c, c->widthTwips());
+        c->setPanelSteps(first->W(), r.scrollBarVisible);
         c->placeScrollBarAtEdge(r.scrollBarVisible);
         if (!r.scrollBarVisible && c->scrollValue() > 1) {
             c->setScrollValue(0);
@@ -229,10 +228,12 @@ void colGPIBDevices::onDevicesResized() {
     }
 }
 
-// The user let go of the window's edge where nothing stepped its width: it
-// snaps to whole panels.
+// The user's resize has ended where nothing stepped its width (an MDI area),
+// or where the steps changed under it as the scroll bar came or went (a
+// window manager steps the width by new steps only from the drag's next step
+// on): it snaps to whole panels, with the scroll bar's width when it shows.
 void colGPIBDevices::onDevicesResizeEnded() {
-    if (m_resizing || !m_container || Count() == 0)
+    if (m_resizing || m_arranging || !m_container || Count() == 0)
         return;
     try {
         const da::Resized r =

@@ -2,11 +2,13 @@
 
 #include "core/services/kxGlobals.h"
 #include "core/services/kxSizesAsked.h"
+#include "core/services/kxWindowsSettling.h"
 #include "kxControls.h"
 #include "kxError.h"
 #include "kxImageList.h"
 #include "kxMdiPanel.h"
 #include "kxPrompter.h"
+#include "kxScreen.h"
 #include "kxTwips.h"
 
 #include <QAction>
@@ -68,6 +70,16 @@ frmDevices::frmDevices(QWidget *parent) : DevicesWindow(parent) {
     connect(mnuDevices_Save, &QAction::triggered, this, [this] { chooseFile(true); });
     connect(mnuDevices_Arrange, &QAction::triggered, this, [this] { emit ScrollDevices(0); });
     connect(VScrollPos, &QScrollBar::valueChanged, this, [this](int value) { emit ScrollDevices(value); });
+    constexpr int kQuietMs = 250;
+    m_resizeStopped.setSingleShot(true);
+    m_resizeStopped.setInterval(kQuietMs);
+    kx::settlesWindows(&m_resizeStopped);
+    // A late report of an earlier size of the program's is no resize of the
+    // user's: the screen guard gives the window its last one back.
+    connect(&m_resizeStopped, &QTimer::timeout, this, [this] {
+        if (isWindow() && isVisible() && !(windowState() & kHeldStates) && !kx::sizeOverLateReport(this))
+            emit DevicesResizeEnded();
+    });
     kx::registerLibraryForm(this);
 }
 
@@ -121,8 +133,14 @@ static int areaTwips(int asked, int pixels) {
 }
 
 // The panel area's size as the window's size gives it: inside a resize of the
-// window the area itself may not be laid out yet.
-QSize frmDevices::areaSize() const { return QSize(width(), qMax(0, height() - menuHeight(width()))); }
+// window the area itself may not be laid out yet. A window held within less
+// room than a panel (docked into a small MDI area) scrolls its contents: the
+// area is as large as the scroll area lays it out.
+QSize frmDevices::areaSize() const {
+    if (kx::scrolledContents(this))
+        return m_area->size();
+    return QSize(width(), qMax(0, height() - menuHeight(width())));
+}
 
 int frmDevices::widthTwips() const { return areaTwips(m_askedArea.width(), areaSize().width()) + da::kBorderTwips; }
 
@@ -175,7 +193,20 @@ void frmDevices::setWidthTwips(int width) {
     if (layout())
         layout()->activate();
     m_askedArea.setWidth(qMax(0, width - da::kBorderTwips));
-    sizePanelArea(kx::twipsToPixels(m_askedArea.width()), areaSize().height());
+    const int pixels = kx::twipsToPixels(m_askedArea.width());
+    if (!isWindow() || !isVisible() || (windowState() & kHeldStates)) {
+        sizePanelArea(pixels, areaSize().height());
+        return;
+    }
+    // A shown window of its own keeps the height the user gave it, also one
+    // the window manager let reach beyond the work area.
+    const QSize before = size();
+    setSizeIncrement(0, 0);
+    resize(QLayout::closestAcceptableSize(this, QSize(sizeForPanelArea(pixels, 0).width(), height())));
+    publishSteps();
+    keepMenuReachable();
+    if (size() != before)
+        kx::sizeAsked(this);
 }
 
 void frmDevices::setLeastPanelArea(int width, int height) {
@@ -213,30 +244,16 @@ void frmDevices::placeScrollBarAtEdge(bool visible) {
     VScrollPos->raise();
 }
 
-void frmDevices::setPanelSteps(int panelWidth, bool scrollBar, bool onUsersSize) {
+void frmDevices::setPanelSteps(int panelWidth, bool scrollBar) {
     const int step = panelWidth > 0 ? kx::twipsToPixels(panelWidth) : 0;
     // The window as the arrangement sizes it for one panel is the first step.
     const int base = step > 0 && scrollBar ? kx::twipsToPixels(panelWidth + scrollBarWidthTwips()) - step : 0;
-    if (step == m_stepWidth && base == m_stepBase) {
-        publishSteps();
-        return;
-    }
-    const int panels = m_stepWidth > 0 ? qMax(1, (width() - m_stepBase + m_stepWidth / 2) / m_stepWidth) : 0;
-    const bool kept = m_stepWidth == step && step > 0 && width() == m_stepBase + panels * step;
+    const bool changed = step != m_stepWidth || base != m_stepBase;
     m_stepWidth = step;
     m_stepBase = base;
     publishSteps();
-    // The scroll bar came or went with the height the user gave the window:
-    // a window manager steps the width by the new steps only at the drag's
-    // next step, which may never come. A late report of an earlier size of
-    // the program's is no size of the user's: the screen guard gives the
-    // window its last one back.
-    if (onUsersSize && kept && isWindow() && isVisible() && !(windowState() & kHeldStates) &&
-        !kx::sizeOverLateReport(this)) {
-        resize(base + panels * step, height());
-        kx::sizeAsked(this);
-    }
-    keepMenuReachable();
+    if (changed)
+        keepMenuReachable();
 }
 
 // The window system steps the width the user drags through whole panels (an
@@ -283,13 +300,22 @@ void frmDevices::changeEvent(QEvent *event) {
 // than the first of the resize steps, which a window manager would
 // otherwise take below it.
 void frmDevices::keepMenuReachable() {
-    const QSize menu = m_menuBar->sizeHint();
-    int width = qMax(menu.width(), m_leastArea.width());
-    // Not wider than the window is, though: a larger least width would have
-    // the window resized on its own, a request of the program's between
-    // those the window manager answers. The program's sizes raise it.
+    int width = m_leastArea.width();
+    // A window of its own no wider than it is, though: a larger least width
+    // would have the window resized on its own, a request of the program's
+    // between those the window manager answers. The program's sizes raise
+    // it. A sub-window of an MDI area is sized at once: its panel area holds
+    // a whole panel and the scroll bar beside it.
     if (m_stepWidth > 0)
-        width = qMax(width, qMin(m_stepBase + m_stepWidth, this->width()));
+        width = qMax(width, isWindow() ? qMin(m_stepBase + m_stepWidth, this->width()) : m_stepBase + m_stepWidth);
+    if (kx::scrolledContents(this)) {
+        // Held within less room than that, the window scrolls its contents:
+        // the panel area keeps its least size in there, and the window the
+        // room it was given.
+        m_area->setMinimumSize(width, m_leastArea.height());
+        return;
+    }
+    width = qMax(width, m_menuBar->sizeHint().width());
     setMinimumSize(width, menuHeight(width) + m_leastArea.height());
 }
 
@@ -302,11 +328,16 @@ void frmDevices::showEvent(QShowEvent *event) {
 
 // Whatever size the window gets, the user's, the window manager's or the
 // one the program asked for, the rack lays its panels out for it; it asks
-// for no size in answer, only for whole panels' width when the scroll bar
-// comes or goes (setPanelSteps).
+// for no size in answer, only for whole panels' width once the user's
+// resize has ended.
 void frmDevices::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     publishSteps();
+    // A window manager drags a window by a place of its own, which a
+    // request of the program's in between would move; nor does it tell when
+    // the drag ends: once its reports stop.
+    if (isWindow() && isVisible() && !(windowState() & kHeldStates))
+        m_resizeStopped.start();
     QWidget *frame = kx::panelWindow(this);
     if (frame != this && frame != m_subWindow) {
         if (m_subWindow)

@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QSize>
+#include <QTimer>
 
 class QAction;
 class QMenu;
@@ -32,7 +33,7 @@ public:
     void setScrollValue(int value) override;
     void placeScrollBar(int heightTwips, int leftTwips, bool visible) override;
     void placeScrollBarAtEdge(bool visible) override;
-    void setPanelSteps(int panelWidth, bool scrollBar, bool onUsersSize) override;
+    void setPanelSteps(int panelWidth, bool scrollBar) override;
 
     QMenu *mnuDevices = nullptr;
     QAction *mnuDevices_Description = nullptr;
@@ -77,4 +78,7 @@ private:
     // of the user's resize, and its size when the user pressed on it.
     QPointer<QWidget> m_subWindow;
     QSize m_pressedSize;
+    // A window of its own: restarted by every size it is told, until the
+    // window system's reports of the user's resize stop.
+    QTimer m_resizeStopped;
 };
