@@ -688,6 +688,25 @@ inline Moved userDragsTheRightEdge(WId window, QPoint by) {
     return movedFrom(window, before, 1000);
 }
 
+// The user puts the window's frame at `at` by a request that names the
+// frame's place (as tiling shortcuts and wmctrl make), then drags its right
+// edge or corner by `by`: the window's top-left corner stays where the user
+// put it. What the user put, and what the drag made of it.
+struct PutThenDragged {
+    OnScreen put;
+    Moved dragged;
+};
+
+inline PutThenDragged userPutsTheFrameThenDrags(WId window, QPoint at, QPoint by) {
+    PutThenDragged d;
+    d.put = userPlacesTheFrame(window, at);
+    EXPECT_EQ(d.put.frameRect().topLeft(), at) << d.put;
+    d.dragged = userDragsTheRightEdge(window, by);
+    EXPECT_EQ(d.dragged.atOnce.client.topLeft(), d.put.client.topLeft()) << d.dragged.atOnce << " from " << d.put;
+    EXPECT_EQ(d.dragged.settled.client.topLeft(), d.put.client.topLeft()) << d.dragged.settled << " from " << d.put;
+    return d;
+}
+
 // Whether the window manager reads the window's place by its frame (north-
 // west gravity, as the program's shown windows are read once the window
 // system has answered the program): a request that moves the window itself

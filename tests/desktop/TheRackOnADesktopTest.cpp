@@ -259,12 +259,7 @@ TEST_F(TheRackOnADesktop, TheUsersResizeAfterAMoveByTheFrameKeepsTheTopLeft) {
             }
             const QPoint at = area.topLeft() + QPoint(30 + 9 * i, 40 + 7 * i);
             ++i;
-            const OnScreen put = userPlacesTheFrame(id, at);
-            ASSERT_EQ(put.frameRect().topLeft(), at) << put;
-            const Moved dragged = userDragsTheRightEdge(id, by);
-            EXPECT_EQ(dragged.atOnce.client.topLeft(), put.client.topLeft()) << dragged.atOnce << " from " << put;
-            EXPECT_EQ(dragged.settled.client.topLeft(), put.client.topLeft()) << dragged.settled << " from " << put;
-            expectPanelsLaidOutForItsSize(r, dragged.settled);
+            expectPanelsLaidOutForItsSize(r, userPutsTheFrameThenDrags(id, at, by).dragged.settled);
         }
     }
 }

@@ -31,11 +31,7 @@ void expectEachDragKeepsTheTopLeft(QWidget *window, QPoint from) {
                             QPoint(50, 50);
         const QPoint at(std::max(0, std::min(from.x() + 9 * i, room.x())), std::max(0, std::min(from.y() + 7 * i, room.y())));
         ++i;
-        const OnScreen put = userPlacesTheFrame(id, at);
-        ASSERT_EQ(put.frameRect().topLeft(), at) << put;
-        const Moved dragged = userDragsTheRightEdge(id, by);
-        EXPECT_EQ(dragged.atOnce.client.topLeft(), put.client.topLeft()) << dragged.atOnce << " from " << put;
-        EXPECT_EQ(dragged.settled.client.topLeft(), put.client.topLeft()) << dragged.settled << " from " << put;
+        const auto [put, dragged] = userPutsTheFrameThenDrags(id, at, by);
         // A window at its least size or at the screen's edge keeps its size.
         const QSize least = window->minimumSize();
         const bool sizable = (by.x() > 0 && put.frameRect().right() + by.x() <= screen.right()) ||

@@ -1,6 +1,7 @@
 #include "buses/lin/frmLIN.h"
 #include "buses/lin/LinNumbers.h"
 #include "buses/lin/LinTiming.h"
+#include "core/services/kxApplyEach.h"
 #include "core/services/kxPanelSettings.h"
 
 #include "RunHaltCtrl.h"
@@ -1018,21 +1019,10 @@ void frmLIN::SetPort(qint32 Baud, qint32 Parity, qint32 DataBits, qint32 StopBit
                                  .arg(DataBits)
                                  .arg(QLatin1String(stops[qBound(1, StopBits, 3) - 1]));
     // Statement by statement: a line the driver did not set this time leaves
-    // the rest applied (the baud rate above all); the first failure is raised.
-    std::optional<kx::Error> failure;
-    for (const std::function<void()> &step : std::initializer_list<std::function<void()>>{
-             [&] { m_comm->setInputMode(kx::kxSerialControl::comInputModeBinary); },
-             [&] { m_comm->setRThreshold(1); }, [&] { m_comm->setRTSEnable(true); },
-             [&] { m_comm->setDTREnable(false); }, [&] { m_comm->setSettings(settings); }}) {
-        try {
-            step();
-        } catch (const kx::Error &e) {
-            if (!failure)
-                failure = e;
-        }
-    }
-    if (failure)
-        throw *failure;
+    // the rest applied (the baud rate above all).
+    kx::applyEach({[&] { m_comm->setInputMode(kx::kxSerialControl::comInputModeBinary); },
+                   [&] { m_comm->setRThreshold(1); }, [&] { m_comm->setRTSEnable(true); },
+                   [&] { m_comm->setDTREnable(false); }, [&] { m_comm->setSettings(settings); }});
 }
 
 void frmLIN::SelectPort(qint32 Port) {

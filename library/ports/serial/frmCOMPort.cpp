@@ -1,6 +1,7 @@
 #include "ports/serial/frmCOMPort.h"
 
 #include "core/runtime/UtiLib.h"
+#include "core/services/kxApplyEach.h"
 #include "kxCtrlProps.h"
 #include "kxTextFile.h"
 #include "kxClock.h"
@@ -216,24 +217,12 @@ void frmCOMPort::applyCurrentSettings() {
 
 void frmCOMPort::SetPort(int rate, int parity, int dataBits, int stopBits) {
     // Statement by statement: settings the device refuses, or a line the
-    // driver did not set this time, leave the rest applied; the first failure
-    // is raised.
+    // driver did not set this time, leave the rest applied.
     const QString settings = settingsText(rate, parity, dataBits, stopBits);
-    std::optional<kx::Error> failure;
-    for (const std::function<void()> &step : std::initializer_list<std::function<void()>>{
-             [&] { MSComm->setSettings(settings); },
-             [&] { MSComm->setInputMode(kx::kxSerialControl::comInputModeBinary); },
-             [&] { MSComm->setRThreshold(1); }, [&] { MSComm->setRTSEnable(false); },
-             [&] { MSComm->setDTREnable(false); }}) {
-        try {
-            step();
-        } catch (const kx::Error &e) {
-            if (!failure)
-                failure = e;
-        }
-    }
-    if (failure)
-        throw *failure;
+    kx::applyEach({[&] { MSComm->setSettings(settings); },
+                   [&] { MSComm->setInputMode(kx::kxSerialControl::comInputModeBinary); },
+                   [&] { MSComm->setRThreshold(1); }, [&] { MSComm->setRTSEnable(false); },
+                   [&] { MSComm->setDTREnable(false); }});
 }
 
 void frmCOMPort::showSettingsError(const QString &description) {
