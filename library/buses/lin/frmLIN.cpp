@@ -50,7 +50,6 @@
 
 #include <functional>
 #include <limits>
-#include <optional>
 #include <utility>
 
 namespace {

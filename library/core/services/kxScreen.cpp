@@ -407,9 +407,11 @@ private:
         it->toldFramed = !reportedFrame(w).isNull();
         if (it->asked == client)
             it->asked.reset();
-        if (gravity::readByReference(w) && !gravity::byFrame(w))
+        if (!gravity::readByReference(w))
+            return;
+        if (!gravity::byFrame(w))
             readByFrameOnceQuiet(w);
-        if (gravity::readByReference(w) && handle->geometry().size() != w->size())
+        if (handle->geometry().size() != w->size())
             takeToldSizeOnceAnswered(w);
     }
 

@@ -25,8 +25,6 @@
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 
-#include <functional>
-#include <optional>
 #include <utility>
 
 namespace {
