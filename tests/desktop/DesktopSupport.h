@@ -28,6 +28,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <ostream>
 #include <xcb/xcb.h>
@@ -450,14 +451,14 @@ inline OnScreen userPlaces(WId window, const QRect &client) {
 
 // The user moves the window through the window manager by a request that
 // names the place of its frame, as tiling shortcuts make (the window keeps
-// its size).
-inline OnScreen userPlacesTheFrame(WId window, QPoint frameAt) {
-    const OnScreen before = onScreen(window);
+// its size, or gets the client size given).
+inline OnScreen userPlacesTheFrame(WId window, QPoint frameAt, std::optional<QSize> clientSize = {}) {
+    const QSize size = clientSize.value_or(onScreen(window).client.size());
     wmctrl(window, {QStringLiteral("-e"), QStringLiteral("1,%1,%2,%3,%4")
                                               .arg(frameAt.x())
                                               .arg(frameAt.y())
-                                              .arg(before.client.width())
-                                              .arg(before.client.height())});
+                                              .arg(size.width())
+                                              .arg(size.height())});
     return settled(window);
 }
 
@@ -660,10 +661,11 @@ protected:
 // The user drags the window's right edge by `by` (sideways), or its lower
 // right corner where `by` goes up or down too (under fluxbox the grip at its
 // lower right corner either way: its edges move the window), three pixels at
-// a time, holds still a moment and lets it go. Both window managers start the
-// drag at the pointer's first move, two pixels, and the window follows the
-// pointer from where it was pressed.
-inline Moved userDragsTheRightEdge(WId window, QPoint by) {
+// a time, holds still a moment and lets it go; with pausedMs, the user also
+// holds still that long half way, the button still down. Both window managers
+// start the drag at the pointer's first move, two pixels, and the window
+// follows the pointer from where it was pressed.
+inline Moved userDragsTheRightEdge(WId window, QPoint by, int pausedMs = 0) {
     const OnScreen before = onScreen(window);
     const bool grip = qEnvironmentVariable("KX_WM") == QLatin1String("fluxbox");
     const bool corner = grip || by.y() != 0;
@@ -680,8 +682,14 @@ inline Moved userDragsTheRightEdge(WId window, QPoint by) {
     const int length = std::max(std::abs(by.x()), std::abs(by.y()));
     if (length > kStart)
         moveTo(by * kStart / length);
-    for (int step = kStart + 3; step < length; step += 3)
+    bool paused = pausedMs <= 0;
+    for (int step = kStart + 3; step < length; step += 3) {
         moveTo(by * step / length);
+        if (!paused && step >= length / 2) {
+            args << QStringLiteral("sleep") << QString::number(pausedMs / 1000.0);
+            paused = true;
+        }
+    }
     moveTo(by);
     args << QStringLiteral("sleep") << QStringLiteral("0.2") << QStringLiteral("mouseup") << QStringLiteral("1");
     x11Tool(QStringLiteral("xdotool"), args);

@@ -205,6 +205,28 @@ TEST_F(TheRackOnADesktop, AfterTheUsersDragThePanelsFollowTheWindowsSize) {
     }
 }
 
+// The user holds still half way through a drag of the rack's edge, longer
+// than the window system's reports of a resize take to stop, then drags on
+// and lets go: the window ends as the same drag without the pause leaves it,
+// its top-left corner where it was, its panels laid out for that size.
+TEST_F(TheRackOnADesktop, ADragThatPausesHalfWayEndsAsOneThatDoesNot) {
+    const QPoint drags[] = {{20, -150}, {-15, 40}, {10, -60}};
+    Host host(kDocks[0]);
+    Rack r(host.parent());
+    const WId id = threePanelsShown(r);
+    for (QPoint by : drags) {
+        SCOPED_TRACE(testing::Message() << "dragged by " << by.x() << "," << by.y());
+        const OnScreen before = settled(id);
+        const OnScreen straight = userDragsTheRightEdge(id, by).settled;
+        EXPECT_NE(straight.client.size(), before.client.size()) << "not resized: " << straight;
+        ASSERT_EQ(userPlacesTheFrame(id, before.frameRect().topLeft(), before.client.size()), before);
+        const OnScreen paused = userDragsTheRightEdge(id, by, 700).settled;
+        EXPECT_EQ(paused, straight) << "from " << before;
+        EXPECT_EQ(paused.client.topLeft(), before.client.topLeft()) << paused << " from " << before;
+        expectPanelsLaidOutForItsSize(r, paused);
+    }
+}
+
 // Maximised and given back: the rack has its size and place from before, and
 // its panels are laid out for each; so it has when the user put it by a
 // request that names its frame's place first (as tiling shortcuts make).

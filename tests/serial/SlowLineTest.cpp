@@ -17,6 +17,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTimer>
+#include <QTest>
 #include <functional>
 
 using namespace kx;
@@ -87,6 +89,70 @@ TEST_F(SlowLineTest, TheControlKeepsWhatTheLineCannotTakeAndSendsItInOrder) {
         // The line is free again: the next bytes go out at once.
         ctl.Output(QByteArray("\x55\x3c", 2));
         EXPECT_EQ(peer.read(2), QByteArray("\x55\x3c", 2));
+    }
+}
+
+// While bytes wait for a full line, events run: the port is closed, the host
+// deletes the control (from a timer, or inside its own receive event), or the
+// device goes. Nothing kept outlives its port, and what is left works on.
+TEST_F(SlowLineTest, WhileBytesWaitForTheLineThePortClosesGoesOrIsDeleted) {
+    enum class Act { Close, Delete, DeleteOnReceive, Pulled };
+    const struct {
+        const char *what;
+        Act act;
+    } cases[] = {{"the port closed", Act::Close},
+                 {"the control deleted", Act::Delete},
+                 {"the control deleted by its receive event", Act::DeleteOnReceive},
+                 {"the device pulled", Act::Pulled}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::PtyPeer peer;
+        ASSERT_TRUE(peer.isOpen()) << peer.errorText().toStdString();
+        peer.mapToPort(7);
+        auto ctl = std::make_unique<kxSerialControl>();
+        ctl->setCommPort(7);
+        ctl->setPortOpen(true);
+        ctl->setRThreshold(1);
+        int lost = 0;
+        QObject::connect(ctl.get(), &kxSerialControl::DeviceLost, [&] { ++lost; });
+        ctl->Output(pattern(64 * 1024));
+        ASSERT_GT(ctl->OutBufferCount(), 0);
+        switch (c.act) {
+        case Act::Close:
+            QTimer::singleShot(0, ctl.get(), [&] { ctl->setPortOpen(false); });
+            break;
+        case Act::Delete:
+            QTimer::singleShot(0, [&] { ctl.reset(); });
+            break;
+        case Act::DeleteOnReceive:
+            QObject::connect(ctl.get(), &kxSerialControl::OnComm, [&] {
+                if (ctl && ctl->CommEvent() == comEvReceive)
+                    ctl.reset();
+            });
+            ASSERT_TRUE(peer.write(QByteArray("\x01", 1)));
+            break;
+        case Act::Pulled:
+            QTimer::singleShot(0, [&] { peer.closeMaster(); });
+            break;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ctl || !ctl->PortOpen(); }, kArrivalMs));
+        // The far end takes what the driver still holds, which wakes any
+        // notifier or retry left behind.
+        peer.readUntilQuiet(50, 2000);
+        processEvents();
+        if (c.act == Act::Pulled) {
+            EXPECT_EQ(lost, 1);
+            continue;
+        }
+        EXPECT_EQ(lost, 0);
+        if (!ctl)
+            continue;
+        // Opened again, the line is free: new bytes go out, and no old ones after them.
+        ctl->setPortOpen(true);
+        EXPECT_EQ(ctl->OutBufferCount(), 0);
+        ctl->Output(QByteArray("\x55\x3c", 2));
+        EXPECT_EQ(peer.read(2, kArrivalMs).right(2), QByteArray("\x55\x3c", 2));
+        EXPECT_TRUE(peer.readUntilQuiet(50, 500).isEmpty());
     }
 }
 
